@@ -1,0 +1,74 @@
+# Shared compile settings and the helpers every folder uses to declare its targets.
+
+add_library(korvo_warnings INTERFACE)
+target_compile_options(korvo_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+if(KORVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(KORVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KORVO_FUZZ needs clang (for example -DCMAKE_CXX_COMPILER=clang++-19)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# korvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# A GoogleTest program whose cases CTest lists one by one.
+function(korvo_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT KORVO_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} korvo_warnings GTest::gtest GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    KORVO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# korvo_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <dir>])
+# A libFuzzer target, built only in the fuzz build, run by CTest for KORVO_FUZZ_SECONDS.
+function(korvo_add_fuzzer name)
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT KORVO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} korvo_warnings)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz/corpus-${name})
+  file(MAKE_DIRECTORY ${corpus})
+  set(seeds "")
+  if(F_SEEDS)
+    set(seeds ${F_SEEDS})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${KORVO_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+            -print_final_stats=1 ${corpus} ${seeds})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+# korvo_add_bench(<name> SOURCES ... [LIBS ...])
+function(korvo_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT KORVO_BUILD_BENCH)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} korvo_warnings benchmark::benchmark Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_compile_definitions(${name} PRIVATE
+    KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()

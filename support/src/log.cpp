@@ -1,0 +1,62 @@
+#include "korvo/support/log.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace korvo::log {
+namespace {
+
+std::mutex& name_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& name_storage() {
+  static std::string name = "korvo";
+  return name;
+}
+
+void write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // Standard error gone: nothing left to tell anyone.
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void set_program_name(std::string_view name) {
+  std::lock_guard lock(name_mutex());
+  name_storage() = name;
+}
+
+std::string_view program_name() {
+  std::lock_guard lock(name_mutex());
+  return name_storage();
+}
+
+void line(std::string_view text) {
+  std::string out;
+  {
+    std::lock_guard lock(name_mutex());
+    out.reserve(name_storage().size() + text.size() + 3);
+    out += name_storage();
+  }
+  out += ": ";
+  out += text;
+  out += '\n';
+  write_all(out);
+}
+
+void warning(std::string_view text) {
+  std::string with_prefix = "WARNING: ";
+  with_prefix += text;
+  line(with_prefix);
+}
+
+}  // namespace korvo::log
