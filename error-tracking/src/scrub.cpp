@@ -1,0 +1,102 @@
+#include <array>
+
+#include "internal.hpp"
+#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/error_tracking/scrub.hpp"
+
+namespace korvo {
+namespace error_tracking {
+namespace {
+
+constexpr std::array<std::string_view, 6> sensitive_words = {
+    "authorization", "password", "passwd", "secret", "token=", "dsn=",
+};
+constexpr std::string_view sensitive_replacement = "[redacted sensitive message]";
+constexpr std::string_view home_replacement = "$HOME";
+constexpr std::string_view dsn_replacement = "[redacted dsn]";
+constexpr std::string_view token_replacement = "[redacted]";
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Error texts end with the one-line text form of protocol values, where an activation token
+// shows as `token: "…"` or `activation_token: Some("…")`. The value goes, the rest stays.
+std::string mask_token_fields(std::string_view text, std::string_view lowered) {
+  std::string out;
+  std::size_t copied = 0;
+  std::size_t at = 0;
+  while ((at = lowered.find("token: ", at)) != std::string_view::npos) {
+    std::size_t value = at + 7;
+    if (lowered.substr(value).starts_with("some(")) value += 5;
+    if (value >= text.size() || text[value] != '"') {
+      at = value;
+      continue;
+    }
+    std::size_t end = value + 1;
+    while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+    out.append(text.substr(copied, value + 1 - copied));
+    out.append(token_replacement);
+    // An unterminated string (a cut-off text) is masked to its end.
+    copied = std::min(end, text.size());
+    at = copied;
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
+}
+
+void scrub_in_place(std::optional<std::string>& text, std::string_view home, std::string_view dsn) {
+  if (text) *text = scrub_text_with(*text, home, dsn);
+}
+
+std::string_view current_home() {
+  auto home = detail::environment_text("HOME");
+  return home.value_or(std::string_view());
+}
+
+}  // namespace
+
+std::string scrub_text_with(std::string_view text, std::string_view home, std::string_view dsn) {
+  std::string lowered = ascii_lower(text);
+  for (std::string_view word : sensitive_words) {
+    if (lowered.find(word) != std::string::npos) return std::string(sensitive_replacement);
+  }
+  std::string out = mask_token_fields(text, lowered);
+  if (!home.empty()) out = detail::replace_all(out, home, home_replacement);
+  if (!dsn.empty()) out = detail::replace_all(out, dsn, dsn_replacement);
+  return out;
+}
+
+Event scrub_event_with(Event event, std::string_view home, std::string_view dsn) {
+  event.user.reset();
+  event.request.reset();
+  event.server_name.reset();
+  event.extra.clear();
+  scrub_in_place(event.message, home, dsn);
+  for (Exception& exception : event.exceptions) scrub_in_place(exception.value, home, dsn);
+  for (Breadcrumb& breadcrumb : event.breadcrumbs) {
+    scrub_in_place(breadcrumb.message, home, dsn);
+    breadcrumb.data.clear();
+  }
+  return event;
+}
+
+}  // namespace error_tracking
+
+std::string scrub_error_text(std::string_view text) {
+  std::optional<std::string> dsn = compiled_dsn();
+  return error_tracking::scrub_text_with(text, error_tracking::current_home(), dsn.value_or(""));
+}
+
+error_tracking::Event scrub_error_event(error_tracking::Event event) {
+  std::optional<std::string> dsn = compiled_dsn();
+  return error_tracking::scrub_event_with(std::move(event), error_tracking::current_home(),
+                                          dsn.value_or(""));
+}
+
+}  // namespace korvo

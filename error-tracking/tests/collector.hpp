@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "korvo/support/unique_fd.hpp"
+
+namespace korvo::test {
+
+// A crash-report collector on loopback: records every HTTP request it reads, and either answers
+// it or holds the connection open without a word.
+class Collector {
+ public:
+  enum class Mode { Answer, NeverAnswer };
+
+  struct Request {
+    std::string method;
+    std::string target;
+    std::string head;  // the request line and headers, as sent
+    std::string body;
+  };
+
+  explicit Collector(Mode mode);
+  ~Collector();
+
+  std::uint16_t port() const { return port_; }
+  std::string dsn() const;
+  // Waits at most `timeout` until `count` requests have arrived; returns what has.
+  std::vector<Request> wait_for(std::size_t count,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+ private:
+  void serve();
+  void read_request(UniqueFd connection);
+
+  Mode mode_;
+  UniqueFd listener_;
+  std::uint16_t port_ = 0;
+  bool stop_ = false;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<Request> requests_;
+  std::vector<UniqueFd> held_;
+  std::thread thread_;
+};
+
+// A port on loopback that refuses connections while the value lives.
+struct RefusingPort {
+  RefusingPort();
+  std::string dsn() const;
+  std::uint16_t port = 0;  // before `bound`, which sets it
+  UniqueFd bound;
+};
+
+}  // namespace korvo::test
