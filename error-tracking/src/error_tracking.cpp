@@ -41,14 +41,6 @@ std::shared_ptr<Client> current_client() {
   return c.client;
 }
 
-void write_stderr(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // The client's own capture of a fatal error: one event of level fatal, then a wait of at most
 // the shutdown time-out for its delivery.
 void capture_fatal(std::string_view type, std::string_view message) {
@@ -137,7 +129,7 @@ std::optional<ErrorTrackingGuard> init_error_tracking(std::string_view component
   if (!dsn_text) return std::nullopt;
   Result<error_tracking::Dsn> dsn = error_tracking::parse_dsn(*dsn_text);
   if (!dsn) {
-    write_stderr(fmt::format("korvo-error-tracking: invalid compiled DSN: {}\n", dsn.error().text));
+    log::write_stderr(fmt::format("korvo-error-tracking: invalid compiled DSN: {}\n", dsn.error().text));
     return std::nullopt;
   }
 
@@ -151,7 +143,7 @@ std::optional<ErrorTrackingGuard> init_error_tracking(std::string_view component
   options.before_send = [](error_tracking::Event event) { return scrub_error_event(std::move(event)); };
   Result<std::shared_ptr<Client>> client = Client::start(std::move(options));
   if (!client) {
-    write_stderr(fmt::format("korvo-error-tracking: {}\n", client.error().text));
+    log::write_stderr(fmt::format("korvo-error-tracking: {}\n", client.error().text));
     return std::nullopt;
   }
   {

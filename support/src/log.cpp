@@ -17,7 +17,9 @@ std::string& name_storage() {
   return name;
 }
 
-void write_all(std::string_view bytes) {
+}  // namespace
+
+void write_stderr(std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
     if (n < 0) {
@@ -27,8 +29,6 @@ void write_all(std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
-
-}  // namespace
 
 void set_program_name(std::string_view name) {
   std::lock_guard lock(name_mutex());
@@ -50,7 +50,7 @@ void line(std::string_view text) {
   out += ": ";
   out += text;
   out += '\n';
-  write_all(out);
+  write_stderr(out);
 }
 
 void warning(std::string_view text) {

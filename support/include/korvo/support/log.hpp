@@ -11,6 +11,9 @@ namespace korvo::log {
 void set_program_name(std::string_view name);
 std::string_view program_name();
 
+// Writes the bytes to standard error as they are, without a prefix.
+void write_stderr(std::string_view bytes);
+
 // Writes "program: text\n" to standard error in one write, so lines of threads do not mix.
 void line(std::string_view text);
 // Writes "program: WARNING: text\n".
