@@ -1,0 +1,67 @@
+#pragma once
+
+// The light entry points of the JSON mapping. A program that reads or writes a type includes
+// this and the type's own header; the generic code behind it (json_codec.hpp) is compiled once,
+// in the .cpp file that instantiates the type's group (KORVO_JSON_INSTANTIATE).
+
+#include <string>
+#include <string_view>
+
+#include "korvo/protocol/json_error.hpp"
+#include "korvo/protocol/json_reader.hpp"
+#include "korvo/protocol/json_writer.hpp"
+
+namespace korvo::protocol {
+
+// The reader and writer of one type. The generic ones walk Describe<T>; a type that reads or
+// writes differently from every rule specialises this with static read(JsonReader&, T&) and
+// write(JsonWriter&, const T&).
+template <class T>
+struct JsonCodec;
+
+// Reads one value into `out`, which must be freshly default-constructed (defaulted members keep
+// what it holds). The reader stands before the value and ends just after it.
+template <class T>
+JsonStatus json_read_into(JsonReader& reader, T& out);
+template <class T>
+void json_write(JsonWriter& writer, const T& value);
+
+template <class T>
+JsonResult<T> json_read(JsonReader& reader) {
+  T value{};
+  if (auto st = json_read_into(reader, value); !st) return json_fail(std::move(st.error()));
+  return value;
+}
+
+// A whole document: one value, then nothing but whitespace ("trailing characters").
+template <class T>
+JsonResult<T> read_json_document(std::string_view document) {
+  JsonReader reader(document);
+  T value{};
+  if (auto st = json_read_into(reader, value); !st) return json_fail(reader.fix_position(std::move(st.error())));
+  if (auto st = reader.finish(); !st) return json_fail(std::move(st.error()));
+  return value;
+}
+
+template <class T>
+std::string to_json(const T& value) {
+  JsonWriter writer(JsonWriter::Style::Compact);
+  json_write(writer, value);
+  return writer.take();
+}
+
+template <class T>
+std::string to_json_indented(const T& value) {
+  JsonWriter writer(JsonWriter::Style::Indented);
+  json_write(writer, value);
+  return writer.take();
+}
+
+}  // namespace korvo::protocol
+
+// Compiles the reader and writer of a type in the current .cpp file, which includes
+// json_codec.hpp and the type's header: one such file per group of types.
+#define KORVO_JSON_INSTANTIATE(...)                                                                        \
+  template ::korvo::protocol::JsonStatus korvo::protocol::json_read_into<__VA_ARGS__>(                     \
+      ::korvo::protocol::JsonReader&, __VA_ARGS__&);                                                       \
+  template void korvo::protocol::json_write<__VA_ARGS__>(::korvo::protocol::JsonWriter&, const __VA_ARGS__&)

@@ -1,0 +1,578 @@
+#include "korvo/protocol/json_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+namespace korvo::protocol {
+namespace {
+
+constexpr std::string_view msg_eof_value = "EOF while parsing a value";
+constexpr std::string_view msg_eof_list = "EOF while parsing a list";
+constexpr std::string_view msg_eof_object = "EOF while parsing an object";
+constexpr std::string_view msg_eof_string = "EOF while parsing a string";
+constexpr std::string_view msg_control =
+    "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr std::string_view msg_invalid_number = "invalid number";
+constexpr std::string_view msg_bad_code_point = "invalid unicode code point";
+
+// Bytes that end a run of plain string content: the quote, the backslash, control characters.
+constexpr auto string_stop = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  t['"'] = true;
+  t['\\'] = true;
+  return t;
+}();
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    unsigned char b = *p;
+    if (b < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    std::uint32_t cp;
+    if (b >= 0xC2 && b <= 0xDF) {
+      n = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      n = 2;
+      cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      n = 3;
+      cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p <= n) return false;
+    for (int k = 1; k <= n; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string JsonNumber::describe() const {
+  switch (kind) {
+    case Kind::Unsigned: return describe_integer(u);
+    case Kind::Negative: return describe_integer(i);
+    case Kind::Float: break;
+  }
+  return describe_float(f);
+}
+
+JsonReader::Position JsonReader::position_of(std::size_t index) const {
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  const char* base = doc_.data();
+  const char* p = base;
+  const char* end = base + index;
+  while (p < end) {
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    if (nl == nullptr) break;
+    p = static_cast<const char*>(nl) + 1;
+    ++line;
+    line_start = static_cast<std::size_t>(p - base);
+  }
+  return {line, index - line_start};
+}
+
+JsonError JsonReader::error_at_peek(std::string message) const {
+  JsonError e(std::move(message));
+  Position p = position_of(std::min(pos_ + 1, doc_.size()));
+  e.line = p.line;
+  e.column = p.column;
+  return e;
+}
+
+JsonError JsonReader::error_here(std::string message) const {
+  JsonError e(std::move(message));
+  Position p = position_of(std::min(pos_, doc_.size()));
+  e.line = p.line;
+  e.column = p.column;
+  return e;
+}
+
+JsonError JsonReader::fix_position(JsonError error) const {
+  if (error.has_position()) return error;
+  Position p = position_of(std::min(pos_, doc_.size()));
+  error.line = p.line;
+  error.column = p.column;
+  return error;
+}
+
+JsonStatus JsonReader::enter() {
+  if (--depth_ == 0) {
+    ++depth_;
+    return json_fail(error_at_peek("recursion limit exceeded"));
+  }
+  ++pos_;
+  return {};
+}
+
+JsonResult<std::string_view> JsonReader::parse_string() {
+  ++pos_;  // the opening quote
+  const std::size_t start = pos_;
+  const char* data = doc_.data();
+  const std::size_t size = doc_.size();
+  bool non_ascii = false;
+  std::size_t i = start;
+  while (i < size) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (!string_stop[c]) {
+      non_ascii |= c >= 0x80;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      pos_ = i + 1;
+      std::string_view text(data + start, i - start);
+      if (non_ascii && !valid_utf8(text)) return json_fail(error_here(std::string(msg_bad_code_point)));
+      return text;
+    }
+    if (c == '\\') return parse_string_slow(start, i);
+    pos_ = i + 1;
+    return json_fail(error_here(std::string(msg_control)));
+  }
+  pos_ = size;
+  return json_fail(error_at_peek(std::string(msg_eof_string)));
+}
+
+JsonResult<std::string_view> JsonReader::parse_string_slow(std::size_t start, std::size_t run_end) {
+  scratch_.assign(doc_.data() + start, run_end - start);
+  pos_ = run_end;
+  const char* data = doc_.data();
+  const std::size_t size = doc_.size();
+  for (;;) {
+    if (pos_ >= size) return json_fail(error_at_peek(std::string(msg_eof_string)));
+    const auto c = static_cast<unsigned char>(data[pos_]);
+    if (c == '"') {
+      ++pos_;
+      if (!valid_utf8(scratch_)) return json_fail(error_here(std::string(msg_bad_code_point)));
+      return std::string_view(scratch_);
+    }
+    if (c == '\\') {
+      ++pos_;
+      if (auto st = parse_escape(scratch_); !st) return json_fail(std::move(st.error()));
+      continue;
+    }
+    if (c < 0x20) {
+      ++pos_;
+      return json_fail(error_here(std::string(msg_control)));
+    }
+    std::size_t i = pos_;
+    while (i < size && !string_stop[static_cast<unsigned char>(data[i])]) ++i;
+    scratch_.append(data + pos_, i - pos_);
+    pos_ = i;
+  }
+}
+
+JsonStatus JsonReader::parse_escape(std::string& out) {
+  const std::size_t size = doc_.size();
+  if (pos_ >= size) return json_fail(error_at_peek(std::string(msg_eof_string)));
+  const char c = doc_[pos_++];
+  switch (c) {
+    case '"': out += '"'; return {};
+    case '\\': out += '\\'; return {};
+    case '/': out += '/'; return {};
+    case 'b': out += '\b'; return {};
+    case 'f': out += '\f'; return {};
+    case 'n': out += '\n'; return {};
+    case 'r': out += '\r'; return {};
+    case 't': out += '\t'; return {};
+    case 'u': break;
+    default: return json_fail(error_here("invalid escape"));
+  }
+  auto hex4 = [&]() -> JsonResult<std::uint32_t> {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (pos_ >= size) return json_fail(error_at_peek(std::string(msg_eof_string)));
+      int d = hex_value(doc_[pos_]);
+      if (d < 0) return json_fail(error_at_peek("unexpected end of hex escape"));
+      v = (v << 4) | static_cast<std::uint32_t>(d);
+      ++pos_;
+    }
+    return v;
+  };
+  auto first = hex4();
+  if (!first) return json_fail(std::move(first.error()));
+  std::uint32_t cp = *first;
+  if (cp >= 0xDC00 && cp <= 0xDFFF) return json_fail(error_here(std::string(msg_bad_code_point)));
+  if (cp >= 0xD800 && cp <= 0xDBFF) {
+    if (pos_ >= size) return json_fail(error_at_peek(std::string(msg_eof_string)));
+    if (doc_[pos_] != '\\') return json_fail(error_at_peek("lone leading surrogate in hex escape"));
+    ++pos_;
+    if (pos_ >= size) return json_fail(error_at_peek(std::string(msg_eof_string)));
+    if (doc_[pos_] != 'u') return json_fail(error_at_peek("lone leading surrogate in hex escape"));
+    ++pos_;
+    auto second = hex4();
+    if (!second) return json_fail(std::move(second.error()));
+    if (*second < 0xDC00 || *second > 0xDFFF)
+      return json_fail(error_here("lone leading surrogate in hex escape"));
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
+  }
+  append_utf8(out, cp);
+  return {};
+}
+
+JsonStatus JsonReader::parse_string_into(std::string& out) {
+  auto text = parse_string();
+  if (!text) return json_fail(std::move(text.error()));
+  out.append(*text);
+  return {};
+}
+
+JsonResult<JsonNumber> JsonReader::parse_number() {
+  const char* data = doc_.data();
+  const std::size_t size = doc_.size();
+  const std::size_t start = pos_;
+  const bool negative = data[pos_] == '-';
+  if (negative) ++pos_;
+  if (pos_ >= size) return json_fail(error_at_peek(std::string(msg_invalid_number)));
+  std::uint64_t mantissa = 0;
+  bool overflow = false;
+  if (data[pos_] == '0') {
+    ++pos_;
+    if (pos_ < size && is_digit(data[pos_])) return json_fail(error_at_peek(std::string(msg_invalid_number)));
+  } else if (is_digit(data[pos_])) {
+    while (pos_ < size && is_digit(data[pos_])) {
+      auto d = static_cast<std::uint64_t>(data[pos_] - '0');
+      if (mantissa > (UINT64_MAX - d) / 10) overflow = true;
+      mantissa = mantissa * 10 + d;
+      ++pos_;
+    }
+  } else {
+    return json_fail(error_at_peek(std::string(msg_invalid_number)));
+  }
+  const std::size_t int_end = pos_;
+  bool is_float = false;
+  if (pos_ < size && data[pos_] == '.') {
+    ++pos_;
+    if (pos_ >= size || !is_digit(data[pos_])) return json_fail(error_at_peek(std::string(msg_invalid_number)));
+    while (pos_ < size && is_digit(data[pos_])) ++pos_;
+    is_float = true;
+  }
+  std::int64_t exponent = 0;
+  if (pos_ < size && (data[pos_] == 'e' || data[pos_] == 'E')) {
+    ++pos_;
+    bool exp_negative = false;
+    if (pos_ < size && (data[pos_] == '+' || data[pos_] == '-')) exp_negative = data[pos_++] == '-';
+    if (pos_ >= size || !is_digit(data[pos_])) return json_fail(error_at_peek(std::string(msg_invalid_number)));
+    while (pos_ < size && is_digit(data[pos_])) {
+      if (exponent < 100000000) exponent = exponent * 10 + (data[pos_] - '0');
+      ++pos_;
+    }
+    if (exp_negative) exponent = -exponent;
+    is_float = true;
+  }
+  JsonNumber n;
+  if (!is_float && !overflow) {
+    if (!negative) {
+      n.kind = JsonNumber::Kind::Unsigned;
+      n.u = mantissa;
+      return n;
+    }
+    if (mantissa != 0 && mantissa <= (std::uint64_t{1} << 63)) {
+      n.kind = JsonNumber::Kind::Negative;
+      n.i = static_cast<std::int64_t>(0 - mantissa);
+      return n;
+    }
+  }
+  n.kind = JsonNumber::Kind::Float;
+  auto res = std::from_chars(data + start, data + pos_, n.f);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Beyond the 64-bit range (an error) or below it (zero): the decimal exponent of the first
+    // significant digit decides.
+    std::int64_t lead = -1;
+    std::size_t digits_start = start + (negative ? 1 : 0);
+    std::size_t significant = digits_start;
+    while (significant < int_end && data[significant] == '0') ++significant;
+    if (significant < int_end) {
+      lead = static_cast<std::int64_t>(int_end - significant) - 1;
+    } else if (int_end < size && data[int_end] == '.') {
+      std::size_t k = int_end + 1;
+      while (k < pos_ && data[k] == '0') ++k;
+      lead = -static_cast<std::int64_t>(k - int_end);
+    }
+    if (lead + exponent > 0) return json_fail(error_here("number out of range"));
+    n.f = negative ? -0.0 : 0.0;
+  } else if (res.ec != std::errc()) {
+    return json_fail(error_here(std::string(msg_invalid_number)));
+  }
+  return n;
+}
+
+JsonStatus JsonReader::parse_literal_rest(std::string_view rest) {
+  for (char expected : rest) {
+    if (pos_ >= doc_.size()) return json_fail(error_at_peek(std::string(msg_eof_value)));
+    if (doc_[pos_++] != expected) return json_fail(error_here("expected ident"));
+  }
+  return {};
+}
+
+JsonError JsonReader::peek_invalid_type(std::string_view expected) {
+  std::string found;
+  switch (peek()) {
+    case 'n':
+      ++pos_;
+      if (auto st = parse_literal_rest("ull"); !st) return std::move(st.error());
+      found = describe_null;
+      break;
+    case 't':
+      ++pos_;
+      if (auto st = parse_literal_rest("rue"); !st) return std::move(st.error());
+      found = describe_boolean(true);
+      break;
+    case 'f':
+      ++pos_;
+      if (auto st = parse_literal_rest("alse"); !st) return std::move(st.error());
+      found = describe_boolean(false);
+      break;
+    case '-':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': {
+      auto n = parse_number();
+      if (!n) return std::move(n.error());
+      found = n->describe();
+      break;
+    }
+    case '"': {
+      auto s = parse_string();
+      if (!s) return std::move(s.error());
+      found = describe_string(*s);
+      break;
+    }
+    case '[': found = describe_sequence; break;
+    case '{': found = describe_map; break;
+    default: return error_at_peek("expected value");
+  }
+  return fix_position(json_error_invalid_type(found, expected));
+}
+
+JsonResult<bool> JsonReader::seq_has_next(bool& first) {
+  skip_whitespace();
+  if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_list)));
+  const char c = doc_[pos_];
+  if (c == ']') return false;
+  if (first) {
+    first = false;
+    return true;
+  }
+  if (c != ',') return json_fail(error_at_peek("expected `,` or `]`"));
+  ++pos_;
+  skip_whitespace();
+  if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_value)));
+  if (doc_[pos_] == ']') return json_fail(error_at_peek("trailing comma"));
+  return true;
+}
+
+JsonResult<bool> JsonReader::map_has_next_key(bool& first) {
+  skip_whitespace();
+  if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_object)));
+  const char c = doc_[pos_];
+  if (c == '}') return false;
+  if (first) {
+    first = false;
+    if (c != '"') return json_fail(error_at_peek("key must be a string"));
+    return true;
+  }
+  if (c != ',') return json_fail(error_at_peek("expected `,` or `}`"));
+  ++pos_;
+  skip_whitespace();
+  if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_value)));
+  if (doc_[pos_] == '}') return json_fail(error_at_peek("trailing comma"));
+  if (doc_[pos_] != '"') return json_fail(error_at_peek("key must be a string"));
+  return true;
+}
+
+JsonStatus JsonReader::expect_colon() {
+  skip_whitespace();
+  if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_object)));
+  if (doc_[pos_] != ':') return json_fail(error_at_peek("expected `:`"));
+  ++pos_;
+  return {};
+}
+
+JsonStatus JsonReader::end_object() {
+  skip_whitespace();
+  if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_object)));
+  const char c = doc_[pos_];
+  if (c == '}') {
+    ++pos_;
+    return {};
+  }
+  if (c == ',') return json_fail(error_at_peek("trailing comma"));
+  return json_fail(error_at_peek("trailing characters"));
+}
+
+JsonStatus JsonReader::end_array() {
+  skip_whitespace();
+  if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_list)));
+  const char c = doc_[pos_];
+  if (c == ']') {
+    ++pos_;
+    return {};
+  }
+  if (c == ',') {
+    ++pos_;
+    skip_whitespace();
+    if (peek() == ']') return json_fail(error_at_peek("trailing comma"));
+  }
+  return json_fail(error_at_peek("trailing characters"));
+}
+
+JsonStatus JsonReader::skip_string() {
+  auto s = parse_string();
+  if (!s) return json_fail(std::move(s.error()));
+  return {};
+}
+
+JsonStatus JsonReader::skip_value() {
+  skip_stack_.clear();
+  for (;;) {
+    // A value must begin here.
+    skip_whitespace();
+    if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_value)));
+    const char c = doc_[pos_];
+    bool opened = false;
+    switch (c) {
+      case '"':
+        if (auto st = skip_string(); !st) return st;
+        break;
+      case 't':
+        ++pos_;
+        if (auto st = parse_literal_rest("rue"); !st) return st;
+        break;
+      case 'f':
+        ++pos_;
+        if (auto st = parse_literal_rest("alse"); !st) return st;
+        break;
+      case 'n':
+        ++pos_;
+        if (auto st = parse_literal_rest("ull"); !st) return st;
+        break;
+      case '[':
+        ++pos_;
+        skip_whitespace();
+        if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_list)));
+        if (doc_[pos_] == ']') {
+          ++pos_;
+        } else {
+          skip_stack_.push_back('[');
+          opened = true;
+        }
+        break;
+      case '{':
+        ++pos_;
+        skip_whitespace();
+        if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_object)));
+        if (doc_[pos_] == '}') {
+          ++pos_;
+        } else {
+          if (doc_[pos_] != '"') return json_fail(error_at_peek("key must be a string"));
+          if (auto st = skip_string(); !st) return st;
+          if (auto st = expect_colon(); !st) return st;
+          skip_stack_.push_back('{');
+          opened = true;
+        }
+        break;
+      default:
+        if (c == '-' || is_digit(c)) {
+          if (auto n = parse_number(); !n) return json_fail(std::move(n.error()));
+          break;
+        }
+        return json_fail(error_at_peek("expected value"));
+    }
+    if (opened) continue;
+    // After a value: close what ends here, or find the next value of the open container.
+    bool next_value = false;
+    while (!skip_stack_.empty() && !next_value) {
+      skip_whitespace();
+      const bool in_array = skip_stack_.back() == '[';
+      if (at_end()) return json_fail(error_at_peek(std::string(in_array ? msg_eof_list : msg_eof_object)));
+      const char d = doc_[pos_];
+      if (d == (in_array ? ']' : '}')) {
+        ++pos_;
+        skip_stack_.pop_back();
+        continue;
+      }
+      if (d != ',') return json_fail(error_at_peek(in_array ? "expected `,` or `]`" : "expected `,` or `}`"));
+      ++pos_;
+      skip_whitespace();
+      if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_value)));
+      const char e = doc_[pos_];
+      if (e == (in_array ? ']' : '}')) return json_fail(error_at_peek("trailing comma"));
+      if (!in_array) {
+        if (e != '"') return json_fail(error_at_peek("key must be a string"));
+        if (auto st = skip_string(); !st) return st;
+        if (auto st = expect_colon(); !st) return st;
+      }
+      next_value = true;
+    }
+    if (!next_value) return {};
+  }
+}
+
+JsonStatus JsonReader::skip_value_after_colon() {
+  if (auto st = expect_colon(); !st) return st;
+  return skip_value();
+}
+
+JsonStatus JsonReader::expect_null_unit() {
+  skip_whitespace();
+  if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_value)));
+  if (doc_[pos_] == 'n') {
+    ++pos_;
+    return parse_literal_rest("ull");
+  }
+  return json_fail(peek_invalid_type("unit"));
+}
+
+JsonStatus JsonReader::finish() {
+  skip_whitespace();
+  if (!at_end()) return json_fail(error_at_peek("trailing characters"));
+  return {};
+}
+
+}  // namespace korvo::protocol

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "korvo/protocol/json.hpp"
+#include "sample_types.hpp"
+
+namespace korvo::protocol {
+namespace {
+
+using namespace samples;
+
+template <class T>
+std::string error_of(std::string_view doc) {
+  auto r = read_json_document<T>(doc);
+  if (r) return "<ok>";
+  return r.error().text();
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+JsonStatus skim_document(std::string_view doc) {
+  JsonReader r(doc);
+  if (auto st = r.skip_value(); !st) return st;
+  return r.finish();
+}
+
+TEST(JsonConformance, AcceptsEveryValidAndRefusesEveryInvalidDocument) {
+  const std::filesystem::path dir = std::filesystem::path(KORVO_SHARED_DIR) / "testdata/json-test-suite/test_parsing";
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    const std::string doc = read_file(entry.path());
+    auto st = skim_document(doc);
+    if (name.starts_with("y_")) {
+      EXPECT_TRUE(st.has_value()) << name << ": " << st.error().text();
+    } else if (name.starts_with("n_")) {
+      EXPECT_FALSE(st.has_value()) << name;
+    }
+    ++seen;
+  }
+  EXPECT_GT(seen, 300);
+}
+
+struct ErrorCase {
+  const char* doc;
+  const char* error;
+};
+
+// Syntax errors and their positions, through a list reader and through the skipper of unknown
+// members, which must agree.
+TEST(JsonSyntax, MessagesAndPositions) {
+  const ErrorCase cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {"[", "EOF while parsing a list at line 1 column 1"},
+      {"[,1]", "expected value at line 1 column 2"},
+      {"[1,,2]", "expected value at line 1 column 4"},
+      {"\f[]", "expected value at line 1 column 1"},
+      {"[] x", "trailing characters at line 1 column 4"},
+      {"[01]", "invalid number at line 1 column 3"},
+      {"[-]", "invalid number at line 1 column 3"},
+      {"[1.]", "invalid number at line 1 column 4"},
+      {"[1e+]", "invalid number at line 1 column 5"},
+      {"[1e400]", "number out of range at line 1 column 6"},
+      {"[\r\n\r\n 1 x]", "expected `,` or `]` at line 3 column 4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of<std::vector<std::uint32_t>>(c.doc), c.error) << c.doc;
+
+  const ErrorCase strings[] = {
+      {R"(["abc)", "EOF while parsing a string at line 1 column 5"},
+      {"[\"a\x01\"]", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+      {R"(["\x"])", "invalid escape at line 1 column 4"},
+      {R"(["\u12G4"])", "unexpected end of hex escape at line 1 column 7"},
+      {R"(["\uD800"])", "lone leading surrogate in hex escape at line 1 column 9"},
+      {R"(["\uD800\u0041"])", "lone leading surrogate in hex escape at line 1 column 14"},
+      {R"(["\uDC00"])", "invalid unicode code point at line 1 column 8"},
+      {"[\"\xC3\x28\"]", "invalid unicode code point at line 1 column 5"},
+      {"[\"\xED\xA0\x80\"]", "invalid unicode code point at line 1 column 6"},
+      {R"([nul])", "expected ident at line 1 column 5"},
+      {R"([tru)", "EOF while parsing a value at line 1 column 4"},
+  };
+  for (const auto& c : strings) EXPECT_EQ(error_of<std::vector<std::string>>(c.doc), c.error) << c.doc;
+
+  const ErrorCase objects[] = {
+      {R"({"x":1,})", "trailing comma at line 1 column 8"},
+      {R"({"x":1 "y":2})", "expected `,` or `}` at line 1 column 8"},
+      {R"({"x" 1})", "expected `:` at line 1 column 6"},
+      {R"({1:1})", "key must be a string at line 1 column 2"},
+      {R"({"x":1,1:1})", "key must be a string at line 1 column 8"},
+      {R"({"x":)", "EOF while parsing a value at line 1 column 5"},
+      {R"({"x":1)", "EOF while parsing an object at line 1 column 6"},
+      {R"({"x":[{"y":}]})", "expected value at line 1 column 12"},
+      {R"({"x":[1,]})", "trailing comma at line 1 column 9"},
+  };
+  // Unknown members are skipped without building anything, with the same syntax checks.
+  for (const auto& c : objects) EXPECT_EQ(error_of<EndpointDiscovery>(c.doc), c.error) << c.doc;
+}
+
+TEST(JsonValues, IntegersFloatsAndBooleans) {
+  EXPECT_EQ(error_of<std::uint8_t>("300"), "invalid value: integer `300`, expected u8 at line 1 column 3");
+  EXPECT_EQ(error_of<std::uint8_t>("1.0"), "invalid type: floating point `1.0`, expected u8 at line 1 column 3");
+  EXPECT_EQ(error_of<std::uint8_t>("-0"), "invalid type: floating point `-0.0`, expected u8 at line 1 column 2");
+  EXPECT_EQ(error_of<std::uint64_t>("18446744073709551616"),
+            "invalid type: floating point `1.8446744073709552e+19`, expected u64 at line 1 column 20");
+  EXPECT_EQ(error_of<std::uint64_t>("-1"), "invalid value: integer `-1`, expected u64 at line 1 column 2");
+  EXPECT_EQ(error_of<std::int64_t>("9223372036854775808"),
+            "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19");
+  EXPECT_EQ(error_of<std::uint32_t>("\"5\""), "invalid type: string \"5\", expected u32 at line 1 column 3");
+  EXPECT_EQ(error_of<std::uint32_t>("[5]"), "invalid type: sequence, expected u32 at line 1 column 0");
+  EXPECT_EQ(error_of<std::uint32_t>("x"), "expected value at line 1 column 1");
+  EXPECT_EQ(error_of<bool>("\"true\""), "invalid type: string \"true\", expected a boolean at line 1 column 6");
+  EXPECT_EQ(error_of<std::string>("null"), "invalid type: null, expected a string at line 1 column 4");
+  EXPECT_EQ(error_of<std::string>(R"("a\"b\\\n\u001b")"),
+            "<ok>");
+  EXPECT_EQ(error_of<std::uint32_t>("\n\"a\\\"b\\\\\\n\\u001b\\u200b\xC3\xA9\""),
+            "invalid type: string \"a\\\"b\\\\\\n\\u{1b}\\u{200b}\xC3\xA9\", expected u32 at line 2 column 24");
+
+  EXPECT_EQ(*read_json_document<std::uint64_t>("18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(*read_json_document<std::int64_t>("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(*read_json_document<float>("7"), 7.0f);
+  EXPECT_TRUE(std::isinf(*read_json_document<float>("1e300")));
+  EXPECT_TRUE(std::isinf(*read_json_document<float>("-1e39")));
+  EXPECT_EQ(*read_json_document<float>("3.4028235e38"), 3.4028235e38f);
+  EXPECT_EQ(*read_json_document<double>("1e-400"), 0.0);
+  EXPECT_EQ(*read_json_document<std::string>(R"("\u0041\ud83d\ude00/\/")"), "A\xF0\x9F\x98\x80//");
+}
+
+TEST(JsonValues, ListsOptionsPairsAndMaps) {
+  EXPECT_EQ(error_of<std::vector<std::uint32_t>>("null"), "invalid type: null, expected a sequence at line 1 column 4");
+  EXPECT_EQ(*read_json_document<std::vector<std::uint32_t>>(" [ ] "), std::vector<std::uint32_t>{});
+  EXPECT_EQ(*read_json_document<std::vector<std::uint8_t>>("[0,255]"), (std::vector<std::uint8_t>{0, 255}));
+  EXPECT_EQ(error_of<std::vector<std::uint8_t>>("[256]"), "invalid value: integer `256`, expected u8 at line 1 column 4");
+  EXPECT_EQ(error_of<std::vector<std::uint8_t>>("[-1]"), "invalid value: integer `-1`, expected u8 at line 1 column 3");
+  EXPECT_EQ(error_of<std::vector<std::uint8_t>>("[1.5]"), "invalid type: floating point `1.5`, expected u8 at line 1 column 4");
+  EXPECT_EQ(error_of<std::vector<std::uint8_t>>("\"ab\""), "invalid type: string \"ab\", expected a sequence at line 1 column 4");
+
+  EXPECT_EQ(*read_json_document<std::optional<std::string>>(" null"), std::nullopt);
+  EXPECT_EQ(error_of<std::optional<std::string>>("nul"), "EOF while parsing a value at line 1 column 3");
+  EXPECT_EQ(error_of<std::optional<std::string>>("nil"), "expected ident at line 1 column 2");
+  EXPECT_EQ(*read_json_document<std::optional<std::vector<std::string>>>("[]"), std::vector<std::string>{});
+
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(read_json_document<Pairs>(R"([["a","b"]])")->at(0).second, "b");
+  EXPECT_EQ(error_of<Pairs>(R"([["a"]])"), "invalid length 1, expected a tuple of size 2 at line 1 column 6");
+  EXPECT_EQ(error_of<Pairs>(R"([[]])"), "invalid length 0, expected a tuple of size 2 at line 1 column 3");
+  EXPECT_EQ(error_of<Pairs>(R"([["a","b","c"]])"), "trailing characters at line 1 column 11");
+  EXPECT_EQ(error_of<Pairs>(R"([{}])"), "invalid type: map, expected a tuple of size 2 at line 1 column 1");
+
+  auto map = read_json_document<std::map<std::string, Uuid>>(
+      R"({"b":"00000000-0000-0000-0000-000000000002","a":"00000000000000000000000000000001","b":"{00000000-0000-0000-0000-000000000003}"})");
+  ASSERT_TRUE(map) << map.error().text();
+  ASSERT_EQ(map->size(), 2u);
+  EXPECT_EQ(map->begin()->first, "a");
+  EXPECT_EQ(map->at("b").bytes[15], 3);
+  using UuidMap = std::map<std::string, Uuid>;
+  EXPECT_EQ(error_of<UuidMap>("[]"), "invalid type: sequence, expected a map at line 1 column 0");
+}
+
+TEST(JsonValues, UuidForms) {
+  const Uuid expected = *Uuid::parse("67e55044-10b1-426f-9247-bb680e5fe0c8");
+  for (const char* form : {R"("67E55044-10B1-426F-9247-BB680E5FE0C8")", R"("{67e55044-10b1-426f-9247-bb680e5fe0c8}")",
+                           R"("urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8")", R"("67e5504410b1426f9247bb680e5fe0c8")"}) {
+    auto u = read_json_document<Uuid>(form);
+    ASSERT_TRUE(u) << form << ": " << u.error().text();
+    EXPECT_EQ(*u, expected) << form;
+  }
+  EXPECT_EQ(error_of<Uuid>(R"("abc")"), "UUID parsing failed: invalid length: found 3 at line 1 column 5");
+  EXPECT_EQ(error_of<Uuid>("5"), "invalid type: integer `5`, expected a formatted UUID string at line 1 column 1");
+  EXPECT_EQ(error_of<Uuid>(R"("67e55044-10b1-426f-9247")"),
+            "UUID parsing failed: invalid group count: expected 5, found 4 at line 1 column 25");
+  EXPECT_EQ(error_of<Uuid>(R"("67e5504-410b1-426f-9247-bb680e5fe0c8")"),
+            "UUID parsing failed: invalid group length in group 0: expected 8, found 7 at line 1 column 38");
+  EXPECT_EQ(error_of<Uuid>(R"("67e5504x10b1426f9247bb680e5fe0c8")"),
+            "UUID parsing failed: invalid character: found `x` at 8 at line 1 column 34");
+}
+
+TEST(Records, ObjectAndArrayFormsReadTheSame) {
+  auto a = read_json_document<LogRecord>(
+      R"({"message":"m","level":"Warn","x":{"y":[1,{}]},"source":"s","Tag":5,"timestamp_ms":5})");
+  ASSERT_TRUE(a) << a.error().text();
+  EXPECT_EQ(a->message, "m");
+  EXPECT_EQ(a->level, LogLevel::Warn);
+  EXPECT_EQ(a->tag, "");
+  auto b = read_json_document<LogRecord>(R"([5,"s","Warn","m"])");
+  ASSERT_TRUE(b) << b.error().text();
+  EXPECT_EQ(*a, *b);
+  auto c = read_json_document<AccountSummary>(R"({"\u0069d":7,"name":"n","account_type":"t","owner_package":null})");
+  ASSERT_TRUE(c) << c.error().text();
+  EXPECT_EQ(c->id, 7u);
+  EXPECT_EQ(c->owner_package, std::nullopt);
+  EXPECT_EQ(*read_json_document<AccountSummary>(R"([7,"n","t",null])"), *c);
+}
+
+TEST(Records, PresenceAndLengthErrors) {
+  const ErrorCase account[] = {
+      {R"([7,"n","t"])", "invalid length 3, expected struct AccountSummary with 4 elements at line 1 column 11"},
+      {R"([7,"n","t",null,1])", "trailing characters at line 1 column 17"},
+      {R"([7,"n","t",null,])", "trailing comma at line 1 column 17"},
+      {R"({"name":"x"})", "missing field `id` at line 1 column 12"},
+      {"{\n  \"id\": 1\n}", "missing field `name` at line 3 column 1"},
+      {R"({"id":1,"id":1,"name":"n"})", "duplicate field `id` at line 1 column 12"},
+      {R"({"id":1,"owner_package":null,"owner_package" :"p"})", "duplicate field `owner_package` at line 1 column 45"},
+      {R"({"id":1,"extra":[1,{"a":tru]})", "expected ident at line 1 column 28"},
+      {R"("x")", "invalid type: string \"x\", expected struct AccountSummary at line 1 column 3"},
+      {R"(5)", "invalid type: integer `5`, expected struct AccountSummary at line 1 column 1"},
+      {R"({"id":1,"name":"n","account_type":"t"} x)", "trailing characters at line 1 column 40"},
+  };
+  for (const auto& c : account) EXPECT_EQ(error_of<AccountSummary>(c.doc), c.error) << c.doc;
+  EXPECT_EQ(error_of<LogRecord>(R"([1,"main","Info"])"),
+            "invalid length 3, expected struct LogRecord with 7 elements at line 1 column 17");
+  EXPECT_EQ(error_of<LogRecord>(R"({"Message":"m","timestamp_ms":1,"source":"s","level":"Info"})"),
+            "missing field `message` at line 1 column 60");
+  EXPECT_EQ(error_of<LogRecord>(R"({"pid":null})"), "invalid type: null, expected u32 at line 1 column 11");
+  EXPECT_EQ(error_of<EndpointDiscovery>("[]"),
+            "invalid length 0, expected struct EndpointDiscovery with 1 element at line 1 column 2");
+  EXPECT_EQ(error_of<EndpointDiscovery>(R"(["/run/a.sock",1])"), "trailing characters at line 1 column 16");
+  // Defaulted members passed over count in the position of the first missing one.
+  EXPECT_EQ(error_of<RuntimeSummary>(R"(["p","l"])"),
+            "invalid length 3, expected struct RuntimeSummary with 4 elements at line 1 column 9");
+  EXPECT_EQ(error_of<NormalizedPoint>(R"({"x":1,"Y":2})"),
+            "unknown field `Y`, expected `x` or `y` at line 1 column 10");
+}
+
+TEST(Records, DepthBudgetIsSharedAndSkippingSpendsNone) {
+  auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_EQ(error_of<Deep>(nested(127)), "<ok>");
+  EXPECT_EQ(error_of<Deep>(nested(128)), "recursion limit exceeded at line 1 column 128");
+  const std::string deep_unknown = R"({"admin_socket_path":"p","x":)" + nested(100000) + "}";
+  EXPECT_EQ(error_of<EndpointDiscovery>(deep_unknown), "<ok>");
+  EXPECT_EQ(error_of<EndpointDiscovery>(std::string(100000, '[')), "invalid type: sequence, expected a string at line 1 column 1");
+}
+
+TEST(Enums, UnitEnumForms) {
+  for (const char* form : {R"("letterbox")", R"({"letterbox":null})", R"( { "letterbox" : null } )", R"("\u006cetterbox")"})
+    EXPECT_EQ(*read_json_document<ForcedPortraitMode>(form), ForcedPortraitMode::Letterbox) << form;
+  const ErrorCase cases[] = {
+      {R"("Letterbox")", "unknown variant `Letterbox`, expected one of `letterbox`, `rotate`, `landscape` at line 1 column 11"},
+      {"{}", "expected value at line 1 column 2"},
+      {R"({"letterbox":null,"rotate":null})", "expected value at line 1 column 17"},
+      {"null", "expected value at line 1 column 1"},
+      {"0", "expected value at line 1 column 1"},
+      {"[]", "expected value at line 1 column 1"},
+      {R"({"letterbox": 5})", "invalid type: integer `5`, expected unit at line 1 column 15"},
+      {R"({"letterbox": nul)", "EOF while parsing a value at line 1 column 17"},
+      {R"({"letterbox": })", "expected value at line 1 column 15"},
+      {R"({"letterbox":null)", "EOF while parsing an object at line 1 column 17"},
+      {R"({"letterbox" null})", "expected `:` at line 1 column 14"},
+      {R"({5:null})", "key must be a string at line 1 column 2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of<ForcedPortraitMode>(c.doc), c.error) << c.doc;
+  for (const char* name : {R"("unknown")", R"("anything")", R"("DONE")", R"("")", R"({"x":null})"})
+    EXPECT_EQ(*read_json_document<InstallPhase>(name), InstallPhase::Unknown) << name;
+  EXPECT_EQ(*read_json_document<InstallPhase>(R"("done")"), InstallPhase::Done);
+}
+
+TEST(Enums, PayloadEnumForms) {
+  auto ping = read_json_document<RequestPayload>(R"("Ping")");
+  ASSERT_TRUE(ping);
+  EXPECT_EQ(ping->index(), 0u);
+  auto stop = read_json_document<RequestPayload>(R"({"StopApp":["com.a"]})");
+  ASSERT_TRUE(stop) << stop.error().text();
+  EXPECT_EQ(std::get<request::StopApp>(*stop).package_name, "com.a");
+  auto backend = read_json_document<RequestPayload>(R"({"SetBackend":{"host":null}})");
+  ASSERT_TRUE(backend) << backend.error().text();
+  EXPECT_EQ(std::get<request::SetBackend>(*backend).value, GraphicsBackend::Host);
+
+  const ErrorCase cases[] = {
+      {R"("StopApp")", "invalid type: unit variant, expected struct variant at line 1 column 9"},
+      {R"("SetBackend")", "invalid type: unit variant, expected newtype variant at line 1 column 12"},
+      {R"({"Ping":5})", "invalid type: integer `5`, expected unit at line 1 column 9"},
+      {"7", "expected value at line 1 column 1"},
+      {R"({"Bogus":null})",
+       "unknown variant `Bogus`, expected one of `Ping`, `StopApp`, `LaunchApp`, `SetBackend`, `Shutdown` at line 1 column 8"},
+      {R"({"":null})",
+       "unknown variant ``, expected one of `Ping`, `StopApp`, `LaunchApp`, `SetBackend`, `Shutdown` at line 1 column 3"},
+      {R"({"StopApp":{}})", "missing field `package_name` at line 1 column 13"},
+      {R"({"StopApp":[]})",
+       "invalid length 0, expected struct variant AdminRequestPayload::StopApp with 1 element at line 1 column 13"},
+      {R"({"StopApp":5})",
+       "invalid type: integer `5`, expected struct variant AdminRequestPayload::StopApp at line 1 column 12"},
+      {R"({"StopApp":{"package_name":"a"},"Ping":null})", "expected value at line 1 column 31"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of<RequestPayload>(c.doc), c.error) << c.doc;
+  EXPECT_EQ(error_of<AdminRequest>(R"("x")"), "invalid type: string \"x\", expected struct AdminRequest at line 1 column 3");
+  EXPECT_EQ(error_of<AdminRequest>(R"({"request_id":1,"payload":"StopApp"})"),
+            "invalid type: unit variant, expected struct variant at line 1 column 36");
+}
+
+}  // namespace
+}  // namespace korvo::protocol
