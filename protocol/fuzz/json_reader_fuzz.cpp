@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "korvo/protocol/buffered.hpp"
 #include "korvo/protocol/json.hpp"
 #include "sample_types.hpp"
 
@@ -13,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)read_json_document<samples::AdminRequest>(doc);
   (void)read_json_document<std::vector<samples::AppSummary>>(doc);
   (void)read_json_document<samples::Kitchen>(doc);
+  if (auto r = read_json_document<samples::Binding>(doc); r) {
+    auto again = read_json_document<samples::Binding>(to_json_indented(*r));
+    if (!again || !(*again == *r)) __builtin_trap();
+  }
   if (auto r = read_json_document<std::vector<samples::LogRecord>>(doc); r) {
     // What was read writes and reads back to the same value.
     auto again = read_json_document<std::vector<samples::LogRecord>>(to_json(*r));
@@ -20,5 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   JsonReader skim(doc);
   if (skim.skip_value()) (void)skim.finish();
+  JsonReader hold(doc);
+  (void)buffer_json_value(hold);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "korvo/protocol/buffered.hpp"
 #include "korvo/protocol/json.hpp"
 #include "sample_types.hpp"
 
@@ -33,6 +34,12 @@ JsonStatus skim_document(std::string_view doc) {
   return r.finish();
 }
 
+JsonStatus hold_document(std::string_view doc) {
+  JsonReader r(doc);
+  if (auto v = buffer_json_value(r); !v) return json_fail(std::move(v.error()));
+  return r.finish();
+}
+
 TEST(JsonConformance, AcceptsEveryValidAndRefusesEveryInvalidDocument) {
   const std::filesystem::path dir = std::filesystem::path(KORVO_SHARED_DIR) / "testdata/json-test-suite/test_parsing";
   ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
@@ -40,11 +47,15 @@ TEST(JsonConformance, AcceptsEveryValidAndRefusesEveryInvalidDocument) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     const std::string doc = read_file(entry.path());
-    auto st = skim_document(doc);
+    // Skipping (no budget) and holding (the budget counts) agree on every file.
+    auto skimmed = skim_document(doc);
+    auto held = hold_document(doc);
     if (name.starts_with("y_")) {
-      EXPECT_TRUE(st.has_value()) << name << ": " << st.error().text();
+      EXPECT_TRUE(skimmed.has_value()) << name << ": " << skimmed.error().text();
+      EXPECT_TRUE(held.has_value()) << name << ": " << held.error().text();
     } else if (name.starts_with("n_")) {
-      EXPECT_FALSE(st.has_value()) << name;
+      EXPECT_FALSE(skimmed.has_value()) << name;
+      EXPECT_FALSE(held.has_value()) << name;
     }
     ++seen;
   }

@@ -81,6 +81,7 @@ struct ProfileAssignments {
 struct NormalizedPoint {
   float x = 0;
   float y = 0;
+  friend bool operator==(const NormalizedPoint&, const NormalizedPoint&) = default;
 };
 
 // A payload enum: unit, newtype and struct variants.
@@ -122,6 +123,81 @@ struct AppSummary {
   std::int64_t installed_unix_ms = 0;
   float ui_scale = 1;
   friend bool operator==(const AppSummary&, const AppSummary&) = default;
+};
+
+// Kind-tagged enums of the input-profile kind.
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, HatX, HatY };
+
+namespace selector {
+struct Persistent {
+  std::string persistent_id;
+  friend bool operator==(const Persistent&, const Persistent&) = default;
+};
+struct Connection {
+  std::uint8_t controller_id = 0;
+  std::uint64_t connection_generation = 0;
+  friend bool operator==(const Connection&, const Connection&) = default;
+};
+}  // namespace selector
+using ControllerSelector = std::variant<selector::Persistent, selector::Connection>;
+
+namespace system_action {
+struct ActivateLayer {
+  std::string layer_id;
+  friend bool operator==(const ActivateLayer&, const ActivateLayer&) = default;
+};
+struct DeactivateLayer {
+  std::string layer_id;
+  friend bool operator==(const DeactivateLayer&, const DeactivateLayer&) = default;
+};
+struct SwitchActionSet {
+  std::string action_set_id;
+  friend bool operator==(const SwitchActionSet&, const SwitchActionSet&) = default;
+};
+struct OpenSwitcher : UnitVariant {};
+struct OpenControlsEditor : UnitVariant {};
+}  // namespace system_action
+using SystemAction = std::variant<system_action::ActivateLayer, system_action::DeactivateLayer,
+                                  system_action::SwitchActionSet, system_action::OpenSwitcher,
+                                  system_action::OpenControlsEditor>;
+
+namespace context {
+struct Base : UnitVariant {};
+struct ActionSet {
+  std::string action_set_id;
+  friend bool operator==(const ActionSet&, const ActionSet&) = default;
+};
+}  // namespace context
+using BindingContext = std::variant<context::Base, context::ActionSet>;
+
+namespace output {
+struct AndroidKey {
+  std::uint16_t key_code = 0;
+  friend bool operator==(const AndroidKey&, const AndroidKey&) = default;
+};
+struct GamepadAxisOut {
+  GamepadAxis axis = GamepadAxis::LeftX;
+  float value = 0;
+  friend bool operator==(const GamepadAxisOut&, const GamepadAxisOut&) = default;
+};
+struct System {
+  SystemAction action;
+  friend bool operator==(const System&, const System&) = default;
+};
+struct Swipe {
+  std::vector<NormalizedPoint> points;
+  bool looped = false;
+  friend bool operator==(const Swipe&, const Swipe&) = default;
+};
+}  // namespace output
+using ActionOutput = std::variant<output::AndroidKey, output::GamepadAxisOut, output::System, output::Swipe>;
+
+struct Binding {
+  std::string id;
+  ControllerSelector selector;
+  BindingContext context;
+  std::vector<ActionOutput> outputs;
+  friend bool operator==(const Binding&, const Binding&) = default;
 };
 
 // A record that nests itself: "[]" is one in the array form, so each bracket is one level.
@@ -289,6 +365,121 @@ template <>
 struct Describe<samples::Deep> {
   static constexpr std::string_view name = "Deep";
   static constexpr auto members = std::tuple{defaulted("inner", &samples::Deep::inner)};
+};
+
+template <>
+struct Describe<samples::GamepadAxis> {
+  static constexpr std::string_view name = "GamepadAxis";
+  static constexpr std::array variants = {
+      variant("LeftX", "left_x"),         variant("LeftY", "left_y"),           variant("RightX", "right_x"),
+      variant("RightY", "right_y"),       variant("LeftTrigger", "left_trigger"), variant("RightTrigger", "right_trigger"),
+      variant("HatX", "hat_x"),           variant("HatY", "hat_y")};
+};
+
+template <>
+struct Describe<samples::selector::Persistent> {
+  static constexpr std::string_view enum_name = "ControllerSelector";
+  static constexpr std::string_view name = "Persistent";
+  static constexpr auto members = std::tuple{required("persistent_id", &samples::selector::Persistent::persistent_id)};
+};
+template <>
+struct Describe<samples::selector::Connection> {
+  using T = samples::selector::Connection;
+  static constexpr std::string_view enum_name = "ControllerSelector";
+  static constexpr std::string_view name = "Connection";
+  static constexpr auto members = std::tuple{required("controller_id", &T::controller_id),
+                                             required("connection_generation", &T::connection_generation)};
+};
+template <>
+struct Describe<samples::ControllerSelector> {
+  static constexpr std::string_view name = "ControllerSelector";
+  static constexpr std::string_view tag_key = "kind";
+  static constexpr std::array variants = {variant("Persistent", "persistent"), variant("Connection", "connection")};
+};
+
+template <>
+struct Describe<samples::system_action::ActivateLayer> {
+  static constexpr std::string_view enum_name = "SystemAction";
+  static constexpr std::string_view name = "ActivateLayer";
+  static constexpr auto members = std::tuple{required("layer_id", &samples::system_action::ActivateLayer::layer_id)};
+};
+template <>
+struct Describe<samples::system_action::DeactivateLayer> {
+  static constexpr std::string_view enum_name = "SystemAction";
+  static constexpr std::string_view name = "DeactivateLayer";
+  static constexpr auto members = std::tuple{required("layer_id", &samples::system_action::DeactivateLayer::layer_id)};
+};
+template <>
+struct Describe<samples::system_action::SwitchActionSet> {
+  static constexpr std::string_view enum_name = "SystemAction";
+  static constexpr std::string_view name = "SwitchActionSet";
+  static constexpr auto members =
+      std::tuple{required("action_set_id", &samples::system_action::SwitchActionSet::action_set_id)};
+};
+template <>
+struct Describe<samples::SystemAction> {
+  static constexpr std::string_view name = "SystemAction";
+  static constexpr std::string_view tag_key = "kind";
+  static constexpr std::array variants = {
+      variant("ActivateLayer", "activate_layer"), variant("DeactivateLayer", "deactivate_layer"),
+      variant("SwitchActionSet", "switch_action_set"), variant("OpenSwitcher", "open_switcher"),
+      variant("OpenControlsEditor", "open_controls_editor")};
+};
+
+template <>
+struct Describe<samples::context::ActionSet> {
+  static constexpr std::string_view enum_name = "BindingContext";
+  static constexpr std::string_view name = "ActionSet";
+  static constexpr auto members = std::tuple{required("action_set_id", &samples::context::ActionSet::action_set_id)};
+};
+template <>
+struct Describe<samples::BindingContext> {
+  static constexpr std::string_view name = "BindingContext";
+  static constexpr std::string_view tag_key = "scope";
+  static constexpr std::array variants = {variant("Base", "base"), variant("ActionSet", "action_set")};
+};
+
+template <>
+struct Describe<samples::output::AndroidKey> {
+  static constexpr std::string_view enum_name = "ActionOutput";
+  static constexpr std::string_view name = "AndroidKey";
+  static constexpr auto members = std::tuple{required("key_code", &samples::output::AndroidKey::key_code)};
+};
+template <>
+struct Describe<samples::output::GamepadAxisOut> {
+  using T = samples::output::GamepadAxisOut;
+  static constexpr std::string_view enum_name = "ActionOutput";
+  static constexpr std::string_view name = "GamepadAxis";
+  static constexpr auto members = std::tuple{required("axis", &T::axis), required("value", &T::value)};
+};
+template <>
+struct Describe<samples::output::System> {
+  static constexpr std::string_view enum_name = "ActionOutput";
+  static constexpr std::string_view name = "System";
+  static constexpr auto members = std::tuple{required("action", &samples::output::System::action)};
+};
+template <>
+struct Describe<samples::output::Swipe> {
+  using T = samples::output::Swipe;
+  static constexpr std::string_view enum_name = "ActionOutput";
+  static constexpr std::string_view name = "TouchSwipe";
+  static constexpr auto members = std::tuple{required("points", &T::points), required("looped", &T::looped)};
+};
+template <>
+struct Describe<samples::ActionOutput> {
+  static constexpr std::string_view name = "ActionOutput";
+  static constexpr std::string_view tag_key = "kind";
+  static constexpr std::array variants = {variant("AndroidKey", "android_key"), variant("GamepadAxis", "gamepad_axis"),
+                                          variant("System", "system"), variant("TouchSwipe", "touch_swipe")};
+};
+
+template <>
+struct Describe<samples::Binding> {
+  using T = samples::Binding;
+  static constexpr std::string_view name = "Binding";
+  static constexpr bool deny_unknown_fields = true;
+  static constexpr auto members = std::tuple{required("id", &T::id), required("selector", &T::selector),
+                                             required("context", &T::context), required("outputs", &T::outputs)};
 };
 
 }  // namespace korvo::protocol

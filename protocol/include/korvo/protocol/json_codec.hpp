@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "korvo/protocol/buffered.hpp"
 #include "korvo/protocol/describe.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/name_table.hpp"
@@ -367,6 +368,8 @@ struct JsonCodec<T> {
   static constexpr std::size_t N = member_count<T>;
   static constexpr auto keys = member_keys<T>();
   static constexpr NameTable<N> table{keys};
+  static constexpr std::array<Presence, N> presences = std::apply(
+      [](const auto&... m) { return std::array<Presence, N>{m.presence...}; }, Describe<T>::members);
 
   static JsonStatus read(JsonReader& r, T& out) {
     int c = r.peek_token();
@@ -408,9 +411,6 @@ struct JsonCodec<T> {
   static constexpr std::array<ReadFn, N> readers = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<ReadFn, N>{&read_member<I>...};
   }(std::make_index_sequence<N>{});
-
-  static constexpr std::array<Presence, N> presences = std::apply(
-      [](const auto&... m) { return std::array<Presence, N>{m.presence...}; }, Describe<T>::members);
 
   static JsonStatus read_object(JsonReader& r, T& out) {
     if (auto st = r.enter(); !st) return st;
@@ -582,6 +582,289 @@ struct JsonCodec<E> {
   static constexpr auto content_readers = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<JsonStatus (*)(JsonReader&, E&), K>{&read_content<I>...};
   }(std::make_index_sequence<K>{});
+};
+
+// ---- Kind-tagged enums and values read out of buffered content ----
+
+// The reader of one type out of a buffered value; the value is taken over. Errors are unplaced:
+// the record or list that holds the tagged value places them where it stops.
+template <class T>
+struct ContentCodec;
+
+template <class T>
+JsonStatus content_read_into(BufferedValue&& value, T& out) {
+  return ContentCodec<T>::read(std::move(value), out);
+}
+
+template <class I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
+struct ContentCodec<I> {
+  static JsonStatus read(BufferedValue&& value, I& out) {
+    if (auto* u = std::get_if<std::uint64_t>(&value.v)) {
+      if (*u <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())) {
+        out = static_cast<I>(*u);
+        return {};
+      }
+      return json_fail(json_error_invalid_value(describe_integer(*u), detail::integer_name<I>()));
+    }
+    if (auto* i = std::get_if<std::int64_t>(&value.v)) {
+      if constexpr (std::is_signed_v<I>) {
+        if (*i >= static_cast<std::int64_t>(std::numeric_limits<I>::min())) {
+          out = static_cast<I>(*i);
+          return {};
+        }
+      }
+      return json_fail(json_error_invalid_value(describe_integer(*i), detail::integer_name<I>()));
+    }
+    return json_fail(content_invalid_type(value, detail::integer_name<I>()));
+  }
+};
+
+template <>
+struct ContentCodec<bool> {
+  static JsonStatus read(BufferedValue&& value, bool& out) {
+    if (auto* b = std::get_if<bool>(&value.v)) {
+      out = *b;
+      return {};
+    }
+    return json_fail(content_invalid_type(value, "a boolean"));
+  }
+};
+
+template <class F>
+  requires std::is_floating_point_v<F>
+struct ContentCodec<F> {
+  static JsonStatus read(BufferedValue&& value, F& out) {
+    if (auto* u = std::get_if<std::uint64_t>(&value.v)) {
+      out = static_cast<F>(*u);
+    } else if (auto* i = std::get_if<std::int64_t>(&value.v)) {
+      out = static_cast<F>(*i);
+    } else if (auto* d = std::get_if<double>(&value.v)) {
+      if constexpr (std::is_same_v<F, float>) {
+        constexpr double overflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
+        out = *d >= overflow    ? std::numeric_limits<float>::infinity()
+              : *d <= -overflow ? -std::numeric_limits<float>::infinity()
+                                : static_cast<float>(*d);
+      } else {
+        out = *d;
+      }
+    } else {
+      return json_fail(content_invalid_type(value, std::is_same_v<F, float> ? "f32" : "f64"));
+    }
+    return {};
+  }
+};
+
+template <>
+struct ContentCodec<std::string> {
+  static JsonStatus read(BufferedValue&& value, std::string& out) {
+    if (!value.is_text()) return json_fail(content_invalid_type(value, "a string"));
+    out = value.take_text();
+    return {};
+  }
+};
+
+template <>
+struct ContentCodec<Uuid> {
+  static JsonStatus read(BufferedValue&& value, Uuid& out) {
+    if (!value.is_text()) return json_fail(content_invalid_type(value, "a formatted UUID string"));
+    auto uuid = Uuid::parse(value.text());
+    if (!uuid) return json_fail(std::move(uuid.error()));
+    out = *uuid;
+    return {};
+  }
+};
+
+template <class X>
+struct ContentCodec<std::optional<X>> {
+  static JsonStatus read(BufferedValue&& value, std::optional<X>& out) {
+    if (value.is_null()) {
+      out.reset();
+      return {};
+    }
+    return content_read_into(std::move(value), out.emplace());
+  }
+};
+
+template <class X, class A>
+struct ContentCodec<std::vector<X, A>> {
+  static JsonStatus read(BufferedValue&& value, std::vector<X, A>& out) {
+    auto* seq = value.sequence();
+    if (seq == nullptr) return json_fail(content_invalid_type(value, "a sequence"));
+    // The count is known here, but a hostile document must not make us reserve more than 1 MiB.
+    out.reserve(std::min<std::size_t>(seq->size(), (std::size_t{1} << 20) / sizeof(X)));
+    for (auto& element : *seq) {
+      if (auto st = content_read_into(std::move(element), out.emplace_back()); !st) {
+        out.clear();
+        return st;
+      }
+    }
+    return {};
+  }
+};
+
+// A unit enum inside a buffered body: its name as a string, or a map of one member whose key is
+// the name and whose value is null or an empty map.
+template <DescribedUnitEnum E>
+struct ContentCodec<E> {
+  static JsonStatus read(BufferedValue&& value, E& out) {
+    if (value.is_text()) return match(value.text(), out);
+    if (auto* map = value.map()) {
+      if (map->size() != 1) return json_fail(json_error_invalid_value(describe_map, "map with a single key"));
+      auto& [key, content] = map->front();
+      if (!key.is_text()) return json_fail(content_invalid_type(key, "variant identifier"));
+      if (auto st = match(key.text(), out); !st) return st;
+      auto* inner = content.map();
+      if (content.is_null() || (inner != nullptr && inner->empty())) return {};
+      return json_fail(content_invalid_type(content, "unit"));
+    }
+    return json_fail(content_invalid_type(value, "string or map"));
+  }
+
+ private:
+  static JsonStatus match(std::string_view name, E& out) {
+    auto index = detail::match_variant<E>(name);
+    if (!index) return json_fail(std::move(index.error()));
+    out = static_cast<E>(*index);
+    return {};
+  }
+};
+
+// A record read out of a buffered map or sequence: the body of a kind-tagged variant. Unknown
+// members are refused, as the input profile refuses them everywhere.
+template <DescribedRecord T>
+struct ContentCodec<T> {
+  static constexpr std::size_t N = member_count<T>;
+
+  static JsonStatus read(BufferedValue&& value, T& out) {
+    if (auto* map = value.map()) return read_map(*map, out);
+    if (auto* seq = value.sequence()) return read_sequence(*seq, out);
+    return json_fail(content_invalid_type(value, record_expecting_text<T>()));
+  }
+
+ private:
+  using ReadFn = JsonStatus (*)(BufferedValue&&, T&);
+
+  template <std::size_t I>
+  static JsonStatus read_member(BufferedValue&& value, T& out) {
+    return content_read_into(std::move(value), out.*(std::get<I>(Describe<T>::members).ptr));
+  }
+
+  static constexpr std::array<ReadFn, N> readers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<ReadFn, N>{&read_member<I>...};
+  }(std::make_index_sequence<N>{});
+
+  static JsonStatus read_map(BufferedValue::Map& map, T& out) {
+    static constexpr auto& table = JsonCodec<T>::table;
+    std::bitset<(N > 0 ? N : 1)> seen;
+    for (auto& [key, value] : map) {
+      if (!key.is_text()) return json_fail(content_invalid_type(key, "field identifier"));
+      const std::size_t index = table.find(key.text());
+      if (index == table.not_found) return json_fail(json_error_unknown_field(key.text(), JsonCodec<T>::keys));
+      if (seen[index]) return json_fail(json_error_duplicate_field(JsonCodec<T>::keys[index]));
+      if (auto st = readers[index](std::move(value), out); !st) return st;
+      seen.set(index);
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!seen[i] && JsonCodec<T>::presences[i] == Presence::Required)
+        return json_fail(json_error_missing_field(JsonCodec<T>::keys[i]));
+    }
+    return {};
+  }
+
+  static JsonStatus read_sequence(BufferedValue::Sequence& seq, T& out) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i < seq.size()) {
+        if (auto st = readers[i](std::move(seq[i]), out); !st) return st;
+      } else if (JsonCodec<T>::presences[i] != Presence::Defaulted) {
+        return json_fail(json_error_invalid_length(i, JsonCodec<T>::length_text()));
+      }
+    }
+    if (seq.size() > N)
+      return json_fail(json_error_invalid_length(
+          seq.size(), std::to_string(N) + (N == 1 ? " element in sequence" : " elements in sequence")));
+    return {};
+  }
+};
+
+namespace detail {
+
+template <class E>
+std::string tagged_expecting_text() {
+  return std::string("internally tagged enum ").append(Describe<E>::name);
+}
+
+template <class E>
+JsonResult<std::size_t> match_tag(std::string_view tag) {
+  return match_variant<E>(tag);
+}
+
+// Reads the variant's members out of the body and stores the variant.
+template <class E>
+struct TaggedBodies {
+  static constexpr std::size_t K = std::variant_size_v<E>;
+  static_assert(K == variant_count<E>, "the variants of the description and of the std::variant differ");
+
+  template <std::size_t I>
+  static JsonStatus read_body(BufferedValue&& body, E& out) {
+    using Alt = std::variant_alternative_t<I, E>;
+    Alt& alt = out.template emplace<I>();
+    if constexpr (UnitAlternative<Alt>)
+      return content_read_unit_variant_body(std::move(body));
+    else
+      return ContentCodec<Alt>::read(std::move(body), alt);
+  }
+
+  static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<JsonStatus (*)(BufferedValue&&, E&), K>{&read_body<I>...};
+  }(std::make_index_sequence<K>{});
+};
+
+}  // namespace detail
+
+// A kind-tagged enum read from the text: the object (or array) is buffered with its tag taken
+// out as it is met, closed, and the variant's members are then read out of the rest.
+template <DescribedTaggedEnum E>
+struct JsonCodec<E> {
+  static JsonStatus read(JsonReader& r, E& out) {
+    int c = r.peek_token();
+    if (c < 0) return detail::eof_value(r);
+    if (c != '{' && c != '[') return json_fail(r.peek_invalid_type(detail::tagged_expecting_text<E>()));
+    if (auto st = r.enter(); !st) return st;
+    auto split = c == '{' ? buffer_tagged_object(r, Describe<E>::tag_key, &detail::match_tag<E>)
+                          : buffer_tagged_array(r, Describe<E>::tag_key, &detail::match_tag<E>);
+    r.leave();
+    JsonStatus closing = c == '{' ? r.end_object() : r.end_array();
+    if (!split) return json_fail(r.fix_position(std::move(split.error())));
+    if (!closing) return closing;
+    return detail::TaggedBodies<E>::readers[split->variant](std::move(split->body), out);
+  }
+
+  static void write(JsonWriter& w, const E& value) {
+    const std::string_view wire = Describe<E>::variants[value.index()].wire;
+    std::visit(
+        [&](const auto& alt) {
+          using Alt = std::remove_cvref_t<decltype(alt)>;
+          ObjectWriteState state = w.begin_object(1);
+          w.key(state, Describe<E>::tag_key);
+          w.string(wire);
+          w.value_done();
+          if constexpr (!UnitAlternative<Alt>) detail::write_members(w, state, alt);
+          w.end_object(state);
+        },
+        value);
+  }
+};
+
+// A kind-tagged enum nested in a buffered body: its tag may also be the variant's index.
+template <DescribedTaggedEnum E>
+struct ContentCodec<E> {
+  static JsonStatus read(BufferedValue&& value, E& out) {
+    auto split = split_tagged_content(std::move(value), Describe<E>::tag_key, detail::tagged_expecting_text<E>(),
+                                      variant_count<E>, &detail::match_tag<E>);
+    if (!split) return json_fail(std::move(split.error()));
+    return detail::TaggedBodies<E>::readers[split->variant](std::move(split->body), out);
+  }
 };
 
 }  // namespace korvo::protocol
