@@ -15,10 +15,12 @@
 
 namespace korvo::protocol {
 
+struct BufferedEntry;
+
 struct BufferedValue {
   using Sequence = std::vector<BufferedValue>;
   // Members in document order; a repeated key stays repeated. Keys are texts.
-  using Map = std::vector<std::pair<BufferedValue, BufferedValue>>;
+  using Map = std::vector<BufferedEntry>;
   // null; boolean; unsigned integer; negative integer; float (fractions, exponents, "-0",
   // integers beyond the 64-bit ranges); text borrowed from the document (no escapes); decoded
   // text; sequence; map.
@@ -34,6 +36,11 @@ struct BufferedValue {
   std::string take_text();
   Sequence* sequence() { return std::get_if<Sequence>(&v); }
   Map* map() { return std::get_if<Map>(&v); }
+};
+
+struct BufferedEntry {
+  BufferedValue key;
+  BufferedValue value;
 };
 
 // Reads one whole value where the reader stands; its arrays and objects take the nesting budget.
