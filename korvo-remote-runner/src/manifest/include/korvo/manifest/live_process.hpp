@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo::manifest {
+
+// One started process, identified by all three fields together since the kernel reuses ids.
+struct ProcessRecord {
+  std::int32_t pid = 0;
+  std::uint64_t start_time = 0;  // clock ticks since boot, from /proc/<pid>/stat
+  std::string executable;        // the /proc/<pid>/exe target, maybe with " (deleted)"
+  friend bool operator==(const ProcessRecord&, const ProcessRecord&) = default;
+};
+
+struct ProcStat {
+  std::uint32_t parent_pid = 0;
+  std::uint64_t start_time = 0;
+};
+
+// Fields are counted after the last ")", since the command name may hold parentheses and
+// blanks.
+Result<ProcStat> parse_proc_stat(std::string_view text);
+
+// The current record of a running process, read from /proc.
+Result<ProcessRecord> read_live_process_record(std::uint32_t pid);
+
+// True when `executable` is `root` or lies below it, component by component; the root is
+// resolved to its canonical path first (or used as given when that fails).
+bool process_executable_within(std::string_view executable, std::string_view root);
+
+// The executable without one trailing " (deleted)", which the kernel adds when the file was
+// removed or replaced while the process runs.
+std::string_view strip_deleted_suffix(std::string_view executable);
+
+}  // namespace korvo::manifest
