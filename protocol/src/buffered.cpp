@@ -25,14 +25,6 @@ BufferedValue text_node(const JsonReader& r, std::string_view text) {
   return BufferedValue{std::string(text)};
 }
 
-JsonResult<BufferedValue> buffer_key(JsonReader& r) {
-  auto key = r.parse_string();
-  if (!key) return json_fail(std::move(key.error()));
-  BufferedValue node = text_node(r, *key);
-  if (auto st = r.expect_colon(); !st) return json_fail(std::move(st.error()));
-  return node;
-}
-
 JsonStatus buffer_array_rest(JsonReader& r, BufferedValue::Sequence& out, bool first) {
   for (;;) {
     auto more = r.seq_has_next(first);
@@ -47,14 +39,14 @@ JsonStatus buffer_array_rest(JsonReader& r, BufferedValue::Sequence& out, bool f
 JsonStatus buffer_object_members(JsonReader& r, BufferedValue::Map& out) {
   bool first = true;
   for (;;) {
-    auto more = r.map_has_next_key(first);
-    if (!more) return json_fail(std::move(more.error()));
-    if (!*more) return {};
-    auto key = buffer_key(r);
-    if (!key) return json_fail(std::move(key.error()));
+    auto next = r.next_key(first);
+    if (!next) return json_fail(std::move(next.error()));
+    if (!*next) return {};
+    BufferedValue key = text_node(r, **next);
+    if (auto st = r.expect_colon(); !st) return st;
     auto value = buffer_json_value(r);
     if (!value) return json_fail(std::move(value.error()));
-    out.emplace_back(std::move(*key), std::move(*value));
+    out.push_back({std::move(key), std::move(*value)});
   }
 }
 
@@ -160,12 +152,11 @@ JsonResult<TaggedContent> buffer_tagged_object(JsonReader& r, std::string_view t
   bool tagged = false;
   bool first = true;
   for (;;) {
-    auto more = r.map_has_next_key(first);
-    if (!more) return json_fail(std::move(more.error()));
-    if (!*more) break;
-    auto key = r.parse_string();
-    if (!key) return json_fail(std::move(key.error()));
-    if (*key == tag_key) {
+    auto next = r.next_key(first);
+    if (!next) return json_fail(std::move(next.error()));
+    if (!*next) break;
+    const std::string_view key = **next;
+    if (key == tag_key) {
       if (tagged) return json_fail(json_error_duplicate_field(tag_key));
       if (auto st = r.expect_colon(); !st) return json_fail(std::move(st.error()));
       auto index = read_tag_text(r, match);
@@ -174,11 +165,11 @@ JsonResult<TaggedContent> buffer_tagged_object(JsonReader& r, std::string_view t
       tagged = true;
       continue;
     }
-    BufferedValue key_node = text_node(r, *key);
+    BufferedValue key_node = text_node(r, key);
     if (auto st = r.expect_colon(); !st) return json_fail(std::move(st.error()));
     auto value = buffer_json_value(r);
     if (!value) return json_fail(std::move(value.error()));
-    rest.emplace_back(std::move(key_node), std::move(*value));
+    rest.push_back({std::move(key_node), std::move(*value)});
   }
   if (!tagged) return json_fail(json_error_missing_field(tag_key));
   return out;
@@ -214,7 +205,7 @@ JsonResult<TaggedContent> split_tagged_content(BufferedValue value, std::string_
         tagged = true;
         continue;
       }
-      rest.emplace_back(std::move(k), std::move(v));
+      rest.push_back({std::move(k), std::move(v)});
     }
     if (!tagged) return json_fail(json_error_missing_field(tag_key));
     return out;

@@ -1,5 +1,7 @@
 #include "korvo/protocol/json_reader.hpp"
 
+#include "hex.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -28,13 +30,6 @@ constexpr auto string_stop = [] {
 }();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool valid_utf8(std::string_view s) {
@@ -228,7 +223,7 @@ JsonStatus JsonReader::parse_escape(std::string& out) {
     std::uint32_t v = 0;
     for (int k = 0; k < 4; ++k) {
       if (pos_ >= size) return json_fail(error_at_peek(std::string(msg_eof_string)));
-      int d = hex_value(doc_[pos_]);
+      int d = hex_digit_value(doc_[pos_]);
       if (d < 0) return json_fail(error_at_peek("unexpected end of hex escape"));
       v = (v << 4) | static_cast<std::uint32_t>(d);
       ++pos_;
@@ -424,6 +419,15 @@ JsonResult<bool> JsonReader::map_has_next_key(bool& first) {
   if (doc_[pos_] == '}') return json_fail(error_at_peek("trailing comma"));
   if (doc_[pos_] != '"') return json_fail(error_at_peek("key must be a string"));
   return true;
+}
+
+JsonResult<std::optional<std::string_view>> JsonReader::next_key(bool& first) {
+  auto more = map_has_next_key(first);
+  if (!more) return json_fail(std::move(more.error()));
+  if (!*more) return std::optional<std::string_view>();
+  auto key = parse_string();
+  if (!key) return json_fail(std::move(key.error()));
+  return std::optional<std::string_view>(*key);
 }
 
 JsonStatus JsonReader::expect_colon() {

@@ -2,15 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "hex.hpp"
+
 namespace korvo::protocol {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 JsonError uuid_error(std::string description) {
   return JsonError(fmt::format("UUID parsing failed: {}", description));
@@ -43,7 +38,7 @@ JsonResult<Uuid> Uuid::parse(std::string_view text) {
   // Every character must be a digit or, in the hyphenated form, a hyphen.
   for (std::size_t i = 0; i < body.size(); ++i) {
     char c = body[i];
-    if (hex_value(c) >= 0 || (hyphenated && c == '-')) continue;
+    if (hex_digit_value(c) >= 0 || (hyphenated && c == '-')) continue;
     return json_fail(uuid_error(
         fmt::format("invalid character: found `{}` at {}", char_at(text, offset + i), offset + i + 1)));
   }
@@ -66,7 +61,7 @@ JsonResult<Uuid> Uuid::parse(std::string_view text) {
   std::size_t nibble = 0;
   for (char c : body) {
     if (c == '-') continue;
-    auto v = static_cast<std::uint8_t>(hex_value(c));
+    auto v = static_cast<std::uint8_t>(hex_digit_value(c));
     out.bytes[nibble / 2] = static_cast<std::uint8_t>(nibble % 2 == 0 ? v << 4 : out.bytes[nibble / 2] | v);
     ++nibble;
   }

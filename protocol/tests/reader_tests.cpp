@@ -8,18 +8,13 @@
 #include "korvo/protocol/buffered.hpp"
 #include "korvo/protocol/json.hpp"
 #include "sample_types.hpp"
+#include "test_support.hpp"
 
 namespace korvo::protocol {
 namespace {
 
 using namespace samples;
 
-template <class T>
-std::string error_of(std::string_view doc) {
-  auto r = read_json_document<T>(doc);
-  if (r) return "<ok>";
-  return r.error().text();
-}
 
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -62,10 +57,6 @@ TEST(JsonConformance, AcceptsEveryValidAndRefusesEveryInvalidDocument) {
   EXPECT_GT(seen, 300);
 }
 
-struct ErrorCase {
-  const char* doc;
-  const char* error;
-};
 
 // Syntax errors and their positions, through a list reader and through the skipper of unknown
 // members, which must agree.

@@ -2,23 +2,14 @@
 
 #include "korvo/protocol/json.hpp"
 #include "sample_types.hpp"
+#include "test_support.hpp"
 
 namespace korvo::protocol {
 namespace {
 
 using namespace samples;
 
-template <class T>
-std::string error_of(std::string_view doc) {
-  auto r = read_json_document<T>(doc);
-  if (r) return "<ok>";
-  return r.error().text();
-}
 
-struct ErrorCase {
-  const char* doc;
-  const char* error;
-};
 
 TEST(KindTagged, TagAnywhereAndArrayForm) {
   const ControllerSelector expected = selector::Persistent{"pad-1"};

@@ -107,6 +107,26 @@ inline JsonStatus close_variant_object(JsonReader& r) {
   return json_fail(r.error_here("expected value"));
 }
 
+// An externally tagged enum: a bare name, or an object of one member whose key is the name and
+// whose value is the content. `on_name` and `on_content` take the variant's index.
+template <class E, class OnName, class OnContent>
+JsonStatus read_externally_tagged(JsonReader& r, OnName on_name, OnContent on_content) {
+  int c = r.peek_token();
+  if (c < 0) return eof_value(r);
+  if (c == '"') {
+    auto index = read_variant_name<E>(r);
+    if (!index) return json_fail(std::move(index.error()));
+    return on_name(*index);
+  }
+  if (c != '{') return json_fail(r.error_at_peek("expected value"));
+  if (auto st = r.enter(); !st) return st;
+  auto index = read_variant_key<E>(r);
+  if (!index) return json_fail(std::move(index.error()));
+  if (auto st = on_content(*index); !st) return st;
+  r.leave();
+  return close_variant_object(r);
+}
+
 template <class T>
 inline constexpr bool is_vector_v = false;
 template <class T, class A>
@@ -332,13 +352,11 @@ struct JsonCodec<std::map<std::string, V>> {
     if (auto st = r.enter(); !st) return st;
     JsonStatus content = [&]() -> JsonStatus {
       bool first = true;
-      std::string key;
       for (;;) {
-        auto more = r.map_has_next_key(first);
-        if (!more) return json_fail(std::move(more.error()));
-        if (!*more) return {};
-        key.clear();
-        if (auto st = r.parse_string_into(key); !st) return st;
+        auto next = r.next_key(first);
+        if (!next) return json_fail(std::move(next.error()));
+        if (!*next) return {};
+        std::string key(**next);
         if (auto st = r.expect_colon(); !st) return st;
         V value{};
         if (auto st = json_read_into(r, value); !st) return st;
@@ -424,15 +442,14 @@ struct JsonCodec<T> {
     bool first = true;
     std::size_t hint = 0;
     for (;;) {
-      auto more = r.map_has_next_key(first);
-      if (!more) return json_fail(std::move(more.error()));
-      if (!*more) break;
-      auto key = r.parse_string();
-      if (!key) return json_fail(std::move(key.error()));
-      const std::size_t index = table.find(*key, hint);
+      auto next = r.next_key(first);
+      if (!next) return json_fail(std::move(next.error()));
+      if (!*next) break;
+      const std::string_view key = **next;
+      const std::size_t index = table.find(key, hint);
       if (index == table.not_found) {
         if constexpr (denies_unknown_fields<T>()) {
-          return json_fail(json_error_unknown_field(*key, keys));
+          return json_fail(json_error_unknown_field(key, keys));
         } else {
           if (auto st = r.skip_value_after_colon(); !st) return st;
           continue;
@@ -480,22 +497,16 @@ struct JsonCodec<T> {
 template <DescribedUnitEnum E>
 struct JsonCodec<E> {
   static JsonStatus read(JsonReader& r, E& out) {
-    int c = r.peek_token();
-    if (c < 0) return detail::eof_value(r);
-    if (c == '"') {
-      auto index = detail::read_variant_name<E>(r);
-      if (!index) return json_fail(std::move(index.error()));
-      out = static_cast<E>(*index);
-      return {};
-    }
-    if (c != '{') return json_fail(r.error_at_peek("expected value"));
-    if (auto st = r.enter(); !st) return st;
-    auto index = detail::read_variant_key<E>(r);
-    if (!index) return json_fail(std::move(index.error()));
-    if (auto st = r.expect_null_unit(); !st) return st;
-    r.leave();
-    out = static_cast<E>(*index);
-    return detail::close_variant_object(r);
+    return detail::read_externally_tagged<E>(
+        r,
+        [&](std::size_t index) -> JsonStatus {
+          out = static_cast<E>(index);
+          return {};
+        },
+        [&](std::size_t index) -> JsonStatus {
+          out = static_cast<E>(index);
+          return r.expect_null_unit();
+        });
   }
   static void write(JsonWriter& w, E value) {
     const auto index = static_cast<std::size_t>(value);
@@ -510,20 +521,9 @@ template <class E>
   requires(DescribedDataEnum<E> && !DescribedTaggedEnum<E>)
 struct JsonCodec<E> {
   static JsonStatus read(JsonReader& r, E& out) {
-    int c = r.peek_token();
-    if (c < 0) return detail::eof_value(r);
-    if (c == '"') {
-      auto index = detail::read_variant_name<E>(r);
-      if (!index) return json_fail(std::move(index.error()));
-      return name_readers[*index](out);
-    }
-    if (c != '{') return json_fail(r.error_at_peek("expected value"));
-    if (auto st = r.enter(); !st) return st;
-    auto index = detail::read_variant_key<E>(r);
-    if (!index) return json_fail(std::move(index.error()));
-    if (auto st = content_readers[*index](r, out); !st) return st;
-    r.leave();
-    return detail::close_variant_object(r);
+    return detail::read_externally_tagged<E>(
+        r, [&](std::size_t index) { return name_readers[index](out); },
+        [&](std::size_t index) { return content_readers[index](r, out); });
   }
 
   static void write(JsonWriter& w, const E& value) {

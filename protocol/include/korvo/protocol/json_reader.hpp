@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,8 @@ class JsonReader {
   JsonResult<bool> seq_has_next(bool& first);
   // Walk of an object: as above, standing at the key's opening quote when one follows.
   JsonResult<bool> map_has_next_key(bool& first);
+  // map_has_next_key(), then the key read as by parse_string(); nothing at the end of the object.
+  JsonResult<std::optional<std::string_view>> next_key(bool& first);
   // Whitespace, then the colon after a key.
   JsonStatus expect_colon();
   // The closing checks run after the content of a record or list, also after a failure.
