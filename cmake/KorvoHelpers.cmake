@@ -31,8 +31,11 @@ function(korvo_add_test name)
     KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}"
     KORVO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # korvo_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <dir>])
