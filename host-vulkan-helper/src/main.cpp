@@ -1,0 +1,3 @@
+#include "helper_process.hpp"
+
+int main() { return korvo::host_vulkan::helper_process::RunHelper(); }
