@@ -1,6 +1,7 @@
 #include "korvo/protocol/json_writer.hpp"
 
 #include <array>
+#include <cstring>
 
 #include "korvo/protocol/number_format.hpp"
 #include "korvo/protocol/uuid.hpp"
@@ -106,6 +107,28 @@ void JsonWriter::key(ObjectWriteState& state, std::string_view key) {
   newline_indent();
   string(key);
   out_.append(": ");
+}
+
+void JsonWriter::plain_key(ObjectWriteState& state, std::string_view key) {
+  const bool comma = state == ObjectWriteState::AfterFirst;
+  state = ObjectWriteState::AfterFirst;
+  if (style_ == Style::Indented) {
+    if (comma) out_ += ',';
+    newline_indent();
+    out_ += '"';
+    out_.append(key);
+    out_.append("\": ");
+    return;
+  }
+  const std::size_t at = out_.size();
+  out_.resize(at + key.size() + 3 + (comma ? 1 : 0));
+  char* p = out_.data() + at;
+  if (comma) *p++ = ',';
+  *p++ = '"';
+  std::memcpy(p, key.data(), key.size());
+  p += key.size();
+  *p++ = '"';
+  *p = ':';
 }
 
 void JsonWriter::end_object(ObjectWriteState state) {

@@ -146,5 +146,15 @@ TEST(JsonWriter, ReadBackGivesTheSameValue) {
   }
 }
 
+// The walk that the one-line text form is built on sees declared names, not wire names.
+TEST(Describe, WalksDeclaredNames) {
+  std::string keys;
+  for_each_member(AccountSummary{}, [&](std::string_view key, const auto&) { keys.append(key).append(","); });
+  EXPECT_EQ(keys, "id,name,account_type,owner_package,");
+  EXPECT_EQ(variant_name(GraphicsBackend::SwiftshaderVulkan), "SwiftshaderVulkan");
+  EXPECT_EQ(variant_name(RequestPayload{request::SetBackend{}}), "SetBackend");
+  EXPECT_EQ(variant_name(ControllerSelector{selector::Connection{}}), "Connection");
+}
+
 }  // namespace
 }  // namespace korvo::protocol

@@ -178,4 +178,23 @@ constexpr std::size_t catch_all_index() {
   return variant_count<E>;
 }
 
+// Walks a record's members in declaration order: f(key, member value). The one-line text form
+// and other generic views are built on this.
+template <DescribedRecord T, class F>
+void for_each_member(const T& value, F&& f) {
+  std::apply([&](const auto&... m) { (f(m.key, value.*(m.ptr)), ...); }, Describe<T>::members);
+}
+
+// The declared name of an enum value's variant (not its wire name).
+template <class E>
+  requires(std::is_enum_v<E> || is_variant_v<E>)
+constexpr std::string_view variant_name(const E& value) {
+  std::size_t index;
+  if constexpr (std::is_enum_v<E>)
+    index = static_cast<std::size_t>(value);
+  else
+    index = value.index();
+  return index < variant_count<E> ? Describe<E>::variants[index].name : std::string_view();
+}
+
 }  // namespace korvo::protocol

@@ -144,13 +144,21 @@ bool omitted(const M& value, WriteRule rule) {
   return false;
 }
 
+constexpr bool needs_no_escape(std::string_view key) {
+  for (char c : key)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+  return true;
+}
+
 template <DescribedRecord T>
 void write_members(JsonWriter& w, ObjectWriteState& state, const T& value) {
+  static_assert(std::apply([](const auto&... m) { return (needs_no_escape(m.key) && ...); }, Describe<T>::members),
+                "member names are written without escaping");
   std::apply(
       [&](const auto&... m) {
         (([&] {
            if (omitted(value.*(m.ptr), m.write)) return;
-           w.key(state, m.key);
+           w.plain_key(state, m.key);
            json_write(w, value.*(m.ptr));
            w.value_done();
          }()),

@@ -43,6 +43,8 @@ class JsonWriter {
   ObjectWriteState begin_object(std::size_t member_count);
   // Separator, line break and indentation, the key and the colon; the value follows.
   void key(ObjectWriteState& state, std::string_view key);
+  // The same for a declared member name, which holds nothing that needs escaping.
+  void plain_key(ObjectWriteState& state, std::string_view key);
   void end_object(ObjectWriteState state);
 
   // Arrays: "[]" at once when empty; else element() before each element, then end_array().
