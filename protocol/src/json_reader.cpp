@@ -31,6 +31,16 @@ constexpr auto string_stop = [] {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether any of the eight bytes may be a quote, a backslash or a control character (never
+// false when one is; may be true when none is).
+bool may_stop_string(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
+  return (has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\')) | control) != 0;
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -153,6 +163,14 @@ JsonResult<std::string_view> JsonReader::parse_string() {
   const std::size_t size = doc_.size();
   bool non_ascii = false;
   std::size_t i = start;
+  // Eight bytes at a time while none of them can end the plain run.
+  while (i + 8 <= size) {
+    std::uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    if (may_stop_string(w)) break;
+    non_ascii |= (w & 0x8080808080808080ull) != 0;
+    i += 8;
+  }
   while (i < size) {
     const auto c = static_cast<unsigned char>(data[i]);
     if (!string_stop[c]) {
