@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo::launcher {
+
+// Qt aborts the process when its window-system plugin finds no display, so the launcher asks
+// the displays itself first. The result is the Qt platform plugin to start ("wayland", "xcb",
+// or the answering entries of QT_QPA_PLATFORM, joined by ";"), or why none can be used.
+Result<std::string> choose_display_platform();
+
+// Whether a Wayland compositor accepts a connection on WAYLAND_DISPLAY (or WAYLAND_SOCKET).
+Status wayland_display_answers();
+// Whether the X server named by DISPLAY accepts a connection.
+Status x11_display_answers();
+
+}  // namespace korvo::launcher

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo::launcher {
+
+inline constexpr std::string_view program_name = "korvo-launcher-apps-ui";
+// The window class under X11 and the app id under Wayland.
+inline constexpr std::string_view application_id = "io.ostrane.korvo.launcher";
+
+struct LauncherOptions {
+  // Shows the rail's diagnostic entries (copy bundle path and the like).
+  bool show_copy_bundle_path = false;
+};
+
+// The arguments after the program name, as the process got them.
+Result<LauncherOptions> parse_launcher_options(std::span<const std::string> args);
+
+// The variable's value when it is set and valid UTF-8.
+std::optional<std::string> env_text(const char* name);
+
+// True when the gamescope compositor is the current desktop: XDG_CURRENT_DESKTOP is exactly
+// "gamescope". Read anew on each call.
+bool gamescope_test();
+
+// The text with each invalid UTF-8 sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace korvo::launcher

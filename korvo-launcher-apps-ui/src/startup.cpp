@@ -1,0 +1,126 @@
+#include "startup.hpp"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gamescope.hpp"
+#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/support/log.hpp"
+#include "options.hpp"
+#include "ui_platform.hpp"
+#include "ui_thread.hpp"
+#include "workers.hpp"
+
+namespace korvo::launcher {
+
+namespace {
+
+constexpr std::chrono::seconds refresh_interval{3};
+
+Error ui_error(const Error& error) { return Error(error.kind, fmt::format("UI error: {}", error.text)); }
+
+// Gamescope hides and shows the window on every raise, so the loop must outlive a hidden
+// window; only a close request or a quit ends it.
+Status run_gamescope_event_loop(LauncherWindow& root) {
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  QQuickWindow* window = launcher_window_window(root);
+  // By signature: the close event's type is private to Qt Quick.
+  QObject::connect(window, SIGNAL(closing(QQuickCloseEvent*)), qApp, SLOT(quit()));
+  window->show();
+  QGuiApplication::exec();
+  return launcher_window_hide(root);
+}
+
+// KORVO_LAUNCHER_REPORT_FIRST_FRAME=1 writes one line when the first frame is on screen; the
+// start-up benchmark and the window tests wait for it.
+void report_first_frame(QQuickWindow& window) {
+  if (env_text("KORVO_LAUNCHER_REPORT_FIRST_FRAME") != "1") return;
+  QObject::connect(
+      &window, &QQuickWindow::frameSwapped, &window, [] { log::line("first frame presented"); },
+      static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+}
+
+Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& weak) {
+  return start_worker([state, weak] {
+    (void)state;
+    (void)weak;
+  });
+}
+
+}  // namespace
+
+void refresh_tick(const SharedState& state, const WeakWindow& weak) {
+  if (auto started = spawn_refresh_apps_worker(state, weak); !started) log::line(started.error().text);
+}
+
+Status run_launcher_ui(bool show_copy_bundle_path) {
+  auto renderer = choose_renderer();
+  if (!renderer) return std::unexpected(renderer.error());
+  if (auto id = set_application_id(); !id) return id;
+
+  auto created = launcher_window_new();
+  if (!created) return std::unexpected(ui_error(created.error()));
+  std::unique_ptr<LauncherWindow> root = std::move(*created);
+  const WeakWindow weak(root.get());
+  ui_thread::open(qApp);
+
+  root->set_desktop_mode(true);
+  root->set_show_diagnostic_actions(show_copy_bundle_path);
+  QQuickWindow* window = launcher_window_window(*root);
+  window->setWindowStates(window->windowStates() & ~Qt::WindowFullScreen);
+  report_first_frame(*window);
+
+  auto state = std::make_shared<LauncherAppState>();
+  state->diagnostics_dir = env_text("KORVO_DIAGNOSTICS_DIR").value_or("");
+  const bool gamescope_mode = gamescope_test();
+
+  QTimer refresh;
+  refresh.setInterval(refresh_interval);
+  QObject::connect(&refresh, &QTimer::timeout, [state, weak] { refresh_tick(state, weak); });
+  refresh.start();
+
+  // Closing the gate first: a detached worker that finishes now finds posting closed and never
+  // reaches the objects released after it.
+  const auto teardown = [&] {
+    ui_thread::close();
+    refresh.stop();
+    root.reset();
+    release_ui_platform();
+  };
+  if (auto first = spawn_refresh_apps_worker(state, weak); !first) {
+    teardown();
+    return first;
+  }
+  Status loop = gamescope_mode ? run_gamescope_event_loop(*root) : launcher_window_run(*root);
+  teardown();
+  if (!loop) return std::unexpected(ui_error(loop.error()));
+  return {};
+}
+
+void launcher_main(int argc, char** argv) {
+  std::optional<ErrorTrackingGuard> error_tracking = init_error_tracking("launcher-apps-ui");
+  log::set_program_name(program_name);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  auto options = parse_launcher_options(args);
+  Status result = options ? run_launcher_ui(options->show_copy_bundle_path) : Status(std::unexpected(options.error()));
+  if (!result) {
+    report_error_to_tracking(result.error());
+    log::line(result.error().text);
+    end_process_now(1);
+  }
+  // Detached workers and the shell-event reader may still run: the process ends here, without
+  // the static destructors they could race.
+  error_tracking.reset();
+  end_process_now(0);
+}
+
+}  // namespace korvo::launcher

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo::launcher {
+
+// Starts Qt's GUI application on the display that answers, once per process. Fails, without
+// touching Qt, when no display answers (Qt would abort the process instead).
+Status ensure_ui_platform();
+// Ends the GUI application started by ensure_ui_platform; UI thread, after the event loop.
+void release_ui_platform();
+
+// Chooses the Qt Quick renderer: OpenGL first, the software renderer when OpenGL cannot be used.
+// Writes the launcher's renderer lines to standard error; returns the chosen renderer's name, or
+// "UI backend error: …" when neither can be used.
+Result<std::string> choose_renderer();
+
+// Names the application to the window system: WM_CLASS under X11, the app id under Wayland.
+Status set_application_id();
+
+}  // namespace korvo::launcher

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo::launcher {
+
+// Starts one unnamed, detached thread that runs the body; nothing waits for it. The body
+// reaches the UI only through ui_thread::post. A failure that escapes the body is reported as a
+// fatal internal error and ends that thread alone. Fails with "failed to spawn thread: …" when
+// the system refuses a thread.
+Status start_worker(std::function<void()> body);
+
+}  // namespace korvo::launcher

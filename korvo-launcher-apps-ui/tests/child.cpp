@@ -1,0 +1,100 @@
+#include "child.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+extern char** environ;
+
+namespace korvo::launcher::testing {
+
+Child::Child(const std::string& program, const std::vector<std::string>& args,
+             const std::map<std::string, std::optional<std::string>>& env) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    for (const auto& [name, value] : env) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    dup2(fds[1], 1);
+    dup2(fds[1], 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execve(program.c_str(), argv.data(), environ);
+    _exit(127);
+  }
+  close(fds[1]);
+  out_ = fds[0];
+}
+
+Child::~Child() {
+  kill_now();
+  if (out_ >= 0) close(out_);
+}
+
+bool Child::read_some(std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  pollfd p{out_, POLLIN, 0};
+  if (poll(&p, 1, int(left.count())) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = read(out_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  output_.append(buffer, std::size_t(n));
+  return true;
+}
+
+bool Child::wait_for_line(const std::string& text, std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  std::size_t searched = 0;
+  while (true) {
+    // Only whole lines count.
+    for (std::size_t end; (end = output_.find('\n', searched)) != std::string::npos; searched = end + 1)
+      if (output_.substr(searched, end - searched).find(text) != std::string::npos) return true;
+    if (!read_some(until)) return false;
+  }
+}
+
+int Child::wait_exit(std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (read_some(until)) {
+  }
+  while (!reaped_) {
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+      reaped_ = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > until) {
+      kill_now();
+      break;
+    }
+    usleep(10000);
+  }
+  return status_;
+}
+
+void Child::kill_now() {
+  if (pid_ <= 0 || reaped_) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, &status_, 0);
+  reaped_ = true;
+}
+
+std::string run_capture(const std::string& command) {
+  std::string out;
+  if (FILE* f = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, f)) out.append(buffer, n);
+    pclose(f);
+  }
+  return out;
+}
+
+}  // namespace korvo::launcher::testing

@@ -1,0 +1,78 @@
+#include "x11.hpp"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace korvo::launcher::testing {
+
+namespace {
+template <class T>
+std::unique_ptr<T, decltype(&std::free)> owned(T* reply) {
+  return {reply, &std::free};
+}
+}  // namespace
+
+X11::X11(const std::string& display) : connection_(xcb_connect(display.c_str(), nullptr)) {
+  if (connected()) root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+}
+
+X11::~X11() { xcb_disconnect(connection_); }
+
+bool X11::connected() const { return xcb_connection_has_error(connection_) == 0; }
+
+std::uint32_t X11::atom(const char* name) {
+  auto reply = owned(xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+  return reply ? reply->atom : 0;
+}
+
+std::string X11::property(std::uint32_t window, const char* name) {
+  auto reply = owned(xcb_get_property_reply(
+      connection_, xcb_get_property(connection_, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+      nullptr));
+  if (!reply) return {};
+  return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                     std::size_t(xcb_get_property_value_length(reply.get())));
+}
+
+std::optional<std::uint32_t> X11::find_window(const std::string& title) {
+  auto tree = owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  if (!tree) return std::nullopt;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    auto attributes = owned(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && property(children[i], "WM_NAME") == title)
+      return children[i];
+  }
+  return std::nullopt;
+}
+
+std::string X11::wm_class(std::uint32_t window) { return property(window, "WM_CLASS"); }
+
+void X11::request_close(std::uint32_t window) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = atom("WM_PROTOCOLS");
+  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  xcb_flush(connection_);
+}
+
+std::optional<std::uint32_t> X11::root_pixel(int x, int y) {
+  auto image = owned(xcb_get_image_reply(
+      connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
+      nullptr));
+  if (!image || xcb_get_image_data_length(image.get()) < 3) return std::nullopt;
+  const std::uint8_t* p = xcb_get_image_data(image.get());
+  // A 24-bit depth screen stores each pixel as blue, green, red, pad.
+  return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+
+}  // namespace korvo::launcher::testing

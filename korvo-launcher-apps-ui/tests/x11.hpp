@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct xcb_connection_t;
+
+namespace korvo::launcher::testing {
+
+// The tests' view of an X server without a window manager: top-level windows are the root's
+// children.
+class X11 {
+ public:
+  explicit X11(const std::string& display);
+  ~X11();
+  X11(const X11&) = delete;
+  X11& operator=(const X11&) = delete;
+  bool connected() const;
+
+  // The first mapped top-level window whose WM_NAME is the title.
+  std::optional<std::uint32_t> find_window(const std::string& title);
+  std::string wm_class(std::uint32_t window);
+  // What a window manager sends when the user closes the window.
+  void request_close(std::uint32_t window);
+  // The colour of one pixel of the root window, as 0xRRGGBB.
+  std::optional<std::uint32_t> root_pixel(int x, int y);
+
+ private:
+  std::string property(std::uint32_t window, const char* name);
+  std::uint32_t atom(const char* name);
+  xcb_connection_t* connection_;
+  std::uint32_t root_ = 0;
+};
+
+}  // namespace korvo::launcher::testing
