@@ -55,19 +55,24 @@ TEST(LauncherProcess, UnknownArgumentEndsBeforeAnyRenderer) {
   EXPECT_EQ(child.output(), "korvo-launcher-apps-ui: unknown argument: --show-copy-bundle-path=1\n");
 }
 
-// Under Xvfb: OpenGL through Mesa, and the software renderer when Qt's GL integration is off.
+// Under Xvfb: OpenGL through Mesa, and the software renderer when Qt's GL integration is off;
+// under gamescope the window's close request still ends the launcher, though a hidden window
+// does not.
 TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
   const auto display = test_display("KORVO_TEST_X11_DISPLAY");
   if (!display) GTEST_SKIP() << "KORVO_TEST_X11_DISPLAY is not set (tests/run-all starts Xvfb)";
   struct Case {
     std::optional<std::string> gl_integration;
+    std::optional<std::string> desktop;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, {"korvo-launcher-apps-ui: selected Qt opengl renderer"}},
+      {std::nullopt, std::nullopt, {"korvo-launcher-apps-ui: selected Qt opengl renderer"}},
       {"none",
+       "KDE",
        {"korvo-launcher-apps-ui: Qt opengl renderer unavailable (no OpenGL context can be created)",
         "korvo-launcher-apps-ui: selected Qt software renderer"}},
+      {std::nullopt, "gamescope", {"korvo-launcher-apps-ui: selected Qt opengl renderer"}},
   };
   testing::X11 x11(*display);
   ASSERT_TRUE(x11.connected());
@@ -75,6 +80,7 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
     Env env = base_env();
     env["DISPLAY"] = display;
     env["QT_XCB_GL_INTEGRATION"] = c.gl_integration;
+    env["XDG_CURRENT_DESKTOP"] = c.desktop;
     Child child(launcher, {}, env);
     ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
     for (const auto& line : c.lines) EXPECT_NE(child.output().find(line + "\n"), std::string::npos) << child.output();

@@ -1,0 +1,97 @@
+// Time from process start to the first frame on screen: the launcher against the test daemon's
+// demo inventory, beside a minimal Qt Quick program with one empty window, both under Xvfb.
+// The target: the launcher within 1.5 times the floor.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "child.hpp"
+
+namespace {
+
+using korvo::launcher::testing::Child;
+using Env = std::map<std::string, std::optional<std::string>>;
+
+// The display the test command exports, or an Xvfb of the benchmark's own.
+class Display {
+ public:
+  Display() {
+    if (const char* shared = std::getenv("KORVO_TEST_X11_DISPLAY"); shared && *shared) {
+      name_ = shared;
+      return;
+    }
+    name_ = ":" + std::to_string(900 + getpid() % 90);
+    xvfb_.emplace("/usr/bin/Xvfb", std::vector<std::string>{name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                  Env{});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::optional<Child> xvfb_;
+};
+
+Display& display() {
+  static Display d;
+  return d;
+}
+
+void first_frame(benchmark::State& state, const std::string& program, Env env) {
+  env["DISPLAY"] = display().name();
+  env["WAYLAND_DISPLAY"] = std::nullopt;
+  env["KORVO_LAUNCHER_REPORT_FIRST_FRAME"] = "1";
+  env["KORVO_ERROR_TRACKING_DSN"] = "";
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    Child child(program, {}, env);
+    if (!child.wait_for_line("first frame presented")) {
+      state.SkipWithError(("no first frame: " + child.output()).c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+void minimal_quick_window(benchmark::State& state) { first_frame(state, KORVO_MINIMAL_QUICK_BIN, {}); }
+BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void launcher_first_frame(benchmark::State& state) { first_frame(state, KORVO_LAUNCHER_BIN, {}); }
+BENCHMARK(launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// Prints the ratio the target is stated in after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto floor = times_.find("minimal_quick_window/iterations:15/manual_time");
+    const auto launcher = times_.find("launcher_first_frame/iterations:15/manual_time");
+    if (floor != times_.end() && launcher != times_.end() && floor->second > 0)
+      std::printf("launcher first frame / minimal Qt Quick window: %.2fx (target 1.5x)\n",
+                  launcher->second / floor->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
