@@ -65,3 +65,11 @@ std::string to_json_indented(const T& value) {
   template ::korvo::protocol::JsonStatus korvo::protocol::json_read_into<__VA_ARGS__>(                     \
       ::korvo::protocol::JsonReader&, __VA_ARGS__&);                                                       \
   template void korvo::protocol::json_write<__VA_ARGS__>(::korvo::protocol::JsonWriter&, const __VA_ARGS__&)
+
+// Declares that a type's reader and writer are compiled in another group's .cpp file, so that a
+// group that uses the type (a payload enum and its struct variants, say) does not compile them
+// again. Place it after including json_codec.hpp and the type's header.
+#define KORVO_JSON_EXTERN(...)                                                                             \
+  extern template ::korvo::protocol::JsonStatus korvo::protocol::json_read_into<__VA_ARGS__>(              \
+      ::korvo::protocol::JsonReader&, __VA_ARGS__&);                                                       \
+  extern template void korvo::protocol::json_write<__VA_ARGS__>(::korvo::protocol::JsonWriter&, const __VA_ARGS__&)
