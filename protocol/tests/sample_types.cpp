@@ -16,6 +16,9 @@ KORVO_JSON_INSTANTIATE(RuntimeSummary);
 KORVO_JSON_INSTANTIATE(Kitchen);
 KORVO_JSON_INSTANTIATE(ProfileAssignments);
 KORVO_JSON_INSTANTIATE(NormalizedPoint);
+// The struct variants are compiled in sample_variants.cpp.
+KORVO_JSON_EXTERN(request::StopApp);
+KORVO_JSON_EXTERN(request::LaunchApp);
 KORVO_JSON_INSTANTIATE(RequestPayload);
 KORVO_JSON_INSTANTIATE(AdminRequest);
 KORVO_JSON_INSTANTIATE(AppSummary);

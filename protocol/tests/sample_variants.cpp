@@ -1,0 +1,7 @@
+#include "korvo/protocol/json_codec.hpp"
+#include "sample_types.hpp"
+
+using namespace korvo::protocol::samples;
+
+KORVO_JSON_INSTANTIATE(request::StopApp);
+KORVO_JSON_INSTANTIATE(request::LaunchApp);
