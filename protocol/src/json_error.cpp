@@ -1,6 +1,5 @@
 #include "korvo/protocol/json_error.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
 
 #include "korvo/protocol/number_format.hpp"
@@ -73,66 +72,6 @@ std::string describe_string(std::string_view text) {
   std::string out = "string ";
   append_debug_quoted(out, text);
   return out;
-}
-
-namespace {
-
-struct CodeRange {
-  char32_t first;
-  char32_t last;
-};
-
-constexpr CodeRange unprintable[] = {
-#include "unprintable_ranges.inc"
-};
-
-bool needs_unicode_escape(char32_t cp) {
-  auto it = std::upper_bound(std::begin(unprintable), std::end(unprintable), cp,
-                             [](char32_t c, const CodeRange& r) { return c < r.first; });
-  if (it == std::begin(unprintable)) return false;
-  --it;
-  return cp <= it->last;
-}
-
-// Decodes one UTF-8 sequence at `s[i]`; the texts given here are valid UTF-8, and anything that
-// is not is taken byte by byte.
-char32_t decode_utf8(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra <= 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
-    ++i;
-    return b;
-  }
-  char32_t cp = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-  for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += static_cast<std::size_t>(extra) + 1;
-  return cp;
-}
-
-}  // namespace
-
-void append_debug_quoted(std::string& out, std::string_view text) {
-  out += '"';
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t start = i;
-    char32_t cp = decode_utf8(text, i);
-    switch (cp) {
-      case U'\0': out += "\\0"; continue;
-      case U'\t': out += "\\t"; continue;
-      case U'\r': out += "\\r"; continue;
-      case U'\n': out += "\\n"; continue;
-      case U'"': out += "\\\""; continue;
-      case U'\\': out += "\\\\"; continue;
-      default: break;
-    }
-    if (needs_unicode_escape(cp)) {
-      out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(cp));
-    } else {
-      out.append(text.substr(start, i - start));
-    }
-  }
-  out += '"';
 }
 
 }  // namespace korvo::protocol

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <system_error>
 
 namespace korvo::protocol {
 namespace {
 
 // Lays out the shortest digits `digits` (no leading or trailing zeros) with decimal exponent
-// `exp` of the first digit, for the plain range [lo, hi].
-std::size_t layout(bool negative, const char* digits, int n, int exp, int lo, int hi, char* out) {
+// `exp` of the first digit, for the plain range [lo, hi]; outside it, with an exponent that has
+// a sign of its own ("e+13") or, for the text form, only when negative ("e16").
+std::size_t layout(bool negative, const char* digits, int n, int exp, int lo, int hi, bool plus_sign, char* out) {
   char* p = out;
   if (negative) *p++ = '-';
   if (exp >= lo && exp <= hi && n <= exp + 1) {
@@ -40,17 +42,26 @@ std::size_t layout(bool negative, const char* digits, int n, int exp, int lo, in
       p += n - 1;
     }
     *p++ = 'e';
-    *p++ = exp < 0 ? '-' : '+';
+    if (exp < 0)
+      *p++ = '-';
+    else if (plus_sign)
+      *p++ = '+';
     p = std::to_chars(p, out + number_buffer_size, exp < 0 ? -exp : exp).ptr;
   }
   return static_cast<std::size_t>(p - out);
 }
 
+std::size_t put(std::string_view text, char* out) {
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
+}
+
 template <class F>
-std::size_t format_float(F value, int lo, int hi, char* out) {
+std::size_t format_float(F value, int lo, int hi, bool text_form, char* out) {
   if (!std::isfinite(value)) {
-    std::memcpy(out, "null", 4);
-    return 4;
+    if (!text_form) return put("null", out);
+    if (std::isnan(value)) return put("NaN", out);
+    return put(value < 0 ? "-inf" : "inf", out);
   }
   const bool negative = std::signbit(value);
   if (value == 0) {
@@ -75,13 +86,18 @@ std::size_t format_float(F value, int lo, int hi, char* out) {
   ++q;  // sign
   std::from_chars(q, res.ptr, exp);
   if (exp_negative) exp = -exp;
-  return layout(negative, digits, n, exp, lo, hi, out);
+  return layout(negative, digits, n, exp, lo, hi, !text_form, out);
 }
 
 }  // namespace
 
-std::size_t format_f32(float value, char* out) { return format_float(value, -6, 12, out); }
-std::size_t format_f64(double value, char* out) { return format_float(value, -5, 15, out); }
+std::size_t format_f32(float value, char* out) { return format_float(value, -6, 12, false, out); }
+std::size_t format_f64(double value, char* out) { return format_float(value, -5, 15, false, out); }
+
+// The shortest digits of a value are below 1e-4 or at least 1e16 exactly when the value is
+// below or at least the nearest value of its width, so the plain range is the same for both.
+std::size_t format_f32_text_form(float value, char* out) { return format_float(value, -4, 15, true, out); }
+std::size_t format_f64_text_form(double value, char* out) { return format_float(value, -4, 15, true, out); }
 
 std::size_t format_u64(std::uint64_t value, char* out) {
   return static_cast<std::size_t>(std::to_chars(out, out + number_buffer_size, value).ptr - out);

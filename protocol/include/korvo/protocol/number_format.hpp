@@ -15,6 +15,11 @@ inline constexpr std::size_t number_buffer_size = 40;
 std::size_t format_f32(float value, char* out);
 std::size_t format_f64(double value, char* out);
 
+// The text form's floats: the same shortest digits, plain from 1e-4 up to below 1e16 ("0.0001",
+// "1.0"), else "1e-5", "2.5e16"; "NaN", "inf", "-inf".
+std::size_t format_f32_text_form(float value, char* out);
+std::size_t format_f64_text_form(double value, char* out);
+
 std::size_t format_u64(std::uint64_t value, char* out);
 std::size_t format_i64(std::int64_t value, char* out);
 

@@ -1,0 +1,234 @@
+#include "korvo/protocol/text_form.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+#include "korvo/protocol/json_error.hpp"
+#include "korvo/protocol/number_format.hpp"
+#include "korvo/protocol/text_form_codec.hpp"
+
+namespace korvo::protocol {
+namespace {
+
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+
+// Unprintable and grapheme-extending code points, in ascending order.
+constexpr CodeRange unprintable[] = {
+#include "unprintable_ranges.inc"
+};
+
+bool needs_unicode_escape(char32_t cp) {
+  auto it = std::upper_bound(std::begin(unprintable), std::end(unprintable), cp,
+                             [](char32_t c, const CodeRange& r) { return c < r.first; });
+  if (it == std::begin(unprintable)) return false;
+  --it;
+  return cp <= it->last;
+}
+
+constexpr char32_t invalid_utf8 = 0xFFFFFFFF;
+
+// Decodes the strict UTF-8 sequence at `s[i]` and moves past it. Texts read from the wire are
+// valid; one built in code may not be, and each byte of a bad sequence gives `invalid_utf8`.
+char32_t decode_utf8(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    ++i;
+    return b;
+  }
+  int extra;
+  char32_t cp;
+  char32_t min;
+  if (b >= 0xC2 && b <= 0xDF) {
+    extra = 1, cp = b & 0x1F, min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    extra = 2, cp = b & 0x0F, min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    extra = 3, cp = b & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return invalid_utf8;
+  }
+  if (s.size() - i <= static_cast<std::size_t>(extra)) {
+    ++i;
+    return invalid_utf8;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+    if ((c & 0xC0) != 0x80) {
+      ++i;
+      return invalid_utf8;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return invalid_utf8;
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
+// The two-character escapes; 0 for a byte that has none.
+constexpr char short_escape(unsigned char c) {
+  switch (c) {
+    case '\0': return '0';
+    case '\t': return 't';
+    case '\r': return 'r';
+    case '\n': return 'n';
+    case '"': return '"';
+    case '\\': return '\\';
+    default: return 0;
+  }
+}
+
+// Printable ASCII that is copied as it is.
+constexpr bool plain_ascii(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
+std::size_t format_u128(UInt128 value, char* out) {
+  char reversed[40];
+  std::size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  std::reverse_copy(reversed, reversed + n, out);
+  return n;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool TextOut::flush() {
+  if (used_ == 0) return true;
+  status_ = sink_.write(std::string_view(buffer_, used_));
+  used_ = 0;
+  return status_.has_value();
+}
+
+bool TextOut::put_large(std::string_view text) {
+  if (!status_ || !flush()) return false;
+  if (text.size() <= sizeof buffer_) return put(text);
+  status_ = sink_.write(text);
+  return status_.has_value();
+}
+
+korvo::Status TextOut::finish() {
+  if (status_) flush();
+  return status_;
+}
+
+bool TextOut::put_integer(std::uint64_t value) {
+  char buf[number_buffer_size];
+  return put(std::string_view(buf, format_u64(value, buf)));
+}
+
+bool TextOut::put_integer(std::int64_t value) {
+  char buf[number_buffer_size];
+  return put(std::string_view(buf, format_i64(value, buf)));
+}
+
+bool TextOut::put_integer(UInt128 value) {
+  char buf[48];
+  return put(std::string_view(buf, format_u128(value, buf)));
+}
+
+bool TextOut::put_integer(Int128 value) {
+  char buf[48];
+  if (value >= 0) return put(std::string_view(buf, format_u128(static_cast<UInt128>(value), buf)));
+  buf[0] = '-';
+  // The magnitude of the smallest value does not fit the signed type; it does the unsigned one.
+  const UInt128 magnitude = UInt128{0} - static_cast<UInt128>(value);
+  return put(std::string_view(buf, 1 + format_u128(magnitude, buf + 1)));
+}
+
+bool TextOut::put_float(float value) {
+  char buf[number_buffer_size];
+  return put(std::string_view(buf, format_f32_text_form(value, buf)));
+}
+
+bool TextOut::put_float(double value) {
+  char buf[number_buffer_size];
+  return put(std::string_view(buf, format_f64_text_form(value, buf)));
+}
+
+bool TextOut::put_uuid(const Uuid& value) {
+  std::string text;
+  value.append_to(text);
+  return put(text);
+}
+
+bool TextOut::put_quoted(std::string_view text) {
+  if (!put("\"")) return false;
+  std::size_t run = 0;  // start of the bytes not yet written
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (plain_ascii(b)) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t cp = decode_utf8(text, i);
+    char escape[16];
+    std::size_t len = 0;
+    if (const char e = b < 0x80 ? short_escape(b) : 0; e != 0) {
+      escape[0] = '\\';
+      escape[1] = e;
+      len = 2;
+    } else if (cp == invalid_utf8) {
+      // Not a character at all: the byte, so that the text stays one line of valid UTF-8.
+      len = static_cast<std::size_t>(fmt::format_to(escape, "\\x{{{:02x}}}", b) - escape);
+    } else if (needs_unicode_escape(cp)) {
+      len = static_cast<std::size_t>(fmt::format_to(escape, "\\u{{{:x}}}", static_cast<std::uint32_t>(cp)) - escape);
+    } else {
+      continue;  // printable: part of the run
+    }
+    if (!put(text.substr(run, start - run)) || !put(std::string_view(escape, len))) return false;
+    run = i;
+  }
+  return put(text.substr(run)) && put("\"");
+}
+
+}  // namespace detail
+
+korvo::Status write_quoted_text(TextSink& sink, std::string_view text) {
+  detail::TextOut out(sink);
+  out.put_quoted(text);
+  return out.finish();
+}
+
+void append_debug_quoted(std::string& out, std::string_view text) {
+  StringSink sink(out);
+  (void)write_quoted_text(sink, text);
+}
+
+}  // namespace korvo::protocol
+
+// The text forms of plain values that callers render on their own (report lines, the package
+// graph message); the protocol's records and enums are compiled with their groups.
+KORVO_TEXT_FORM_INSTANTIATE(bool);
+KORVO_TEXT_FORM_INSTANTIATE(std::uint8_t);
+KORVO_TEXT_FORM_INSTANTIATE(std::uint16_t);
+KORVO_TEXT_FORM_INSTANTIATE(std::uint32_t);
+KORVO_TEXT_FORM_INSTANTIATE(std::uint64_t);
+KORVO_TEXT_FORM_INSTANTIATE(std::int32_t);
+KORVO_TEXT_FORM_INSTANTIATE(std::int64_t);
+KORVO_TEXT_FORM_INSTANTIATE(korvo::protocol::Int128);
+KORVO_TEXT_FORM_INSTANTIATE(korvo::protocol::UInt128);
+KORVO_TEXT_FORM_INSTANTIATE(float);
+KORVO_TEXT_FORM_INSTANTIATE(double);
+KORVO_TEXT_FORM_INSTANTIATE(std::string);
+KORVO_TEXT_FORM_INSTANTIATE(korvo::protocol::Uuid);
+KORVO_TEXT_FORM_INSTANTIATE(std::optional<std::uint32_t>);
+KORVO_TEXT_FORM_INSTANTIATE(std::optional<std::uint64_t>);
+KORVO_TEXT_FORM_INSTANTIATE(std::optional<std::int64_t>);
+KORVO_TEXT_FORM_INSTANTIATE(std::optional<korvo::protocol::Int128>);
+KORVO_TEXT_FORM_INSTANTIATE(std::optional<std::string>);
+KORVO_TEXT_FORM_INSTANTIATE(std::vector<std::string>);
+KORVO_TEXT_FORM_INSTANTIATE(std::vector<std::uint8_t>);
+KORVO_TEXT_FORM_INSTANTIATE(std::set<std::string>);
