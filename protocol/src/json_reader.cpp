@@ -269,13 +269,6 @@ JsonStatus JsonReader::parse_escape(std::string& out) {
   return {};
 }
 
-JsonStatus JsonReader::parse_string_into(std::string& out) {
-  auto text = parse_string();
-  if (!text) return json_fail(std::move(text.error()));
-  out.append(*text);
-  return {};
-}
-
 JsonResult<JsonNumber> JsonReader::parse_number() {
   const char* data = doc_.data();
   const std::size_t size = doc_.size();

@@ -817,6 +817,7 @@ struct TaggedBodies {
   static JsonStatus read_body(BufferedValue&& body, E& out) {
     using Alt = std::variant_alternative_t<I, E>;
     Alt& alt = out.template emplace<I>();
+    static_assert(!NewtypeAlternative<Alt>, "a kind-tagged variant has named members or none");
     if constexpr (UnitAlternative<Alt>)
       return content_read_unit_variant_body(std::move(body));
     else

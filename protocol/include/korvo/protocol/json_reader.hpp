@@ -71,8 +71,6 @@ class JsonReader {
   // At a double quote: reads the string and resolves its escapes. The view points into the
   // document when there were none, else into the scratch buffer (valid until the next string).
   JsonResult<std::string_view> parse_string();
-  // Reads the string and appends its text to `out`.
-  JsonStatus parse_string_into(std::string& out);
   // At '-' or a digit.
   JsonResult<JsonNumber> parse_number();
   // After the first letter of a literal was consumed: the rest must follow ("expected ident").
