@@ -28,8 +28,4 @@ std::optional<std::string> env_text(const char* name);
 // "gamescope". Read anew on each call.
 bool gamescope_test();
 
-// The text with each invalid UTF-8 sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace korvo::launcher

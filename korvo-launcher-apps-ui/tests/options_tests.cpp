@@ -75,19 +75,5 @@ TEST(LauncherOptions, GamescopeOnlyWhenTheDesktopIsExactlyGamescope) {
   }
 }
 
-TEST(Utf8, LossyReplacesEachMaximalInvalidSequence) {
-  struct Case {
-    std::string in, out;
-  };
-  const std::string r = "\xEF\xBF\xBD";
-  for (const Case& c : {Case{"plain", "plain"}, Case{"\xE2\x82\xAC", "\xE2\x82\xAC"},
-                        // A truncated three-byte sequence is one replacement, the byte after it stays.
-                        Case{"\xE2\x82x", r + "x"}, Case{"\xC0\xAF", r + r}, Case{"\xED\xA0\x80", r + r + r},
-                        Case{"\xF4\x90\x80\x80", r + r + r + r}, Case{"\xF0\x9F\x98", r}}) {
-    EXPECT_EQ(utf8_lossy(c.in), c.out);
-    EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out);
-  }
-}
-
 }  // namespace
 }  // namespace korvo::launcher

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "korvo/support/error.hpp"
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo {
 namespace {
@@ -29,6 +31,20 @@ TEST(Error, ErrnoGivesKindAndSystemText) {
   EXPECT_EQ(e.kind, ErrorKind::NotFound);
   EXPECT_EQ(e.text, "open /x: No such file or directory (os error 2)");
   EXPECT_EQ(Error::from_errno(ECONNREFUSED).kind, ErrorKind::ConnectionRefused);
+}
+
+TEST(Utf8, LossyReplacesEachMaximalInvalidSequence) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  for (const Case& c : {Case{"plain", "plain"}, Case{"\xE2\x82\xAC", "\xE2\x82\xAC"},
+                        // A truncated three-byte sequence is one replacement, the byte after it stays.
+                        Case{"\xE2\x82x", r + "x"}, Case{"\xC0\xAF", r + r}, Case{"\xED\xA0\x80", r + r + r},
+                        Case{"\xF4\x90\x80\x80", r + r + r + r}, Case{"\xF0\x9F\x98", r}}) {
+    EXPECT_EQ(utf8_lossy(c.in), c.out);
+    EXPECT_EQ(utf8_valid(c.in), c.in == c.out);
+  }
 }
 
 }  // namespace

@@ -1,22 +1,13 @@
 #pragma once
 
-#include <cstddef>
-#include <optional>
-#include <string>
-#include <string_view>
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::manifest::detail {
 
-struct Utf8Char {
-  char32_t code_point;
-  std::size_t length;
-};
-
-// The well-formed UTF-8 character at `pos` (no overlong forms, no surrogates), or none.
-std::optional<Utf8Char> utf8_decode(std::string_view text, std::size_t pos);
-void utf8_append(std::string& out, char32_t code_point);
-bool utf8_valid(std::string_view text);
-// Ill-formed sequences become U+FFFD, as a path is shown when it cannot be shown as it is.
-std::string utf8_lossy(std::string_view text);
+using korvo::Utf8Char;
+using korvo::utf8_append;
+using korvo::utf8_decode;
+using korvo::utf8_lossy;
+using korvo::utf8_valid;
 
 }  // namespace korvo::manifest::detail

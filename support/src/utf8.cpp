@@ -1,6 +1,6 @@
-#include "utf8.hpp"
+#include "korvo/support/utf8.hpp"
 
-namespace korvo::manifest::detail {
+namespace korvo {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::string utf8_lossy(std::string_view text) {
   return out;
 }
 
-}  // namespace korvo::manifest::detail
+}  // namespace korvo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvo {
+
+struct Utf8Char {
+  char32_t code_point;
+  std::size_t length;
+};
+
+// The well-formed UTF-8 character at `pos` (no overlong forms, no surrogates), or none.
+std::optional<Utf8Char> utf8_decode(std::string_view text, std::size_t pos);
+void utf8_append(std::string& out, char32_t code_point);
+bool utf8_valid(std::string_view text);
+// Each ill-formed sequence (its longest well-formed beginning) becomes one U+FFFD, as a path or
+// argument is shown when it cannot be shown as it is.
+std::string utf8_lossy(std::string_view text);
+
+}  // namespace korvo
