@@ -7,6 +7,7 @@
 #include "korvo/protocol/json_error.hpp"
 #include "korvo/protocol/number_format.hpp"
 #include "korvo/protocol/text_form_codec.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::protocol {
 namespace {
@@ -27,49 +28,6 @@ bool needs_unicode_escape(char32_t cp) {
   if (it == std::begin(unprintable)) return false;
   --it;
   return cp <= it->last;
-}
-
-constexpr char32_t invalid_utf8 = 0xFFFFFFFF;
-
-// Decodes the strict UTF-8 sequence at `s[i]` and moves past it. Texts read from the wire are
-// valid; one built in code may not be, and each byte of a bad sequence gives `invalid_utf8`.
-char32_t decode_utf8(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  int extra;
-  char32_t cp;
-  char32_t min;
-  if (b >= 0xC2 && b <= 0xDF) {
-    extra = 1, cp = b & 0x1F, min = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    extra = 2, cp = b & 0x0F, min = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    extra = 3, cp = b & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return invalid_utf8;
-  }
-  if (s.size() - i <= static_cast<std::size_t>(extra)) {
-    ++i;
-    return invalid_utf8;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return invalid_utf8;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return invalid_utf8;
-  }
-  i += static_cast<std::size_t>(extra) + 1;
-  return cp;
 }
 
 // The two-character escapes; 0 for a byte that has none.
@@ -173,18 +131,21 @@ bool TextOut::put_quoted(std::string_view text) {
       continue;
     }
     const std::size_t start = i;
-    const char32_t cp = decode_utf8(text, i);
+    // Texts read from the wire are valid UTF-8; one built in code may not be.
+    const auto ch = korvo::utf8_decode(text, i);
+    i += ch ? ch->length : 1;
     char escape[16];
     std::size_t len = 0;
     if (const char e = b < 0x80 ? short_escape(b) : 0; e != 0) {
       escape[0] = '\\';
       escape[1] = e;
       len = 2;
-    } else if (cp == invalid_utf8) {
+    } else if (!ch) {
       // Not a character at all: the byte, so that the text stays one line of valid UTF-8.
       len = static_cast<std::size_t>(fmt::format_to(escape, "\\x{{{:02x}}}", b) - escape);
-    } else if (needs_unicode_escape(cp)) {
-      len = static_cast<std::size_t>(fmt::format_to(escape, "\\u{{{:x}}}", static_cast<std::uint32_t>(cp)) - escape);
+    } else if (needs_unicode_escape(ch->code_point)) {
+      len = static_cast<std::size_t>(
+          fmt::format_to(escape, "\\u{{{:x}}}", static_cast<std::uint32_t>(ch->code_point)) - escape);
     } else {
       continue;  // printable: part of the run
     }

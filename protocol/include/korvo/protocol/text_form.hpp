@@ -110,8 +110,8 @@ struct fmt::formatter<korvo::protocol::TextFormArg<T>> {
 #define KORVO_TEXT_FORM_INSTANTIATE(...)                                                   \
   template ::korvo::Status korvo::protocol::write_text_form<__VA_ARGS__>(                   \
       ::korvo::protocol::TextSink&, const __VA_ARGS__&)
-#define KORVO_TEXT_FORM_DECLARE(...)                                                       \
+#define KORVO_TEXT_FORM_EXTERN(...)                                                       \
   extern template ::korvo::Status korvo::protocol::write_text_form<__VA_ARGS__>(            \
       ::korvo::protocol::TextSink&, const __VA_ARGS__&)
 #define KORVO_TEXT_FORM_INSTANTIATE_TYPE(...) KORVO_TEXT_FORM_INSTANTIATE(__VA_ARGS__);
-#define KORVO_TEXT_FORM_DECLARE_TYPE(...) KORVO_TEXT_FORM_DECLARE(__VA_ARGS__);
+#define KORVO_TEXT_FORM_EXTERN_TYPE(...) KORVO_TEXT_FORM_EXTERN(__VA_ARGS__);
