@@ -1,0 +1,72 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo {
+
+enum class StdioMode { Inherit, Null, Capture };
+
+// One program to start. The environment is the child's whole environment ("NAME=VALUE"); a
+// program name without "/" is looked up on the PATH of that environment, not on the caller's.
+struct SpawnRequest {
+  std::vector<std::string> argv;  // argv[0] is the program
+  std::vector<std::string> environment;
+  StdioMode stdin_mode = StdioMode::Inherit;
+  StdioMode stdout_mode = StdioMode::Inherit;
+  StdioMode stderr_mode = StdioMode::Inherit;
+};
+
+// A started child. It is ended (SIGKILL) and reaped when the owner lets it go unwaited; a
+// process meant to outlive its starter is let go with release().
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  pid_t pid() const { return pid_; }
+  // Waits for the end and gives the raw wait status.
+  Result<int> wait();
+  pid_t release();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct CapturedOutput {
+  int wait_status = 0;
+  std::string out;  // standard output, when captured
+  std::string err;  // standard error, when captured
+  bool success() const;
+};
+
+// Starts the program; the error is the system's description alone. Capture is not offered
+// here (use run_process).
+Result<ChildProcess> spawn_process(const SpawnRequest& request);
+
+// Starts the program, collects the captured streams in full and waits for its end.
+Result<CapturedOutput> run_process(const SpawnRequest& request);
+
+// "exit status: 3", "signal: 15 (SIGTERM)", "signal: 11 (SIGSEGV) (core dumped)".
+std::string wait_status_text(int wait_status);
+
+// The program a name stands for: a name with "/" as it is, else the first executable regular
+// file of that name in the PATH list (an empty PATH entry is the working directory). Not found:
+// the system's not-found text.
+Result<std::string> find_program(std::string_view name, std::optional<std::string_view> path_list);
+
+// This process's environment as "NAME=VALUE" texts, in order.
+std::vector<std::string> current_environment();
+
+}  // namespace korvo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo {
+
+// The whole file; the error is the system's description alone, for callers to wrap.
+Result<std::string> read_file(const std::string& path);
+// The same, refusing text that is not UTF-8 with "stream did not contain valid UTF-8".
+Result<std::string> read_file_utf8(const std::string& path);
+
+// Creates the directory and every missing parent, each with `mode` before the umask; an
+// existing directory is success. The error is the system's description alone.
+Status make_directories(std::string_view path, mode_t mode = 0777);
+
+// Makes a directory fit to hold a user's sockets: created when missing (with its parents), then
+// refused when it is a symbolic link or not a directory ("runtime dir {} is not a directory
+// (symlinks are refused)", kind AlreadyExists) or owned by another user than the real user id
+// ("runtime dir {} must be owned by uid {}", kind PermissionDenied); group and other bits are
+// taken away. The checks and the repair are made on the opened directory itself, so a name
+// swapped in between cannot redirect them.
+Status ensure_private_runtime_dir(std::string_view path);
+
+}  // namespace korvo

@@ -1,0 +1,204 @@
+#include "korvo/support/child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "korvo/support/unique_fd.hpp"
+
+extern char** environ;
+
+namespace korvo {
+namespace {
+
+Result<pid_t> waited(pid_t pid, int* status) {
+  while (::waitpid(pid, status, 0) < 0) {
+    if (errno != EINTR) return std::unexpected(Error::from_errno(errno));
+  }
+  return pid;
+}
+
+// posix_spawn's file actions and attributes, freed on every path.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+};
+
+struct Pipes {
+  UniqueFd out_read, err_read;
+};
+
+Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes) {
+  if (request.argv.empty()) return fail(ErrorKind::InvalidInput, "empty command line");
+  std::optional<std::string_view> path_list;
+  for (const std::string& entry : request.environment) {
+    if (entry.starts_with("PATH=")) path_list = std::string_view(entry).substr(5);
+  }
+  auto program = find_program(request.argv.front(), path_list);
+  if (!program) return std::unexpected(std::move(program.error()));
+
+  SpawnSetup setup;
+  // The child starts with the default signal actions and an empty mask, whatever the caller
+  // (a runner that ignores SIGPIPE, a test framework) has set up.
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigdefault(&setup.attributes, &all);
+  ::posix_spawnattr_setsigmask(&setup.attributes, &none);
+  ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::array<UniqueFd, 2> write_ends;
+  const std::array<StdioMode, 3> modes = {request.stdin_mode, request.stdout_mode, request.stderr_mode};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (modes[fd] == StdioMode::Null) {
+      ::posix_spawn_file_actions_addopen(&setup.actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    } else if (modes[fd] == StdioMode::Capture) {
+      if (fd == 0 || pipes == nullptr) return fail(ErrorKind::InvalidInput, "this stream cannot be captured");
+      int ends[2];
+      if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(Error::from_errno(errno));
+      (fd == 1 ? pipes->out_read : pipes->err_read).reset(ends[0]);
+      write_ends[fd - 1].reset(ends[1]);
+      ::posix_spawn_file_actions_adddup2(&setup.actions, ends[1], fd);
+    }
+  }
+
+  std::vector<char*> argv, envp;
+  for (const std::string& a : request.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : request.environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+  if (rc != 0) return std::unexpected(Error::from_errno(rc));
+  return ChildProcess(pid);
+}
+
+bool executable_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.release()) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    ChildProcess old(pid_);
+    pid_ = other.release();
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  (void)waited(pid_, &status);
+}
+
+Result<int> ChildProcess::wait() {
+  if (pid_ <= 0) return fail(ErrorKind::InvalidInput, "no child process to wait for");
+  int status = 0;
+  auto done = waited(pid_, &status);
+  if (!done) return std::unexpected(std::move(done.error()));
+  pid_ = -1;
+  return status;
+}
+
+pid_t ChildProcess::release() {
+  pid_t pid = pid_;
+  pid_ = -1;
+  return pid;
+}
+
+bool CapturedOutput::success() const { return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0; }
+
+Result<ChildProcess> spawn_process(const SpawnRequest& request) { return start(request, nullptr); }
+
+Result<CapturedOutput> run_process(const SpawnRequest& request) {
+  Pipes pipes;
+  auto child = start(request, &pipes);
+  if (!child) return std::unexpected(std::move(child.error()));
+  CapturedOutput output;
+  std::array<pollfd, 2> fds = {pollfd{pipes.out_read.get(), POLLIN, 0}, pollfd{pipes.err_read.get(), POLLIN, 0}};
+  std::array<std::string*, 2> sinks = {&output.out, &output.err};
+  char buffer[8192];
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(Error::from_errno(errno));
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fds[i].fd = -1;  // poll skips negative descriptors; the UniqueFd still closes it
+        continue;
+      }
+      sinks[i]->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  auto status = child->wait();
+  if (!status) return std::unexpected(std::move(status.error()));
+  output.wait_status = *status;
+  return output;
+}
+
+std::string wait_status_text(int wait_status) {
+  if (WIFEXITED(wait_status)) return fmt::format("exit status: {}", WEXITSTATUS(wait_status));
+  if (WIFSIGNALED(wait_status)) {
+    int sig = WTERMSIG(wait_status);
+    const char* abbrev = ::sigabbrev_np(sig);
+    std::string text = abbrev ? fmt::format("signal: {} (SIG{})", sig, abbrev) : fmt::format("signal: {}", sig);
+    if (WCOREDUMP(wait_status)) text += " (core dumped)";
+    return text;
+  }
+  return fmt::format("unrecognised wait status: {}", wait_status);
+}
+
+Result<std::string> find_program(std::string_view name, std::optional<std::string_view> path_list) {
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  if (name.empty()) return std::unexpected(Error::from_errno(ENOENT));
+  std::string_view dirs = path_list.value_or("/usr/local/bin:/usr/bin:/bin");
+  for (std::size_t start = 0;;) {
+    std::size_t colon = dirs.find(':', start);
+    std::string_view dir = dirs.substr(start, colon == std::string_view::npos ? colon : colon - start);
+    std::string candidate = dir.empty() ? std::string(name) : fmt::format("{}/{}", dir, name);
+    if (executable_file(candidate)) return dir.empty() ? "./" + candidate : candidate;
+    if (colon == std::string_view::npos) break;
+    start = colon + 1;
+  }
+  return std::unexpected(Error::from_errno(ENOENT));
+}
+
+std::vector<std::string> current_environment() {
+  std::vector<std::string> out;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) out.emplace_back(*e);
+  return out;
+}
+
+}  // namespace korvo

@@ -1,0 +1,81 @@
+#include "korvo/support/file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "korvo/support/unique_fd.hpp"
+#include "korvo/support/utf8.hpp"
+
+namespace korvo {
+
+Result<std::string> read_file(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  std::string out;
+  char buf[4096];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    if (n == 0) return out;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+Result<std::string> read_file_utf8(const std::string& path) {
+  auto text = read_file(path);
+  if (text && !utf8_valid(*text)) {
+    return fail(ErrorKind::InvalidData, "stream did not contain valid UTF-8");
+  }
+  return text;
+}
+
+Status make_directories(std::string_view path, mode_t mode) {
+  if (path.empty()) return {};
+  std::string partial;
+  partial.reserve(path.size());
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    partial.assign(path.substr(0, i));
+    if (partial.empty() || partial.ends_with('/')) continue;
+    if (::mkdir(partial.c_str(), mode) == 0) continue;
+    int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    if (err == EEXIST && i < path.size()) err = ENOTDIR;  // a file stands where a parent should be
+    return std::unexpected(Error::from_errno(err));
+  }
+  return {};
+}
+
+Status ensure_private_runtime_dir(std::string_view path) {
+  // Something else standing at the final name is refused below with the check's own text.
+  if (auto made = make_directories(path); !made && made.error().kind != ErrorKind::AlreadyExists) return made;
+  std::string name(path);  // the empty path fails here with the system's not-found error
+  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
+    int err = errno;
+    if (err == ELOOP || err == ENOTDIR) {
+      return fail(ErrorKind::AlreadyExists,
+                  fmt::format("runtime dir {} is not a directory (symlinks are refused)", path));
+    }
+    return std::unexpected(Error::from_errno(err));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
+  uid_t uid = ::getuid();
+  if (st.st_uid != uid) {
+    return fail(ErrorKind::PermissionDenied, fmt::format("runtime dir {} must be owned by uid {}", path, uid));
+  }
+  if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) {
+    return std::unexpected(Error::from_errno(errno));
+  }
+  return {};
+}
+
+}  // namespace korvo

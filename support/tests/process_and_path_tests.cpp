@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "korvo/support/child_process.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/support/path.hpp"
+
+namespace korvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "korvo-support-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+TEST(Path, ParentAndFileName) {
+  struct Case {
+    std::string_view path;
+    std::optional<std::string_view> parent, name;
+  };
+  const Case cases[] = {
+      {"/a/b", "/a", "b"},  {"/a", "/", "a"},       {"a", "", "a"},         {"a/b/", "a", "b"},
+      {"/", std::nullopt, std::nullopt},            {"", std::nullopt, std::nullopt},
+      {"//a//b", "//a", "b"}, {"a/..", "a", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(path_parent(c.path), c.parent) << c.path;
+    EXPECT_EQ(path_file_name(c.path), c.name) << c.path;
+  }
+  EXPECT_TRUE(path_equal("/a//b/", "/a/b"));
+  EXPECT_FALSE(path_equal("/a/b", "a/b"));
+}
+
+TEST(ChildProcess, CapturesBothStreamsAndKeepsTheStatus) {
+  auto out = run_process({.argv = {"sh", "-c", "printf out; printf err >&2; exit 3"},
+                          .environment = {"PATH=/usr/bin:/bin"},
+                          .stdin_mode = StdioMode::Null,
+                          .stdout_mode = StdioMode::Capture,
+                          .stderr_mode = StdioMode::Capture});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_EQ(out->out, "out");
+  EXPECT_EQ(out->err, "err");
+  EXPECT_FALSE(out->success());
+  EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 3");
+}
+
+TEST(ChildProcess, ChildSeesOnlyTheGivenEnvironmentAndLooksUpItsPath) {
+  TempDir dir;
+  fs::path tool = dir.path / "tool";
+  std::ofstream(tool) << "#!/bin/sh\necho \"$KORVO_X:${HOME-unset}\"\n";
+  fs::permissions(tool, fs::perms::owner_all);
+  auto out = run_process({.argv = {"tool"},
+                          .environment = {"PATH=" + dir.path.string(), "KORVO_X=1"},
+                          .stdout_mode = StdioMode::Capture});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_EQ(out->out, "1:unset\n");
+
+  auto missing = run_process({.argv = {"tool-that-is-not-there"}, .environment = {"PATH=" + dir.path.string()}});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
+}
+
+TEST(ChildProcess, SignalWordingAndDefaultSignalActions) {
+  // The child gets default actions even when the parent ignores SIGTERM.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGTERM, &ignore, &old);
+  auto out = run_process({.argv = {"/bin/sh", "-c", "kill -TERM $$; sleep 5"}, .environment = {}});
+  ::sigaction(SIGTERM, &old, nullptr);
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_EQ(wait_status_text(out->wait_status), "signal: 15 (SIGTERM)");
+  EXPECT_EQ(wait_status_text(W_EXITCODE(0, SIGSEGV) | WCOREFLAG), "signal: 11 (SIGSEGV) (core dumped)");
+}
+
+TEST(ChildProcess, AnUnwaitedChildIsEndedWithItsOwner) {
+  pid_t pid;
+  {
+    auto child = spawn_process({.argv = {"/bin/sleep", "30"}, .environment = {}});
+    ASSERT_TRUE(child);
+    pid = child->pid();
+  }
+  EXPECT_NE(::kill(pid, 0), 0);  // reaped, so the pid is gone
+}
+
+TEST(Directories, MakeDirectoriesAndPrivateRuntimeDirChecks) {
+  TempDir dir;
+  ASSERT_TRUE(make_directories((dir.path / "a/b/c").string()));
+  ASSERT_TRUE(make_directories((dir.path / "a/b/c").string()));  // existing is fine
+  std::ofstream(dir.path / "file") << "x";
+  auto under_file = make_directories((dir.path / "file/sub").string());
+  ASSERT_FALSE(under_file);
+  EXPECT_EQ(under_file.error().text, "Not a directory (os error 20)");
+
+  fs::path open_dir = dir.path / "open";
+  ASSERT_EQ(::mkdir(open_dir.c_str(), 0755), 0);
+  ::chmod(open_dir.c_str(), 0755);
+  ASSERT_TRUE(ensure_private_runtime_dir(open_dir.string()));
+  EXPECT_EQ(fs::status(open_dir).permissions(), fs::perms::owner_all);
+
+  fs::path link = dir.path / "link";
+  fs::create_directory_symlink(open_dir, link);
+  for (const fs::path& bad : {link, dir.path / "file"}) {
+    auto refused = ensure_private_runtime_dir(bad.string());
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.error().kind, ErrorKind::AlreadyExists);
+    EXPECT_EQ(refused.error().text, "runtime dir " + bad.string() + " is not a directory (symlinks are refused)");
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  if (::getuid() == 0) {
+    fs::path foreign = dir.path / "foreign";
+    ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    auto refused = ensure_private_runtime_dir(foreign.string());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, "runtime dir " + foreign.string() + " must be owned by uid 0");
+  }
+}
+
+}  // namespace
+}  // namespace korvo
