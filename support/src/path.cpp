@@ -1,9 +1,8 @@
 #include "korvo/support/path.hpp"
 
 namespace korvo {
-namespace {
 
-std::vector<std::string_view> components(std::string_view path) {
+std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> out;
   if (path.starts_with('/')) out.push_back("/");
   for (std::size_t start = 0; start < path.size();) {
@@ -16,8 +15,6 @@ std::vector<std::string_view> components(std::string_view path) {
   return out;
 }
 
-}  // namespace
-
 std::string path_join(std::string_view left, std::string_view right) {
   if (right.starts_with('/') || left.empty()) return std::string(right);
   std::string out(left);
@@ -27,8 +24,8 @@ std::string path_join(std::string_view left, std::string_view right) {
 }
 
 bool path_starts_with(std::string_view path, std::string_view prefix) {
-  auto p = components(path);
-  auto r = components(prefix);
+  auto p = path_components(path);
+  auto r = path_components(prefix);
   if (r.size() > p.size()) return false;
   for (std::size_t i = 0; i < r.size(); ++i) {
     if (p[i] != r[i]) return false;
@@ -36,7 +33,7 @@ bool path_starts_with(std::string_view path, std::string_view prefix) {
   return true;
 }
 
-bool path_equal(std::string_view a, std::string_view b) { return components(a) == components(b); }
+bool path_equal(std::string_view a, std::string_view b) { return path_components(a) == path_components(b); }
 
 std::optional<std::string_view> path_parent(std::string_view path) {
   while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);

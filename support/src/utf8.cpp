@@ -89,4 +89,32 @@ std::string utf8_lossy(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool unicode_whitespace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    auto c = utf8_decode(text, begin);
+    if (!c || !unicode_whitespace(c->code_point)) break;
+    begin += c->length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    // Step back to the start of the last character: at most four bytes, continuation bytes skipped.
+    std::size_t start = end - 1;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    auto c = utf8_decode(text, start);
+    if (!c || start + c->length != end || !unicode_whitespace(c->code_point)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
 }  // namespace korvo

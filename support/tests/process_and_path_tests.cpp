@@ -12,6 +12,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo {
 namespace {
@@ -43,6 +44,13 @@ TEST(Path, ParentAndFileName) {
   }
   EXPECT_TRUE(path_equal("/a//b/", "/a/b"));
   EXPECT_FALSE(path_equal("/a/b", "a/b"));
+}
+
+TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(trim_unicode_whitespace(" \t4242\n"), "4242");
+  EXPECT_EQ(trim_unicode_whitespace("\xC2\xA0" "17\xE2\x80\x83"), "17");  // NBSP, EM SPACE
+  EXPECT_EQ(trim_unicode_whitespace("\xFF 1 \xC2"), "\xFF 1 \xC2");        // ill-formed ends stay
+  EXPECT_EQ(trim_unicode_whitespace(" \n "), "");
 }
 
 TEST(ChildProcess, CapturesBothStreamsAndKeepsTheStatus) {

@@ -17,6 +17,10 @@ std::string path_join(std::string_view left, std::string_view right);
 // under /a/b.
 bool path_starts_with(std::string_view path, std::string_view prefix);
 
+// The components: "/" first for an absolute path, then every name; empty and "." components
+// are dropped.
+std::vector<std::string_view> path_components(std::string_view path);
+
 // Component-wise equality, with the same rules as path_starts_with.
 bool path_equal(std::string_view a, std::string_view b);
 

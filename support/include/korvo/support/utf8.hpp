@@ -20,4 +20,8 @@ bool utf8_valid(std::string_view text);
 // argument is shown when it cannot be shown as it is.
 std::string utf8_lossy(std::string_view text);
 
+// The text without leading and trailing Unicode white space (ASCII blanks, NEL, NBSP, the
+// U+2000 spaces, line and paragraph separators, ideographic space…). Ill-formed bytes stay.
+std::string_view trim_unicode_whitespace(std::string_view text);
+
 }  // namespace korvo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/readiness.hpp"
+#include "korvo/manifest/launch_manifest.hpp"
+#include "korvo/support/error.hpp"
+#include "main/process_env.hpp"
+
+namespace korvo::runner {
+
+// Without "--audio-adapter-binary" the list is returned as it is. A session that is not headless
+// plays through the audio adapter, so "--null-audio" is dropped.
+std::vector<std::string> daemon_args_without_null_audio(const std::vector<std::string>& args, bool headless);
+
+// Replaces every "--audio-adapter-host-runtime-dir" pair by one naming `host_audio_dir`, at the
+// end (none when there is no directory); only for a daemon that runs the audio adapter.
+std::vector<std::string> audio_adapter_args(const std::vector<std::string>& args,
+                                            const std::optional<std::string>& host_audio_dir);
+
+std::vector<std::string> daemon_command_line(const manifest::LaunchManifest& manifest,
+                                             const std::vector<std::string>& args);
+
+// Starts the daemon through the log sink: as a transient user unit when the runner must escape
+// its application scope, else (or when systemd-run fails) detached under setsid. It does not
+// wait for the daemon; in Flatpak mode the detached process is recorded at once.
+Status runner_start_backend(const manifest::LaunchManifest& manifest, const std::vector<std::string>& command,
+                            const BackendContext& context);
+// The same with a decision already made (tests hand in each row of the decision table).
+Status runner_start_backend(const manifest::LaunchManifest& manifest, const std::vector<std::string>& command,
+                            const BackendContext& context, std::optional<struct EscapeDecision> decision);
+
+// Runs a command with the session environment and standard input from /dev/null; its standard
+// output on success, else "spawn {}: {}" or "{} exited {}: {}" with its standard error.
+Result<std::string> runner_run_command_checked(const std::vector<std::string>& command,
+                                               const manifest::EnvList& session_env, const ProcessEnv& env);
+
+// The first KORVO_REMOTE_PROFILE of the session environment that is not blank, else "remote".
+std::string remote_profile_from_env(const manifest::LaunchManifest& manifest);
+
+}  // namespace korvo::runner

@@ -1,0 +1,75 @@
+#include "backend/readiness.hpp"
+
+#include <sys/stat.h>
+
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "korvo/support/file.hpp"
+#include "korvo/support/path.hpp"
+#include "process_registry/registry.hpp"
+#include "process_registry/stack_processes.hpp"
+
+namespace korvo::runner {
+
+WaitClock WaitClock::system() {
+  return {[] { return std::chrono::steady_clock::now(); },
+          [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }};
+}
+
+std::string launcher_protocol_socket_path(std::string_view control_socket_path) {
+  std::size_t slash = control_socket_path.rfind('/');
+  if (slash == std::string_view::npos) return "launcher-protocol.sock";
+  return fmt::format("{}/launcher-protocol.sock", control_socket_path.substr(0, slash));
+}
+
+Status runner_wait_for_control_socket(const manifest::LaunchManifest& manifest, std::string_view socket_path,
+                                      const ReadinessContext& context) {
+  const auto deadline = context.clock.now() + kReadinessTimeout;
+  const std::string path(socket_path);
+  const std::string registry = process_registry_path(manifest);
+  while (true) {
+    if (context.clock.now() >= deadline) {
+      return fail(ErrorKind::TimedOut, fmt::format("control socket {} did not appear within {}s", socket_path,
+                                                   kReadinessTimeout.count()));
+    }
+    if (context.termination && context.termination->load()) {
+      return fail(ErrorKind::Interrupted, "termination requested while waiting for Korvo startup");
+    }
+    if (context.env.flatpak_mode()) {
+      auto records = read_process_registry(registry);
+      if (!records) return std::unexpected(std::move(records.error()));
+      bool any_live = std::any_of(records->begin(), records->end(), [&](const ProcessRecord& r) {
+        return process_record_is_live_within(r, manifest.remote_root);
+      });
+      if (!any_live) return fail("Flatpak Korvo daemon exited during startup");
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return {};
+    context.clock.sleep(kReadinessPoll);
+  }
+}
+
+Status runner_read_daemon_pid(const manifest::LaunchManifest& manifest, const WaitClock& clock) {
+  auto dir = path_parent(manifest.control_socket_path);
+  if (!dir) return fail("control socket has no runtime directory");
+  std::string pid_path = path_join(*dir, kDaemonPidFileName);
+  auto text = read_file_utf8(pid_path);
+  if (!text) return fail(text.error().kind, fmt::format("read daemon pid file {}: {}", pid_path, text.error().text));
+  auto pid = parse_pid_text(*text);
+  if (!pid) return fail(ErrorKind::InvalidData, fmt::format("parse daemon pid file {}: {}", pid_path, pid.error()));
+  return runner_record_process(manifest, *pid, clock);
+}
+
+Status runner_record_process(const manifest::LaunchManifest& manifest, std::uint32_t pid, const WaitClock& clock) {
+  const auto deadline = clock.now() + kRecordRetryPeriod;
+  const std::string registry = process_registry_path(manifest);
+  while (true) {
+    auto recorded = record_process(registry, pid, manifest.remote_root);
+    if (recorded || clock.now() >= deadline) return recorded;
+    clock.sleep(kRecordRetryInterval);
+  }
+}
+
+}  // namespace korvo::runner

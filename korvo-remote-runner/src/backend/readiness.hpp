@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "korvo/manifest/launch_manifest.hpp"
+#include "korvo/support/error.hpp"
+#include "main/process_env.hpp"
+
+namespace korvo::runner {
+
+// Time as the waits see it; tests replace it so that a two-minute time-out passes at once.
+struct WaitClock {
+  std::function<std::chrono::steady_clock::time_point()> now;
+  std::function<void(std::chrono::milliseconds)> sleep;
+  static WaitClock system();
+};
+
+inline constexpr std::chrono::seconds kReadinessTimeout{120};
+inline constexpr std::chrono::milliseconds kReadinessPoll{100};
+inline constexpr std::chrono::seconds kRecordRetryPeriod{2};
+inline constexpr std::chrono::milliseconds kRecordRetryInterval{20};
+
+// What the starting steps share: the runner's environment and its clock.
+struct BackendContext {
+  const ProcessEnv& env;
+  const WaitClock& clock;
+};
+
+struct ReadinessContext {
+  const ProcessEnv& env;
+  const WaitClock& clock;
+  const std::atomic<bool>* termination = nullptr;  // raised by the Flatpak signal handlers
+};
+
+// "launcher-protocol.sock" beside the control socket.
+std::string launcher_protocol_socket_path(std::string_view control_socket_path);
+
+// Waits until `socket_path` exists (any kind of file), at most two minutes; in Flatpak mode it
+// also gives up once no recorded process of the bundle runs any more.
+Status runner_wait_for_control_socket(const manifest::LaunchManifest& manifest, std::string_view socket_path,
+                                      const ReadinessContext& context);
+
+// Reads the daemon's pid file beside the control socket and records the daemon.
+Status runner_read_daemon_pid(const manifest::LaunchManifest& manifest, const WaitClock& clock);
+
+// Records a just-started process, retrying for two seconds while it is not yet visible as the
+// bundle's program (a setsid or log sink that has not yet executed the real program).
+Status runner_record_process(const manifest::LaunchManifest& manifest, std::uint32_t pid, const WaitClock& clock);
+
+}  // namespace korvo::runner

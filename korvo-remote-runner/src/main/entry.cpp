@@ -1,0 +1,75 @@
+#include "main/entry.hpp"
+
+#include <signal.h>
+
+#include <fmt/format.h>
+
+#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/support/child_process.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/support/path.hpp"
+#include "main/startup.hpp"
+
+namespace korvo::runner {
+
+Personalities default_personalities(const ProcessEnv& env) {
+  Personalities p;
+  p.flatpak_cleanup = [](std::string_view, std::string_view) -> Result<std::size_t> {
+    return fail(ErrorKind::Other, "flatpak-cleanup is not part of this build");
+  };
+  p.flatpak_main = [](const ArgList&) -> Result<int> {
+    return fail(ErrorKind::Other, "the korvo-flatpak personality is not part of this build");
+  };
+  p.runner_mode = [&env](const ArgList& args, bool stop, const std::string& manifest_path) {
+    return runner_mode_run(args, stop, manifest_path, env);
+  };
+  return p;
+}
+
+Status runner_run(const ArgList& args, const Personalities& personalities) {
+  if (args.size() >= 2 && args[1] == "flatpak-cleanup") {
+    auto id = runner_arg_value(args, "--flatpak-id");
+    if (!id) return fail(ErrorKind::InvalidInput, "flatpak-cleanup requires --flatpak-id");
+    auto home = runner_arg_value(args, "--host-data-home");
+    if (!home) return fail(ErrorKind::InvalidInput, "flatpak-cleanup requires --host-data-home");
+    auto removed = personalities.flatpak_cleanup(*id, *home);
+    if (!removed) return std::unexpected(std::move(removed.error()));
+    log::info("removed {} generated Flatpak launchers", *removed);
+    return {};
+  }
+  bool by_name = !args.empty() && path_file_name(args[0]) == "korvo-flatpak";
+  bool by_command = args.size() >= 2 && args[1] == "flatpak-entry";
+  if (by_name || by_command) {
+    ArgList rest(args.begin() + (by_name ? 1 : 2), args.end());
+    auto status = personalities.flatpak_main(rest);
+    if (!status) return std::unexpected(std::move(status.error()));
+    if (*status != 0) return fail(fmt::format("host engine exited {}", wait_status_text(*status)));
+    return {};
+  }
+  bool stop = runner_arg_stop(args);
+  auto manifest_path = runner_arg_value(args, "--manifest");
+  if (!manifest_path) return fail(ErrorKind::InvalidInput, "--manifest <path> is required");
+  return personalities.runner_mode(args, stop, *manifest_path);
+}
+
+void runner_report_error(std::string_view text) { report_error_to_tracking(text); }
+
+int runner_main(int argc, char** argv) {
+  auto error_tracking = init_error_tracking("remote-runner");
+  log::set_program_name("korvo-remote-runner");
+  // A peer that goes away shows as an error of the write, not as the end of the runner.
+  ::signal(SIGPIPE, SIG_IGN);
+  ArgList args(argv, argv + argc);
+  ProcessEnv env = ProcessEnv::current();
+  auto done = runner_run(args, default_personalities(env));
+  int status = 0;
+  if (!done) {
+    runner_report_error(done.error().text);
+    log::line(done.error().text);
+    status = 1;
+  }
+  error_tracking.reset();
+  return status;
+}
+
+}  // namespace korvo::runner

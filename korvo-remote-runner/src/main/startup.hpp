@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/readiness.hpp"
+#include "korvo/manifest/launch_manifest.hpp"
+#include "korvo/support/error.hpp"
+#include "main/arguments.hpp"
+#include "main/process_env.hpp"
+#include "session/environment.hpp"
+
+namespace korvo::runner {
+
+// Stops a session's stack (the stop path's entry); the start-up guard calls it.
+using StopStack = std::function<void(const manifest::LaunchManifest&)>;
+
+// Holds a copy of the prepared manifest while a Flatpak-mode start-up runs, so that a failure
+// after the backend started stops the stack again.
+class StartupGuard {
+ public:
+  void arm(std::optional<manifest::LaunchManifest> copy) { copy_ = std::move(copy); }
+  bool armed() const { return copy_.has_value(); }
+  // Runs the stop on the copy when armed; leaves the guard empty either way.
+  void release(const StopStack& stop);
+  void disarm() { copy_.reset(); }
+
+ private:
+  std::optional<manifest::LaunchManifest> copy_;
+};
+
+// A full copy of the manifest in Flatpak mode, else nothing.
+std::optional<manifest::LaunchManifest> runner_config_clone_for_flatpak(const manifest::LaunchManifest& manifest,
+                                                                        const ProcessEnv& env);
+
+// Everything one runner-mode start knows. Each step reads what earlier steps left here and adds
+// its own result, so a test can run any prefix of the list and look at what it did.
+struct Startup {
+  // Inputs.
+  ArgList args;
+  bool stop = false;
+  std::string manifest_path;
+  ProcessEnv env;
+  WaitClock clock = WaitClock::system();
+  const std::atomic<bool>* termination = nullptr;  // Flatpak mode's signal flag
+  StopStack stop_stack;                            // what the guard runs; none: nothing to stop
+
+  // Results of the steps, in the order they appear.
+  manifest::LaunchManifest manifest;
+  std::string bundle_dir;
+  std::string real_home;
+  std::optional<std::string> host_audio_dir;
+  std::optional<CapsuleRootPair> capsule_roots;
+  RunOptions options;
+  std::vector<std::string> daemon_args;
+  std::vector<std::string> daemon_command;
+  StartupGuard guard;
+};
+
+// Next: go on with the following step. Done: the run is complete (a one-shot mode ran).
+enum class Flow { Next, Done };
+using StepResult = Result<Flow>;
+
+struct StartupStep {
+  std::string_view name;
+  StepResult (*run)(Startup&);
+};
+
+// The ordered start-up of runner mode.
+std::span<const StartupStep> runner_startup_steps();
+
+// Runs the steps in order. The first error ends the run; when the guard is armed at that point
+// it stops what was started before the error text is returned.
+Status run_startup(Startup& startup, std::span<const StartupStep> steps);
+
+Status runner_mode_run(const ArgList& args, bool stop, const std::string& manifest_path, const ProcessEnv& env);
+
+// The steps, each usable on its own.
+StepResult step_read_manifest(Startup& s);
+StepResult step_real_home(Startup& s);
+StepResult step_host_audio_dir(Startup& s);
+StepResult step_capsule_roots(Startup& s);
+StepResult step_session_env(Startup& s);
+StepResult step_session_settings(Startup& s);
+StepResult step_mode_flags(Startup& s);
+StepResult step_run_options(Startup& s);
+StepResult step_daemon_command(Startup& s);
+StepResult step_prepare_session_dirs(Startup& s);
+StepResult step_start_backend(Startup& s);
+StepResult step_arm_guard(Startup& s);
+StepResult step_wait_for_sockets(Startup& s);
+StepResult step_read_daemon_pid(Startup& s);
+StepResult step_finish(Startup& s);
+
+}  // namespace korvo::runner

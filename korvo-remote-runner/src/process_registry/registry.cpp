@@ -1,0 +1,173 @@
+#include "process_registry/registry.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "korvo/protocol/json.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/support/path.hpp"
+#include "korvo/support/unique_fd.hpp"
+#include "korvo/support/utf8.hpp"
+
+namespace korvo::runner {
+namespace {
+
+// Holds the registry's lock file exclusively for one read-modify-write.
+Result<UniqueFd> lock_registry(const std::string& path) {
+  auto parent = path_parent(path);
+  if (!parent) return fail(fmt::format("process registry {} has no parent", path));
+  if (auto made = make_directories(*parent); !made) {
+    return fail(made.error().kind, fmt::format("create process registry dir: {}", made.error().text));
+  }
+  std::string lock_path = path + ".lock";
+  UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!fd) return std::unexpected(Error::from_errno(errno, fmt::format("open process registry lock {}", lock_path)));
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return std::unexpected(Error::from_errno(errno, fmt::format("lock process registry {}", lock_path)));
+  }
+  return fd;
+}
+
+Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// Called through syscall(): the C library's header of these lacks C linkage in this release.
+int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int send_through_pidfd(int pidfd, int signal) {
+  return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+}  // namespace
+
+std::string process_registry_path(const manifest::LaunchManifest& manifest) {
+  auto dir = path_parent(manifest.control_socket_path);
+  return path_join(dir ? *dir : std::string_view(manifest.remote_root), kRegistryFileName);
+}
+
+std::string format_process_registry(const std::vector<ProcessRecord>& records) {
+  return protocol::to_json_indented(records);
+}
+
+Result<std::vector<ProcessRecord>> read_process_registry(const std::string& path) {
+  auto text = read_file_utf8(path);
+  if (!text) {
+    if (text.error().kind == ErrorKind::NotFound) return std::vector<ProcessRecord>{};
+    return fail(text.error().kind, fmt::format("read process registry {}: {}", path, text.error().text));
+  }
+  auto records = protocol::read_json_document<std::vector<ProcessRecord>>(*text);
+  if (!records) {
+    return fail(ErrorKind::InvalidData, fmt::format("parse process registry {}: {}", path, records.error().text()));
+  }
+  return std::move(*records);
+}
+
+Status write_process_registry(const std::string& path, const std::vector<ProcessRecord>& records) {
+  auto parent = path_parent(path);
+  if (!parent) return fail(fmt::format("process registry {} has no parent", path));
+  if (auto made = make_directories(*parent); !made) {
+    return fail(made.error().kind, fmt::format("create process registry dir: {}", made.error().text));
+  }
+  for (const ProcessRecord& r : records) {
+    if (!utf8_valid(r.executable)) {
+      return fail(ErrorKind::InvalidData, "serialize process registry: path contains invalid UTF-8 characters");
+    }
+  }
+  std::string text = format_process_registry(records);
+  // A temporary name of this writer's own in the same directory, renamed over the file.
+  static std::atomic<unsigned> counter{0};
+  std::string temp = fmt::format("{}.{}-{}.tmp", path, ::getpid(), counter.fetch_add(1));
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd) return std::unexpected(Error::from_errno(errno, "write process registry"));
+  auto written = write_all(fd.get(), text);
+  if (written && ::close(fd.release()) != 0) written = std::unexpected(Error::from_errno(errno));
+  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = std::unexpected(Error::from_errno(errno));
+  if (!written) {
+    ::unlink(temp.c_str());
+    return fail(written.error().kind, fmt::format("write process registry: {}", written.error().text));
+  }
+  return {};
+}
+
+Status record_process(const std::string& path, std::uint32_t pid, std::string_view root) {
+  auto live = manifest::read_live_process_record(pid);
+  if (!live) return std::unexpected(std::move(live.error()));
+  if (!manifest::process_executable_within(live->executable, root)) {
+    return fail(ErrorKind::PermissionDenied,
+                fmt::format("refusing to record pid {}: executable {} is outside {}", pid, live->executable, root));
+  }
+  auto lock = lock_registry(path);
+  if (!lock) return std::unexpected(std::move(lock.error()));
+  auto records = read_process_registry(path);
+  if (!records) {
+    // Kept for whoever wants to know what was lost, instead of being overwritten unseen.
+    std::string kept = path + ".corrupt";
+    if (::rename(path.c_str(), kept.c_str()) == 0) {
+      log::warn("{}; kept it as {} and started a new registry", records.error().text, kept);
+    } else {
+      log::warn("{}; starting a new registry", records.error().text);
+    }
+    records = std::vector<ProcessRecord>{};
+  }
+  std::erase_if(*records, [&](const ProcessRecord& r) { return r.pid == live->pid; });
+  records->push_back(std::move(*live));
+  return write_process_registry(path, *records);
+}
+
+Status clear_process_registry(const std::string& path, std::string_view root) {
+  auto lock = lock_registry(path);
+  if (!lock) return std::unexpected(std::move(lock.error()));
+  auto records = read_process_registry(path);
+  if (!records) return std::unexpected(std::move(records.error()));
+  std::erase_if(*records, [&](const ProcessRecord& r) {
+    return manifest::process_executable_within(r.executable, root) || !process_record_is_live(r);
+  });
+  if (!records->empty()) return write_process_registry(path, *records);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return fail(Error::kind_from_errno(errno),
+                fmt::format("remove process registry {}: {}", path, Error::errno_text(errno)));
+  }
+  return {};
+}
+
+bool process_record_is_live(const ProcessRecord& record) {
+  if (record.pid <= 0) return false;
+  auto live = manifest::read_live_process_record(static_cast<std::uint32_t>(record.pid));
+  if (!live || live->start_time != record.start_time) return false;
+  return path_equal(manifest::strip_deleted_suffix(live->executable), record.executable);
+}
+
+bool process_record_is_live_within(const ProcessRecord& record, std::string_view root) {
+  return process_record_is_live(record) && manifest::process_executable_within(record.executable, root);
+}
+
+bool signal_recorded_process(const ProcessRecord& record, std::string_view root, int signal) {
+  if (record.pid <= 0) return false;
+  UniqueFd pidfd(open_pidfd(record.pid));
+  if (!pidfd) {
+    if (errno != ENOSYS) return false;  // gone already
+    // A kernel without pidfds: the identity check directly before the signal is all there is.
+    return process_record_is_live_within(record, root) && ::kill(record.pid, signal) == 0;
+  }
+  // The pidfd names the process that held the pid when it was opened; if the check below sees a
+  // newer process under that pid, the pidfd's own process has ended and the signal goes nowhere.
+  if (!process_record_is_live_within(record, root)) return false;
+  return send_through_pidfd(pidfd.get(), signal) == 0;
+}
+
+}  // namespace korvo::runner

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvo/manifest/launch_manifest.hpp"
+#include "korvo/manifest/live_process.hpp"
+#include "korvo/support/error.hpp"
+
+namespace korvo::runner {
+
+using manifest::ProcessRecord;
+
+// The registry of the processes the runner started, `runner-processes.json`. Every update is a
+// read-modify-write under an exclusive lock on `<file>.lock`, and the new list replaces the file
+// by a rename, so two runners never lose each other's records and a reader never meets half a
+// file.
+inline constexpr std::string_view kRegistryFileName = "runner-processes.json";
+
+// `runner-processes.json` beside the control socket, or in the bundle root when the control
+// socket path has no directory part at all.
+std::string process_registry_path(const manifest::LaunchManifest& manifest);
+
+// The file's exact layout: "[]" for no record; otherwise one record per five lines, two-space
+// indentation, no final newline.
+std::string format_process_registry(const std::vector<ProcessRecord>& records);
+
+// The records in file order; a missing file is an empty list.
+Result<std::vector<ProcessRecord>> read_process_registry(const std::string& path);
+Status write_process_registry(const std::string& path, const std::vector<ProcessRecord>& records);
+
+// Records the running process `pid` (replacing an earlier record of that pid) when its
+// executable lies inside `root`. An unreadable registry is set aside as `<file>.corrupt` with a
+// warning before a fresh one is written.
+Status record_process(const std::string& path, std::uint32_t pid, std::string_view root);
+
+// After a stop of `root`: keeps only the records of other roots whose process still runs, and
+// removes the file when none is left.
+Status clear_process_registry(const std::string& path, std::string_view root);
+
+// Same pid, same start time and same executable (a " (deleted)" suffix of the live link
+// dropped); any failure to read the process means not live.
+bool process_record_is_live(const ProcessRecord& record);
+bool process_record_is_live_within(const ProcessRecord& record, std::string_view root);
+
+// Sends `signal` to the recorded process only while it is still that process: the process is
+// pinned by a pidfd before its identity is checked, so a pid reused in between is never hit.
+// True when the signal was delivered.
+bool signal_recorded_process(const ProcessRecord& record, std::string_view root, int signal);
+
+}  // namespace korvo::runner
