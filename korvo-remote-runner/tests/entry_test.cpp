@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "korvo/support/log.hpp"
+#include "main/entry.hpp"
+#include "main/startup.hpp"
+#include "process_registry/registry.hpp"
+#include "test_support.hpp"
+
+namespace korvo::runner {
+namespace {
+
+using namespace testing;
+using namespace std::string_view_literals;
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kRunner = std::string(KORVO_BINARY_DIR) + "/bin/korvo-remote-runner";
+const std::string kFakes = std::string(KORVO_SOURCE_DIR) + "/tests/fakes";
+const std::string kFakeDaemon = std::string(KORVO_BINARY_DIR) + "/tests/fakes/korvo-fake-daemon";
+
+TEST(Arguments, ValueAndFlagRules) {
+  ArgList args = {"runner", "--manifest", "a", "--manifest", "b", "--launch-package"};
+  EXPECT_EQ(runner_arg_value(args, "--manifest"), "a");
+  EXPECT_EQ(runner_arg_value(args, "--launch-package"), std::nullopt);  // last: absent, no error
+  EXPECT_EQ(runner_arg_value({"r", "--manifest", "--stop"}, "--manifest"), "--stop");
+  EXPECT_TRUE(runner_arg_stop({"r", "--manifest", "--stop"}));
+  EXPECT_EQ(runner_arg_value({"r", "--x", "--x", "v"}, "--x"), "--x");  // the first occurrence decides
+  EXPECT_FALSE(runner_arg_desktop({"r", "--desktop=1", "--desk", "-desktop"}));
+  EXPECT_TRUE(runner_arg_headless({"--headless"}));  // index 0 is scanned too
+}
+
+// Records what the personalities were given.
+struct Recorded {
+  std::vector<std::string> calls;
+  Result<int> engine_status = 0;
+  Personalities personalities() {
+    return {[this](std::string_view id, std::string_view home) -> Result<std::size_t> {
+              calls.push_back(fmt::format("cleanup {} {}", id, home));
+              return 2;
+            },
+            [this](const ArgList& args) -> Result<int> {
+              calls.push_back(fmt::format("flatpak {}", fmt::join(args, " ")));
+              return engine_status;
+            },
+            [this](const ArgList&, bool stop, const std::string& path) -> Status {
+              calls.push_back(fmt::format("runner stop={} {}", stop, path));
+              return {};
+            }};
+  }
+};
+
+TEST(Entry, PersonalityDispatch) {
+  log::set_program_name("korvo-remote-runner");
+  struct Case {
+    ArgList args;
+    std::string call;   // what ran, "" for nothing
+    std::string error;  // "" for success
+  };
+  const Case cases[] = {
+      {{"/usr/bin/korvo-flatpak", "flatpak-cleanup", "--flatpak-id", "a", "--host-data-home", "/h"}, "cleanup a /h", ""},
+      {{"r", "flatpak-cleanup", "--host-data-home", "/x"}, "", "flatpak-cleanup requires --flatpak-id"},
+      {{"r", "flatpak-cleanup", "--flatpak-id", "a"}, "", "flatpak-cleanup requires --host-data-home"},
+      {{"r", "flatpak-cleanup", "--flatpak-id"}, "", "flatpak-cleanup requires --flatpak-id"},
+      {{"/app/bin/korvo-flatpak", "flatpak-entry", "stop"}, "flatpak flatpak-entry stop", ""},
+      {{"r", "flatpak-entry", "launch", "com.x"}, "flatpak launch com.x", ""},
+      {{"r", "--manifest", "m", "flatpak-entry"}, "runner stop=false m", ""},
+      {{"r", "--manifest", "--stop", "--verbose"}, "runner stop=true --stop", ""},
+      {{"r"}, "", "--manifest <path> is required"},
+      {{}, "", "--manifest <path> is required"},
+      {{"r", "--stop", "--manifest"}, "", "--manifest <path> is required"},
+  };
+  for (const Case& c : cases) {
+    Recorded r;
+    ::testing::internal::CaptureStderr();
+    auto done = runner_run(c.args, r.personalities());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call})
+        << fmt::format("{}", fmt::join(c.args, " "));
+    if (c.error.empty()) {
+      EXPECT_TRUE(done) << done.error().text;
+    } else {
+      ASSERT_FALSE(done);
+      EXPECT_EQ(done.error().text, c.error);
+    }
+    if (c.call.starts_with("cleanup")) {
+      EXPECT_EQ(err, "korvo-remote-runner: removed 2 generated Flatpak launchers\n");
+    }
+  }
+}
+
+TEST(Entry, HostEngineStatusWording) {
+  for (const auto& [status, text] : std::vector<std::pair<int, std::string>>{
+           {W_EXITCODE(3, 0), "host engine exited exit status: 3"},
+           {W_EXITCODE(0, SIGKILL), "host engine exited signal: 9 (SIGKILL)"},
+           {W_EXITCODE(0, SIGABRT) | WCOREFLAG, "host engine exited signal: 6 (SIGABRT) (core dumped)"}}) {
+    Recorded r;
+    r.engine_status = status;
+    EXPECT_EQ(runner_run({"korvo-flatpak"}, r.personalities()).error().text, text);
+  }
+  Recorded r;
+  r.engine_status = fail("read /app/share/korvo/flatpak-entry.toml: gone");
+  EXPECT_EQ(runner_run({"korvo-flatpak"}, r.personalities()).error().text, "read /app/share/korvo/flatpak-entry.toml: gone");
+}
+
+TEST(Startup, RunOptionsAndTheHeadlessChoice) {
+  struct Case {
+    ArgList args;
+    bool manifest_headless;
+    bool headless, no_app;
+  };
+  const Case cases[] = {
+      {{"--windowed", "--headless"}, true, false, false},
+      {{"--headless"}, false, true, false},
+      {{}, true, true, false},
+      {{}, false, false, false},
+      {{"--desktop", "--headless"}, true, false, true},
+      {{"--mobile"}, true, false, true},
+      {{"--no-app", "--windowed"}, true, false, true},
+  };
+  for (const Case& c : cases) {
+    Startup s;
+    s.args = c.args;
+    s.manifest.headless = c.manifest_headless;
+    ASSERT_TRUE(step_mode_flags(s));
+    ASSERT_TRUE(step_run_options(s));
+    EXPECT_EQ(s.options.headless, c.headless) << fmt::format("{}", fmt::join(c.args, " "));
+    EXPECT_EQ(s.options.no_app, c.no_app) << fmt::format("{}", fmt::join(c.args, " "));
+  }
+  Startup s;
+  s.args = {"--deck", "--mobile"};
+  EXPECT_EQ(step_mode_flags(s).error().text, "--desktop, --mobile, and --deck are mutually exclusive");
+  s.args = {"--graphics-backend", "software-canvas", "--launch-package", "com.x"};
+  ASSERT_TRUE(step_run_options(s));
+  EXPECT_EQ(s.options.graphics_backend, "software-canvas");
+  EXPECT_EQ(s.options.launch_package, "com.x");
+}
+
+TEST(Startup, DaemonCommandLineFromTheOptions) {
+  Startup s;
+  s.manifest.daemon_binary = "/b/bin/korvo-launcher-daemon";
+  s.manifest.graphics_backend = "host";
+  s.manifest.daemon_args = {"--graphics-backend", "host", "--audio-adapter-binary", "/b/bin/a", "--null-audio",
+                            "--audio-adapter-host-runtime-dir", "/stale"};
+  s.options.graphics_backend = "software-canvas";
+  s.host_audio_dir = "/run/user/1000";
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(step_daemon_command(s));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            fmt::format("{}: host audio runtime forwarded as /run/user/1000\n", log::program_name()));
+  EXPECT_EQ(s.daemon_command,
+            (std::vector<std::string>{"/b/bin/korvo-launcher-daemon", "--graphics-backend", "software-canvas",
+                                      "--audio-adapter-binary", "/b/bin/a", "--audio-adapter-host-runtime-dir",
+                                      "/run/user/1000"}));
+}
+
+TEST(Startup, ArmedGuardStopsTheStackOnALaterFailureOnly) {
+  static constexpr StartupStep steps[] = {
+      {"arm", step_arm_guard},
+      {"fail", [](Startup&) -> StepResult { return fail("control socket x did not appear within 120s"); }},
+  };
+  for (bool flatpak : {true, false}) {
+    Startup s;
+    if (flatpak) s.env.set("KORVO_FLATPAK_ID", "org.korvo.App");
+    s.manifest.remote_root = "/b";
+    std::vector<std::string> stopped;
+    s.stop_stack = [&](const manifest::LaunchManifest& m) { stopped.push_back(m.remote_root); };
+    auto done = run_startup(s, steps);
+    EXPECT_EQ(done.error().text, "control socket x did not appear within 120s");
+    EXPECT_EQ(stopped, flatpak ? std::vector<std::string>{"/b"} : std::vector<std::string>{});
+    EXPECT_FALSE(s.guard.armed());
+  }
+  // Done ends the run and disarms: no stop.
+  static constexpr StartupStep finished[] = {{"arm", step_arm_guard}, {"finish", step_finish},
+                                              {"never", [](Startup&) -> StepResult { return fail("ran"); }}};
+  Startup s;
+  s.env.set("KORVO_FLATPAK_ID", "");
+  bool stopped = false;
+  s.stop_stack = [&](const manifest::LaunchManifest&) { stopped = true; };
+  EXPECT_TRUE(run_startup(s, finished));
+  EXPECT_FALSE(stopped);
+}
+
+// A bundle whose daemon is the fake daemon, started by the built runner.
+struct RunnerBundle {
+  TempDir dir;
+  std::string root = dir / "bundle";
+  std::string manifest = dir / "bundle/launch.manifest";
+  std::string calls = dir / "calls";
+
+  explicit RunnerBundle(std::string_view extra_args = "") {
+    fs::create_directories(root + "/bin");
+    fs::copy_file(kFakeDaemon, root + "/bin/korvo-launcher-daemon");
+    fs::copy_file(kFakes + "/korvo-log-sink", root + "/bin/korvo-log-sink");
+    fs::copy_file(kFakes + "/record-call", root + "/bin/record-call");
+    write_text(manifest, fmt::format(R"(remote_root = "{0}"
+graphics_backend = "host"
+adb_port = 5037
+control_socket_path = "{0}/run/launcher-bootstrap.sock"
+env = [["KORVO_LAUNCHER_RUNTIME_DIR", "{0}/run"]]
+daemon_binary = "{0}/bin/korvo-launcher-daemon"
+daemon_args = ["--graphics-backend", "host", "--socket-delay-ms", "200", "--socket", "launcher-bootstrap.sock", "--socket", "launcher-protocol.sock"{1}]
+launcher_cli_binary = "{0}/bin/korvo"
+shell_binary = "{0}/bin/korvo-launcher-shell"
+apps_ui_binary = "{0}/bin/korvo-launcher-apps-ui"
+headless = false
+session_dir = "{0}/sessions/s"
+)",
+                                     root, extra_args));
+  }
+  ~RunnerBundle() {
+    auto records = read_process_registry(root + "/run/runner-processes.json");
+    for (const ProcessRecord& r : records.value_or(std::vector<ProcessRecord>{})) signal_recorded_process(r, root, SIGKILL);
+  }
+  Result<CapturedOutput> run(ArgList args, Vars extra = {}) const {
+    std::vector<std::string> env = {"PATH=" + kFakes + ":/usr/bin:/bin", "HOME=" + dir.str(), "KORVO_FAKE_CALLS=" + calls,
+                                    "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1"};
+    for (auto& [k, v] : extra) {
+      std::erase_if(env, [&](const std::string& e) { return e.starts_with(k + "="); });
+      env.push_back(k + "=" + v);
+    }
+    args.insert(args.begin(), kRunner);
+    return run_process({.argv = std::move(args),
+                        .environment = std::move(env),
+                        .stdin_mode = StdioMode::Null,
+                        .stdout_mode = StdioMode::Capture,
+                        .stderr_mode = StdioMode::Capture});
+  }
+};
+
+TEST(BuiltRunner, ErrorLinesAndExitStatus) {
+  RunnerBundle b;
+  struct Case {
+    ArgList args;
+    Vars env;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, {}, "--manifest <path> is required"},
+      {{"--manifest"}, {}, "--manifest <path> is required"},
+      {{"flatpak-cleanup", "--host-data-home", "/x"}, {}, "flatpak-cleanup requires --flatpak-id"},
+      {{"--manifest", b.dir / "missing.manifest"}, {}, "read manifest: No such file or directory (os error 2)"},
+      {{"--manifest", b.manifest}, {{"HOME", "relative"}}, "inherited HOME must be an absolute path"},
+      {{"--manifest", b.manifest}, {{"KORVO_STATE_ROOT", b.dir / "state"}}, "KORVO_STATE_ROOT and KORVO_RUNTIME_ROOT must be set together"},
+      {{"--manifest", b.manifest, "--desktop", "--mobile"}, {}, "--desktop, --mobile, and --deck are mutually exclusive"},
+      // The session settings come before the mode flags.
+      {{"--manifest", b.manifest, "--desktop", "--mobile"}, {{"KORVO_ADB_PORT", "1023"}},
+       "KORVO_ADB_PORT must be a port in 1024..=65535, got \"1023\""},
+  };
+  for (const Case& c : cases) {
+    auto out = b.run(c.args, c.env);
+    ASSERT_TRUE(out) << out.error().text;
+    EXPECT_EQ(out->err, "korvo-remote-runner: " + c.err + "\n") << fmt::format("{}", fmt::join(c.args, " "));
+    EXPECT_EQ(out->out, "");
+    EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 1");
+  }
+  EXPECT_FALSE(fs::exists(b.root + "/run"));  // no failure above got as far as the directories
+}
+
+TEST(BuiltRunner, StartsTheBackendDetachedAndRecordsTheDaemon) {
+  RunnerBundle b(R"(, "--audio-adapter-binary", "/x", "--null-audio")");
+  // Left from an earlier session: must not pass for the new daemon's sockets.
+  write_text(b.root + "/run/launcher-bootstrap.sock", "");
+  write_text(b.root + "/run/launcher-protocol.sock", "");
+  write_text(b.root + "/run/launcher-daemon.pid", "1\n");
+  auto out = b.run({"--manifest", b.manifest, "--graphics-backend", "software-canvas"},
+                   {{"KORVO_HOST_AUDIO_RUNTIME_DIR", "/run/host-audio"}});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_EQ(out->err, "korvo-remote-runner: host audio runtime forwarded as /run/host-audio\n");
+  EXPECT_TRUE(out->success()) << wait_status_text(out->wait_status);
+  EXPECT_EQ(out->out, "");
+
+  auto records = read_process_registry(b.root + "/run/runner-processes.json");
+  ASSERT_TRUE(records && records->size() == 1) << (records ? "" : records.error().text);
+  const ProcessRecord& daemon = records->front();
+  EXPECT_EQ(daemon.executable, b.root + "/bin/korvo-launcher-daemon");
+  EXPECT_TRUE(process_record_is_live_within(daemon, b.root));
+  EXPECT_EQ(read_text(fmt::format("/proc/{}/cmdline", daemon.pid)),
+            fmt::format("{}/bin/korvo-launcher-daemon\0--graphics-backend\0software-canvas\0--socket-delay-ms\0"
+                        "200\0--socket\0launcher-bootstrap.sock\0--socket\0launcher-protocol.sock\0--audio-adapter-"
+                        "binary\0/x\0--audio-adapter-host-runtime-dir\0/run/host-audio\0"sv,
+                        b.root));
+  for (std::string_view made : {"run", "sessions/s", "data"}) EXPECT_TRUE(fs::is_directory(b.root + "/" + std::string(made)));
+}
+
+}  // namespace
+}  // namespace korvo::runner
