@@ -109,8 +109,8 @@ Status runner_start_backend(const manifest::LaunchManifest& manifest, const std:
   return {};
 }
 
-Result<std::string> runner_run_command_checked(const std::vector<std::string>& command,
-                                               const manifest::EnvList& session_env, const ProcessEnv& env) {
+Result<CapturedOutput> runner_run_captured(const std::vector<std::string>& command,
+                                           const manifest::EnvList& session_env, const ProcessEnv& env) {
   if (command.empty()) return fail(ErrorKind::InvalidInput, "empty command line");
   auto done = run_process({.argv = command,
                            .environment = env.with_session_env(session_env),
@@ -118,6 +118,13 @@ Result<std::string> runner_run_command_checked(const std::vector<std::string>& c
                            .stdout_mode = StdioMode::Capture,
                            .stderr_mode = StdioMode::Capture});
   if (!done) return fail(done.error().kind, fmt::format("spawn {}: {}", command.front(), done.error().text));
+  return done;
+}
+
+Result<std::string> runner_run_command_checked(const std::vector<std::string>& command,
+                                               const manifest::EnvList& session_env, const ProcessEnv& env) {
+  auto done = runner_run_captured(command, session_env, env);
+  if (!done) return std::unexpected(std::move(done.error()));
   if (!done->success()) {
     return fail(fmt::format("{} exited {}: {}", command.front(), wait_status_text(done->wait_status),
                             utf8_lossy(done->err)));

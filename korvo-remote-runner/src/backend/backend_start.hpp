@@ -7,6 +7,7 @@
 
 #include "backend/readiness.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/support/error.hpp"
 #include "main/process_env.hpp"
 
@@ -32,6 +33,12 @@ Status runner_start_backend(const manifest::LaunchManifest& manifest, const std:
 // The same with a decision already made (tests hand in each row of the decision table).
 Status runner_start_backend(const manifest::LaunchManifest& manifest, const std::vector<std::string>& command,
                             const BackendContext& context, std::optional<struct EscapeDecision> decision);
+
+// Runs a command with the session environment and standard input from /dev/null, capturing
+// both output streams whatever the status; only a program that cannot be started is an error
+// ("spawn {}: {}").
+Result<CapturedOutput> runner_run_captured(const std::vector<std::string>& command,
+                                           const manifest::EnvList& session_env, const ProcessEnv& env);
 
 // Runs a command with the session environment and standard input from /dev/null; its standard
 // output on success, else "spawn {}: {}" or "{} exited {}: {}" with its standard error.

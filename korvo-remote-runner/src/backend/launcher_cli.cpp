@@ -1,19 +1,12 @@
 #include "backend/launcher_cli.hpp"
 
-#include <fmt/format.h>
+#include "backend/backend_start.hpp"
 
 namespace korvo::runner {
 
 Result<CapturedOutput> runner_run_launcher_cli(const std::vector<std::string>& command,
                                                const manifest::EnvList& session_env, const ProcessEnv& env) {
-  if (command.empty()) return fail(ErrorKind::InvalidInput, "empty command line");
-  auto done = run_process({.argv = command,
-                           .environment = env.with_session_env(session_env),
-                           .stdin_mode = StdioMode::Null,
-                           .stdout_mode = StdioMode::Capture,
-                           .stderr_mode = StdioMode::Capture});
-  if (!done) return fail(done.error().kind, fmt::format("spawn {}: {}", command.front(), done.error().text));
-  return done;
+  return runner_run_captured(command, session_env, env);
 }
 
 std::optional<std::vector<std::string>> launcher_cli_install_command(const manifest::LaunchManifest& manifest) {
