@@ -80,16 +80,6 @@ korvo::Status TextOut::finish() {
   return status_;
 }
 
-bool TextOut::put_integer(std::uint64_t value) {
-  char buf[number_buffer_size];
-  return put(std::string_view(buf, format_u64(value, buf)));
-}
-
-bool TextOut::put_integer(std::int64_t value) {
-  char buf[number_buffer_size];
-  return put(std::string_view(buf, format_i64(value, buf)));
-}
-
 bool TextOut::put_integer(UInt128 value) {
   char buf[48];
   return put(std::string_view(buf, format_u128(value, buf)));

@@ -14,6 +14,7 @@
 // AccountSummary's name and type): they render as the text "<redacted>".
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -48,8 +49,8 @@ class TextOut {
     }
     return put_large(text);
   }
-  bool put_integer(std::uint64_t value);
-  bool put_integer(std::int64_t value);
+  bool put_integer(std::uint64_t value) { return put_formatted(value); }
+  bool put_integer(std::int64_t value) { return put_formatted(value); }
   bool put_integer(UInt128 value);
   bool put_integer(Int128 value);
   bool put_float(float value);
@@ -63,6 +64,13 @@ class TextOut {
  private:
   bool put_large(std::string_view text);
   bool flush();
+  // Formats straight into the buffer: numbers are most of a byte list's text.
+  template <class I>
+  bool put_formatted(I value) {
+    if (sizeof buffer_ - used_ < 24 && !flush()) return false;
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
+    return true;
+  }
 
   TextSink& sink_;
   korvo::Status status_;
@@ -132,6 +140,18 @@ bool text_form_elements(TextOut& out, const Range& range, std::string_view open,
   return out.put(close);
 }
 
+// `key: value`, after ", " unless it is the first.
+template <DescribedRecord T, std::size_t I>
+bool text_form_member(TextOut& out, const T& value) {
+  static constexpr auto& m = std::get<I>(Describe<T>::members);
+  if (I != 0 && !out.put(", ")) return false;
+  if (!out.put(m.key) || !out.put(": ")) return false;
+  if constexpr (redacted_in_text_form<T>(m.key))
+    return out.put_quoted("<redacted>");
+  else
+    return text_form_value(out, value.*(m.ptr));
+}
+
 // `name { key: value, ... }`, or the name alone for a record without members.
 template <DescribedRecord T>
 bool text_form_members(TextOut& out, std::string_view name, const T& value) {
@@ -141,16 +161,9 @@ bool text_form_members(TextOut& out, std::string_view name, const T& value) {
     return true;
   } else {
     bool ok = out.put(" { ");
-    bool first = true;
-    std::apply(
-        [&](const auto&... m) {
-          ((ok = ok && (first || out.put(", ")) && out.put(m.key) && out.put(": ") &&
-                 (redacted_in_text_form<T>(m.key) ? out.put_quoted("<redacted>")
-                                                  : text_form_value(out, value.*(m.ptr))),
-            first = false),
-           ...);
-        },
-        Describe<T>::members);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((ok = ok && text_form_member<T, I>(out, value)), ...);
+    }(std::make_index_sequence<member_count<T>>{});
     return ok && out.put(" }");
   }
 }
