@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo::launcher {
+
+inline constexpr std::chrono::milliseconds shell_event_retry_pause{500};
+
+// The daemon's shell-event stream as the reader drives it: one subscription at a time.
+class ShellEventStream {
+ public:
+  virtual ~ShellEventStream() = default;
+  // Opens a new subscription. A daemon that refused it with an Error reply still leaves the
+  // connection open: its message is returned, for the reader to write.
+  virtual Result<std::optional<std::string>> subscribe() = 0;
+  // Reads the next pushed message and applies it; an error ends this subscription's stream.
+  virtual Status next() = 0;
+  // Closes the current subscription.
+  virtual void close() = 0;
+};
+
+// The body of the shell-event reader thread: follows the stream for the life of the launcher,
+// subscribing again after each broken stream (after the pause), until a subscription fails.
+// Then the daemon is gone: the UI event loop is asked to quit and the reader ends.
+void read_shell_event_stream(ShellEventStream& stream,
+                             const std::function<void(std::chrono::milliseconds)>& pause);
+
+}  // namespace korvo::launcher
