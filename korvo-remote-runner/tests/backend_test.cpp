@@ -10,6 +10,7 @@
 #include "backend/launcher_cli.hpp"
 #include "backend/readiness.hpp"
 #include "backend/systemd_unit.hpp"
+#include "korvo/support/log.hpp"
 #include "process_registry/registry.hpp"
 #include "process_registry/stack_processes.hpp"
 #include "korvo/support/utf8.hpp"
@@ -218,12 +219,13 @@ TEST(BackendStart, UserUnitRunsResetThenSystemdRunWithTheSessionEnvironment) {
   Bundle b;
   WaitClock clock = WaitClock::system();
   std::string unit = backend_unit_name(b.root);
+  log::set_program_name("korvo-remote-runner");
   ::testing::internal::CaptureStderr();
   auto started = runner_start_backend(b.manifest, b.daemon_command(0), {b.env, clock},
                                       EscapeDecision{unit, "forced by KORVO_RUNNER_FORCE_SYSTEMD_ESCAPE"});
   std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(started) << started.error().text;
-  EXPECT_EQ(err, fmt::format("korvo: starting backend as user unit {} (forced by KORVO_RUNNER_FORCE_SYSTEMD_ESCAPE)\n", unit));
+  EXPECT_EQ(err, fmt::format("korvo-remote-runner: starting backend as user unit {} (forced by KORVO_RUNNER_FORCE_SYSTEMD_ESCAPE)\n", unit));
   Lines run = {"systemd-run", "--user", "--collect", "--quiet", "--unit=" + unit, "--slice=session.slice",
                "--description=Korvo backend (launcher daemon + stack)", "--setenv=KORVO_LAUNCHER_RUNTIME_DIR=" + b.run,
                "--setenv=KORVO_SESSION_MARK=from the manifest", "--", b.root + "/bin/korvo-log-sink", "run", "--log",
@@ -239,12 +241,13 @@ TEST(BackendStart, FailedSystemdRunFallsBackToTheDetachedStart) {
   FakeClock fake;
   WaitClock clock = fake.clock();
   std::string unit = backend_unit_name(b.root);
+  log::set_program_name("korvo-remote-runner");
   ::testing::internal::CaptureStderr();
   auto started = runner_start_backend(b.manifest, b.daemon_command(0), {b.env, clock},
                                       EscapeDecision{unit, "runner is inside an app.slice application scope"});
   std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(started) << started.error().text;
-  EXPECT_NE(err.find(fmt::format("korvo: WARNING: systemd-run exited exit status: 1 (another stack may already own unit "
+  EXPECT_NE(err.find(fmt::format("korvo-remote-runner: WARNING: systemd-run exited exit status: 1 (another stack may already own unit "
                                  "{} — run korvo-stop.sh first); falling back to setsid\n",
                                  unit)),
             std::string::npos)
