@@ -16,30 +16,9 @@
 namespace {
 
 using korvo::protocol::samples::AppSummary;
-using korvo::protocol::samples::GraphicsBackend;
-
-std::vector<AppSummary> make_apps(std::size_t n) {
-  std::vector<AppSummary> apps(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    AppSummary& a = apps[i];
-    a.package_name = "com.example.app" + std::to_string(i * 7919 % 100003);
-    if (i % 3 != 0) a.label = "Example \"App\" " + std::to_string(i);
-    if (i % 2 == 0) a.icon_path = "/var/lib/korvo/icons/com.example.app" + std::to_string(i) + ".png";
-    a.desktop_entry_visible = i % 2 == 0;
-    a.native_abi_compatible = i % 5 != 0;
-    a.graphics_backend = static_cast<GraphicsBackend>(i % 4);
-    a.version_code = 1000000 + i * 37;
-    if (i % 4 != 1) a.version_name = std::to_string(i % 10) + "." + std::to_string(i % 7) + ".3";
-    if (i % 3 == 0) a.native_abis = {"x86_64", "arm64-v8a"};
-    a.uid = static_cast<std::uint32_t>(10000 + i);
-    a.installed_unix_ms = 1760000000000 + static_cast<std::int64_t>(i) * 86400000;
-    a.ui_scale = 1.0f + static_cast<float>(i % 8) * 0.125f;
-  }
-  return apps;
-}
 
 const std::string& document() {
-  static const std::string doc = korvo::protocol::to_json(make_apps(400));
+  static const std::string doc = korvo::protocol::to_json(korvo::protocol::samples::sample_apps(400));
   return doc;
 }
 
@@ -54,7 +33,7 @@ void BM_ReadTyped(benchmark::State& state) {
 }
 
 void BM_WriteTyped(benchmark::State& state) {
-  const auto apps = make_apps(400);
+  const auto apps = korvo::protocol::samples::sample_apps(400);
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out = korvo::protocol::to_json(apps);

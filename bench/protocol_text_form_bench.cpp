@@ -13,28 +13,10 @@
 
 namespace {
 
-using korvo::protocol::samples::AppSummary;
-using korvo::protocol::samples::GraphicsBackend;
 using korvo::protocol::samples::Kitchen;
 
-std::vector<AppSummary> make_apps(std::size_t n) {
-  std::vector<AppSummary> apps(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    AppSummary& a = apps[i];
-    a.package_name = "com.example.app" + std::to_string(i * 7919 % 100003);
-    if (i % 3 != 0) a.label = "Example \"App\" \u00e9 " + std::to_string(i);
-    if (i % 2 == 0) a.icon_path = "/var/lib/korvo/icons/com.example.app" + std::to_string(i) + ".png";
-    a.graphics_backend = static_cast<GraphicsBackend>(i % 4);
-    a.version_code = 1000000 + i * 37;
-    if (i % 3 == 0) a.native_abis = {"x86_64", "arm64-v8a"};
-    a.uid = static_cast<std::uint32_t>(10000 + i);
-    a.ui_scale = 1.0f + static_cast<float>(i % 8) * 0.125f;
-  }
-  return apps;
-}
-
 void BM_RecordsTextForm(benchmark::State& state) {
-  const auto apps = make_apps(400);
+  const auto apps = korvo::protocol::samples::sample_apps(400);
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out = korvo::protocol::to_text_form(apps);
@@ -45,7 +27,7 @@ void BM_RecordsTextForm(benchmark::State& state) {
 }
 
 void BM_RecordsJson(benchmark::State& state) {
-  const auto apps = make_apps(400);
+  const auto apps = korvo::protocol::samples::sample_apps(400);
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string out = korvo::protocol::to_json(apps);

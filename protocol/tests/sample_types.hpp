@@ -125,6 +125,9 @@ struct AppSummary {
   friend bool operator==(const AppSummary&, const AppSummary&) = default;
 };
 
+// `n` summaries of every shape (labels with quotes, absent members, lists), for the benchmarks.
+std::vector<AppSummary> sample_apps(std::size_t n);
+
 // Kind-tagged enums of the input-profile kind.
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, HatX, HatY };
 
