@@ -38,10 +38,10 @@ function(korvo_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
-# korvo_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <dir>])
+# korvo_add_fuzzer(<name> SOURCES ... [LIBS ...] [SEEDS <dir>...])
 # A libFuzzer target, built only in the fuzz build, run by CTest for KORVO_FUZZ_SECONDS.
 function(korvo_add_fuzzer name)
-  cmake_parse_arguments(F "" "SEEDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT KORVO_FUZZ)
     return()
   endif()

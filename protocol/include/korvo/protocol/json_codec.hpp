@@ -387,6 +387,13 @@ struct JsonCodec<std::map<std::string, V>> {
   }
 };
 
+// A record of one unnamed value reads and writes as that value.
+template <DescribedNewtype T>
+struct JsonCodec<T> {
+  static JsonStatus read(JsonReader& r, T& out) { return json_read_into(r, out.value); }
+  static void write(JsonWriter& w, const T& value) { json_write(w, value.value); }
+};
+
 // ---- Records ----
 
 template <DescribedRecord T>
@@ -709,6 +716,11 @@ struct ContentCodec<std::vector<X, A>> {
     }
     return {};
   }
+};
+
+template <DescribedNewtype T>
+struct ContentCodec<T> {
+  static JsonStatus read(BufferedValue&& value, T& out) { return content_read_into(std::move(value), out.value); }
 };
 
 // A unit enum inside a buffered body: its name as a string, or a map of one member whose key is
