@@ -7,6 +7,7 @@
 #include "input_profile_fixture.hpp"
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/json_codec.hpp"
+#include "korvo/protocol/text_form.hpp"
 #include "test_support.hpp"
 
 namespace korvo::protocol {
@@ -47,6 +48,13 @@ std::string rewrite(std::string_view doc) {
   auto v = read_json_document<T>(doc);
   return v ? to_json(*v) : "error: " + v.error().text();
 }
+
+// A text, read as one type, and its compact form.
+struct RewriteCase {
+  std::string (*rewrite)(std::string_view);
+  const char* in;
+  const char* out;
+};
 
 const std::string kId = R"("00000000-0000-0000-0000-000000000001")";
 // The required members of a profile but `actions` and `bindings`, without the closing brace.
@@ -93,12 +101,7 @@ TEST(InputProfile, DefaultsAreReadAndWrittenOut) {
   EXPECT_EQ(rewrite<InputProfile>(profile_with(R"("touch_controller":null,"package_name":null)")), written);
   EXPECT_EQ(rewrite<InputProfile>(kMinimal + " \n\t\r "), written);
 
-  struct Case {
-    std::string (*rewrite)(std::string_view);
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
+  const RewriteCase cases[] = {
       {rewrite<Binding>, R"({"id":"b","source":{"kind":"keyboard_key","key_code":57},"action_id":"a"})",
        R"({"id":"b","source":{"kind":"keyboard_key","key_code":57},"action_id":"a","context":{"scope":"base"},"activator":{"kind":"regular"}})"},
       {rewrite<Binding>, R"(["b",["mouse_wheel",true],"a"])",
@@ -158,12 +161,7 @@ TEST(InputProfile, DefaultsAreReadAndWrittenOut) {
 
 // Where the tag stands, and which tags are accepted where.
 TEST(InputProfile, KindTagRules) {
-  struct Case {
-    std::string (*rewrite)(std::string_view);
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
+  const RewriteCase cases[] = {
       // First, in the middle, last: one value, written with the tag first.
       {rewrite<TouchControl>, R"({"kind":"stick","id":"s","center":[0,0],"radius":1,"deadzone":0,"curve":2})",
        R"({"kind":"stick","id":"s","center":{"x":0.0,"y":0.0},"radius":1.0,"deadzone":0.0,"curve":2.0})"},
@@ -377,6 +375,25 @@ TEST(InputProfile, MemberErrors) {
        "invalid type: string \"2\", expected u8 at line 1 column 47"},
   };
   for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+}
+
+// The declared names are what the one-line text form shows.
+TEST(InputProfile, TextFormUsesTheDeclaredNames) {
+  const Binding binding{"b", physical::GamepadButton{GamepadButton::DpadUp}, "a", context::Base{},
+                        activator::LongPress{500, true}};
+  EXPECT_EQ(to_text_form(binding),
+            "Binding { id: \"b\", source: GamepadButton { button: DpadUp }, action_id: \"a\", context: Base, "
+            "activator: LongPress { threshold_ms: 500, also_regular: true } }");
+  const ProfileAssignments assignments{1, 2, {{"a.app", every_variant_profile().id}}};
+  EXPECT_EQ(to_text_form(assignments),
+            "ProfileAssignments { schema_version: 1, revision: 2, packages: {\"a.app\": "
+            "ProfileId(6f1c2d3e-4b5a-4978-8695-a4b3c2d1e0f9)} }");
+  const std::string profile = to_text_form(every_variant_profile());
+  for (const char* shown : {"InputProfile { schema_version: 3, id: ProfileId(", "package_name: Some(\"com.example.racer\")",
+                            "touch_controller: Some(2)", "Persistent { persistent_id: \"usb-045e-028e\" }",
+                            "selector: None", "OpenControlsEditor", "context: ActionSet { action_set_id: \"driving\" }",
+                            "Turbo { hz: 10, toggled: false }", "Swipe { id: \"swipe-up\", start: NormalizedPoint { x: 0.5,"})
+    EXPECT_NE(profile.find(shown), std::string::npos) << shown << " in " << profile;
 }
 
 TEST(InputProfile, NestingBudget) {

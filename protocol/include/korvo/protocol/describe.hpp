@@ -109,8 +109,7 @@ concept NewtypeAlternative = requires { typename T::newtype_value_type; } &&
 // A record of one unnamed value: a Newtype<V> whose description gives only its name
 // (ProfileId). On the wire it is its value alone; the text form shows it as `Name(value)`.
 template <class T>
-concept DescribedNewtype =
-    NewtypeAlternative<T> && requires { Describe<T>::name; } && !requires { Describe<T>::members; };
+concept DescribedNewtype = NewtypeAlternative<T> && requires { Describe<T>::name; } && !DescribedRecord<T>;
 
 template <DescribedRecord T>
 inline constexpr std::size_t member_count = std::tuple_size_v<std::remove_cvref_t<decltype(Describe<T>::members)>>;

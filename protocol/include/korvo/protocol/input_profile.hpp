@@ -795,3 +795,33 @@ struct Describe<ProfileAssignments> {
 };
 
 }  // namespace korvo::protocol
+
+// The types whose readers, writers and text forms the group compiles (input_profile.cpp,
+// input_profile_text.cpp). A group that carries a profile names them with KORVO_JSON_EXTERN
+// rather than compiling them again.
+#define KORVO_INPUT_PROFILE_TYPES(X)                     \
+  X(korvo::protocol::GamepadButton)                      \
+  X(korvo::protocol::GamepadAxis)                        \
+  X(korvo::protocol::GamepadStick)                       \
+  X(korvo::protocol::ProfileId)                          \
+  X(korvo::protocol::GamepadVisibility)                  \
+  X(korvo::protocol::LayoutOrientation)                  \
+  X(korvo::protocol::LayoutAspect)                       \
+  X(korvo::protocol::ControllerSelector)                 \
+  X(korvo::protocol::ControllerAssignment)               \
+  X(korvo::protocol::AxisCalibration)                    \
+  X(korvo::protocol::DeviceLayout)                       \
+  X(korvo::protocol::PhysicalControl)                    \
+  X(korvo::protocol::TouchControl)                       \
+  X(korvo::protocol::LayoutVariant)                      \
+  X(korvo::protocol::ActionOutput)                       \
+  X(korvo::protocol::ActionLayer)                        \
+  X(korvo::protocol::ActionSet)                          \
+  X(korvo::protocol::ActionDefinition)                   \
+  X(korvo::protocol::BindingContext)                     \
+  X(korvo::protocol::Activator)                          \
+  X(korvo::protocol::Binding)                            \
+  X(korvo::protocol::InputProfile)                       \
+  X(std::optional<korvo::protocol::InputProfile>)        \
+  X(std::vector<korvo::protocol::InputProfile>)          \
+  X(korvo::protocol::ProfileAssignments)

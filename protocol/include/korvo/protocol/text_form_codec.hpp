@@ -102,10 +102,6 @@ inline constexpr bool is_std_pair_v<std::pair<A, B>> = true;
 template <class T>
 inline constexpr bool is_text_integer_v = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
 
-// A record of one unnamed value, described by its name alone (ProfileId).
-template <class T>
-concept TextNewtypeRecord = NewtypeAlternative<T> && requires { Describe<T>::name; } && !DescribedRecord<T>;
-
 template <DescribedRecord T>
 constexpr bool redacted_in_text_form(std::string_view key) {
   if constexpr (requires { Describe<T>::text_form_redacted; }) {
@@ -206,7 +202,7 @@ bool text_form_value(TextOut& out, const T& value) {
            text_form_value(out, value.second) && out.put(")");
   } else if constexpr (DescribedRecord<T>) {
     return text_form_members(out, record_name<T>(), value);
-  } else if constexpr (TextNewtypeRecord<T>) {
+  } else if constexpr (DescribedNewtype<T>) {
     return out.put(Describe<T>::name) && out.put("(") && text_form_value(out, value.value) && out.put(")");
   } else if constexpr (DescribedUnitEnum<T>) {
     const auto index = static_cast<std::size_t>(value);
