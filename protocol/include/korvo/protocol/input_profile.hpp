@@ -797,8 +797,7 @@ struct Describe<ProfileAssignments> {
 }  // namespace korvo::protocol
 
 // The types whose readers, writers and text forms the group compiles (input_profile.cpp,
-// input_profile_text.cpp). A group that carries a profile names them with KORVO_JSON_EXTERN
-// rather than compiling them again.
+// input_profile_text.cpp); the groups that carry a profile use them from there.
 #define KORVO_INPUT_PROFILE_TYPES(X)                     \
   X(korvo::protocol::GamepadButton)                      \
   X(korvo::protocol::GamepadAxis)                        \
@@ -825,3 +824,7 @@ struct Describe<ProfileAssignments> {
   X(std::optional<korvo::protocol::InputProfile>)        \
   X(std::vector<korvo::protocol::InputProfile>)          \
   X(korvo::protocol::ProfileAssignments)
+
+#define KORVO_INPUT_PROFILE_EXTERN(...) KORVO_JSON_EXTERN(__VA_ARGS__);
+KORVO_INPUT_PROFILE_TYPES(KORVO_INPUT_PROFILE_EXTERN)
+#undef KORVO_INPUT_PROFILE_EXTERN
