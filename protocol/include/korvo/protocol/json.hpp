@@ -68,8 +68,12 @@ std::string to_json_indented(const T& value) {
 
 // Declares that a type's reader and writer are compiled in another group's .cpp file, so that a
 // group that uses the type (a payload enum and its struct variants, say) does not compile them
-// again. Place it after including json_codec.hpp and the type's header.
+// again. Place it after the type's description: in its header, or in the file that uses it.
 #define KORVO_JSON_EXTERN(...)                                                                             \
   extern template ::korvo::protocol::JsonStatus korvo::protocol::json_read_into<__VA_ARGS__>(              \
       ::korvo::protocol::JsonReader&, __VA_ARGS__&);                                                       \
   extern template void korvo::protocol::json_write<__VA_ARGS__>(::korvo::protocol::JsonWriter&, const __VA_ARGS__&)
+
+// For lists of a group's types (X-macros): declared in the group's header, compiled in its .cpp.
+#define KORVO_JSON_EXTERN_TYPE(...) KORVO_JSON_EXTERN(__VA_ARGS__);
+#define KORVO_JSON_INSTANTIATE_TYPE(...) KORVO_JSON_INSTANTIATE(__VA_ARGS__);

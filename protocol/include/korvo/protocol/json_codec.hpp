@@ -16,6 +16,7 @@
 
 #include "korvo/protocol/buffered.hpp"
 #include "korvo/protocol/describe.hpp"
+#include "korvo/protocol/enum_names.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/name_table.hpp"
 #include "korvo/protocol/uuid.hpp"
@@ -57,20 +58,10 @@ constexpr std::string_view integer_name() {
   else return "i64";
 }
 
-// The name matcher of enum E: the declaration-order index, the catch-all for an unknown name
-// where E has one, or the unknown-variant error (unplaced).
+// The name matcher of enum E (enum_names.hpp).
 template <class E>
 JsonResult<std::size_t> match_variant(std::string_view name) {
-  static constexpr auto names = matched_wire_names<E>();
-  static constexpr NameTable<names.size()> table{names};
-  std::size_t k = table.find(name);
-  if (k != table.not_found) {
-    // Indices of `names` skip the catch-all; map back to declaration order.
-    constexpr std::size_t catch_all = catch_all_index<E>();
-    return k >= catch_all ? k + 1 : k;
-  }
-  if constexpr (catch_all_index<E>() < variant_count<E>) return catch_all_index<E>();
-  return json_fail(json_error_unknown_variant(name, names));
+  return variant_index_from_name<E>(name);
 }
 
 // At a double quote: the variant named by the string, placed just after its closing quote.
@@ -405,6 +396,30 @@ struct JsonCodec<T> {
       [](const auto&... m) { return std::array<Presence, N>{m.presence...}; }, Describe<T>::members);
 
   static JsonStatus read(JsonReader& r, T& out) {
+    if constexpr (requires { typename Describe<T>::wire_form; }) {
+      // Read as the record it travels as, then converted. The conversion's error is left for the
+      // enclosing reader to place.
+      typename Describe<T>::wire_form wire{};
+      if (auto st = json_read_into(r, wire); !st) return st;
+      return Describe<T>::from_wire(std::move(wire), out);
+    } else {
+      return read_direct(r, out);
+    }
+  }
+
+  static void write(JsonWriter& w, const T& value) {
+    ObjectWriteState state = w.begin_object(N);
+    detail::write_members(w, state, value);
+    w.end_object(state);
+  }
+
+  // "struct LogRecord with 7 elements".
+  static std::string length_text() {
+    return record_expecting_text<T>() + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
+  }
+
+ private:
+  static JsonStatus read_direct(JsonReader& r, T& out) {
     int c = r.peek_token();
     if (c < 0) return detail::eof_value(r);
     JsonStatus st;
@@ -422,18 +437,6 @@ struct JsonCodec<T> {
     return {};
   }
 
-  static void write(JsonWriter& w, const T& value) {
-    ObjectWriteState state = w.begin_object(N);
-    detail::write_members(w, state, value);
-    w.end_object(state);
-  }
-
-  // "struct LogRecord with 7 elements".
-  static std::string length_text() {
-    return record_expecting_text<T>() + " with " + std::to_string(N) + (N == 1 ? " element" : " elements");
-  }
-
- private:
   using ReadFn = JsonStatus (*)(JsonReader&, T&);
 
   template <std::size_t I>

@@ -1,0 +1,188 @@
+#pragma once
+
+// Installed and running apps, what a launch produced or prepared, and a request to present a
+// package in a window.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvo/protocol/describe.hpp"
+#include "korvo/protocol/display.hpp"
+#include "korvo/protocol/enums.hpp"
+#include "korvo/protocol/json.hpp"
+
+namespace korvo::protocol {
+
+struct AppSummary {
+  std::string package_name;
+  std::optional<std::string> label;
+  std::optional<std::string> icon_path;
+  bool desktop_entry_visible = true;
+  std::vector<std::string> native_abis;
+  bool native_abi_compatible = true;
+  std::optional<std::string> selected_native_abi;
+  NativeCodeMode native_code_mode = NativeCodeMode::PureJava;
+  std::optional<std::string> native_bridge_name;
+  AbiPreference abi_preference = AbiPreference::Auto;
+  bool abi_setting_available = false;
+  bool force_x86_64_available = false;
+  bool force_arm64_v8a_available = false;
+  std::optional<std::string> bundle_id;
+  std::optional<std::string> bundle_display_name;
+  std::optional<std::string> bundle_primary_component;
+  std::optional<std::string> version_name;
+  std::optional<std::uint64_t> version_code;
+  friend bool operator==(const AppSummary&, const AppSummary&) = default;
+};
+
+struct RunningAppSummary {
+  std::string package_name;
+  std::optional<std::string> display_session_id;
+  std::optional<std::string> launcher_package_name;
+  friend bool operator==(const RunningAppSummary&, const RunningAppSummary&) = default;
+};
+
+struct LaunchedAppSummary {
+  std::string package_name;
+  std::uint32_t pid = 0;
+  friend bool operator==(const LaunchedAppSummary&, const LaunchedAppSummary&) = default;
+};
+
+struct LaunchedRuntimeSummary {
+  std::string package_name;
+  std::optional<std::string> label;
+  std::optional<std::string> icon_path;
+  std::uint32_t pid = 0;
+  std::string display_session_id;
+  std::string window_socket_path;
+  std::optional<std::string> display_sink_socket_path;
+  std::optional<std::string> audio_adapter_socket_path;
+  bool has_renderable_surface = false;
+  GraphicsBackend graphics_backend = GraphicsBackend::SwiftshaderVulkan;  // not Auto
+  ForcedPortraitMode forced_portrait_mode = ForcedPortraitMode::Letterbox;
+  friend bool operator==(const LaunchedRuntimeSummary&, const LaunchedRuntimeSummary&) = default;
+};
+
+struct PreparedRuntimeLaunchSummary {
+  std::string package_name;
+  std::string display_session_id;
+  std::string window_socket_path;
+  std::string display_sink_socket_path;
+  std::string audio_adapter_socket_path;
+  std::string camera_adapter_socket_path;
+  friend bool operator==(const PreparedRuntimeLaunchSummary&, const PreparedRuntimeLaunchSummary&) = default;
+};
+
+struct LauncherPresentationRequest {
+  std::string package_name;
+  std::optional<std::string> label;
+  std::string display_session_id;
+  std::string window_socket_path;
+  LauncherDisplayConfig display;
+  std::optional<std::string> icon_path;
+  std::optional<std::string> forced_portrait_mode;  // free text here, not ForcedPortraitMode
+  friend bool operator==(const LauncherPresentationRequest&, const LauncherPresentationRequest&) = default;
+};
+
+template <>
+struct Describe<AppSummary> {
+  using T = AppSummary;
+  static constexpr std::string_view name = "AppSummary";
+  static constexpr auto members = std::tuple{
+      required("package_name", &T::package_name),
+      optional("label", &T::label),
+      optional("icon_path", &T::icon_path),
+      defaulted("desktop_entry_visible", &T::desktop_entry_visible),
+      defaulted("native_abis", &T::native_abis, omit_when_empty),
+      defaulted("native_abi_compatible", &T::native_abi_compatible),
+      defaulted("selected_native_abi", &T::selected_native_abi, omit_when_absent),
+      defaulted("native_code_mode", &T::native_code_mode),
+      defaulted("native_bridge_name", &T::native_bridge_name, omit_when_absent),
+      defaulted("abi_preference", &T::abi_preference),
+      defaulted("abi_setting_available", &T::abi_setting_available),
+      defaulted("force_x86_64_available", &T::force_x86_64_available),
+      defaulted("force_arm64_v8a_available", &T::force_arm64_v8a_available),
+      defaulted("bundle_id", &T::bundle_id, omit_when_absent),
+      defaulted("bundle_display_name", &T::bundle_display_name, omit_when_absent),
+      defaulted("bundle_primary_component", &T::bundle_primary_component, omit_when_absent),
+      defaulted("version_name", &T::version_name, omit_when_absent),
+      defaulted("version_code", &T::version_code, omit_when_absent)};
+};
+
+template <>
+struct Describe<RunningAppSummary> {
+  using T = RunningAppSummary;
+  static constexpr std::string_view name = "RunningAppSummary";
+  static constexpr auto members =
+      std::tuple{required("package_name", &T::package_name), optional("display_session_id", &T::display_session_id),
+                 defaulted("launcher_package_name", &T::launcher_package_name, omit_when_absent)};
+};
+
+template <>
+struct Describe<LaunchedAppSummary> {
+  using T = LaunchedAppSummary;
+  static constexpr std::string_view name = "LaunchedAppSummary";
+  static constexpr auto members = std::tuple{required("package_name", &T::package_name), required("pid", &T::pid)};
+};
+
+template <>
+struct Describe<LaunchedRuntimeSummary> {
+  using T = LaunchedRuntimeSummary;
+  static constexpr std::string_view name = "LaunchedRuntimeSummary";
+  static constexpr auto members = std::tuple{
+      required("package_name", &T::package_name),
+      optional("label", &T::label),
+      defaulted("icon_path", &T::icon_path, omit_when_absent),
+      required("pid", &T::pid),
+      required("display_session_id", &T::display_session_id),
+      required("window_socket_path", &T::window_socket_path),
+      defaulted("display_sink_socket_path", &T::display_sink_socket_path, omit_when_absent),
+      defaulted("audio_adapter_socket_path", &T::audio_adapter_socket_path, omit_when_absent),
+      defaulted("has_renderable_surface", &T::has_renderable_surface),
+      defaulted("graphics_backend", &T::graphics_backend),
+      defaulted("forced_portrait_mode", &T::forced_portrait_mode)};
+};
+
+template <>
+struct Describe<PreparedRuntimeLaunchSummary> {
+  using T = PreparedRuntimeLaunchSummary;
+  static constexpr std::string_view name = "PreparedRuntimeLaunchSummary";
+  static constexpr auto members = std::tuple{
+      required("package_name", &T::package_name),
+      required("display_session_id", &T::display_session_id),
+      required("window_socket_path", &T::window_socket_path),
+      required("display_sink_socket_path", &T::display_sink_socket_path),
+      required("audio_adapter_socket_path", &T::audio_adapter_socket_path),
+      required("camera_adapter_socket_path", &T::camera_adapter_socket_path)};
+};
+
+template <>
+struct Describe<LauncherPresentationRequest> {
+  using T = LauncherPresentationRequest;
+  static constexpr std::string_view name = "LauncherPresentationRequest";
+  static constexpr auto members = std::tuple{
+      required("package_name", &T::package_name),
+      optional("label", &T::label),
+      required("display_session_id", &T::display_session_id),
+      required("window_socket_path", &T::window_socket_path),
+      required("display", &T::display),
+      optional("icon_path", &T::icon_path),
+      defaulted("forced_portrait_mode", &T::forced_portrait_mode)};
+};
+
+}  // namespace korvo::protocol
+
+// The types whose readers and writers records_apps.cpp compiles.
+#define KORVO_PROTOCOL_APPS_TYPES(X) \
+  X(korvo::protocol::AppSummary)                          \
+  X(std::vector<korvo::protocol::AppSummary>)             \
+  X(korvo::protocol::RunningAppSummary)                   \
+  X(std::vector<korvo::protocol::RunningAppSummary>)      \
+  X(korvo::protocol::LaunchedAppSummary)                  \
+  X(korvo::protocol::LaunchedRuntimeSummary)              \
+  X(std::vector<korvo::protocol::LaunchedRuntimeSummary>) \
+  X(korvo::protocol::PreparedRuntimeLaunchSummary)        \
+  X(korvo::protocol::LauncherPresentationRequest)
+KORVO_PROTOCOL_APPS_TYPES(KORVO_JSON_EXTERN_TYPE)
