@@ -41,11 +41,4 @@ constexpr std::string_view enum_wire_name(E value) {
   return index < variant_count<E> ? Describe<E>::variants[index].wire : std::string_view{};
 }
 
-// The name the value is declared under (text forms).
-template <DescribedUnitEnum E>
-constexpr std::string_view enum_declared_name(E value) {
-  const auto index = static_cast<std::size_t>(value);
-  return index < variant_count<E> ? Describe<E>::variants[index].name : std::string_view{};
-}
-
 }  // namespace korvo::protocol
