@@ -4,6 +4,7 @@
 // names, in declaration order (the order of their values and of the names an error lists). The
 // gamepad buttons and axes, shared with the input profile, are in gamepad.hpp.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -254,28 +255,30 @@ struct Describe<InputProfileTemplate> {
 }  // namespace korvo::protocol
 
 // The types whose readers and writers records_enums.cpp compiles.
-#define KORVO_PROTOCOL_ENUMS_TYPES(X) \
-  X(korvo::protocol::IntentChooserFamily)        \
-  X(korvo::protocol::ChooserCandidateSource)     \
-  X(korvo::protocol::InteractionDecision)        \
-  X(korvo::protocol::ForcedPortraitMode)         \
-  X(korvo::protocol::GraphicsBackend)            \
-  X(korvo::protocol::AppOpMode)                  \
-  X(korvo::protocol::PermissionState)            \
-  X(korvo::protocol::LogLevel)                   \
-  X(korvo::protocol::TransportKind)              \
-  X(korvo::protocol::UnavailableReason)          \
-  X(korvo::protocol::PerformanceProcessRole)     \
-  X(korvo::protocol::PerformanceSessionStatus)   \
-  X(korvo::protocol::ExtensionInstallPhase)      \
-  X(korvo::protocol::ExtensionKind)              \
-  X(korvo::protocol::AppStoreInstallPhase)       \
-  X(korvo::protocol::NativeCodeMode)             \
-  X(korvo::protocol::AbiPreference)              \
-  X(korvo::protocol::PredefinedGraphicsProfile)  \
-  X(korvo::protocol::GraphicsPreference)         \
-  X(korvo::protocol::PredefinedDeviceIdentity)   \
-  X(korvo::protocol::RenderResolutionPolicy)     \
-  X(korvo::protocol::PendingPermissionKind)      \
+#define KORVO_PROTOCOL_ENUMS_TYPES(X)                \
+  X(korvo::protocol::IntentChooserFamily)            \
+  X(korvo::protocol::ChooserCandidateSource)         \
+  X(korvo::protocol::InteractionDecision)            \
+  X(korvo::protocol::ForcedPortraitMode)             \
+  X(korvo::protocol::GraphicsBackend)                \
+  X(std::optional<korvo::protocol::GraphicsBackend>) \
+  X(korvo::protocol::AppOpMode)                      \
+  X(korvo::protocol::PermissionState)                \
+  X(korvo::protocol::LogLevel)                       \
+  X(korvo::protocol::TransportKind)                  \
+  X(korvo::protocol::UnavailableReason)              \
+  X(korvo::protocol::PerformanceProcessRole)         \
+  X(korvo::protocol::PerformanceSessionStatus)       \
+  X(korvo::protocol::ExtensionInstallPhase)          \
+  X(korvo::protocol::ExtensionKind)                  \
+  X(korvo::protocol::AppStoreInstallPhase)           \
+  X(korvo::protocol::NativeCodeMode)                 \
+  X(korvo::protocol::AbiPreference)                  \
+  X(std::optional<korvo::protocol::AbiPreference>)   \
+  X(korvo::protocol::PredefinedGraphicsProfile)      \
+  X(korvo::protocol::GraphicsPreference)             \
+  X(korvo::protocol::PredefinedDeviceIdentity)       \
+  X(korvo::protocol::RenderResolutionPolicy)         \
+  X(korvo::protocol::PendingPermissionKind)          \
   X(korvo::protocol::InputProfileTemplate)
 KORVO_PROTOCOL_ENUMS_TYPES(KORVO_JSON_EXTERN_TYPE)

@@ -120,11 +120,13 @@ struct Describe<PredefinedProfileInfo> {
 
 // The types whose readers and writers records_identity.cpp compiles.
 #define KORVO_PROTOCOL_IDENTITY_TYPES(X) \
-  X(korvo::protocol::DeviceIdentityOverride)                 \
-  X(korvo::protocol::DeviceIdentityProfile)                  \
-  X(korvo::protocol::AppDeviceIdentityOverride)              \
-  X(std::vector<korvo::protocol::AppDeviceIdentityOverride>) \
-  X(korvo::protocol::LauncherDeviceIdentitySettings)         \
-  X(korvo::protocol::PredefinedProfileInfo)                  \
+  X(korvo::protocol::DeviceIdentityOverride)                   \
+  X(korvo::protocol::DeviceIdentityProfile)                    \
+  X(std::optional<korvo::protocol::DeviceIdentityProfile>)     \
+  X(korvo::protocol::AppDeviceIdentityOverride)                \
+  X(std::vector<korvo::protocol::AppDeviceIdentityOverride>)   \
+  X(std::optional<korvo::protocol::AppDeviceIdentityOverride>) \
+  X(korvo::protocol::LauncherDeviceIdentitySettings)           \
+  X(korvo::protocol::PredefinedProfileInfo)                    \
   X(std::vector<korvo::protocol::PredefinedProfileInfo>)
 KORVO_PROTOCOL_IDENTITY_TYPES(KORVO_JSON_EXTERN_TYPE)

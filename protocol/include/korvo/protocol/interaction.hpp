@@ -135,7 +135,7 @@ struct Describe<HostGamepadDevice> {
   static constexpr std::string_view name = "HostGamepadDevice";
   static constexpr auto members = std::tuple{
       required("controller_id", &T::controller_id),
-      optional("persistent_id", &T::persistent_id),
+      defaulted("persistent_id", &T::persistent_id),
       defaulted("connection_generation", &T::connection_generation),
       required("name", &T::name),
       required("vendor_id", &T::vendor_id),
