@@ -17,6 +17,18 @@ if(KORVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The public test corpora live beside the checkout; a checkout elsewhere finds them through this.
+if(NOT KORVO_SHARED_DIR)
+  set(KORVO_SHARED_DIR "")
+  foreach(candidate "${PROJECT_SOURCE_DIR}/../shared" "/work/shared")
+    if(IS_DIRECTORY "${candidate}/testdata")
+      get_filename_component(KORVO_SHARED_DIR "${candidate}" ABSOLUTE)
+      break()
+    endif()
+  endforeach()
+  set(KORVO_SHARED_DIR "${KORVO_SHARED_DIR}" CACHE PATH "Folder holding testdata/ (public test corpora)")
+endif()
+
 # korvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
 # A GoogleTest program whose cases CTest lists one by one.
 function(korvo_add_test name)
@@ -30,7 +42,7 @@ function(korvo_add_test name)
   target_compile_definitions(${name} PRIVATE
     KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    KORVO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    KORVO_SHARED_DIR="${KORVO_SHARED_DIR}")
   set(props TIMEOUT 300)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
