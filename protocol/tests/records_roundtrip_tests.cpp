@@ -4,8 +4,9 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
-#include "korvo/protocol/json_codec.hpp"
+#include "korvo/protocol/json.hpp"
 #include "record_samples.hpp"
 
 namespace korvo::protocol {
@@ -24,50 +25,51 @@ std::string array_form(const T& value) {
   return out + "]";
 }
 
+// Empty when `text` reads back as `value`, else what went wrong. Kept free of test macros, which
+// would be compiled once per type.
 template <class T>
-void expect_reads_back(const T& value, const std::string& text) {
+std::string read_back_fault(const T& value, const std::string& text) {
   auto back = read_json_document<T>(text);
-  ASSERT_TRUE(back.has_value()) << text << ": " << back.error().text();
-  EXPECT_TRUE(*back == value) << text;
+  if (!back) return text + ": " + back.error().text();
+  return *back == value ? std::string() : text + ": reads back as another value";
+}
+
+template <class T>
+void check_sample(const T& sample, std::vector<std::string>& faults) {
+  std::string forms[] = {to_json(sample), to_json_indented(sample), {}};
+  if constexpr (DescribedRecord<T>) forms[2] = array_form(sample);
+  for (const std::string& text : forms) {
+    if (text.empty()) continue;
+    if (std::string fault = read_back_fault(sample, text); !fault.empty())
+      faults.push_back(std::string(Describe<T>::name) + " " + fault);
+  }
 }
 
 TEST(RecordRoundTrip, EverySampleReadsBackFromEveryForm) {
-  std::size_t count = 0;
-  std::apply(
-      [&](const auto&... sample) {
-        (([&] {
-           using T = std::remove_cvref_t<decltype(sample)>;
-           SCOPED_TRACE(std::string(Describe<T>::name));
-           expect_reads_back(sample, to_json(sample));
-           expect_reads_back(sample, to_json_indented(sample));
-           if constexpr (DescribedRecord<T>) expect_reads_back(sample, array_form(sample));
-           ++count;
-         }()),
-         ...);
-      },
-      record_samples::all_record_samples());
-  EXPECT_EQ(count, std::tuple_size_v<decltype(record_samples::all_record_samples())>);
+  std::vector<std::string> faults;
+  std::apply([&](const auto&... sample) { (check_sample(sample, faults), ...); },
+             record_samples::all_record_samples());
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 // Each variant of each unit enum: written as its wire name, read from the name and from the
 // one-member object with null.
+template <class E>
+void check_unit_enum(std::vector<std::string>& faults) {
+  for (std::size_t i = 0; i < variant_count<E>; ++i) {
+    const E value = static_cast<E>(i);
+    const std::string name = "\"" + std::string(Describe<E>::variants[i].wire) + "\"";
+    const std::string where = std::string(Describe<E>::name) + "::" + std::string(Describe<E>::variants[i].name);
+    if (to_json(value) != name) faults.push_back(where + " is written as " + to_json(value));
+    for (const std::string& text : {name, "{" + name + ":null}"})
+      if (std::string fault = read_back_fault(value, text); !fault.empty()) faults.push_back(where + " " + fault);
+  }
+}
+
 TEST(RecordRoundTrip, EveryUnitEnumVariantInBothForms) {
-  std::apply(
-      [](auto... tag) {
-        (([] {
-           using E = decltype(tag);
-           for (std::size_t i = 0; i < variant_count<E>; ++i) {
-             const E value = static_cast<E>(i);
-             const std::string wire(Describe<E>::variants[i].wire);
-             SCOPED_TRACE(std::string(Describe<E>::name) + "::" + std::string(Describe<E>::variants[i].name));
-             EXPECT_EQ(to_json(value), "\"" + wire + "\"");
-             expect_reads_back(value, "\"" + wire + "\"");
-             expect_reads_back(value, "{\"" + wire + "\":null}");
-           }
-         }()),
-         ...);
-      },
-      record_samples::AllUnitEnums{});
+  std::vector<std::string> faults;
+  std::apply([&](auto... tag) { (check_unit_enum<decltype(tag)>(faults), ...); }, record_samples::AllUnitEnums{});
+  EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 // The variants of the data enums that the samples above do not show.
@@ -80,15 +82,15 @@ TEST(RecordRoundTrip, EveryDataEnumVariant) {
       control_message::EditorCommand{{.value = editor_command::CommitText{{.value = "x\ty"}}}},
       Scroll{{.value = {.delta_x = 1, .delta_y = -1}}},
       TouchFrame{}};
-  for (const auto& m : messages) expect_reads_back(m, to_json(m));
+  for (const auto& m : messages) EXPECT_EQ(read_back_fault(m, to_json(m)), "");
   const protocol::EditorCommand commands[] = {editor_command::CommitText{{.value = ""}},
                                               editor_command::DeleteBackward{{.value = 0}}};
-  for (const auto& c : commands) expect_reads_back(c, to_json(c));
-  expect_reads_back(GraphicsCompatProfile{graphics_compat::Host{}}, "\"Host\"");
+  for (const auto& c : commands) EXPECT_EQ(read_back_fault(c, to_json(c)), "");
+  EXPECT_EQ(read_back_fault(GraphicsCompatProfile{graphics_compat::Host{}}, "\"Host\""), "");
   const DeviceIdentityProfile profiles[] = {device_identity::Default{}, device_identity::HostAndroid{},
                                             device_identity::Predefined{{.value = PredefinedDeviceIdentity::GooglePixel6}},
                                             device_identity::Custom{}};
-  for (const auto& p : profiles) expect_reads_back(p, to_json(p));
+  for (const auto& p : profiles) EXPECT_EQ(read_back_fault(p, to_json(p)), "");
 }
 
 }  // namespace

@@ -158,11 +158,12 @@ struct Describe<GamepadRumbleStep> {
 }  // namespace korvo::protocol
 
 // The types whose readers and writers records_interaction.cpp compiles.
-#define KORVO_PROTOCOL_INTERACTION_TYPES(X) \
+#define KORVO_PROTOCOL_INTERACTION_TYPES(X)                    \
   X(korvo::protocol::InteractionChooserCandidate)              \
   X(std::vector<korvo::protocol::InteractionChooserCandidate>) \
   X(korvo::protocol::InteractionResponse)                      \
   X(korvo::protocol::GamepadButtonEvent)                       \
+  X(std::vector<korvo::protocol::GamepadButton>)               \
   X(korvo::protocol::GamepadAxesEvent)                         \
   X(korvo::protocol::GamepadAxisCapability)                    \
   X(std::vector<korvo::protocol::GamepadAxisCapability>)       \

@@ -322,22 +322,25 @@ struct Describe<PerformanceExportDocument> {
 }  // namespace korvo::protocol
 
 // The types whose readers and writers records_performance.cpp compiles.
-#define KORVO_PROTOCOL_PERFORMANCE_TYPES(X) \
-  X(korvo::protocol::UnavailableMetric)                       \
-  X(std::vector<korvo::protocol::UnavailableMetric>)          \
-  X(korvo::protocol::PerformanceProcessIdentity)              \
-  X(korvo::protocol::FramePerformanceBucket)                  \
-  X(std::vector<korvo::protocol::FramePerformanceBucket>)     \
-  X(korvo::protocol::ProcessPerformanceSample)                \
-  X(std::vector<korvo::protocol::ProcessPerformanceSample>)   \
-  X(korvo::protocol::DevicePerformanceSample)                 \
-  X(std::vector<korvo::protocol::DevicePerformanceSample>)    \
-  X(korvo::protocol::PerformanceSummary)                      \
-  X(korvo::protocol::PerformanceSessionRecord)                \
-  X(std::vector<korvo::protocol::PerformanceSessionRecord>)   \
-  X(std::optional<korvo::protocol::PerformanceSessionRecord>) \
-  X(korvo::protocol::PerformanceStatus)                       \
-  X(korvo::protocol::PerformanceLiveSnapshot)                 \
-  X(korvo::protocol::PerformanceSamplePage)                   \
+#define KORVO_PROTOCOL_PERFORMANCE_TYPES(X)                     \
+  X(korvo::protocol::UnavailableMetric)                         \
+  X(std::vector<korvo::protocol::UnavailableMetric>)            \
+  X(korvo::protocol::PerformanceProcessIdentity)                \
+  X(std::optional<korvo::protocol::PerformanceProcessIdentity>) \
+  X(korvo::protocol::FramePerformanceBucket)                    \
+  X(std::vector<korvo::protocol::FramePerformanceBucket>)       \
+  X(std::optional<korvo::protocol::FramePerformanceBucket>)     \
+  X(korvo::protocol::ProcessPerformanceSample)                  \
+  X(std::vector<korvo::protocol::ProcessPerformanceSample>)     \
+  X(korvo::protocol::DevicePerformanceSample)                   \
+  X(std::vector<korvo::protocol::DevicePerformanceSample>)      \
+  X(std::optional<korvo::protocol::DevicePerformanceSample>)    \
+  X(korvo::protocol::PerformanceSummary)                        \
+  X(korvo::protocol::PerformanceSessionRecord)                  \
+  X(std::vector<korvo::protocol::PerformanceSessionRecord>)     \
+  X(std::optional<korvo::protocol::PerformanceSessionRecord>)   \
+  X(korvo::protocol::PerformanceStatus)                         \
+  X(korvo::protocol::PerformanceLiveSnapshot)                   \
+  X(korvo::protocol::PerformanceSamplePage)                     \
   X(korvo::protocol::PerformanceExportDocument)
 KORVO_PROTOCOL_PERFORMANCE_TYPES(KORVO_JSON_EXTERN_TYPE)

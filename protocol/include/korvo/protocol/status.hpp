@@ -121,11 +121,12 @@ struct Describe<AccountSummary> {
 }  // namespace korvo::protocol
 
 // The types whose readers and writers records_status.cpp compiles.
-#define KORVO_PROTOCOL_STATUS_TYPES(X) \
-  X(korvo::protocol::DaemonStatusSummary)         \
-  X(korvo::protocol::DeploymentReadinessCheck)    \
-  X(korvo::protocol::DeploymentReadinessProbe)    \
-  X(korvo::protocol::DeploymentHealthSummary)     \
-  X(korvo::protocol::AccountSummary)              \
+#define KORVO_PROTOCOL_STATUS_TYPES(X)                        \
+  X(korvo::protocol::DaemonStatusSummary)                     \
+  X(korvo::protocol::DeploymentReadinessCheck)                \
+  X(std::optional<korvo::protocol::DeploymentReadinessCheck>) \
+  X(korvo::protocol::DeploymentReadinessProbe)                \
+  X(korvo::protocol::DeploymentHealthSummary)                 \
+  X(korvo::protocol::AccountSummary)                          \
   X(std::vector<korvo::protocol::AccountSummary>)
 KORVO_PROTOCOL_STATUS_TYPES(KORVO_JSON_EXTERN_TYPE)
