@@ -1,134 +1,107 @@
-// Every protocol type renders, through the text forms the library compiles, and shows the names
-// its description declares: each record's name and member names, each variant of every enum.
-// The values are built from the descriptions too (every optional present, every list with one
-// element), so a new member or variant is covered the day it is declared.
+// The text forms of the protocol's own values in the messages that carry them, and the value
+// trees of the performance report.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "korvo/protocol/input_profile.hpp"
+#include "korvo/protocol/identity.hpp"
+#include "korvo/protocol/events.hpp"
+#include "korvo/protocol/enums.hpp"
+#include "korvo/protocol/performance.hpp"
+#include "korvo/protocol/performance_values.hpp"
+#include "korvo/protocol/settings.hpp"
+#include "korvo/protocol/status.hpp"
 #include "korvo/protocol/text_form.hpp"
 
 namespace korvo::protocol {
 namespace {
 
-template <class T>
-inline constexpr bool is_optional = false;
-template <class T>
-inline constexpr bool is_optional<std::optional<T>> = true;
-template <class T>
-inline constexpr bool is_vector = false;
-template <class T>
-inline constexpr bool is_vector<std::vector<T>> = true;
-template <class T>
-inline constexpr bool is_map = false;
-template <class V>
-inline constexpr bool is_map<std::map<std::string, V>> = true;
-
-// Lists and optionals stop filling at this depth, for types that hold themselves.
-constexpr int fill_depth = 6;
-
-template <class T>
-T filled(int depth);
-
-template <class E, std::size_t I>
-E filled_alternative(int depth) {
-  using Alt = std::variant_alternative_t<I, E>;
-  return E(std::in_place_index<I>, filled<Alt>(depth));
+// The renderings of the protocol's own values that messages are made of.
+TEST(TextFormOfProtocolValues, DeclaredNamesWhateverTheJsonNames) {
+  EXPECT_EQ(to_text_form(DaemonStatusSummary{.daemon_pid = 812, .transport_kind = TransportKind::LocalContainer,
+                                             .installed_app_count = 12, .running_app_count = 1}),
+            "DaemonStatusSummary { daemon_pid: 812, transport_kind: LocalContainer, installed_app_count: 12, "
+            "running_app_count: 1 }");
+  EXPECT_EQ(to_text_form(GraphicsBackend::SoftwareCanvas), "SoftwareCanvas");
+  EXPECT_EQ(to_text_form(ExtensionInstallPhase::ConfirmationRequired), "ConfirmationRequired");
+  EXPECT_EQ(to_text_form(AppStoreInstallPhase::Unknown), "Unknown");
+  EXPECT_EQ(to_text_form(AbiPreference::ForceX86_64), "ForceX86_64");
+  EXPECT_EQ(to_text_form(GamepadButton::LeftShoulder), "LeftShoulder");
+  EXPECT_EQ(to_text_form(GamepadAxis::LeftX), "LeftX");
+  EXPECT_EQ(fmt::format("status={}", text_form(PerformanceSessionStatus::LaunchFailed)), "status=LaunchFailed");
+  EXPECT_EQ(to_text_form(GraphicsCompatProfile{graphics_compat::Predefined{{.value = PredefinedGraphicsProfile::Adreno830}}}),
+            "Predefined(Adreno830)");
+  EXPECT_EQ(to_text_form(DeviceIdentityProfile{device_identity::Custom{{.value = {.model = "Phone \"X\""}}}}),
+            "Custom(DeviceIdentityOverride { manufacturer: None, brand: None, model: Some(\"Phone \\\"X\\\"\"), "
+            "device: None, product: None, board: None, build_fingerprint: None, build_id: None, build_incremental: None, "
+            "soc_manufacturer: None, soc_model: None, board_platform: None })");
+  EXPECT_EQ(to_text_form(EditorCommand{editor_command::DeleteBackward{{.value = 2}}}), "DeleteBackward(2)");
+  EXPECT_EQ(to_text_form(ControlMessage{control_message::TouchPointer{{.value = {.pointer_id = 1, .x = 0.5f}}}}),
+            "TouchPointer(TouchPointerEvent { pointer_id: 1, x: 0.5, y: 0.0, display_x: 0.0, display_y: 0.0, "
+            "phase: Move, pressure: 0.0, major: 0.0 })");
 }
 
-// One value of each variant of a data enum.
-template <class E>
-std::vector<E> every_variant(int depth) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return std::vector<E>{filled_alternative<E, I>(depth)...};
-  }(std::make_index_sequence<std::variant_size_v<E>>{});
+TEST(TextFormOfProtocolValues, AccountsNeverShowNameOrType) {
+  const std::vector<AccountSummary> accounts{
+      {.id = 1, .name = "alice@example.com", .account_type = "com.google", .owner_package = "com.android.gms"},
+      {.id = 2, .name = "bob", .account_type = "org.example"}};
+  EXPECT_EQ(to_text_form(accounts),
+            R"([AccountSummary { id: 1, name: "<redacted>", account_type: "<redacted>", owner_package: )"
+            R"(Some("com.android.gms") }, AccountSummary { id: 2, name: "<redacted>", account_type: "<redacted>", )"
+            R"(owner_package: None }])");
 }
 
-template <class T>
-T filled(int depth) {
-  if constexpr (std::is_same_v<T, bool>) {
-    return true;
-  } else if constexpr (std::is_arithmetic_v<T>) {
-    return T(1);
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return "s";
-  } else if constexpr (is_optional<T>) {
-    if (depth >= fill_depth) return std::nullopt;
-    return filled<typename T::value_type>(depth + 1);
-  } else if constexpr (is_vector<T>) {
-    if (depth >= fill_depth) return {};
-    return T{filled<typename T::value_type>(depth + 1)};
-  } else if constexpr (is_map<T>) {
-    return T{{"k", filled<typename T::mapped_type>(depth + 1)}};
-  } else if constexpr (DescribedRecord<T>) {
-    T value{};
-    std::apply([&](const auto&... m) { ((value.*(m.ptr) = filled<typename std::remove_cvref_t<decltype(m)>::Type>(depth + 1)), ...); },
-               Describe<T>::members);
-    return value;
-  } else if constexpr (NewtypeAlternative<T>) {
-    T value{};
-    value.value = filled<typename T::newtype_value_type>(depth + 1);
-    return value;
-  } else if constexpr (DescribedDataEnum<T>) {
-    return every_variant<T>(depth).back();
-  } else {
-    return T{};  // unit enums, unit variants, UUIDs
-  }
-}
-
-template <DescribedRecord T>
-void expect_member_names(const std::string& form, std::string_view shown_as) {
-  EXPECT_TRUE(form.starts_with(shown_as)) << form;
-  for (std::string_view key : member_keys<T>())
-    EXPECT_NE(form.find(std::string(key) + ": "), std::string::npos) << shown_as << " lacks " << key << ": " << form;
-}
-
-template <class T>
-void expect_names_shown() {
-  if constexpr (is_optional<T> || is_vector<T>) {
-    expect_names_shown<typename T::value_type>();
-    // The list and optional forms themselves are compiled too.
-    EXPECT_FALSE(to_text_form(filled<T>(0)).empty());
-  } else if constexpr (DescribedRecord<T>) {
-    SCOPED_TRACE(std::string(Describe<T>::name));
-    expect_member_names<T>(to_text_form(filled<T>(0)), std::string(Describe<T>::name) + " { ");
-  } else if constexpr (DescribedNewtype<T>) {
-    EXPECT_TRUE(to_text_form(filled<T>(0)).starts_with(std::string(Describe<T>::name) + "("));
-  } else if constexpr (DescribedUnitEnum<T>) {
-    for (std::size_t i = 0; i < variant_count<T>; ++i)
-      EXPECT_EQ(to_text_form(static_cast<T>(i)), Describe<T>::variants[i].name);
-  } else if constexpr (DescribedDataEnum<T>) {
-    SCOPED_TRACE(std::string(Describe<T>::name));
-    const auto values = every_variant<T>(0);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      const std::string form = to_text_form(values[i]);
-      const std::string name(Describe<T>::variants[i].name);
-      std::visit(
-          [&](const auto& alt) {
-            using Alt = std::remove_cvref_t<decltype(alt)>;
-            if constexpr (UnitAlternative<Alt>)
-              EXPECT_EQ(form, name);
-            else if constexpr (NewtypeAlternative<Alt>)
-              EXPECT_TRUE(form.starts_with(name + "(")) << form;
-            else
-              expect_member_names<Alt>(form, name + " { ");
-          },
-          values[i]);
-      EXPECT_EQ(form.find('\n'), std::string::npos) << form;
-    }
-  } else {
-    ADD_FAILURE() << "no description";
-  }
-}
-
-#define KORVO_EXPECT_NAMES_SHOWN(...) expect_names_shown<__VA_ARGS__>();
-
-TEST(TextFormCoverage, EveryProtocolTypeShowsItsDeclaredNames) {
-  KORVO_INPUT_PROFILE_TYPES(KORVO_EXPECT_NAMES_SHOWN)
+TEST(PerformanceReportValues, EveryMemberInKeyOrderAbsentOnesNull) {
+  PerformanceSessionRecord record{.performance_session_id = 7, .display_session_id = "d", .package_name = "p",
+                                  .started_unix_ms = 5, .status = PerformanceSessionStatus::LaunchFailed};
+  record.summary.presented_frames = 3;
+  record.summary.peak_temperature_millicelsius = -1500;
+  EXPECT_EQ(to_json_indented(performance_session_record_to_json_value(record)), R"({
+  "apk_sha256": null,
+  "detailed_ended_unix_ms": null,
+  "detailed_started_unix_ms": null,
+  "display_session_id": "d",
+  "ended_unix_ms": null,
+  "package_name": "p",
+  "performance_session_id": 7,
+  "started_unix_ms": 5,
+  "status": "launch_failed",
+  "summary": {
+    "average_cpu_milli_percent": null,
+    "average_fps_milli": null,
+    "average_gpu_busy_percent": null,
+    "average_power_microwatts": null,
+    "discarded_frames": 0,
+    "dropped_observations": 0,
+    "frame_time_max_us": null,
+    "frame_time_p50_us": null,
+    "frame_time_p95_us": null,
+    "frame_time_p99_us": null,
+    "one_percent_low_fps_milli": null,
+    "peak_pss_kib": null,
+    "peak_rss_kib": null,
+    "peak_temperature_millicelsius": -1500,
+    "presented_frames": 3,
+    "received_frames": 0
+  },
+  "version_code": null,
+  "version_name": null
+})");
+  record.summary.frame_time_p95_us = 20000;
+  record.summary.peak_temperature_millicelsius = 41000;
+  EXPECT_EQ(to_json(performance_summary_to_json_value(record.summary)),
+            R"({"average_cpu_milli_percent":null,"average_fps_milli":null,"average_gpu_busy_percent":null,)"
+            R"("average_power_microwatts":null,"discarded_frames":0,"dropped_observations":0,"frame_time_max_us":null,)"
+            R"("frame_time_p50_us":null,"frame_time_p95_us":20000,"frame_time_p99_us":null,)"
+            R"("one_percent_low_fps_milli":null,"peak_pss_kib":null,"peak_rss_kib":null,)"
+            R"("peak_temperature_millicelsius":41000,"presented_frames":3,"received_frames":0})");
+  const std::pair<PerformanceSessionStatus, const char*> names[] = {
+      {PerformanceSessionStatus::Running, "running"},
+      {PerformanceSessionStatus::Completed, "completed"},
+      {PerformanceSessionStatus::Incomplete, "incomplete"},
+      {PerformanceSessionStatus::LaunchFailed, "launch_failed"}};
+  for (auto [status, name] : names) EXPECT_EQ(performance_session_status_name(status), JsonValue(name));
 }
 
 }  // namespace

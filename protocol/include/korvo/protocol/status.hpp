@@ -116,6 +116,8 @@ struct Describe<AccountSummary> {
   static constexpr auto members = std::tuple{required("id", &T::id), required("name", &T::name),
                                              required("account_type", &T::account_type),
                                              optional("owner_package", &T::owner_package)};
+  // An account's name and type never show in messages.
+  static constexpr std::array text_form_redacted = {std::string_view("name"), std::string_view("account_type")};
 };
 
 }  // namespace korvo::protocol
