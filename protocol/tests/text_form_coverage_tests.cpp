@@ -25,15 +25,6 @@
 namespace korvo::protocol {
 namespace {
 
-template <class T>
-inline constexpr bool is_optional = false;
-template <class T>
-inline constexpr bool is_optional<std::optional<T>> = true;
-template <class T>
-inline constexpr bool is_vector = false;
-template <class T>
-inline constexpr bool is_vector<std::vector<T>> = true;
-
 // One value of each variant of a data enum, each as its alternative's default.
 template <class E>
 std::vector<E> every_variant() {
@@ -57,7 +48,7 @@ void expect_unit_shown(std::string_view type, const std::string& form, std::stri
 
 template <class T>
 void expect_names_shown() {
-  if constexpr (is_optional<T> || is_vector<T>) {
+  if constexpr (is_optional_v<T> || is_vector_v<T>) {
     expect_names_shown<typename T::value_type>();
     // The list and optional forms themselves are compiled too.
     EXPECT_FALSE(to_text_form(T{}).empty());

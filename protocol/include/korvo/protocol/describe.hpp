@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace korvo::protocol {
 
@@ -42,6 +43,10 @@ template <class T>
 inline constexpr bool is_optional_v = false;
 template <class T>
 inline constexpr bool is_optional_v<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_vector_v = false;
+template <class T, class A>
+inline constexpr bool is_vector_v<std::vector<T, A>> = true;
 
 template <class C, class M>
 constexpr MemberDesc<C, M> required(std::string_view key, M C::*ptr, WriteRule write = WriteRule::Always) {

@@ -22,14 +22,6 @@ JsonValue json_value_of(const T& value);
 
 namespace detail {
 template <class T>
-inline constexpr bool is_value_optional_v = false;
-template <class T>
-inline constexpr bool is_value_optional_v<std::optional<T>> = true;
-template <class T>
-inline constexpr bool is_value_vector_v = false;
-template <class T, class A>
-inline constexpr bool is_value_vector_v<std::vector<T, A>> = true;
-template <class T>
 inline constexpr bool is_value_map_v = false;
 template <class V>
 inline constexpr bool is_value_map_v<std::map<std::string, V>> = true;
@@ -43,9 +35,9 @@ JsonValue json_value_of(const T& value) {
     return JsonValue(value);
   } else if constexpr (std::is_same_v<T, Uuid>) {
     return JsonValue(value.to_string());
-  } else if constexpr (detail::is_value_optional_v<T>) {
+  } else if constexpr (is_optional_v<T>) {
     return value ? json_value_of(*value) : JsonValue();
-  } else if constexpr (detail::is_value_vector_v<T>) {
+  } else if constexpr (is_vector_v<T>) {
     JsonValue::Array out;
     out.reserve(value.size());
     for (const auto& e : value) out.push_back(json_value_of(e));

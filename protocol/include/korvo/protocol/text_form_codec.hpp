@@ -79,14 +79,6 @@ class TextOut {
 };
 
 template <class T>
-inline constexpr bool is_std_optional_v = false;
-template <class T>
-inline constexpr bool is_std_optional_v<std::optional<T>> = true;
-template <class T>
-inline constexpr bool is_std_vector_v = false;
-template <class T, class A>
-inline constexpr bool is_std_vector_v<std::vector<T, A>> = true;
-template <class T>
 inline constexpr bool is_std_map_v = false;
 template <class K, class V, class C, class A>
 inline constexpr bool is_std_map_v<std::map<K, V, C, A>> = true;
@@ -181,10 +173,10 @@ bool text_form_value(TextOut& out, const T& value) {
     return out.put_quoted(value);
   } else if constexpr (std::is_same_v<T, Uuid>) {
     return out.put_uuid(value);
-  } else if constexpr (is_std_optional_v<T>) {
+  } else if constexpr (is_optional_v<T>) {
     if (!value) return out.put("None");
     return out.put("Some(") && text_form_value(out, *value) && out.put(")");
-  } else if constexpr (is_std_vector_v<T>) {
+  } else if constexpr (is_vector_v<T>) {
     return text_form_elements(out, value, "[", "]");
   } else if constexpr (is_std_set_v<T>) {
     return text_form_elements(out, value, "{", "}");
