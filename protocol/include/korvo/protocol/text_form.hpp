@@ -7,6 +7,7 @@
 // behind these declarations (text_form_codec.hpp) is compiled once per group of types
 // (KORVO_TEXT_FORM_INSTANTIATE).
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
