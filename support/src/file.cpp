@@ -78,4 +78,19 @@ Status ensure_private_runtime_dir(std::string_view path) {
   return {};
 }
 
+Result<std::string> read_link(const std::string& path) {
+  std::string target(256, '\0');
+  while (true) {
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);  // possibly cut short: try again with more room
+  }
+}
+
+Result<std::string> current_executable_path() { return read_link("/proc/self/exe"); }
+
 }  // namespace korvo

@@ -20,6 +20,7 @@ enum class ErrorKind {
   BrokenPipe,
   AlreadyExists,
   Interrupted,
+  WriteZero,
 };
 
 struct Error {

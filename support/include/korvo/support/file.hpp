@@ -26,4 +26,9 @@ Status make_directories(std::string_view path, mode_t mode = 0777);
 // swapped in between cannot redirect them.
 Status ensure_private_runtime_dir(std::string_view path);
 
+// The target of a symbolic link; the error is the system's description alone.
+Result<std::string> read_link(const std::string& path);
+// The running program's own file, links resolved (the target of /proc/self/exe).
+Result<std::string> current_executable_path();
+
 }  // namespace korvo

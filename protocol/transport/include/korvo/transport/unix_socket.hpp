@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "korvo/support/error.hpp"
+#include "korvo/support/unique_fd.hpp"
+
+namespace korvo::transport {
+
+// Opens a close-on-exec Unix stream socket and connects it to the path, then checks who serves
+// it: a socket whose peer runs as another user than this process's real user or root is
+// refused (kind PermissionDenied), since the protocol carries install paths and package names.
+// A path that does not fit a socket address or holds a NUL byte is refused before connecting
+// (kind InvalidInput). Errors carry the system's text alone, for callers to wrap.
+Result<UniqueFd> connect_unix_stream(std::string_view path);
+
+// The user id of the process at the other end of a connected Unix socket.
+Result<uid_t> socket_peer_uid(int fd);
+// Refuses a peer that is neither `expected_uid` nor root.
+Status check_peer_uid(int fd, uid_t expected_uid);
+
+// Reads exactly buffer.size() bytes, repeating interrupted and short reads; the stream ending
+// first is kind UnexpectedEof, "failed to fill whole buffer".
+Status read_exact(int fd, std::span<std::byte> buffer);
+// Writes all the bytes, repeating interrupted and partial writes, without raising SIGPIPE (a
+// peer that has gone is kind BrokenPipe); a write that takes no byte is kind WriteZero,
+// "failed to write whole buffer".
+Status write_all(int fd, std::span<const std::byte> bytes);
+
+// A listening close-on-exec Unix stream socket bound at the path (servers and tests).
+Result<UniqueFd> listen_unix_stream(std::string_view path, int backlog = 64);
+
+}  // namespace korvo::transport

@@ -1,0 +1,99 @@
+#include "korvo/transport/unix_socket.hpp"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace korvo::transport {
+namespace {
+
+Result<sockaddr_un> socket_address(std::string_view path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.find('\0') != std::string_view::npos) {
+    return fail(ErrorKind::InvalidInput, "paths must not contain interior null bytes");
+  }
+  if (path.size() >= sizeof addr.sun_path) {
+    return fail(ErrorKind::InvalidInput,
+                fmt::format("path must be shorter than {} bytes for a Unix socket address", sizeof addr.sun_path));
+  }
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  return addr;
+}
+
+}  // namespace
+
+Result<uid_t> socket_peer_uid(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return std::unexpected(Error::from_errno(errno));
+  return cred.uid;
+}
+
+Status check_peer_uid(int fd, uid_t expected_uid) {
+  auto uid = socket_peer_uid(fd);
+  if (!uid) return std::unexpected(uid.error());
+  if (*uid != expected_uid && *uid != 0) {
+    return fail(ErrorKind::PermissionDenied,
+                fmt::format("socket is served by uid {}, not by uid {} or root", *uid, expected_uid));
+  }
+  return {};
+}
+
+Result<UniqueFd> connect_unix_stream(std::string_view path) {
+  auto addr = socket_address(path);
+  if (!addr) return std::unexpected(addr.error());
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  int rc;
+  do {
+    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return std::unexpected(Error::from_errno(errno));
+  if (auto peer = check_peer_uid(fd.get(), ::getuid()); !peer) return std::unexpected(peer.error());
+  return fd;
+}
+
+Status read_exact(int fd, std::span<std::byte> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    if (n == 0) return fail(ErrorKind::UnexpectedEof, "failed to fill whole buffer");
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+Status write_all(int fd, std::span<const std::byte> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    if (n == 0) return fail(ErrorKind::WriteZero, "failed to write whole buffer");
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+Result<UniqueFd> listen_unix_stream(std::string_view path, int backlog) {
+  auto addr = socket_address(path);
+  if (!addr) return std::unexpected(addr.error());
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0 ||
+      ::listen(fd.get(), backlog) != 0) {
+    return std::unexpected(Error::from_errno(errno));
+  }
+  return fd;
+}
+
+}  // namespace korvo::transport
