@@ -1,0 +1,29 @@
+#pragma once
+
+// The device identity choice of identity-set and identity-set-app, and its descriptions.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "args.hpp"
+#include "korvo/protocol/identity.hpp"
+
+namespace korvo::cli {
+
+struct IdentityArgs {
+  std::optional<protocol::DeviceIdentityProfile> profile;  // none: the platform default
+  bool append_korvo_suffix = false;
+};
+
+Parsed<IdentityArgs> parse_identity_args(ArgCursor& args);
+
+std::optional<protocol::PredefinedDeviceIdentity> parse_identity_preset_name(std::string_view text);
+// Each field trimmed of Unicode white space; a field left empty becomes absent.
+protocol::DeviceIdentityOverride resolve_identity_override_fields(const protocol::DeviceIdentityOverride& fields);
+bool identity_override_is_empty(const protocol::DeviceIdentityOverride& fields);
+
+std::string describe_identity_profile(const protocol::DeviceIdentityProfile& profile);
+std::string print_identity_settings(const protocol::LauncherDeviceIdentitySettings& settings);
+
+}  // namespace korvo::cli

@@ -1,0 +1,23 @@
+#include "stdout_writer.hpp"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/support/error.hpp"
+
+namespace korvo::cli {
+
+void write_stdout_lines(std::string_view text) {
+  ::flockfile(stdout);
+  errno = 0;
+  std::size_t written = ::fwrite_unlocked(text.data(), 1, text.size(), stdout);
+  int err = errno;
+  bool failed = written != text.size() || ::ferror_unlocked(stdout);
+  ::funlockfile(stdout);
+  if (!failed) return;
+  if (err == EPIPE) end_process_now(0);
+  fatal_internal_error(fmt::format("failed printing to stdout: {}", Error::errno_text(err)));
+}
+
+}  // namespace korvo::cli

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <string_view>
+
+namespace korvo::cli {
+
+// Everything korvo prints as its result goes through here, as one piece under the lock of
+// standard output (line-buffered). A reader that has gone ends the process at once with
+// status 0; any other failure is a fatal internal error, "failed printing to stdout: {}".
+void write_stdout_lines(std::string_view text);
+
+template <class... Args>
+void print(fmt::format_string<Args...> format, Args&&... args) {
+  write_stdout_lines(fmt::format(format, std::forward<Args>(args)...));
+}
+
+}  // namespace korvo::cli
