@@ -13,11 +13,6 @@
 
 namespace korvo::runner {
 
-WaitClock WaitClock::system() {
-  return {[] { return std::chrono::steady_clock::now(); },
-          [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }};
-}
-
 std::string launcher_protocol_socket_path(std::string_view control_socket_path) {
   std::size_t slash = control_socket_path.rfind('/');
   if (slash == std::string_view::npos) return "launcher-protocol.sock";

@@ -9,16 +9,12 @@
 
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
+#include "korvo/support/wait_clock.hpp"
 #include "main/process_env.hpp"
 
 namespace korvo::runner {
 
-// Time as the waits see it; tests replace it so that a two-minute time-out passes at once.
-struct WaitClock {
-  std::function<std::chrono::steady_clock::time_point()> now;
-  std::function<void(std::chrono::milliseconds)> sleep;
-  static WaitClock system();
-};
+using korvo::WaitClock;
 
 inline constexpr std::chrono::seconds kReadinessTimeout{120};
 inline constexpr std::chrono::milliseconds kReadinessPoll{100};
