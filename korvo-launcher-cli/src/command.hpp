@@ -13,14 +13,9 @@
 #include "korvo/protocol/identity.hpp"
 #include "korvo/protocol/settings.hpp"
 #include "korvo/protocol/uuid.hpp"
+#include "performance/command.hpp"
 
 namespace korvo::cli {
-
-// The words after `performance`, as the performance commands will read them.
-struct PerformanceCommand {
-  std::vector<std::string> words;
-  friend bool operator==(const PerformanceCommand&, const PerformanceCommand&) = default;
-};
 
 namespace command {
 

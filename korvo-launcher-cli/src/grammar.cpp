@@ -339,12 +339,6 @@ constexpr CommandWord command_words[] = {
 
 }  // namespace
 
-Parsed<PerformanceCommand> parse_performance_args(ArgCursor& args) {
-  PerformanceCommand command;
-  while (auto word = args.next()) command.words.push_back(std::move(*word));
-  return command;
-}
-
 Parsed<CliCommand> parse_command_line(ArgCursor& args) {
   auto word = args.next();
   if (!word) return CliCommand(Status{});

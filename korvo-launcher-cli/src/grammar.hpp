@@ -12,7 +12,7 @@ Parsed<CliCommand> parse_command_line(ArgCursor& args);
 Parsed<CliCommand> parse_controls_args(ArgCursor& args);
 Parsed<CliCommand> parse_synthetic_gamepads_args(ArgCursor& args);
 Parsed<protocol::Uuid> parse_input_profile_id(std::string_view text);
-// The words after `performance`, for the performance commands to read.
+// The words after `performance` (performance/args.cpp).
 Parsed<PerformanceCommand> parse_performance_args(ArgCursor& args);
 
 }  // namespace korvo::cli

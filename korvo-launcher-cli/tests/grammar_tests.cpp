@@ -184,7 +184,7 @@ TEST(Grammar, ParsedCommands) {
       {{"controls", "export", uuid, "out.json"}, ControlsExport{id, "out.json"}},
       {{"controls", "assign", "p", uuid}, ControlsAssign{"p", id}},
       {{"synthetic-gamepads", "clear-rumble"}, SyntheticGamepadsClearRumble{}},
-      {{"performance", "status", "--json"}, Performance{{{"status", "--json"}}}},
+      {{"performance", "status", "--json"}, Performance{performance::Status{true}}},
   };
   for (const Case& c : cases) {
     auto r = parse(c.args);
