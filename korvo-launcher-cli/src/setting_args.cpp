@@ -96,6 +96,25 @@ std::optional<RenderResolutionPolicy> parse_render_resolution_word(std::string_v
   return match_word(resolution_words, text);
 }
 
+std::string_view graphics_preference_word(GraphicsPreference preference) {
+  return word_of(preference_words, preference);
+}
+
+std::string_view graphics_profile_word(const GraphicsCompatProfile& profile) {
+  if (const auto* predefined = std::get_if<compat::Predefined>(&profile)) {
+    return word_of(profile_words, std::optional(predefined->value));
+  }
+  return word_of(profile_words, std::optional<PredefinedGraphicsProfile>());
+}
+
+std::string_view render_resolution_word(RenderResolutionPolicy policy) { return word_of(resolution_words, policy); }
+
+std::array<std::string_view, 5> graphics_profile_word_list() {
+  std::array<std::string_view, 5> out;
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = profile_words[i].first;
+  return out;
+}
+
 Parsed<RenderResolutionPolicy> render_resolution_choice_parse_cli(std::string_view text) {
   if (auto policy = parse_render_resolution_word(text)) return *policy;
   return parse_error(

@@ -27,6 +27,15 @@ std::optional<T> match_word(const std::array<std::pair<std::string_view, T>, N>&
   return std::nullopt;
 }
 
+// The word of a value; the table covers every value it is asked about.
+template <class T, std::size_t N>
+std::string_view word_of(const std::array<std::pair<std::string_view, T>, N>& words, const T& value) {
+  for (const auto& [word, v] : words) {
+    if (v == value) return word;
+  }
+  return {};
+}
+
 // "a, b, c": the words of a table in its order, for the error texts.
 template <class T, std::size_t N>
 std::string word_list(const std::array<std::pair<std::string_view, T>, N>& words) {
@@ -49,6 +58,12 @@ Parsed<GraphicsArgs> parse_graphics_args(ArgCursor& args);
 std::optional<protocol::GraphicsPreference> parse_graphics_preference_word(std::string_view text);
 std::optional<protocol::GraphicsCompatProfile> parse_graphics_profile_word(std::string_view text);
 std::optional<protocol::RenderResolutionPolicy> parse_render_resolution_word(std::string_view text);
+// The same words the other way, as the policy report prints them.
+std::string_view graphics_preference_word(protocol::GraphicsPreference preference);
+std::string_view graphics_profile_word(const protocol::GraphicsCompatProfile& profile);
+std::string_view render_resolution_word(protocol::RenderResolutionPolicy policy);
+// "host" first, then the predefined profiles in declaration order.
+std::array<std::string_view, 5> graphics_profile_word_list();
 // "unknown render resolution `{}` (expected one of: native, app)" for another word.
 Parsed<protocol::RenderResolutionPolicy> render_resolution_choice_parse_cli(std::string_view text);
 

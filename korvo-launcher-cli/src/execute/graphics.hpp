@@ -1,0 +1,16 @@
+#pragma once
+
+// The `graphics` subcommands: the daemon's graphics policy and its compatibility profiles.
+
+#include <string>
+
+#include "korvo/protocol/settings.hpp"
+
+namespace korvo::cli {
+
+// "global: {preference} profile={profile} resolution={policy}", then "app {package}: {preference}
+// profile={profile}" per policy override and "resolution {package}: {policy}" per resolution
+// override, in the words the arguments take; no final line feed.
+std::string graphics_policy_settings_format_cli(const protocol::LauncherGraphicsPolicySettings& settings);
+
+}  // namespace korvo::cli
