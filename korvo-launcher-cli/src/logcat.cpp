@@ -1,0 +1,89 @@
+#include "logcat.hpp"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "korvo/protocol/logs.hpp"
+#include "korvo/support/utf8.hpp"
+#include "korvo/transport/frame.hpp"
+#include "korvo/transport/unix_socket.hpp"
+#include "stdout_writer.hpp"
+
+namespace korvo::cli {
+namespace {
+
+constexpr std::string_view socket_variable = "KORVO_LOG_SOCKET";
+
+bool all_are(const std::vector<std::string>& args, std::string_view word) {
+  return std::all_of(args.begin(), args.end(), [&](const std::string& a) { return a == word; });
+}
+
+Status set_receive_timeout(int fd, std::chrono::milliseconds timeout) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+  tv.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return std::unexpected(Error::from_errno(errno));
+  return {};
+}
+
+std::optional<std::string_view> env_text(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || !utf8_valid(value)) return std::nullopt;
+  return std::string_view(value);
+}
+
+}  // namespace
+
+Result<LogcatAction> logcat_action(const std::vector<std::string>& args) {
+  if (all_are(args, "-d")) return LogcatAction::Dump;
+  if (all_are(args, "-c")) return LogcatAction::Nothing;
+  if (args.size() == 2 && ((args[0] == "-d" && args[1] == "-c") || (args[0] == "-c" && args[1] == "-d"))) {
+    return LogcatAction::Dump;
+  }
+  std::string joined;
+  for (const auto& arg : args) {
+    if (!joined.empty()) joined += ' ';
+    joined += arg;
+  }
+  return fail(fmt::format("unsupported logcat arguments: {}", joined));
+}
+
+Result<std::string> logcat_socket_path(std::optional<std::string_view> directory) {
+  if (!directory) return fail(fmt::format("{} is not set for sandboxed logcat access", socket_variable));
+  if (trim_unicode_whitespace(*directory).empty()) return fail(fmt::format("{} must not be empty", socket_variable));
+  std::string path(*directory);
+  if (!path.ends_with('/')) path += '/';
+  return path + "logcat.sock";
+}
+
+Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& options) {
+  auto action = logcat_action(args);
+  if (!action) return std::unexpected(std::move(action.error()));
+  if (*action == LogcatAction::Nothing) return {};
+
+  auto path = logcat_socket_path(env_text(socket_variable.data()));
+  if (!path) return std::unexpected(std::move(path.error()));
+  auto socket = transport::connect_unix_stream(*path);
+  if (!socket) return std::unexpected(socket.error().with_context(fmt::format("connect {}", *path)));
+  if (auto st = set_receive_timeout(socket->get(), options.receive_timeout); !st) return st;
+  auto records = transport::read_log_record_frame(socket->get());
+  socket->reset();
+  if (!records) return std::unexpected(records.error().with_context("read logcat records"));
+
+  std::string line;
+  for (const auto& record : *records) {
+    line.clear();
+    protocol::log_record_format_logcat_line(record, line);
+    line += '\n';
+    write_stdout_lines(line);
+  }
+  return {};
+}
+
+}  // namespace korvo::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+// The logcat personality: one batch of log records from the log service's socket, printed as
+// Android's logcat prints them. It never writes to the service and never clears anything.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo::cli {
+
+enum class LogcatAction { Dump, Nothing };
+
+// No arguments or only "-d": dump; only "-c": nothing; "-d" with "-c": dump; anything else
+// "unsupported logcat arguments: {}".
+Result<LogcatAction> logcat_action(const std::vector<std::string>& args);
+
+// The socket in the directory KORVO_LOG_SOCKET names (its value as read, absent when unset or not
+// UTF-8): the value joined with "logcat.sock".
+Result<std::string> logcat_socket_path(std::optional<std::string_view> directory);
+
+struct LogcatOptions {
+  // How long one read of the socket may wait.
+  std::chrono::milliseconds receive_timeout{5000};
+};
+
+Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& options = {});
+
+}  // namespace korvo::cli
