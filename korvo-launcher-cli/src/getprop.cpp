@@ -9,6 +9,7 @@
 #include "korvo/protocol/json.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
+#include "property_listing.hpp"
 #include "stdout_writer.hpp"
 
 namespace korvo::cli {
@@ -78,7 +79,7 @@ constexpr std::array<std::string_view, 8> abi_property_names{
 constexpr std::string_view identity_variable = "KORVO_DEVICE_IDENTITY_JSON";
 
 // Only the defaults can be replaced: the ABI and time zone entries come after.
-void apply_identity(PropertyTable& table, std::string_view document) {
+void apply_identity(PropertyEntries& table, std::string_view document) {
   auto pairs = protocol::read_json_document<std::vector<std::pair<std::string, std::string>>>(document);
   if (!pairs) {
     log::write_stderr(fmt::format("korvo-runtime[properties]: ignoring malformed {}: {}\n", identity_variable,
@@ -103,10 +104,10 @@ std::optional<std::string_view> env_text(const char* name) {
 
 }  // namespace
 
-PropertyTable build_property_table(std::optional<std::string_view> identity_json,
+PropertyEntries build_property_table(std::optional<std::string_view> identity_json,
                                    std::optional<std::string_view> selected_native_abi_text,
                                    std::string_view timezone) {
-  PropertyTable table;
+  PropertyEntries table;
   table.reserve(default_properties.size() + abi_property_names.size() + 1);
   for (const Property& p : default_properties) table.emplace_back(p.name, p.value);
   if (identity_json) apply_identity(table, *identity_json);
@@ -117,21 +118,9 @@ PropertyTable build_property_table(std::optional<std::string_view> identity_json
   return table;
 }
 
-PropertyTable build_property_table(std::optional<std::string_view> identity_json,
+PropertyEntries build_property_table(std::optional<std::string_view> identity_json,
                                    std::optional<std::string_view> selected_native_abi) {
   return build_property_table(identity_json, selected_native_abi, detect_timezone());
-}
-
-std::string property_map_format_getprop(const std::map<std::string, std::string>& properties) {
-  std::string out;
-  for (const auto& [name, value] : properties) {
-    out += '[';
-    out += name;
-    out += "]: [";
-    out += value;
-    out += "]\n";
-  }
-  return out;
 }
 
 Status run_getprop(const std::vector<std::string>& args) {
@@ -142,7 +131,7 @@ Status run_getprop(const std::vector<std::string>& args) {
   }
   if (args.size() > 2) return fail("usage: getprop [NAME [DEFAULT]]");
 
-  std::map<std::string, std::string> properties;
+  PropertyTable properties;
   for (auto& [name, value] : build_property_table(identity, abi)) properties.insert_or_assign(std::move(name), std::move(value));
 
   std::string out;

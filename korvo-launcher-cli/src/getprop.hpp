@@ -4,7 +4,6 @@
 // generic device of the product, the device identity the runtime hands to the guest, the selected
 // native ABI and the guest's time zone.
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,20 +14,18 @@
 
 namespace korvo::cli {
 
-// In insertion order: 48 defaults, 8 ABI entries, the time zone; no name twice.
-using PropertyTable = std::vector<std::pair<std::string, std::string>>;
+// The table as built, in insertion order: 48 defaults, 8 ABI entries, the time zone; no name
+// twice. getprop sorts it by name afterwards.
+using PropertyEntries = std::vector<std::pair<std::string, std::string>>;
 
 // `identity_json` is a JSON array of [name, value] string pairs replacing defaults; a malformed
 // one changes nothing and writes one warning line to standard error. The ABI selection is the
 // text of KORVO_SELECTED_NATIVE_ABI; the time zone is the guest's zone name.
-PropertyTable build_property_table(std::optional<std::string_view> identity_json,
+PropertyEntries build_property_table(std::optional<std::string_view> identity_json,
                                    std::optional<std::string_view> selected_native_abi, std::string_view timezone);
 // The same with the zone of the environment (detect_timezone).
-PropertyTable build_property_table(std::optional<std::string_view> identity_json,
+PropertyEntries build_property_table(std::optional<std::string_view> identity_json,
                                    std::optional<std::string_view> selected_native_abi);
-
-// "[name]: [value]\n" per entry, in the map's order; nothing escaped.
-std::string property_map_format_getprop(const std::map<std::string, std::string>& properties);
 
 // The arguments after the program name: none lists every property, NAME prints one value (or an
 // empty line), NAME DEFAULT prints the value or DEFAULT; -T and -Z are refused.

@@ -5,18 +5,19 @@
 #include <string>
 
 #include "getprop.hpp"
+#include "property_listing.hpp"
 
 namespace korvo::cli {
 namespace {
 
-std::map<std::string, std::string> as_map(const PropertyTable& table) { return {table.begin(), table.end()}; }
+std::map<std::string, std::string> as_map(const PropertyEntries& table) { return {table.begin(), table.end()}; }
 
-const PropertyTable& defaults() {
-  static const PropertyTable table = build_property_table(std::nullopt, std::nullopt, "UTC");
+const PropertyEntries& defaults() {
+  static const PropertyEntries table = build_property_table(std::nullopt, std::nullopt, "UTC");
   return table;
 }
 
-TEST(PropertyTable, DefaultsAbiAndTimezone) {
+TEST(PropertyEntries, DefaultsAbiAndTimezone) {
   const auto& table = defaults();
   ASSERT_EQ(table.size(), 57u);
   std::set<std::string> names;
@@ -35,7 +36,7 @@ TEST(PropertyTable, DefaultsAbiAndTimezone) {
             "Europe/Paris");
 }
 
-TEST(PropertyTable, SelectedAbi) {
+TEST(PropertyEntries, SelectedAbi) {
   auto arm = as_map(build_property_table(std::nullopt, "arm64-v8a", "UTC"));
   for (const char* name : {"ro.system.product.cpu.abilist", "ro.system.product.cpu.abilist64", "ro.product.cpu.abilist",
                            "ro.product.cpu.abilist64", "ro.product.cpu.abi", "ro.arch"}) {
@@ -48,7 +49,7 @@ TEST(PropertyTable, SelectedAbi) {
   }
 }
 
-TEST(PropertyTable, IdentityOverrides) {
+TEST(PropertyEntries, IdentityOverrides) {
   auto table = build_property_table(
       R"( [ ["ro.product.model" , "Pixel 9"], ["ro.product.brand","google"], ["ro.product.model","Pixel 9 Pro"],
            ["ro.arch","arm"], ["persist.sys.timezone","Mars"], ["ro.product.cpu.abi","mips"], ["not.a.default","x"] ] )",
@@ -62,7 +63,7 @@ TEST(PropertyTable, IdentityOverrides) {
   EXPECT_EQ(build_property_table("[]", std::nullopt, "UTC"), defaults());
 }
 
-TEST(PropertyTable, MalformedIdentityKeepsEveryDefault) {
+TEST(PropertyEntries, MalformedIdentityKeepsEveryDefault) {
   for (const char* document : {"", "   ", R"({"ro.product.model":"X"})", R"([["ro.product.model","X"],["a","b","c"]])",
                                R"([["ro.product.model"]])", R"([["ro.product.model",1]])", R"([["ro.product.model",null]])",
                                R"([["ro.product.model","X"],])", R"([["ro.product.model","X"]] x)", "[", "true"}) {
