@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include <fmt/format.h>
@@ -33,6 +34,44 @@ Result<std::string> read_file_utf8(const std::string& path) {
     return fail(ErrorKind::InvalidData, "stream did not contain valid UTF-8");
   }
   return text;
+}
+
+namespace {
+
+Status write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Status write_and_close(UniqueFd fd, std::string_view bytes) {
+  auto written = write_all(fd.get(), bytes);
+  if (written && ::close(fd.release()) != 0) return std::unexpected(Error::from_errno(errno));
+  return written;
+}
+
+}  // namespace
+
+Status write_file(const std::string& path, std::string_view bytes, mode_t mode) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  return write_and_close(std::move(fd), bytes);
+}
+
+Status replace_file(const std::string& path, std::string_view bytes, mode_t mode) {
+  // A name of this writer's own, so two writers never share a temporary file.
+  static std::atomic<unsigned> counter{0};
+  std::string temp = fmt::format("{}.{}-{}.tmp", path, ::getpid(), counter.fetch_add(1));
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  auto written = write_and_close(std::move(fd), bytes);
+  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = std::unexpected(Error::from_errno(errno));
+  if (!written) ::unlink(temp.c_str());
+  return written;
 }
 
 Status make_directories(std::string_view path, mode_t mode) {

@@ -17,18 +17,21 @@ std::string& name_storage() {
   return name;
 }
 
-}  // namespace
-
-void write_stderr(std::string_view bytes) {
+void write_all_to(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // Standard error gone: nothing left to tell anyone.
+      return;  // The stream is gone: nothing left to tell anyone.
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
+
+}  // namespace
+
+void write_stderr(std::string_view bytes) { write_all_to(STDERR_FILENO, bytes); }
+void write_stdout(std::string_view bytes) { write_all_to(STDOUT_FILENO, bytes); }
 
 void set_program_name(std::string_view name) {
   std::lock_guard lock(name_mutex());

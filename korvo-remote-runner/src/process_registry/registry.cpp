@@ -1,12 +1,12 @@
 #include "process_registry/registry.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include <fmt/format.h>
@@ -35,16 +35,6 @@ Result<UniqueFd> lock_registry(const std::string& path) {
     if (errno != EINTR) return std::unexpected(Error::from_errno(errno, fmt::format("lock process registry {}", lock_path)));
   }
   return fd;
-}
-
-Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(Error::from_errno(errno));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 // Called through syscall(): the C library's header of these lacks C linkage in this release.
@@ -88,17 +78,7 @@ Status write_process_registry(const std::string& path, const std::vector<Process
       return fail(ErrorKind::InvalidData, "serialize process registry: path contains invalid UTF-8 characters");
     }
   }
-  std::string text = format_process_registry(records);
-  // A temporary name of this writer's own in the same directory, renamed over the file.
-  static std::atomic<unsigned> counter{0};
-  std::string temp = fmt::format("{}.{}-{}.tmp", path, ::getpid(), counter.fetch_add(1));
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd) return std::unexpected(Error::from_errno(errno, "write process registry"));
-  auto written = write_all(fd.get(), text);
-  if (written && ::close(fd.release()) != 0) written = std::unexpected(Error::from_errno(errno));
-  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = std::unexpected(Error::from_errno(errno));
-  if (!written) {
-    ::unlink(temp.c_str());
+  if (auto written = replace_file(path, format_process_registry(records)); !written) {
     return fail(written.error().kind, fmt::format("write process registry: {}", written.error().text));
   }
   return {};
@@ -156,18 +136,50 @@ bool process_record_is_live_within(const ProcessRecord& record, std::string_view
   return process_record_is_live(record) && manifest::process_executable_within(record.executable, root);
 }
 
-bool signal_recorded_process(const ProcessRecord& record, std::string_view root, int signal) {
-  if (record.pid <= 0) return false;
-  UniqueFd pidfd(open_pidfd(record.pid));
+bool signal_pinned_process(std::int32_t pid, const std::function<bool()>& still_same, int signal) {
+  if (pid <= 0) return false;
+  UniqueFd pidfd(open_pidfd(pid));
   if (!pidfd) {
     if (errno != ENOSYS) return false;  // gone already
     // A kernel without pidfds: the identity check directly before the signal is all there is.
-    return process_record_is_live_within(record, root) && ::kill(record.pid, signal) == 0;
+    return still_same() && ::kill(pid, signal) == 0;
   }
   // The pidfd names the process that held the pid when it was opened; if the check below sees a
   // newer process under that pid, the pidfd's own process has ended and the signal goes nowhere.
-  if (!process_record_is_live_within(record, root)) return false;
+  if (!still_same()) return false;
   return send_through_pidfd(pidfd.get(), signal) == 0;
+}
+
+bool signal_recorded_process(const ProcessRecord& record, std::string_view root, int signal) {
+  return signal_pinned_process(record.pid, [&] { return process_record_is_live_within(record, root); }, signal);
+}
+
+std::vector<ProcessRecord> records_live_after(const std::vector<ProcessRecord>& records, std::string_view root,
+                                              std::chrono::milliseconds timeout) {
+  std::vector<UniqueFd> pidfds;
+  std::vector<pollfd> waits;
+  for (const ProcessRecord& r : records) {
+    UniqueFd fd(open_pidfd(r.pid));
+    if (fd && process_record_is_live_within(r, root)) {
+      waits.push_back({fd.get(), POLLIN, 0});
+      pidfds.push_back(std::move(fd));
+    }
+  }
+  // A pidfd turns readable when its process ends; wait until every one has or the time is up.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!waits.empty()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    int n = ::poll(waits.data(), waits.size(), static_cast<int>(left.count()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::erase_if(waits, [](const pollfd& p) { return p.revents != 0; });
+  }
+  std::vector<ProcessRecord> out;
+  for (const ProcessRecord& r : records) {
+    if (process_record_is_live_within(r, root)) out.push_back(r);
+  }
+  return out;
 }
 
 }  // namespace korvo::runner

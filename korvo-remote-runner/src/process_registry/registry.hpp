@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +51,13 @@ bool process_record_is_live_within(const ProcessRecord& record, std::string_view
 // pinned by a pidfd before its identity is checked, so a pid reused in between is never hit.
 // True when the signal was delivered.
 bool signal_recorded_process(const ProcessRecord& record, std::string_view root, int signal);
+// The same for any process: `still_same` tells, once the pid is pinned, whether it is still
+// the process meant.
+bool signal_pinned_process(std::int32_t pid, const std::function<bool()>& still_same, int signal);
+
+// The records still live inside `root` once each has had up to `timeout` to end (a signalled
+// process is not gone the moment the signal is sent).
+std::vector<ProcessRecord> records_live_after(const std::vector<ProcessRecord>& records, std::string_view root,
+                                              std::chrono::milliseconds timeout);
 
 }  // namespace korvo::runner

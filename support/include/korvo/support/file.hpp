@@ -14,6 +14,13 @@ Result<std::string> read_file(const std::string& path);
 // The same, refusing text that is not UTF-8 with "stream did not contain valid UTF-8".
 Result<std::string> read_file_utf8(const std::string& path);
 
+// Writes the bytes to the file, created (with `mode` before the umask) or truncated; a failure
+// part way leaves what was written. The error is the system's description alone.
+Status write_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
+// Replaces the file whole: the bytes go to a temporary file beside it, which is renamed over it,
+// so a reader sees the old file or the new one and never a part.
+Status replace_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
+
 // Creates the directory and every missing parent, each with `mode` before the umask; an
 // existing directory is success. The error is the system's description alone.
 Status make_directories(std::string_view path, mode_t mode = 0777);

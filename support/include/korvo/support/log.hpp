@@ -13,6 +13,8 @@ std::string_view program_name();
 
 // Writes the bytes to standard error as they are, without a prefix.
 void write_stderr(std::string_view bytes);
+// The same on standard output, for the result lines a program prints there.
+void write_stdout(std::string_view bytes);
 
 // Writes "program: text\n" to standard error in one write, so lines of threads do not mix.
 void line(std::string_view text);
