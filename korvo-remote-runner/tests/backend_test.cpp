@@ -21,77 +21,7 @@ namespace {
 
 using namespace testing;
 using manifest::LaunchManifest;
-using Vars = std::vector<std::pair<std::string, std::string>>;
-using Lines = std::vector<std::string>;
 
-const std::string kFakes = std::string(KORVO_SOURCE_DIR) + "/tests/fakes";
-const std::string kFakeDaemon = std::string(KORVO_BINARY_DIR) + "/tests/fakes/korvo-fake-daemon";
-
-// The fakes' record of their command lines, one call per line with tab-separated arguments.
-std::vector<std::vector<std::string>> calls(const std::string& file) {
-  std::vector<std::vector<std::string>> out;
-  std::string text = fs::exists(file) ? read_text(file) : "";
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line(text.data() + start, end - start);
-    std::vector<std::string> args;
-    for (std::size_t p = 0;;) {
-      std::size_t tab = line.find('\t', p);
-      args.emplace_back(line.substr(p, tab == std::string_view::npos ? tab : tab - p));
-      if (tab == std::string_view::npos) break;
-      p = tab + 1;
-    }
-    out.push_back(std::move(args));
-    start = end + 1;
-  }
-  return out;
-}
-
-// A clock whose sleeps pass at once, counting them.
-struct FakeClock {
-  std::chrono::steady_clock::time_point t{};
-  int sleeps = 0;
-  WaitClock clock() {
-    return {[this] { return t; }, [this](std::chrono::milliseconds d) {
-              t += d;
-              ++sleeps;
-            }};
-  }
-};
-
-// A bundle in a temporary tree: the fake daemon as its daemon binary beside the fake log sink.
-struct Bundle {
-  TempDir dir;
-  std::string root = dir / "bundle";
-  std::string run = dir / "bundle/run";
-  std::string calls_file = dir / "calls";
-  LaunchManifest manifest;
-  ProcessEnv env;
-
-  Bundle() {
-    fs::create_directories(run);
-    fs::create_directories(root + "/bin");
-    fs::copy_file(kFakeDaemon, root + "/bin/korvo-launcher-daemon");
-    fs::copy_file(kFakes + "/korvo-log-sink", root + "/bin/korvo-log-sink");
-    fs::copy_file(kFakes + "/record-call", root + "/bin/record-call");
-    manifest.remote_root = root;
-    manifest.control_socket_path = run + "/launcher-bootstrap.sock";
-    manifest.daemon_binary = root + "/bin/korvo-launcher-daemon";
-    manifest.session_dir = dir / "bundle/sessions/s";
-    manifest.env = {{"KORVO_LAUNCHER_RUNTIME_DIR", run}, {"KORVO_SESSION_MARK", "from the manifest"}};
-    fs::create_directories(manifest.session_dir);
-    env = ProcessEnv(Vars{{"PATH", kFakes + ":/usr/bin:/bin"}, {"KORVO_FAKE_CALLS", calls_file}, {"HOME", dir.str()}});
-  }
-  ~Bundle() {
-    // End whatever a test left running from the bundle.
-    auto records = read_process_registry(process_registry_path(manifest));
-    for (const ProcessRecord& r : records.value_or(std::vector<ProcessRecord>{})) signal_recorded_process(r, root, SIGKILL);
-  }
-  std::vector<std::string> daemon_command(int delay_ms) const {
-    return {manifest.daemon_binary, "--socket-delay-ms", std::to_string(delay_ms), "--socket", "launcher-bootstrap.sock",
-            "--socket", "launcher-protocol.sock"};
-  }
-};
 
 TEST(SystemdUnit, NamesCgroupsAndCommandLine) {
   EXPECT_EQ(backend_unit_name(""), "korvo-backend-cbf29ce484222325");

@@ -17,11 +17,7 @@ namespace {
 
 using namespace testing;
 using namespace std::string_view_literals;
-using Vars = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kRunner = std::string(KORVO_BINARY_DIR) + "/bin/korvo-remote-runner";
-const std::string kFakes = std::string(KORVO_SOURCE_DIR) + "/tests/fakes";
-const std::string kFakeDaemon = std::string(KORVO_BINARY_DIR) + "/tests/fakes/korvo-fake-daemon";
 
 TEST(Arguments, ValueAndFlagRules) {
   ArgList args = {"runner", "--manifest", "a", "--manifest", "b", "--launch-package"};
@@ -185,53 +181,6 @@ TEST(Startup, ArmedGuardStopsTheStackOnALaterFailureOnly) {
   EXPECT_FALSE(stopped);
 }
 
-// A bundle whose daemon is the fake daemon, started by the built runner.
-struct RunnerBundle {
-  TempDir dir;
-  std::string root = dir / "bundle";
-  std::string manifest = dir / "bundle/launch.manifest";
-  std::string calls = dir / "calls";
-
-  explicit RunnerBundle(std::string_view extra_args = "") {
-    fs::create_directories(root + "/bin");
-    fs::copy_file(kFakeDaemon, root + "/bin/korvo-launcher-daemon");
-    fs::copy_file(kFakes + "/korvo-log-sink", root + "/bin/korvo-log-sink");
-    fs::copy_file(kFakes + "/record-call", root + "/bin/record-call");
-    write_text(manifest, fmt::format(R"(remote_root = "{0}"
-graphics_backend = "host"
-adb_port = 5037
-control_socket_path = "{0}/run/launcher-bootstrap.sock"
-env = [["KORVO_LAUNCHER_RUNTIME_DIR", "{0}/run"]]
-daemon_binary = "{0}/bin/korvo-launcher-daemon"
-daemon_args = ["--graphics-backend", "host", "--socket-delay-ms", "200", "--socket", "launcher-bootstrap.sock", "--socket", "launcher-protocol.sock"{1}]
-launcher_cli_binary = "{0}/bin/korvo"
-shell_binary = "{0}/bin/korvo-launcher-shell"
-apps_ui_binary = "{0}/bin/korvo-launcher-apps-ui"
-headless = false
-session_dir = "{0}/sessions/s"
-)",
-                                     root, extra_args));
-  }
-  ~RunnerBundle() {
-    auto records = read_process_registry(root + "/run/runner-processes.json");
-    for (const ProcessRecord& r : records.value_or(std::vector<ProcessRecord>{})) signal_recorded_process(r, root, SIGKILL);
-  }
-  Result<CapturedOutput> run(ArgList args, Vars extra = {}) const {
-    std::vector<std::string> env = {"PATH=" + kFakes + ":/usr/bin:/bin", "HOME=" + dir.str(), "KORVO_FAKE_CALLS=" + calls,
-                                    "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1"};
-    for (auto& [k, v] : extra) {
-      std::erase_if(env, [&](const std::string& e) { return e.starts_with(k + "="); });
-      env.push_back(k + "=" + v);
-    }
-    args.insert(args.begin(), kRunner);
-    return run_process({.argv = std::move(args),
-                        .environment = std::move(env),
-                        .stdin_mode = StdioMode::Null,
-                        .stdout_mode = StdioMode::Capture,
-                        .stderr_mode = StdioMode::Capture});
-  }
-};
-
 TEST(BuiltRunner, ErrorLinesAndExitStatus) {
   RunnerBundle b;
   struct Case {
@@ -247,6 +196,9 @@ TEST(BuiltRunner, ErrorLinesAndExitStatus) {
       {{"--manifest", b.manifest}, {{"HOME", "relative"}}, "inherited HOME must be an absolute path"},
       {{"--manifest", b.manifest}, {{"KORVO_STATE_ROOT", b.dir / "state"}}, "KORVO_STATE_ROOT and KORVO_RUNTIME_ROOT must be set together"},
       {{"--manifest", b.manifest, "--desktop", "--mobile"}, {}, "--desktop, --mobile, and --deck are mutually exclusive"},
+      {{"--manifest", b.manifest, "--deck"}, {}, "--deck requires the staged launch wrapper at " + b.root + "/korvo-steam-launch.sh"},
+      // Refused before anything is started, not once the stack runs.
+      {{"--manifest", b.manifest, "--mobile"}, {}, "--mobile requires a bundle with a mobile launcher (mobile_ui_binary)"},
       // The session settings come before the mode flags.
       {{"--manifest", b.manifest, "--desktop", "--mobile"}, {{"KORVO_ADB_PORT", "1023"}},
        "KORVO_ADB_PORT must be a port in 1024..=65535, got \"1023\""},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,12 +12,22 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "backend/readiness.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
+#include "main/arguments.hpp"
+#include "process_registry/registry.hpp"
 
 namespace korvo::runner::testing {
 
 namespace fs = std::filesystem;
+using Vars = std::vector<std::pair<std::string, std::string>>;
+using Lines = std::vector<std::string>;
+
+inline const std::string kFakes = std::string(KORVO_SOURCE_DIR) + "/tests/fakes";
+inline const std::string kFakeDaemon = std::string(KORVO_BINARY_DIR) + "/tests/fakes/korvo-fake-daemon";
 
 struct TempDir {
   fs::path path;
@@ -72,5 +83,144 @@ inline bool eventually(const std::function<bool()>& condition) {
   }
   return true;
 }
+
+// The fakes' record of their command lines, one call per line with tab-separated arguments.
+inline std::vector<std::vector<std::string>> calls(const std::string& file) {
+  std::vector<std::vector<std::string>> out;
+  std::string text = fs::exists(file) ? read_text(file) : "";
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line(text.data() + start, end - start);
+    std::vector<std::string> args;
+    for (std::size_t p = 0;;) {
+      std::size_t tab = line.find('\t', p);
+      args.emplace_back(line.substr(p, tab == std::string_view::npos ? tab : tab - p));
+      if (tab == std::string_view::npos) break;
+      p = tab + 1;
+    }
+    out.push_back(std::move(args));
+    start = end + 1;
+  }
+  return out;
+}
+
+// A clock whose sleeps pass at once, counting them. With `real_sleep` each sleep also lets a
+// little real time pass, for waits on processes that end on their own schedule.
+struct FakeClock {
+  std::chrono::steady_clock::time_point t{};
+  int sleeps = 0;
+  std::chrono::milliseconds real_sleep{0};
+  std::uint64_t unix_ms = 1700000000000;
+  WaitClock clock() {
+    return {[this] { return t; },
+            [this](std::chrono::milliseconds d) {
+              t += d;
+              ++sleeps;
+              if (real_sleep.count() > 0) std::this_thread::sleep_for(real_sleep);
+            },
+            [this] { return unix_ms; }};
+  }
+};
+
+// A bundle in a temporary tree: the fake daemon as its daemon binary beside the fake log sink.
+struct Bundle {
+  TempDir dir;
+  std::string root = dir / "bundle";
+  std::string run = dir / "bundle/run";
+  std::string calls_file = dir / "calls";
+  manifest::LaunchManifest manifest;
+  ProcessEnv env;
+
+  Bundle() {
+    fs::create_directories(run);
+    fs::create_directories(root + "/bin");
+    fs::copy_file(kFakeDaemon, root + "/bin/korvo-launcher-daemon");
+    fs::copy_file(kFakes + "/korvo-log-sink", root + "/bin/korvo-log-sink");
+    fs::copy_file(kFakes + "/record-call", root + "/bin/record-call");
+    manifest.remote_root = root;
+    manifest.control_socket_path = run + "/launcher-bootstrap.sock";
+    manifest.daemon_binary = root + "/bin/korvo-launcher-daemon";
+    manifest.session_dir = dir / "bundle/sessions/s";
+    manifest.env = {{"KORVO_LAUNCHER_RUNTIME_DIR", run}, {"KORVO_SESSION_MARK", "from the manifest"}};
+    fs::create_directories(manifest.session_dir);
+    env = ProcessEnv(Vars{{"PATH", kFakes + ":/usr/bin:/bin"}, {"KORVO_FAKE_CALLS", calls_file}, {"HOME", dir.str()}});
+  }
+  ~Bundle() {
+    // End whatever a test left running from the bundle.
+    auto records = read_process_registry(process_registry_path(manifest));
+    for (const ProcessRecord& r : records.value_or(std::vector<ProcessRecord>{})) signal_recorded_process(r, root, SIGKILL);
+  }
+  std::vector<std::string> daemon_command(int delay_ms) const {
+    return {manifest.daemon_binary, "--socket-delay-ms", std::to_string(delay_ms), "--socket", "launcher-bootstrap.sock",
+            "--socket", "launcher-protocol.sock"};
+  }
+};
+
+inline const std::string kRunner = std::string(KORVO_BINARY_DIR) + "/bin/korvo-remote-runner";
+
+// A bundle whose daemon is the fake daemon, started by the built runner.
+struct RunnerBundle {
+  TempDir dir;
+  std::string root = dir / "bundle";
+  std::string manifest = dir / "bundle/launch.manifest";
+  std::string calls = dir / "calls";
+
+  // Extra daemon arguments (each with a leading ", "), extra env pairs (the same) and extra
+  // manifest lines.
+  explicit RunnerBundle(std::string_view extra_args = "", std::string_view extra_env = "",
+                        std::string_view extra_lines = "") {
+    fs::create_directories(root + "/bin");
+    fs::copy_file(kFakeDaemon, root + "/bin/korvo-launcher-daemon");
+    fs::copy_file(kFakes + "/korvo-log-sink", root + "/bin/korvo-log-sink");
+    fs::copy_file(kFakes + "/record-call", root + "/bin/record-call");
+    write_script(root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n");
+    write_text(manifest, fmt::format(R"(remote_root = "{0}"
+graphics_backend = "host"
+adb_port = 5037
+control_socket_path = "{0}/run/launcher-bootstrap.sock"
+env = [["KORVO_LAUNCHER_RUNTIME_DIR", "{0}/run"]{2}]
+daemon_binary = "{0}/bin/korvo-launcher-daemon"
+daemon_args = ["--graphics-backend", "host", "--socket-delay-ms", "200", "--socket", "launcher-bootstrap.sock", "--socket", "launcher-protocol.sock"{1}]
+launcher_cli_binary = "{0}/bin/korvo"
+shell_binary = "{0}/bin/korvo-launcher-shell"
+apps_ui_binary = "{0}/bin/korvo-launcher-apps-ui"
+headless = false
+session_dir = "{0}/sessions/s"
+{3}
+)",
+                                     root, extra_args, extra_env, extra_lines));
+  }
+  ~RunnerBundle() {
+    auto records = read_process_registry(root + "/run/runner-processes.json");
+    for (const ProcessRecord& r : records.value_or(std::vector<ProcessRecord>{})) signal_recorded_process(r, root, SIGKILL);
+  }
+  // A user-facing component that waits: a script run by the bundle's own shell, so that it and
+  // its child count as the bundle's processes.
+  std::string stage_component(std::string_view name) const {
+    std::string sh = root + "/bin/sh";
+    if (!fs::exists(sh)) stage_program(root, "/bin/sh", "sh");
+    std::string sleeper = root + "/bin/sleep";
+    if (!fs::exists(sleeper)) stage_program(root, "/bin/sleep", "sleep");
+    std::string path = root + "/bin/" + std::string(name);
+    write_script(path, fmt::format("#!{}\n'{}' 60\n", sh, sleeper));
+    return path;
+  }
+  // The built runner with its arguments, behind `prefix` (a program that starts it) when given.
+  Result<CapturedOutput> run(ArgList args, Vars extra = {}, ArgList prefix = {}) const {
+    std::vector<std::string> env = {"PATH=" + kFakes + ":/usr/bin:/bin", "HOME=" + dir.str(), "KORVO_FAKE_CALLS=" + calls,
+                                    "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1"};
+    for (auto& [k, v] : extra) {
+      std::erase_if(env, [&](const std::string& e) { return e.starts_with(k + "="); });
+      env.push_back(k + "=" + v);
+    }
+    args.insert(args.begin(), kRunner);
+    args.insert(args.begin(), prefix.begin(), prefix.end());
+    return run_process({.argv = std::move(args),
+                        .environment = std::move(env),
+                        .stdin_mode = StdioMode::Null,
+                        .stdout_mode = StdioMode::Capture,
+                        .stderr_mode = StdioMode::Capture});
+  }
+};
 
 }  // namespace korvo::runner::testing

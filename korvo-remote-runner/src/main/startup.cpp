@@ -11,13 +11,22 @@
 #include <fmt/format.h>
 
 #include "backend/backend_start.hpp"
+#include "backend/components.hpp"
+#include "backend/stack_stop.hpp"
 #include "korvo/manifest/capsule_roots.hpp"
 #include "korvo/manifest/environment.hpp"
 #include "korvo/manifest/runner_values.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
+#include "lomiri_hygiene/desktop_hints.hpp"
+#include "lomiri_hygiene/rotation_lock.hpp"
+#include "post_start/desktop_entries.hpp"
+#include "post_start/target_launch.hpp"
+#include "session/deck_session.hpp"
 #include "session/directories.hpp"
+#include "session/environment.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::runner {
 namespace {
@@ -91,8 +100,19 @@ StepResult step_session_env(Startup& s) {
   return next();
 }
 
+StepResult step_stop(Startup& s) {
+  if (!s.stop) return next();
+  if (auto stopped = runner_stop_stack(s.manifest, {s.env, s.clock}); !stopped) return failed(std::move(stopped.error()));
+  return Flow::Done;
+}
+
 StepResult step_session_settings(Startup& s) {
   if (auto set = runner_session_settings_from_env(s.manifest, s.env); !set) return failed(std::move(set.error()));
+  return next();
+}
+
+StepResult step_apparmor(Startup& s) {
+  runtime_apparmor_export_profile(s.manifest.env, s.apparmor_profile_dir);
   return next();
 }
 
@@ -104,6 +124,14 @@ StepResult step_mode_flags(Startup& s) {
     return failed(Error(ErrorKind::InvalidInput, "--desktop, --mobile, and --deck are mutually exclusive"));
   }
   return next();
+}
+
+StepResult step_deck(Startup& s) {
+  if (!s.options.deck) return next();
+  if (auto ran = runner_run_deck_session(s.manifest, s.host_audio_dir, {s.env, s.clock}); !ran) {
+    return failed(std::move(ran.error()));
+  }
+  return Flow::Done;
 }
 
 StepResult step_run_options(Startup& s) {
@@ -118,6 +146,15 @@ StepResult step_run_options(Startup& s) {
   }
   o.graphics_backend = runner_arg_value(s.args, "--graphics-backend");
   o.launch_package = runner_arg_value(s.args, "--launch-package");
+  return next();
+}
+
+// Checked before anything is started, so a bundle without a mobile launcher leaves no stack
+// running behind the error.
+StepResult step_mobile_launcher_check(Startup& s) {
+  if (s.options.mobile && !s.manifest.mobile_ui_binary) {
+    return failed(Error(ErrorKind::InvalidInput, "--mobile requires a bundle with a mobile launcher (mobile_ui_binary)"));
+  }
   return next();
 }
 
@@ -137,8 +174,76 @@ StepResult step_daemon_command(Startup& s) {
   return next();
 }
 
+StepResult step_stop_replaced_release(Startup& s) {
+  if (auto stopped = runner_stop_replaced_release(s.manifest, {s.env, s.clock}); !stopped) {
+    return failed(std::move(stopped.error()));
+  }
+  return next();
+}
+
 StepResult step_prepare_session_dirs(Startup& s) {
   if (auto made = runner_prepare_session_dirs(s.manifest, s.env); !made) return failed(std::move(made.error()));
+  return next();
+}
+
+StepResult step_desktop_hint_hygiene(Startup& s) {
+  lomiri_terminate_stale_desktop_hint_holders(s.manifest, false, s.clock);
+  return next();
+}
+
+StepResult step_rotation_lock(Startup& s) {
+  lomiri_engage_rotation_lock(manifest::manifest_home_or_runtime_dir(s.manifest), s.manifest.env, s.env);
+  return next();
+}
+
+StepResult step_vulkan_staging(Startup& s) {
+  if (runner_should_stage_libvulkan_alias(s.manifest, s.env)) {
+    LoaderAlias alias = vulkan_stage_libvulkan_alias(s.manifest.remote_root, s.host_vulkan_loaders);
+    switch (alias.kind) {
+      case LoaderAlias::Kind::Staged: log::info("staged libvulkan.so -> {} (NDK Vulkan loader alias)", alias.text); break;
+      case LoaderAlias::Kind::NoHostLoader:
+        log::warning("no host libvulkan.so.1 found; NDK Vulkan apps will see no GPU (host must provide the Vulkan loader)");
+        break;
+      case LoaderAlias::Kind::Failed: log::warn("could not stage libvulkan.so alias: {}", alias.text); break;
+      case LoaderAlias::Kind::AlreadyPresent:
+      case LoaderAlias::Kind::NoGuestLibDir: break;
+    }
+  }
+  WindowLoaderDir window = vulkan_stage_window_loader_dir(
+      s.manifest.remote_root, manifest::manifest_launcher_runtime_dir(s.manifest), s.manifest.env);
+  switch (window.kind) {
+    case WindowLoaderDir::Kind::Staged: {
+      std::string dir = utf8_lossy(window.text);
+      auto it = std::find_if(s.manifest.env.begin(), s.manifest.env.end(),
+                             [](const manifest::EnvEntry& e) { return e.name == "KORVO_WINDOW_VULKAN_LOADER_DIR"; });
+      if (it != s.manifest.env.end()) {
+        it->value = dir;
+      } else {
+        env_list_push(s.manifest.env, "KORVO_WINDOW_VULKAN_LOADER_DIR", dir);
+      }
+      log::info("staged window-only Vulkan loader domain at {}", dir);
+      break;
+    }
+    case WindowLoaderDir::Kind::LoaderMissing:
+      log::warn("bundled window Vulkan loader is missing at {}; korvo-window may use CPU composition fallback",
+                window.text);
+      break;
+    case WindowLoaderDir::Kind::Failed:
+      log::warn("could not stage window Vulkan loader domain: {}; korvo-window may use CPU composition fallback",
+                window.text);
+      break;
+    case WindowLoaderDir::Kind::NothingToStage: break;
+  }
+  return next();
+}
+
+StepResult step_desktop_entries(Startup& s) {
+  StagedEntry hint = desktop_stage_window_hint_entry(s.manifest);
+  if (hint.kind == StagedEntry::Kind::Written) log::info("staged window desktop hint entry {}", hint.text);
+  if (hint.kind == StagedEntry::Kind::Failed) log::warn("could not stage window desktop hint entry: {}", hint.text);
+  StagedEntry drawer = desktop_stage_launcher_drawer_entry(s.manifest);
+  if (drawer.kind == StagedEntry::Kind::Written) log::info("staged launcher drawer entry {}", drawer.text);
+  if (drawer.kind == StagedEntry::Kind::Failed) log::warn("could not stage launcher drawer entry: {}", drawer.text);
   return next();
 }
 
@@ -170,14 +275,46 @@ StepResult step_read_daemon_pid(Startup& s) {
   return next();
 }
 
+StepResult step_components(Startup& s) {
+  const manifest::LaunchManifest& m = s.manifest;
+  BackendContext context{s.env, s.clock};
+  auto spawn = [&](const std::string& program, const std::vector<std::string>& args, std::string_view name) {
+    return runner_spawn_component(program, args, m, name, context);
+  };
+  if (s.options.desktop) {
+    if (auto started = spawn(m.shell_binary, {}, "launcher-shell"); !started) return failed(std::move(started.error()));
+    if (auto started = spawn(m.apps_ui_binary, {}, "launcher-apps-ui"); !started) return failed(std::move(started.error()));
+    log::line("desktop launcher started (shell + apps UI)");
+    if (s.options.launch_package) {
+      if (auto launched = runner_launch_package_via_cli(m, *s.options.launch_package, s.env); !launched) {
+        return failed(std::move(launched.error()));
+      }
+    }
+    return next();
+  }
+  if (s.options.mobile) {
+    // The bundle has a mobile launcher: checked before the stack was started.
+    if (auto started = spawn(*m.mobile_ui_binary, runner_mobile_desktop_hint_args(m), "launcher-mobile-ui"); !started) {
+      return failed(std::move(started.error()));
+    }
+    log::line("mobile launcher started");
+    return next();
+  }
+  if (m.capsule && m.capsule->shell_enabled) {
+    if (auto started = spawn(m.shell_binary, {}, "launcher-shell"); !started) return failed(std::move(started.error()));
+    log::line("Capsule shell adapter started");
+  }
+  return next();
+}
+
 StepResult step_finish(Startup& s) {
   s.guard.disarm();
   return Flow::Done;
 }
 
 std::span<const StartupStep> runner_startup_steps() {
-  // The order of a runner-mode start. Steps of the stop, extension, Deck, Flatpak, provisioning,
-  // host-staging and target-launch paths take their places between these.
+  // The order of a runner-mode start. The steps of the Flatpak paths take their places between
+  // these.
   static constexpr std::array steps = {
       // Preparation, for every start.
       StartupStep{"read manifest", step_read_manifest},
@@ -185,22 +322,34 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"host audio runtime directory", step_host_audio_dir},
       StartupStep{"capsule roots", step_capsule_roots},
       StartupStep{"session environment", step_session_env},
-      // Here: Flatpak signal handlers; the stop and ensure-extensions one-shot modes.
+      // Here: Flatpak signal handlers.
+      // One-shot mode: the stop. Here: ensure-extensions.
+      StartupStep{"stop", step_stop},
+      // Here: the Flatpak ADB port.
       StartupStep{"session settings", step_session_settings},
-      // Here: AppArmor profile, Flatpak host prerequisites.
+      StartupStep{"AppArmor profile", step_apparmor},
+      // Here: Flatpak host prerequisites.
       StartupStep{"mode flags", step_mode_flags},
-      // Here: the Deck session.
+      StartupStep{"Deck session", step_deck},
       StartupStep{"run options", step_run_options},
+      StartupStep{"mobile launcher check", step_mobile_launcher_check},
       // Here: an already running Flatpak instance.
+      // A fresh start.
       StartupStep{"daemon command line", step_daemon_command},
-      // Here: stopping a replaced release.
+      StartupStep{"replaced release", step_stop_replaced_release},
       StartupStep{"session directories", step_prepare_session_dirs},
-      // Here: ADB port file, desktop-hint hygiene, rotation lock, Vulkan staging, desktop entries.
+      // Here: the Flatpak ADB port file.
+      StartupStep{"desktop-hint hygiene", step_desktop_hint_hygiene},
+      StartupStep{"rotation lock", step_rotation_lock},
+      StartupStep{"Vulkan loader staging", step_vulkan_staging},
+      StartupStep{"desktop entries", step_desktop_entries},
       StartupStep{"backend start", step_start_backend},
       StartupStep{"start-up guard", step_arm_guard},
       StartupStep{"daemon sockets", step_wait_for_sockets},
       StartupStep{"daemon pid", step_read_daemon_pid},
-      // Here: provisioning, components and target by mode, Flatpak supervision.
+      // Here: provisioning.
+      StartupStep{"components and target", step_components},
+      // Here: Flatpak supervision.
       StartupStep{"finish", step_finish},
   };
   return steps;
@@ -225,6 +374,9 @@ Status runner_mode_run(const ArgList& args, bool stop, const std::string& manife
   startup.stop = stop;
   startup.manifest_path = manifest_path;
   startup.env = env;
+  startup.stop_stack = [&startup](const manifest::LaunchManifest& m) {
+    (void)runner_stop_stack(m, {startup.env, startup.clock});  // a failed start's clean-up: warnings only
+  };
   return run_startup(startup, runner_startup_steps());
 }
 

@@ -13,6 +13,8 @@
 #include "korvo/support/error.hpp"
 #include "main/arguments.hpp"
 #include "main/process_env.hpp"
+#include "post_start/vulkan_staging.hpp"
+#include "runtime_apparmor/profile.hpp"
 #include "session/environment.hpp"
 
 namespace korvo::runner {
@@ -49,6 +51,9 @@ struct Startup {
   WaitClock clock = WaitClock::system();
   const std::atomic<bool>* termination = nullptr;  // Flatpak mode's signal flag
   StopStack stop_stack;                            // what the guard runs; none: nothing to stop
+  // The paths the host staging steps look at; tests point them into temporary trees.
+  std::string apparmor_profile_dir = std::string(kAppArmorProfileDir);
+  std::span<const std::string_view> host_vulkan_loaders = kHostVulkanLoaders;
 
   // Results of the steps, in the order they appear.
   manifest::LaunchManifest manifest;
@@ -86,15 +91,25 @@ StepResult step_real_home(Startup& s);
 StepResult step_host_audio_dir(Startup& s);
 StepResult step_capsule_roots(Startup& s);
 StepResult step_session_env(Startup& s);
+StepResult step_stop(Startup& s);
 StepResult step_session_settings(Startup& s);
+StepResult step_apparmor(Startup& s);
 StepResult step_mode_flags(Startup& s);
+StepResult step_deck(Startup& s);
 StepResult step_run_options(Startup& s);
+StepResult step_mobile_launcher_check(Startup& s);
 StepResult step_daemon_command(Startup& s);
+StepResult step_stop_replaced_release(Startup& s);
 StepResult step_prepare_session_dirs(Startup& s);
+StepResult step_desktop_hint_hygiene(Startup& s);
+StepResult step_rotation_lock(Startup& s);
+StepResult step_vulkan_staging(Startup& s);
+StepResult step_desktop_entries(Startup& s);
 StepResult step_start_backend(Startup& s);
 StepResult step_arm_guard(Startup& s);
 StepResult step_wait_for_sockets(Startup& s);
 StepResult step_read_daemon_pid(Startup& s);
+StepResult step_components(Startup& s);
 StepResult step_finish(Startup& s);
 
 }  // namespace korvo::runner

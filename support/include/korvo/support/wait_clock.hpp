@@ -1,15 +1,20 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 namespace korvo {
 
-// Time as the waits see it; tests replace it so that a time-out passes at once.
+// Time as the waits see it; tests replace it so that a time-out passes at once and a record of
+// when things happened has known instants.
 struct WaitClock {
   std::function<std::chrono::steady_clock::time_point()> now;
   std::function<void(std::chrono::milliseconds)> sleep;
+  // Wall-clock milliseconds since the Unix epoch.
+  std::function<std::uint64_t()> unix_ms = system_unix_ms;
   static WaitClock system();
+  static std::uint64_t system_unix_ms();
 };
 
 }  // namespace korvo

@@ -1,0 +1,88 @@
+#include "lomiri_hygiene/rotation_lock.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "korvo/manifest/env_list.hpp"
+#include "korvo/protocol/json_error.hpp"
+#include "korvo/support/child_process.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/support/path.hpp"
+#include "korvo/support/utf8.hpp"
+
+namespace korvo::runner {
+namespace {
+
+bool set_rotation_lock(std::string_view value, const ProcessEnv& env) {
+  auto done = run_process({.argv = {"gsettings", "set", std::string(kRotationLockSchema), std::string(kRotationLockKey),
+                                    std::string(value)},
+                           .environment = env.entries()});
+  return done && done->success();
+}
+
+bool boolean_text(std::string_view text) { return text == "true" || text == "false"; }
+
+}  // namespace
+
+std::string rotation_lock_parked_path(std::string_view state_dir) { return path_join(state_dir, "rotation-lock.prev"); }
+
+void lomiri_engage_rotation_lock(std::string_view state_dir, const manifest::EnvList& session_env,
+                                 const ProcessEnv& env) {
+  if (!manifest::env_list_first(session_env, "KORVO_PANEL_NATURAL_ORIENTATION")) return;
+  auto read = run_process({.argv = {"gsettings", "get", std::string(kRotationLockSchema), std::string(kRotationLockKey)},
+                           .environment = env.entries(),
+                           .stdin_mode = StdioMode::Null,
+                           .stdout_mode = StdioMode::Capture,
+                           .stderr_mode = StdioMode::Capture});
+  if (!read || !read->success()) {
+    log::warn("cannot read {} {}; shell rotation stays unlocked (physically rotating the device will distort the "
+              "presented content)",
+              kRotationLockSchema, kRotationLockKey);
+    return;
+  }
+  std::string output = utf8_lossy(read->out);
+  std::string current(trim_unicode_whitespace(output));
+  if (!boolean_text(current)) {
+    std::string shown;
+    protocol::append_debug_quoted(shown, output);
+    log::warn("unexpected {} value {}; leaving shell rotation untouched", kRotationLockKey, shown);
+    return;
+  }
+  std::string parked = rotation_lock_parked_path(state_dir);
+  struct stat st {};
+  if (::lstat(parked.c_str(), &st) == 0) {
+    // The value from before the earlier engage is the true previous one; keep it.
+    log::line("rotation-lock state already parked (previous engage was not restored); keeping it");
+  } else if (auto written = write_file(parked, current); !written) {
+    log::warn("cannot park rotation-lock state: {}", written.error().text);
+    return;
+  }
+  if (!set_rotation_lock("true", env)) {
+    log::warning("failed to engage the Lomiri rotation lock");
+    ::unlink(parked.c_str());
+    return;
+  }
+  log::info("engaged the Lomiri rotation lock (was {}; restored on stop)", current);
+}
+
+void lomiri_restore_rotation_lock(std::string_view state_dir, const ProcessEnv& env) {
+  std::string parked = rotation_lock_parked_path(state_dir);
+  auto text = read_file(parked);
+  if (!text) return;
+  ::unlink(parked.c_str());
+  std::string value(trim_unicode_whitespace(utf8_lossy(*text)));
+  if (!boolean_text(value)) return;
+  if (set_rotation_lock(value, env)) {
+    log::info("restored the Lomiri rotation lock to {}", value);
+  } else {
+    log::warn("failed to restore the Lomiri rotation lock to {}", value);
+  }
+}
+
+}  // namespace korvo::runner

@@ -1,0 +1,166 @@
+// The built runner over whole sessions of a fake bundle: start in each mode, then stop.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fmt/format.h>
+
+#include "backend/systemd_unit.hpp"
+#include "korvo/support/utf8.hpp"
+#include "test_support.hpp"
+
+namespace korvo::runner {
+namespace {
+
+using namespace testing;
+using namespace std::string_view_literals;
+
+std::vector<ProcessRecord> records_of(const RunnerBundle& b) {
+  return read_process_registry(b.root + "/run/runner-processes.json").value_or(std::vector<ProcessRecord>{});
+}
+
+std::string environ_of(std::int32_t pid) { return "\n" + read_text(fmt::format("/proc/{}/environ", pid)) + "\n"; }
+
+bool has_entry(const std::string& environ, std::string_view entry) {
+  std::string nul_separated = environ;
+  std::replace(nul_separated.begin(), nul_separated.end(), '\0', '\n');
+  return nul_separated.find(fmt::format("\n{}\n", entry)) != std::string::npos;
+}
+
+TEST(SessionRun, MobileSessionStagesTheHostThenStopEndsIt) {
+  TempDir apps_home;
+  std::string apps = apps_home / "applications";
+  RunnerBundle b(R"(, "--window-binary", "/opt/korvo window/bin/korvo-window")",
+                 fmt::format(R"(, ["KORVO_UT_APPLICATIONS_DIR", "{}"], ["KORVO_REMOTE_PROFILE", "ubuntu-touch"], )"
+                             R"(["KORVO_PANEL_NATURAL_ORIENTATION", "0"], ["KORVO_WINDOW_VULKAN_LOADER_DIR", "/stale"])",
+                             apps),
+                 "");
+  // The mobile launcher lives in the bundle, whose root is known only now.
+  std::string mobile = b.stage_component("korvo-launcher-mobile");
+  write_text(b.manifest, read_text(b.manifest) + fmt::format("mobile_ui_binary = \"{}\"\n", mobile));
+  write_text(b.root + "/system-root/lib64/libkorvo_vulkan_loader.so", "loader");
+
+  auto out = b.run({"--manifest", b.manifest, "--mobile"});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_TRUE(out->success()) << out->err;
+  std::string run = b.root + "/run";
+  EXPECT_EQ(out->err, fmt::format("korvo-remote-runner: engaged the Lomiri rotation lock (was false; restored on stop)\n"
+                                  "korvo-remote-runner: staged libvulkan.so -> libkorvo_vulkan_loader.so (NDK Vulkan "
+                                  "loader alias)\n"
+                                  "korvo-remote-runner: staged window-only Vulkan loader domain at {0}/window-vulkan-loader\n"
+                                  "korvo-remote-runner: staged window desktop hint entry {1}/korvo-window.desktop\n"
+                                  "korvo-remote-runner: staged launcher drawer entry {1}/korvo-launcher.desktop\n"
+                                  "korvo-remote-runner: mobile launcher started\n",
+                                  run, apps));
+  EXPECT_NE(read_text(apps + "/korvo-window.desktop").find("\nExec=\"/opt/korvo window/bin/korvo-window\"\n"),
+            std::string::npos);
+  EXPECT_EQ(read_text(run + "/rotation-lock.prev"), "false");
+
+  auto records = records_of(b);
+  ASSERT_EQ(records.size(), 2u);  // the daemon, then the mobile launcher
+  EXPECT_EQ(records[0].executable, b.root + "/bin/korvo-launcher-daemon");
+  EXPECT_EQ(records[1].executable, b.root + "/bin/sh");
+  // The daemon got the staged loader directory in place of the manifest's value.
+  EXPECT_TRUE(has_entry(environ_of(records[0].pid), "KORVO_WINDOW_VULKAN_LOADER_DIR=" + run + "/window-vulkan-loader"));
+  EXPECT_EQ(read_text(fmt::format("/proc/{}/cmdline", records[1].pid)),
+            fmt::format("{}/bin/sh\0{}\0--desktop_file_hint={}/korvo-launcher.desktop\0"sv, b.root, mobile, apps));
+
+  // The stop: rotation lock back, every recorded process ended, registry gone, unit stopped.
+  fs::remove(b.calls);
+  auto stopped = b.run({"--manifest", b.manifest, "--stop", "--mobile"}, {{"KORVO_RUNNER_NO_SYSTEMD_ESCAPE", ""}});
+  ASSERT_TRUE(stopped) << stopped.error().text;
+  EXPECT_TRUE(stopped->success()) << stopped->err;
+  EXPECT_EQ(stopped->err, "korvo-remote-runner: restored the Lomiri rotation lock to false\n");
+  for (const ProcessRecord& r : records) EXPECT_FALSE(process_record_is_live(r)) << r.executable;
+  EXPECT_FALSE(fs::exists(run + "/runner-processes.json"));
+  std::string unit = backend_unit_name(b.root);
+  EXPECT_EQ(calls(b.calls),
+            (std::vector<Lines>{{"gsettings", "set", "com.lomiri.touch.system", "rotation-lock", "false"},
+                                {"korvo", "shutdown"},
+                                {"systemctl", "--user", "stop", unit},
+                                {"systemctl", "--user", "reset-failed", unit}}));
+}
+
+TEST(SessionRun, StopSparesItsAncestorsAndFailsOnAnUnreadableRegistry) {
+  TempDir apps_home;
+  std::string apps = apps_home / "applications";
+  RunnerBundle b("", fmt::format(R"(, ["KORVO_UT_APPLICATIONS_DIR", "{}"])", apps));
+  write_text(b.root + "/run/runner-processes.json", "[{\"pid\": ");
+  std::string hint = "--desktop_file_hint=" + apps + "/korvo-window.desktop";
+  ChildProcess stale = start({"/bin/bash", "-c", fmt::format("exec -a '{}' sleep 60", hint)});
+  ASSERT_TRUE(eventually([&] { return read_text(fmt::format("/proc/{}/cmdline", stale.pid())).starts_with(hint); }));
+
+  // The runner and the program that started it both carry the hint; neither is ended.
+  ArgList parent = {"python3", "-c", "import subprocess, sys; sys.exit(subprocess.call(sys.argv[2:]))", hint};
+  auto out = b.run({"--manifest", b.manifest, "--stop", hint}, {}, parent);
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 1");
+  std::string registry = b.root + "/run/runner-processes.json";
+  EXPECT_TRUE(out->err.starts_with("korvo-remote-runner: WARNING: process registry unavailable: parse process registry " +
+                                   registry + ": "))
+      << out->err;
+  EXPECT_NE(out->err.find(fmt::format("korvo-remote-runner: terminating stale Lomiri desktop-hint holder pid={}\n"
+                                      "korvo-remote-runner: stack stop incomplete: process registry unavailable\n",
+                                      stale.pid())),
+            std::string::npos)
+      << out->err;
+  auto status = stale.wait();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+  EXPECT_EQ(calls(b.calls), (std::vector<Lines>{{"korvo", "shutdown"}}));
+}
+
+TEST(SessionRun, DesktopSessionStartsBothLaunchersAndLaunchesThroughTheClient) {
+  RunnerBundle b;
+  b.stage_component("korvo-launcher-shell");
+  b.stage_component("korvo-launcher-apps-ui");
+  auto out = b.run({"--manifest", b.manifest, "--desktop", "--launch-package", "com.example.game_2"});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_TRUE(out->success()) << out->err;
+  EXPECT_EQ(out->err, "korvo-remote-runner: desktop launcher started (shell + apps UI)\n");
+  auto records = records_of(b);
+  ASSERT_EQ(records.size(), 3u);
+  for (const ProcessRecord& r : records) EXPECT_TRUE(process_record_is_live_within(r, b.root));
+  EXPECT_EQ(calls(b.calls).back(), (Lines{"korvo", "launch", "com.example.game_2"}));
+  EXPECT_TRUE(fs::exists(b.root + "/sessions/s/launcher-shell.log"));
+  EXPECT_TRUE(fs::exists(b.root + "/sessions/s/launcher-apps-ui.log"));
+
+  // A package name that could be an option or a path is refused before the client runs; the
+  // stack stays up outside Flatpak mode.
+  fs::remove(b.calls);
+  out = b.run({"--manifest", b.manifest, "--desktop", "--launch-package", "-rf com.x"});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 1");
+  EXPECT_TRUE(out->err.ends_with("korvo-remote-runner: invalid package name \"-rf com.x\"\n")) << out->err;
+  for (const Lines& call : calls(b.calls)) EXPECT_NE(call[0], "korvo");
+}
+
+TEST(SessionRun, DeckStartsTheWrapperAndStartsNoBackend) {
+  RunnerBundle b("", R"(, ["KORVO_NATIVE_WAYLAND", "1"], ["KORVO_HOST_AUDIO_RUNTIME_DIR", "/manifest/audio"])");
+  std::string sh = stage_program(b.root, "/bin/sh", "sh");
+  ASSERT_EQ(::mkfifo((b.dir / "fifo").c_str(), 0600), 0);
+  write_script(b.root + "/korvo-steam-launch.sh",
+               fmt::format("#!{}\nenv > '{}'\nread line < '{}'\n", sh, b.dir / "deck.env", b.dir / "fifo"));
+  std::string audio = b.dir / "audio";
+  write_text(audio + "/gamescope-environment", "GAMESCOPE_WAYLAND_DISPLAY=gamescope-0\n");
+  write_text(audio + "/gamescope-0", "");
+  auto out = b.run({"--manifest", b.manifest, "--deck"}, {{"KORVO_HOST_AUDIO_RUNTIME_DIR", audio}, {"DISPLAY", ":0"}});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_TRUE(out->success()) << out->err;
+  EXPECT_EQ(out->err, "korvo-remote-runner: Steam Deck session supervisor started\n");
+  auto records = records_of(b);
+  ASSERT_EQ(records.size(), 1u);  // the wrapper alone: no daemon
+  EXPECT_EQ(records[0].executable, sh);
+  ASSERT_TRUE(eventually([&] { return read_text(b.dir / "deck.env").ends_with("\n"); }));
+  std::string env = "\n" + read_text(b.dir / "deck.env");
+  EXPECT_TRUE(has_entry(env, "DISPLAY=:0"));  // kept for the wrapper
+  EXPECT_TRUE(has_entry(env, "GAMESCOPE_WAYLAND_DISPLAY=gamescope-0"));
+  EXPECT_TRUE(has_entry(env, "KORVO_HOST_AUDIO_RUNTIME_DIR=" + audio));
+  EXPECT_EQ(env.find("KORVO_NATIVE_WAYLAND"), std::string::npos);
+  EXPECT_EQ(env.find("/manifest/audio"), std::string::npos);
+  EXPECT_FALSE(fs::exists(b.root + "/run/launcher-daemon.pid"));
+}
+
+}  // namespace
+}  // namespace korvo::runner
