@@ -199,12 +199,15 @@ struct HintBundle {
 
 TEST(DesktopHints, HoldersByArgumentOrEnvironment) {
   HintBundle b;
-  write_text(b.apps + "/korvo-launcher.desktop", "[Desktop Entry]\n");
+  // An APP_ID names no directory, so the id is this test's own: another session's stop must not
+  // take this holder for one of its own.
+  std::string app_id = "korvo-app-" + b.dir.path.filename().string();
+  write_text(b.apps + "/" + app_id + ".desktop", "[Desktop Entry]\n");
   std::string bundle_program = stage_program(b.root, "/bin/sleep", "korvo-window");
   ChildProcess by_value = holder({"--desktop_file_hint=" + b.apps + "/korvo-window.desktop"});
   ChildProcess by_next = holder({"--desktop_file_hint", b.apps + "/korvo-app-game.desktop"});
-  ChildProcess by_env = holder({}, false, {"APP_ID=korvo-launcher"});
-  ChildProcess env_no_file = holder({}, false, {"APP_ID=korvo-app-missing"});
+  ChildProcess by_env = holder({}, false, {"APP_ID=" + app_id});
+  ChildProcess env_no_file = holder({}, false, {"APP_ID=" + app_id + "-missing"});
   ChildProcess other_dir = holder({"--desktop_file_hint=" + b.dir.str() + "/korvo-window.desktop"});
   ChildProcess other_name = holder({"--desktop_file_hint=" + b.apps + "/notes.desktop"});
   ChildProcess flag_last = holder({b.apps + "/korvo-window.desktop", "--desktop_file_hint"});
@@ -226,7 +229,7 @@ TEST(DesktopHints, HoldersByArgumentOrEnvironment) {
   at_start.excluded.push_back(by_next.pid());
   EXPECT_EQ(started(b.holders(at_start)), (std::vector<std::int32_t>{by_value.pid(), by_env.pid()}));
   // An APP_ID names an entry only while that entry exists.
-  fs::remove(b.apps + "/korvo-launcher.desktop");
+  fs::remove(b.apps + "/" + app_id + ".desktop");
   EXPECT_EQ(started(b.holders(at_start)), (std::vector<std::int32_t>{by_value.pid()}));
 }
 

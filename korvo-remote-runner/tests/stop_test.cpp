@@ -64,8 +64,13 @@ TEST(StackStop, TermThenKillToTheRecordedStackThenTidiesUp) {
   ChildProcess parent = start({shell, "-c", fmt::format("'{}' 62 & wait", sleeper)});
   ChildProcess last = start({sleeper, "63"});
   ChildProcess outsider = start({"/bin/sleep", "60"});
-  for (pid_t pid : {first.pid(), stubborn.pid(), parent.pid(), last.pid()}) {
-    ASSERT_TRUE(eventually([&] { return record(b, pid).has_value(); }));
+  // Recorded once each runs its final program (the stubborn one execs into the sleeper).
+  for (auto [pid, exe] : {std::pair{first.pid(), sleeper}, std::pair{stubborn.pid(), sleeper},
+                          std::pair{parent.pid(), shell}, std::pair{last.pid(), sleeper}}) {
+    ASSERT_TRUE(eventually([&] {
+      auto live = manifest::read_live_process_record(static_cast<std::uint32_t>(pid));
+      return live && live->executable == exe && record(b, pid).has_value();
+    }));
   }
   pid_t grandchild = 0;
   ASSERT_TRUE(eventually([&] {
