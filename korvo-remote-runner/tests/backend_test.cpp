@@ -298,6 +298,30 @@ TEST(Readiness, TimeOutTerminationAndPaths) {
   EXPECT_EQ(launcher_protocol_socket_path("/admin.sock"), "/launcher-protocol.sock");
 }
 
+TEST(Readiness, AWatchedDirectoryEndsTheWaitWhenTheSocketAppears) {
+  Bundle b;
+  std::atomic<int> waits{0};
+  WaitClock watching = WaitClock::system();
+  watching.sleep = [](std::chrono::milliseconds) { ADD_FAILURE() << "slept instead of watching the directory"; };
+  watching.wait_readable = [&](int fd, std::chrono::milliseconds d) {
+    ++waits;
+    WaitClock::system().wait_readable(fd, d);
+  };
+  std::thread binder([&] {
+    while (waits == 0) std::this_thread::yield();  // the waiter has looked once and waits now
+    write_text(b.run + "/late.sock", "");
+  });
+  auto ready = runner_wait_for_control_socket(b.manifest, b.run + "/late.sock", {b.env, watching});
+  binder.join();
+  EXPECT_TRUE(ready) << ready.error().text;
+  // A directory that cannot be watched falls back to the clock's sleep.
+  FakeClock fake;
+  WaitClock fallback = fake.clock();
+  fallback.wait_readable = watching.wait_readable;
+  EXPECT_FALSE(runner_wait_for_control_socket(b.manifest, b.dir / "missing/x.sock", {b.env, fallback}));
+  EXPECT_EQ(fake.sleeps, 1200);
+}
+
 TEST(Readiness, DaemonPidFileAndRecordRetries) {
   Bundle b;
   FakeClock fake;

@@ -13,6 +13,9 @@ struct WaitClock {
   std::function<void(std::chrono::milliseconds)> sleep;
   // Wall-clock milliseconds since the Unix epoch.
   std::function<std::uint64_t()> unix_ms = system_unix_ms;
+  // Waits at most the time for the descriptor to turn readable; a clock without it (a test's)
+  // makes the waiter sleep the time instead.
+  std::function<void(int fd, std::chrono::milliseconds)> wait_readable;
   static WaitClock system();
   static std::uint64_t system_unix_ms();
 };
