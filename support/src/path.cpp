@@ -55,4 +55,9 @@ std::optional<std::string_view> path_file_name(std::string_view path) {
   return name;
 }
 
+std::string_view without_trailing_slashes(std::string_view path) {
+  while (path.ends_with('/')) path.remove_suffix(1);
+  return path;
+}
+
 }  // namespace korvo

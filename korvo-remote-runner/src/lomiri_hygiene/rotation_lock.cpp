@@ -49,9 +49,8 @@ void lomiri_engage_rotation_lock(std::string_view state_dir, const manifest::Env
   std::string output = utf8_lossy(read->out);
   std::string current(trim_unicode_whitespace(output));
   if (!boolean_text(current)) {
-    std::string shown;
-    protocol::append_debug_quoted(shown, output);
-    log::warn("unexpected {} value {}; leaving shell rotation untouched", kRotationLockKey, shown);
+    log::warn("unexpected {} value {}; leaving shell rotation untouched", kRotationLockKey,
+              protocol::debug_quoted(output));
     return;
   }
   std::string parked = rotation_lock_parked_path(state_dir);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "korvo/support/decimal.hpp"
+#include "korvo/support/path.hpp"
 #include "korvo/support/utf8.hpp"
 
 namespace korvo::runner {
@@ -37,9 +38,7 @@ BenchmarkSettings benchmark_settings_from_env(const manifest::LaunchManifest& ma
 }
 
 std::string startup_timing_path(const manifest::LaunchManifest& manifest) {
-  std::string_view dir = manifest.session_dir;
-  while (dir.ends_with('/')) dir.remove_suffix(1);
-  std::string out(dir);
+  std::string out(without_trailing_slashes(manifest.session_dir));
   out += "/benchmark/startup/timing.json";
   return out;
 }

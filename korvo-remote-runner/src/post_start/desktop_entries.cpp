@@ -91,9 +91,7 @@ Result<std::string> desktop_window_entry_text(std::string_view window_binary) {
 Result<std::string> desktop_launcher_entry_text(std::string_view launcher_cli, const manifest::LaunchManifest& manifest) {
   auto exec = desktop_exec_argument(launcher_cli);
   if (!exec) return exec;
-  std::string_view root = manifest.remote_root;
-  while (root.ends_with('/')) root.remove_suffix(1);
-  auto icon = desktop_string_value(fmt::format("{}/korvo-launcher.png", root));
+  auto icon = desktop_string_value(fmt::format("{}/korvo-launcher.png", without_trailing_slashes(manifest.remote_root)));
   if (!icon) return icon;
   return fmt::format(
       "[Desktop Entry]\nType=Application\nName=Korvo\nExec={} app launcher-ui\nIcon={}\nTerminal=false\n"

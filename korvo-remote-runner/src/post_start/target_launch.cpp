@@ -9,15 +9,11 @@
 #include "backend/backend_start.hpp"
 #include "korvo/protocol/json_error.hpp"
 #include "korvo/support/log.hpp"
+#include "korvo/support/path.hpp"
 #include "post_start/benchmark_settings.hpp"
 
 namespace korvo::runner {
 namespace {
-
-std::string_view without_trailing_slashes(std::string_view path) {
-  while (path.ends_with('/')) path.remove_suffix(1);
-  return path;
-}
 
 bool valid_package_name(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
@@ -89,9 +85,7 @@ void runner_benchmark_memory_snapshot(const manifest::LaunchManifest& manifest, 
 Status runner_launch_package_via_cli(const manifest::LaunchManifest& manifest, std::string_view package,
                                      const ProcessEnv& env) {
   if (!valid_package_name(package)) {
-    std::string shown;
-    protocol::append_debug_quoted(shown, package);
-    return fail(ErrorKind::InvalidInput, fmt::format("invalid package name {}", shown));
+    return fail(ErrorKind::InvalidInput, fmt::format("invalid package name {}", protocol::debug_quoted(package)));
   }
   auto launched = runner_run_command_checked({manifest.launcher_cli_binary, "launch", std::string(package)},
                                              manifest.env, env);

@@ -7,6 +7,7 @@
 #include "backend/components.hpp"
 #include "korvo/manifest/environment.hpp"
 #include "korvo/support/log.hpp"
+#include "korvo/support/path.hpp"
 #include "korvo/support/utf8.hpp"
 #include "session/directories.hpp"
 #include "session/environment.hpp"
@@ -14,9 +15,7 @@
 namespace korvo::runner {
 
 std::string deck_wrapper_path(const manifest::LaunchManifest& manifest) {
-  std::string_view root = manifest.remote_root;
-  while (root.ends_with('/')) root.remove_suffix(1);
-  return fmt::format("{}/korvo-steam-launch.sh", root);
+  return fmt::format("{}/korvo-steam-launch.sh", without_trailing_slashes(manifest.remote_root));
 }
 
 manifest::EnvList deck_session_env(const manifest::EnvList& env, const std::optional<std::string>& host_audio_dir) {

@@ -10,12 +10,6 @@
 namespace korvo::runner {
 namespace {
 
-std::string quoted(std::string_view text) {
-  std::string out;
-  protocol::append_debug_quoted(out, text);
-  return out;
-}
-
 Result<std::optional<CapsuleRootPair>> root_pair(const ProcessEnv& env, std::string_view state, std::string_view runtime) {
   auto s = env.get(state);
   auto r = env.get(runtime);
@@ -42,7 +36,7 @@ Result<std::uint16_t> parse_port_number(std::string_view text) {
   auto port = parse_unsigned_decimal<std::uint16_t>(text);
   if (!port || *port < 1024) {
     return fail(ErrorKind::InvalidInput,
-                fmt::format("KORVO_ADB_PORT must be a port in 1024..=65535, got {}", quoted(text)));
+                fmt::format("KORVO_ADB_PORT must be a port in 1024..=65535, got {}", protocol::debug_quoted(text)));
   }
   return *port;
 }
@@ -61,7 +55,7 @@ Status manifest_set_adb_server_port(manifest::LaunchManifest& manifest, std::uin
 
 Status manifest_apply_session_dir(manifest::LaunchManifest& manifest, std::string_view dir) {
   if (!dir.starts_with('/')) {
-    return fail(ErrorKind::InvalidInput, fmt::format("KORVO_SESSION_DIR must be absolute, got {}", quoted(dir)));
+    return fail(ErrorKind::InvalidInput, fmt::format("KORVO_SESSION_DIR must be absolute, got {}", protocol::debug_quoted(dir)));
   }
   manifest.session_dir = std::string(dir);
   for (manifest::EnvEntry& e : manifest.env) {

@@ -62,5 +62,10 @@ inline std::string_view describe_boolean(bool value) { return value ? "boolean `
 // quote and backslash as backslash escapes and every other unprintable or combining character as
 // \u{hex}. Appends to `out`.
 void append_debug_quoted(std::string& out, std::string_view text);
+inline std::string debug_quoted(std::string_view text) {
+  std::string out;
+  append_debug_quoted(out, text);
+  return out;
+}
 
 }  // namespace korvo::protocol

@@ -28,6 +28,10 @@ bool path_equal(std::string_view a, std::string_view b);
 // gives "/", a bare name gives the empty path, and "" or "/" have no parent at all.
 std::optional<std::string_view> path_parent(std::string_view path);
 
+// The text without every trailing "/" ("/" itself gives ""), as paths are written into names
+// that append their own separator.
+std::string_view without_trailing_slashes(std::string_view path);
+
 // The last component ("b" of "/a/b/"), or none for "", "/" and a path ending in "..".
 std::optional<std::string_view> path_file_name(std::string_view path);
 
