@@ -95,6 +95,20 @@ template <class T>
 inline constexpr bool is_variant_v = false;
 template <class... A>
 inline constexpr bool is_variant_v<std::variant<A...>> = true;
+// The payload enums of many variants are PayloadUnions (payload_enum.hpp), which the generic code
+// reaches as it does a std::variant: variant_size, variant_alternative, index(), emplace<I>() and
+// visit_variant().
+template <class T>
+  requires requires { typename T::payload_alternatives; }
+inline constexpr bool is_variant_v<T> = true;
+
+template <class F, class V>
+decltype(auto) visit_variant(F&& f, V&& value) {
+  if constexpr (requires { typename std::remove_cvref_t<V>::payload_alternatives; })
+    return std::forward<V>(value).visit(std::forward<F>(f));
+  else
+    return std::visit(std::forward<F>(f), std::forward<V>(value));
+}
 
 template <class T>
 concept DescribedRecord = requires { Describe<T>::members; };

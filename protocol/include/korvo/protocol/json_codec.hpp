@@ -546,7 +546,7 @@ struct JsonCodec<E> {
 
   static void write(JsonWriter& w, const E& value) {
     const std::string_view wire = Describe<E>::variants[value.index()].wire;
-    std::visit(
+    visit_variant(
         [&](const auto& alt) {
           using Alt = std::remove_cvref_t<decltype(alt)>;
           if constexpr (UnitAlternative<Alt>) {

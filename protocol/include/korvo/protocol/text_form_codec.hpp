@@ -206,7 +206,7 @@ bool text_form_value(TextOut& out, const T& value) {
     static_assert(std::variant_size_v<T> == variant_count<T>,
                   "the variants of the description and of the std::variant differ");
     const std::string_view name = Describe<T>::variants[value.index()].name;
-    return std::visit(
+    return visit_variant(
         [&](const auto& alt) {
           using Alt = std::remove_cvref_t<decltype(alt)>;
           if constexpr (UnitAlternative<Alt>)
