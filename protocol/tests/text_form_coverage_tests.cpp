@@ -16,6 +16,7 @@
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/interaction.hpp"
 #include "korvo/protocol/logs.hpp"
+#include "korvo/protocol/messages.hpp"
 #include "korvo/protocol/performance.hpp"
 #include "korvo/protocol/permissions.hpp"
 #include "korvo/protocol/settings.hpp"
@@ -25,11 +26,19 @@
 namespace korvo::protocol {
 namespace {
 
-// One value of each variant of a data enum, each as its alternative's default.
+template <class E, std::size_t I>
+E default_alternative() {
+  E value;
+  value.template emplace<I>();
+  return value;
+}
+
+// One value of each variant of a data enum (a std::variant or a payload union), each as its
+// alternative's default.
 template <class E>
 std::vector<E> every_variant() {
   return []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::vector<E>{E(std::in_place_index<I>)...};
+    return std::vector<E>{default_alternative<E, I>()...};
   }(std::make_index_sequence<std::variant_size_v<E>>{});
 }
 
@@ -65,7 +74,7 @@ void expect_names_shown() {
     for (std::size_t i = 0; i < values.size(); ++i) {
       const std::string form = to_text_form(values[i]);
       const std::string name(Describe<T>::variants[i].name);
-      std::visit(
+      visit_variant(
           [&](const auto& alt) {
             using Alt = std::remove_cvref_t<decltype(alt)>;
             if constexpr (UnitAlternative<Alt>) {
@@ -99,6 +108,7 @@ TEST(TextFormCoverage, EveryProtocolTypeShowsItsDeclaredNames) {
   KORVO_PROTOCOL_LOGS_TYPES(KORVO_EXPECT_NAMES_SHOWN)
   KORVO_PROTOCOL_PERFORMANCE_TYPES(KORVO_EXPECT_NAMES_SHOWN)
   KORVO_INPUT_PROFILE_TYPES(KORVO_EXPECT_NAMES_SHOWN)
+  KORVO_PROTOCOL_MESSAGES_TEXT_TYPES(KORVO_EXPECT_NAMES_SHOWN)
 }
 
 }  // namespace

@@ -159,3 +159,13 @@ struct Describe<ProtocolMessage> {
   X(korvo::protocol::AdminNotification)             \
   X(korvo::protocol::ProtocolMessage)
 KORVO_PROTOCOL_MESSAGES_TYPES(KORVO_JSON_EXTERN_TYPE)
+
+// The types whose text forms messages_text.cpp compiles (with everything they hold).
+#define KORVO_PROTOCOL_MESSAGES_TEXT_TYPES(X)   \
+  X(korvo::protocol::ProtocolMessage)           \
+  X(korvo::protocol::BootstrapRequestPayload)   \
+  X(korvo::protocol::BootstrapResponsePayload)  \
+  X(korvo::protocol::AdminRequestPayload)       \
+  X(korvo::protocol::AdminResponsePayload)      \
+  X(korvo::protocol::AdminNotificationPayload)  \
+  X(korvo::protocol::InteractionRequest)
