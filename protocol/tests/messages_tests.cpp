@@ -8,27 +8,17 @@
 #include "described_values.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/messages.hpp"
+#include "test_support.hpp"
 
 namespace korvo::protocol {
 namespace {
 
 using described_values::filled;
 
-[[maybe_unused]] std::string frame_error(std::string_view body) {
+std::string frame_error(std::string_view body) {
   auto r = read_protocol_message(body);
   return r ? "<ok>" : r.error().text();
 }
-
-template <class T>
-[[maybe_unused]] std::string value_error(std::string_view doc) {
-  auto r = read_json_document<T>(doc);
-  return r ? "<ok>" : r.error().text();
-}
-
-struct Case {
-  std::string_view doc;
-  std::string_view error;
-};
 
 // The envelope around a payload of each enum, as a client or the daemon sends it.
 ProtocolMessage envelope(BootstrapRequestPayload p, std::uint64_t id) {
@@ -171,7 +161,7 @@ TEST(Messages, WrittenTexts) {
 
 // Frame bodies that are no message, with the texts and positions a client reports.
 TEST(Messages, EnvelopeErrors) {
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       // A bare name is no message, and nothing in the document places the error.
       {R"("AdminRequest")", "invalid type: unit variant, expected newtype variant"},
       {"[]", "expected value at line 1 column 1"},
@@ -204,7 +194,7 @@ TEST(Messages, EnvelopeErrors) {
 
 // The forms a payload name may take, and what each refusal says.
 TEST(Messages, PayloadForms) {
-  const Case requests[] = {
+  const ErrorCase requests[] = {
       {R"("Ping")", "<ok>"},
       {R"({"Ping":null})", "<ok>"},
       {R"({ "Ping" : null })", "<ok>"},
@@ -221,16 +211,16 @@ TEST(Messages, PayloadForms) {
       {R"({"Ping":null)", "EOF while parsing an object at line 1 column 12"},
       {R"({"Ping":null,"Shutdown":null})", "expected value at line 1 column 12"},
   };
-  for (const auto& c : requests) EXPECT_EQ(value_error<AdminRequestPayload>(c.doc), c.error) << c.doc;
+  for (const auto& c : requests) EXPECT_EQ(error_of<AdminRequestPayload>(c.doc), c.error) << c.doc;
 
-  const Case responses[] = {
+  const ErrorCase responses[] = {
       {R"("StatusSummary")", "invalid type: unit variant, expected newtype variant at line 1 column 15"},
       {R"({"Logs":null})", "invalid type: null, expected a sequence at line 1 column 12"},
       {R"({"PerformanceSession":null})", "<ok>"},
       {R"({"SettingValue":null})", "<ok>"},
       {R"("Ack")", "<ok>"},
   };
-  for (const auto& c : responses) EXPECT_EQ(value_error<AdminResponsePayload>(c.doc), c.error) << c.doc;
+  for (const auto& c : responses) EXPECT_EQ(error_of<AdminResponsePayload>(c.doc), c.error) << c.doc;
 
   auto setting = read_json_document<AdminResponsePayload>(R"({"SettingValue":"x"})");
   ASSERT_TRUE(setting);
@@ -253,9 +243,9 @@ TEST(Messages, UnknownVariantsListEveryNameInOrder) {
     for (std::size_t i = 0; i < parts.size(); ++i) list += (i ? ", `" : "`") + std::string(parts[i]) + "`";
     EXPECT_EQ(error, "unknown variant `ping`, expected one of " + list + " at line 1 column 7");
   };
-  expect_names(value_error<BootstrapRequestPayload>(R"({"ping":null})"), "Ping GetStatusSummary GetEndpointDiscovery");
-  expect_names(value_error<BootstrapResponsePayload>(R"({"ping":null})"), "Pong StatusSummary EndpointDiscovery");
-  expect_names(value_error<AdminRequestPayload>(R"({"ping":null})"),
+  expect_names(error_of<BootstrapRequestPayload>(R"({"ping":null})"), "Ping GetStatusSummary GetEndpointDiscovery");
+  expect_names(error_of<BootstrapResponsePayload>(R"({"ping":null})"), "Pong StatusSummary EndpointDiscovery");
+  expect_names(error_of<AdminRequestPayload>(R"({"ping":null})"),
                "Ping CreateDiagnosticArchive GetGraphicsDiagnosticsSettings SetGraphicsDiagnosticsSettings "
                "GetAudioDiagnosticsSettings SetAudioDiagnosticsSettings GetStatusSummary GetDeploymentHealth "
                "GetDeploymentReadiness ListInstalledApps ListRunningApps ListAccounts ReauthenticateAccount "
@@ -281,7 +271,7 @@ TEST(Messages, UnknownVariantsListEveryNameInOrder) {
                "DeliverRoleRequestResult GetActivityProcessesProto GetLogs GetCrashRecords SubscribeLogs "
                "RunInstrumentedTest InjectControlMessage Screenshot ScreenshotRaw DumpViewHierarchy "
                "ListPendingPermissions ResolvePendingPermission Shutdown");
-  expect_names(value_error<AdminResponsePayload>(R"({"ping":null})"),
+  expect_names(error_of<AdminResponsePayload>(R"({"ping":null})"),
                "Pong GraphicsDiagnosticsSettings AudioDiagnosticsSettings DiagnosticArchiveCreated StatusSummary "
                "DeploymentHealth DeploymentReadiness InstalledApps Accounts RunningApps Sessions PerformanceStatus "
                "PerformanceLive PerformanceSessions PerformanceSession PerformanceSamples PreparedLaunch LaunchResult "
@@ -292,12 +282,12 @@ TEST(Messages, UnknownVariantsListEveryNameInOrder) {
                "InputProfileValidation HostGamepads SyntheticGamepadState InteractionResponse ClipboardText "
                "InstalledApp AppStores Extensions Permissions AppOps Logs CrashRecords Screenshot ScreenshotRaw "
                "ViewHierarchy PendingPermissions Ack Error");
-  expect_names(value_error<AdminNotificationPayload>(R"({"ping":null})"),
+  expect_names(error_of<AdminNotificationPayload>(R"({"ping":null})"),
                "StatusChanged ShowToast CancelToast PostNotification CancelNotification InteractionRequested "
                "PermissionRequested RoleRequested RuntimeExited RuntimeStopping ForegroundPresentationChanged LogEntry "
                "InstrumentationOutput InstrumentationFinished AppStoreInstallProgress ExtensionInstallProgress "
                "RaiseLauncherWithToken RaiseLauncher");
-  expect_names(value_error<InteractionRequest>(R"({"ping":null})"),
+  expect_names(error_of<InteractionRequest>(R"({"ping":null})"),
                "ClipboardReadPrompt PermissionPrompt RolePrompt PackageUninstallPrompt OpenUrlConfirm IntentChooser "
                "StubFilePicker StubShare");
 }
@@ -305,7 +295,7 @@ TEST(Messages, UnknownVariantsListEveryNameInOrder) {
 // Which members may be left out of each form, as each variant declares them, and the length
 // texts of the array forms.
 TEST(Messages, StructVariantPresenceAndLengths) {
-  const Case requests[] = {
+  const ErrorCase requests[] = {
       {R"({"SetAppOp":["a","b"]})",
        "invalid length 2, expected struct variant AdminRequestPayload::SetAppOp with 3 elements at line 1 column 21"},
       {R"({"LaunchApp":["a"]})",
@@ -352,9 +342,9 @@ TEST(Messages, StructVariantPresenceAndLengths) {
       {R"({"InjectControlMessage":{"display_session_id":"d","message":"Key"}})",
        "invalid type: unit variant, expected newtype variant at line 1 column 66"},
   };
-  for (const auto& c : requests) EXPECT_EQ(value_error<AdminRequestPayload>(c.doc), c.error) << c.doc;
+  for (const auto& c : requests) EXPECT_EQ(error_of<AdminRequestPayload>(c.doc), c.error) << c.doc;
 
-  const Case responses[] = {
+  const ErrorCase responses[] = {
       {R"({"Extensions":[["i","d","v"]]})",
        "invalid length 4, expected struct ExtensionEntry with 10 elements at line 1 column 28"},
       {R"({"Extensions":[["i","d","v","host_extension",true,false,true]]})", "<ok>"},
@@ -371,9 +361,9 @@ TEST(Messages, StructVariantPresenceAndLengths) {
        "invalid length 2, expected struct ScreenshotRawResponse with 3 elements at line 1 column 22"},
       {R"({"SyntheticGamepadState":{"devices":[]}})", "missing field `rumble_records` at line 1 column 39"},
   };
-  for (const auto& c : responses) EXPECT_EQ(value_error<AdminResponsePayload>(c.doc), c.error) << c.doc;
+  for (const auto& c : responses) EXPECT_EQ(error_of<AdminResponsePayload>(c.doc), c.error) << c.doc;
 
-  const Case notifications[] = {
+  const ErrorCase notifications[] = {
       {R"({"RoleRequested":[1,"a","b"]})",
        "invalid length 3, expected struct variant AdminNotificationPayload::RoleRequested with 4 elements at line 1 "
        "column 28"},
@@ -391,7 +381,7 @@ TEST(Messages, StructVariantPresenceAndLengths) {
       {R"({"InteractionRequested":{"request":{"StubShare":{"interaction_id":1,"package_name":"p"},"StubFilePicker":{}}}})",
        "expected value at line 1 column 87"},
   };
-  for (const auto& c : notifications) EXPECT_EQ(value_error<AdminNotificationPayload>(c.doc), c.error) << c.doc;
+  for (const auto& c : notifications) EXPECT_EQ(error_of<AdminNotificationPayload>(c.doc), c.error) << c.doc;
 }
 
 // The defaults a reader assumes for what is left out.
