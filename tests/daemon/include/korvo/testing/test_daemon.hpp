@@ -1,0 +1,126 @@
+#pragma once
+
+// The tests' stand-in for the launcher daemon. It binds launcher-bootstrap.sock and
+// launcher-admin.sock (and, on request, launcher-protocol.sock) in a runtime directory, writes
+// launcher-daemon.pid, and serves each connection on its own thread: one request frame, one
+// answer. Answers come from a script the test gives, else from the inventory. Every request is
+// recorded. It speaks the protocol with its own frame code, so that it never shares a fault
+// with the client under test.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "korvo/protocol/messages.hpp"
+#include "korvo/support/error.hpp"
+
+namespace korvo::testing {
+
+enum class DaemonSocket { Bootstrap, Admin, Protocol };
+
+// What the daemon knows when no script says otherwise.
+struct DaemonInventory {
+  protocol::DaemonStatusSummary status;  // daemon_pid 0: the daemon's own pid
+  std::vector<protocol::AppSummary> installed_apps;
+  std::vector<protocol::RunningAppSummary> running_apps;
+  std::vector<protocol::LaunchedRuntimeSummary> sessions;
+  // Further answers by request variant name ("GetDisplaySettings"…).
+  std::map<std::string, protocol::AdminResponsePayload, std::less<>> answers;
+};
+
+// A small inventory for the README's demo and smoke tests.
+DaemonInventory demo_inventory();
+
+namespace reply {
+// The whole message, as given (a wrong variant, say).
+struct Message {
+  protocol::ProtocolMessage message;
+};
+// An AdminResponse (admin sockets) carrying the payload, with the request's id unless given.
+struct Admin {
+  protocol::AdminResponsePayload payload;
+  std::optional<std::uint64_t> request_id;
+};
+// A BootstrapResponse carrying the payload.
+struct Bootstrap {
+  protocol::BootstrapResponsePayload payload;
+};
+// One well-framed body that need not be JSON.
+struct Body {
+  std::string body;
+};
+// Bytes as they are: a lying length, half a header…
+struct Bytes {
+  std::string bytes;
+};
+// Reads the request and holds the connection without answering until the daemon stops.
+struct Silence {};
+// Reads the request and closes without answering.
+struct Close {};
+}  // namespace reply
+
+using Reply = std::variant<reply::Message, reply::Admin, reply::Bootstrap, reply::Body, reply::Bytes, reply::Silence,
+                           reply::Close>;
+
+struct ReceivedRequest {
+  DaemonSocket socket = DaemonSocket::Admin;
+  std::optional<protocol::ProtocolMessage> message;  // none when the frame did not decode
+  std::string body;                                  // the frame's body as received
+  std::string variant;  // the request payload's variant name ("Ping", "GetStatusSummary"), if any
+};
+
+struct DaemonOptions {
+  bool bind_protocol_socket = false;
+  bool write_pid_file = true;
+  std::string record_file;  // when set, each request's frame body is appended as one line
+};
+
+class TestDaemon {
+ public:
+  // Binds the sockets at once; the daemon serves until it is destroyed, stop() is called or a
+  // Shutdown request has been answered.
+  static Result<std::unique_ptr<TestDaemon>> start(std::string runtime_dir, DaemonInventory inventory = {},
+                                                   DaemonOptions options = {});
+  ~TestDaemon();
+  TestDaemon(const TestDaemon&) = delete;
+  TestDaemon& operator=(const TestDaemon&) = delete;
+
+  const std::string& runtime_dir() const;
+  std::string socket_path(DaemonSocket socket) const;
+
+  // The next `times` requests on the socket whose payload variant is `variant` (any when
+  // empty) get this reply, in the order scripted.
+  void script(DaemonSocket socket, std::string variant, Reply reply, int times = 1);
+  void set_inventory(DaemonInventory inventory);
+
+  std::vector<ReceivedRequest> requests() const;
+  // Waits (at most the time-out) until `count` requests have been received.
+  bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+  // Sends the notification to every open shell-event subscription; gives how many got it.
+  std::size_t push(const protocol::AdminNotificationPayload& payload);
+  bool wait_for_subscribers(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+
+  // Closes the sockets, ends the subscriptions and held connections, removes the socket files
+  // and the pid file.
+  void stop();
+  // Until stop() or a Shutdown request.
+  void wait_until_stopped() const;
+
+  struct State;
+
+ private:
+  explicit TestDaemon(std::shared_ptr<State> state);
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace korvo::testing

@@ -1,0 +1,403 @@
+#include "korvo/testing/test_daemon.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "korvo/protocol/describe.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/support/unique_fd.hpp"
+
+namespace korvo::testing {
+
+namespace p = protocol;
+
+namespace {
+
+constexpr std::uint32_t frame_limit = 0x10000000;
+
+// The daemon's own frame code: plain system calls, nothing shared with the clients.
+bool read_bytes(int fd, char* out, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t got = ::read(fd, out + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool send_bytes(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> read_body(int fd) {
+  unsigned char header[4];
+  if (!read_bytes(fd, reinterpret_cast<char*>(header), 4)) return std::nullopt;
+  std::uint32_t n = header[0] | header[1] << 8 | header[2] << 16 | static_cast<std::uint32_t>(header[3]) << 24;
+  if (n > frame_limit) return std::nullopt;
+  std::string body(n, '\0');
+  if (!read_bytes(fd, body.data(), n)) return std::nullopt;
+  return body;
+}
+
+std::string framed(std::string_view body) {
+  auto n = static_cast<std::uint32_t>(body.size());
+  std::string out{static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF), static_cast<char>((n >> 16) & 0xFF),
+                  static_cast<char>(n >> 24)};
+  out += body;
+  return out;
+}
+
+Result<UniqueFd> listen_at(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return fail(ErrorKind::InvalidInput, "socket path too long: " + path);
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  ::unlink(path.c_str());
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 64) != 0) {
+    return std::unexpected(Error::from_errno(errno, path));
+  }
+  return fd;
+}
+
+std::string_view socket_name(DaemonSocket socket) {
+  switch (socket) {
+    case DaemonSocket::Bootstrap: return "launcher-bootstrap.sock";
+    case DaemonSocket::Admin: return "launcher-admin.sock";
+    case DaemonSocket::Protocol: return "launcher-protocol.sock";
+  }
+  return "";
+}
+
+struct Scripted {
+  DaemonSocket socket;
+  std::string variant;
+  Reply reply;
+  int times;
+};
+
+}  // namespace
+
+struct TestDaemon::State {
+  std::string runtime_dir;
+  DaemonOptions options;
+  std::vector<std::pair<DaemonSocket, UniqueFd>> listeners;
+  UniqueFd wake_read, wake_write;
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  DaemonInventory inventory;
+  std::deque<Scripted> script;
+  std::vector<ReceivedRequest> requests;
+  std::vector<int> subscribers;  // owned: closed at the end
+  std::vector<int> held;         // silent connections, owned
+  std::size_t active_connections = 0;  // detached threads still serving
+  bool stopping = false;
+  bool stopped = false;
+  std::thread acceptor;
+
+  std::string path(DaemonSocket socket) const { return runtime_dir + "/" + std::string(socket_name(socket)); }
+
+  void request_stop() {
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      stopping = true;
+    }
+    char byte = 's';
+    (void)!::write(wake_write.get(), &byte, 1);
+  }
+
+  void accept_loop() {
+    std::vector<pollfd> fds;
+    for (auto& [socket, fd] : listeners) fds.push_back({fd.get(), POLLIN, 0});
+    fds.push_back({wake_read.get(), POLLIN, 0});
+    while (true) {
+      if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds.back().revents != 0) break;
+      for (std::size_t i = 0; i + 1 < fds.size(); ++i) {
+        if ((fds[i].revents & POLLIN) == 0) continue;
+        int conn = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (conn < 0) continue;
+        timeval timeout{5, 0};  // a client that never writes does not hold a thread for ever
+        ::setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        DaemonSocket socket = listeners[i].first;
+        {
+          std::lock_guard lock(mutex);
+          ++active_connections;
+        }
+        // Detached, so that a long run of short connections leaves no thread behind; stop()
+        // waits for the count to drop to zero.
+        std::thread([this, conn, socket] {
+          serve(UniqueFd(conn), socket);
+          std::lock_guard lock(mutex);
+          --active_connections;
+          changed.notify_all();
+        }).detach();
+      }
+    }
+    teardown();
+  }
+
+  void teardown() {
+    std::vector<int> open_fds;
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+      listeners.clear();
+      open_fds = subscribers;
+      open_fds.insert(open_fds.end(), held.begin(), held.end());
+    }
+    for (int fd : open_fds) ::shutdown(fd, SHUT_RDWR);
+    for (DaemonSocket s : {DaemonSocket::Bootstrap, DaemonSocket::Admin, DaemonSocket::Protocol}) {
+      ::unlink(path(s).c_str());
+    }
+    if (options.write_pid_file) ::unlink((runtime_dir + "/launcher-daemon.pid").c_str());
+    std::lock_guard lock(mutex);
+    stopped = true;
+    changed.notify_all();
+  }
+
+  std::optional<Reply> take_scripted(DaemonSocket socket, std::string_view variant) {
+    std::lock_guard lock(mutex);
+    for (auto it = script.begin(); it != script.end(); ++it) {
+      if (it->socket != socket || (!it->variant.empty() && it->variant != variant)) continue;
+      Reply reply = it->reply;
+      if (--it->times <= 0) script.erase(it);
+      return reply;
+    }
+    return std::nullopt;
+  }
+
+  p::BootstrapResponsePayload bootstrap_default(const p::BootstrapRequestPayload& payload) {
+    namespace req = p::bootstrap_request;
+    namespace res = p::bootstrap_response;
+    if (std::holds_alternative<req::GetEndpointDiscovery>(payload)) {
+      return res::EndpointDiscovery{{p::EndpointDiscovery{path(DaemonSocket::Admin)}}};
+    }
+    if (std::holds_alternative<req::GetStatusSummary>(payload)) return res::StatusSummary{{status()}};
+    return res::Pong{};
+  }
+
+  p::DaemonStatusSummary status() {
+    std::lock_guard lock(mutex);
+    p::DaemonStatusSummary s = inventory.status;
+    if (s.daemon_pid == 0) s.daemon_pid = static_cast<std::uint32_t>(::getpid());
+    return s;
+  }
+
+  p::AdminResponsePayload admin_default(std::string_view variant) {
+    namespace res = p::response;
+    if (variant == "GetStatusSummary") return res::StatusSummary{{status()}};
+    std::lock_guard lock(mutex);
+    if (auto found = inventory.answers.find(variant); found != inventory.answers.end()) return found->second;
+    if (variant == "ListInstalledApps") return res::InstalledApps{{inventory.installed_apps}};
+    if (variant == "ListRunningApps") return res::RunningApps{{inventory.running_apps}};
+    if (variant == "ListSessions") return res::Sessions{{inventory.sessions}};
+    if (variant == "SubscribeShellEvents" || variant == "SubscribeNotificationShellEvents" || variant == "Shutdown") {
+      return res::Ack{};
+    }
+    return res::Error{fmt::format("test daemon has no answer for {}", variant)};
+  }
+
+  void serve(UniqueFd conn, DaemonSocket socket) {
+    auto body = read_body(conn.get());
+    if (!body) return;
+    ReceivedRequest received{.socket = socket, .body = *body};
+    auto message = p::read_protocol_message(*body);
+    std::uint64_t request_id = 0;
+    if (message) {
+      received.message = *message;
+      if (auto* b = std::get_if<p::message::BootstrapRequest>(&*message)) {
+        received.variant = std::string(p::variant_name(b->value.payload));
+        request_id = b->value.request_id;
+      } else if (auto* a = std::get_if<p::message::AdminRequest>(&*message)) {
+        received.variant = std::string(p::variant_name(a->value.payload));
+        request_id = a->value.request_id;
+      }
+    }
+    {
+      std::lock_guard lock(mutex);
+      if (!options.record_file.empty()) std::ofstream(options.record_file, std::ios::app) << *body << "\n";
+      requests.push_back(received);
+      changed.notify_all();
+    }
+    if (!message) return;  // a frame that does not decode ends the connection
+
+    std::optional<Reply> reply = take_scripted(socket, received.variant);
+    if (!reply) {
+      if (auto* b = std::get_if<p::message::BootstrapRequest>(&*message)) {
+        reply = reply::Bootstrap{bootstrap_default(b->value.payload)};
+      } else if (std::holds_alternative<p::message::AdminRequest>(*message)) {
+        reply = reply::Admin{admin_default(received.variant), std::nullopt};
+      } else {
+        reply = reply::Admin{p::response::Error{"test daemon expects a request"}, std::nullopt};
+      }
+    }
+    bool answered_ack = false;
+    std::string bytes;
+    if (auto* m = std::get_if<reply::Message>(&*reply)) {
+      bytes = framed(p::to_json(m->message));
+    } else if (auto* a = std::get_if<reply::Admin>(&*reply)) {
+      answered_ack = a->payload.holds_alternative<p::response::Ack>();
+      bytes = framed(p::to_json(p::ProtocolMessage(
+          p::message::AdminResponse{{a->request_id.value_or(request_id), a->payload}})));
+    } else if (auto* b = std::get_if<reply::Bootstrap>(&*reply)) {
+      bytes = framed(p::to_json(p::ProtocolMessage(p::message::BootstrapResponse{{request_id, b->payload}})));
+    } else if (auto* raw = std::get_if<reply::Body>(&*reply)) {
+      bytes = framed(raw->body);
+    } else if (auto* exact = std::get_if<reply::Bytes>(&*reply)) {
+      bytes = exact->bytes;
+    } else if (std::holds_alternative<reply::Silence>(*reply)) {
+      std::lock_guard lock(mutex);
+      held.push_back(conn.release());
+      return;
+    } else {
+      return;  // Close
+    }
+    if (!send_bytes(conn.get(), bytes)) return;
+    bool subscription = received.variant == "SubscribeShellEvents" || received.variant == "SubscribeNotificationShellEvents";
+    if (subscription && answered_ack) {
+      std::lock_guard lock(mutex);
+      if (!stopping) {
+        subscribers.push_back(conn.release());
+        changed.notify_all();
+      }
+    } else if (received.variant == "Shutdown" && answered_ack) {
+      request_stop();
+    }
+  }
+};
+
+DaemonInventory demo_inventory() {
+  DaemonInventory inventory;
+  p::AppSummary notes;
+  notes.package_name = "org.example.notes";
+  notes.label = "Notes";
+  p::AppSummary racer;
+  racer.package_name = "com.example.racer";
+  racer.label = "Racer";
+  racer.native_abis = {"arm64-v8a"};
+  inventory.installed_apps = {notes, racer};
+  inventory.running_apps = {{"org.example.notes", "display-1", std::nullopt}};
+  p::LaunchedRuntimeSummary session;
+  session.package_name = "org.example.notes";
+  session.label = "Notes";
+  session.pid = 4242;
+  session.display_session_id = "display-1";
+  session.has_renderable_surface = true;
+  inventory.sessions = {session};
+  inventory.status.installed_app_count = 2;
+  inventory.status.running_app_count = 1;
+  return inventory;
+}
+
+Result<std::unique_ptr<TestDaemon>> TestDaemon::start(std::string runtime_dir, DaemonInventory inventory,
+                                                      DaemonOptions options) {
+  auto state = std::make_shared<State>();
+  state->runtime_dir = std::move(runtime_dir);
+  state->options = options;
+  state->inventory = std::move(inventory);
+  if (auto made = make_directories(state->runtime_dir, 0700); !made) {
+    return std::unexpected(made.error().with_context(state->runtime_dir));
+  }
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC) != 0) return std::unexpected(Error::from_errno(errno, "pipe"));
+  state->wake_read.reset(wake[0]);
+  state->wake_write.reset(wake[1]);
+  std::vector<DaemonSocket> sockets{DaemonSocket::Bootstrap, DaemonSocket::Admin};
+  if (options.bind_protocol_socket) sockets.push_back(DaemonSocket::Protocol);
+  for (DaemonSocket s : sockets) {
+    auto fd = listen_at(state->path(s));
+    if (!fd) return std::unexpected(fd.error());
+    state->listeners.emplace_back(s, std::move(*fd));
+  }
+  if (options.write_pid_file) {
+    std::ofstream(state->runtime_dir + "/launcher-daemon.pid") << ::getpid() << "\n";
+  }
+  state->acceptor = std::thread([raw = state.get()] { raw->accept_loop(); });
+  return std::unique_ptr<TestDaemon>(new TestDaemon(std::move(state)));
+}
+
+TestDaemon::TestDaemon(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+TestDaemon::~TestDaemon() { stop(); }
+
+const std::string& TestDaemon::runtime_dir() const { return state_->runtime_dir; }
+
+std::string TestDaemon::socket_path(DaemonSocket socket) const { return state_->path(socket); }
+
+void TestDaemon::script(DaemonSocket socket, std::string variant, Reply reply, int times) {
+  std::lock_guard lock(state_->mutex);
+  state_->script.push_back({socket, std::move(variant), std::move(reply), times});
+}
+
+void TestDaemon::set_inventory(DaemonInventory inventory) {
+  std::lock_guard lock(state_->mutex);
+  state_->inventory = std::move(inventory);
+}
+
+std::vector<ReceivedRequest> TestDaemon::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+bool TestDaemon::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, timeout, [&] { return state_->requests.size() >= count; });
+}
+
+std::size_t TestDaemon::push(const p::AdminNotificationPayload& payload) {
+  std::string bytes = framed(p::to_json(p::ProtocolMessage(p::message::AdminNotification{{payload}})));
+  std::lock_guard lock(state_->mutex);
+  std::size_t sent = 0;
+  for (int fd : state_->subscribers) sent += send_bytes(fd, bytes) ? 1 : 0;
+  return sent;
+}
+
+bool TestDaemon::wait_for_subscribers(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, timeout, [&] { return state_->subscribers.size() >= count; });
+}
+
+void TestDaemon::stop() {
+  if (!state_) return;
+  state_->request_stop();
+  if (state_->acceptor.joinable()) state_->acceptor.join();
+  std::unique_lock lock(state_->mutex);
+  state_->changed.wait(lock, [&] { return state_->active_connections == 0; });
+  for (int fd : state_->subscribers) ::close(fd);
+  for (int fd : state_->held) ::close(fd);
+  state_->subscribers.clear();
+  state_->held.clear();
+}
+
+void TestDaemon::wait_until_stopped() const {
+  std::unique_lock lock(state_->mutex);
+  state_->changed.wait(lock, [&] { return state_->stopped; });
+}
+
+}  // namespace korvo::testing
