@@ -1,6 +1,7 @@
 #include "korvo/error_tracking/client.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 #include <signal.h>
 #include <sys/random.h>
@@ -40,9 +41,42 @@ bool sampled_out(double rate) {
 
 std::size_t discard_body(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
+// libcurl and the thirty libraries it needs are loaded only when a client starts: a program
+// that reports nothing (a build without an endpoint, every test) starts without them, which is
+// most of a short command's start-up time.
+struct CurlApi {
+#define KORVO_CURL_FUNCTIONS(X)                                                                  \
+  X(global_init) X(easy_strerror) X(easy_cleanup) X(multi_cleanup) X(slist_free_all) X(easy_setopt) \
+  X(multi_add_handle) X(multi_perform) X(multi_poll) X(multi_remove_handle) X(multi_init) X(easy_init) \
+  X(slist_append) X(multi_wakeup)
+#define KORVO_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+  KORVO_CURL_FUNCTIONS(KORVO_CURL_MEMBER)
+#undef KORVO_CURL_MEMBER
+};
+
+const Result<CurlApi>& load_curl() {
+  static const Result<CurlApi> api = []() -> Result<CurlApi> {
+    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return fail(fmt::format("libcurl: {}", ::dlerror()));
+    CurlApi loaded;
+#define KORVO_CURL_LOAD(name)                                                            \
+  loaded.name = reinterpret_cast<decltype(loaded.name)>(::dlsym(library, "curl_" #name)); \
+  if (loaded.name == nullptr) return fail("libcurl: missing curl_" #name);
+    KORVO_CURL_FUNCTIONS(KORVO_CURL_LOAD)
+#undef KORVO_CURL_LOAD
+    return loaded;
+  }();
+  return api;
+}
+#undef KORVO_CURL_FUNCTIONS
+
+// Only reached once load_curl() has succeeded (every handle comes from it).
+const CurlApi& curl() { return *load_curl(); }
+
 Result<void> global_curl_init() {
-  static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (code != CURLE_OK) return fail(fmt::format("libcurl: {}", curl_easy_strerror(code)));
+  if (const auto& api = load_curl(); !api) return std::unexpected(api.error());
+  static const CURLcode code = curl().global_init(CURL_GLOBAL_DEFAULT);
+  if (code != CURLE_OK) return fail(fmt::format("libcurl: {}", curl().easy_strerror(code)));
   return {};
 }
 
@@ -75,23 +109,23 @@ struct Client::State {
   std::thread transport;
 
   ~State() {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) curl().easy_cleanup(easy);
+    if (multi) curl().multi_cleanup(multi);
+    if (headers) curl().slist_free_all(headers);
   }
 
   void deliver(const std::string& body) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return;
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (curl().multi_add_handle(multi, easy) != CURLM_OK) return;
     int running = 1;
     while (running > 0 && !abandon.load()) {
-      if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;
+      if (curl().multi_perform(multi, &running) != CURLM_OK || running == 0) break;
       // close() wakes the poll; the bound only limits how long a lost wake-up could cost.
-      curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+      curl().multi_poll(multi, nullptr, 0, 200, nullptr);
     }
     // The answer does not matter: a refused or failed report is dropped, never retried.
-    curl_multi_remove_handle(multi, easy);
+    curl().multi_remove_handle(multi, easy);
   }
 
   void run() {
@@ -116,22 +150,22 @@ struct Client::State {
 
   Result<void> set_up_transport() {
     if (auto ok = global_curl_init(); !ok) return ok;
-    multi = curl_multi_init();
-    easy = curl_easy_init();
+    multi = curl().multi_init();
+    easy = curl().easy_init();
     if (!multi || !easy) return fail("libcurl: cannot create a transfer");
-    headers = curl_slist_append(headers, "Content-Type: application/json");
-    headers = curl_slist_append(
+    headers = curl().slist_append(headers, "Content-Type: application/json");
+    headers = curl().slist_append(
         headers, fmt::format("X-Korvo-Key: {}", options.dsn.public_key).c_str());
     // Small bodies go at once rather than after a wait for "100 Continue".
-    headers = curl_slist_append(headers, "Expect:");
+    headers = curl().slist_append(headers, "Expect:");
     if (!headers) return fail("libcurl: out of memory");
-    curl_easy_setopt(easy, CURLOPT_URL, events_url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, user_agent);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.delivery_timeout.count()));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard_body);
+    curl().easy_setopt(easy, CURLOPT_URL, events_url.c_str());
+    curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl().easy_setopt(easy, CURLOPT_USERAGENT, user_agent);
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.delivery_timeout.count()));
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard_body);
     return {};
   }
 
@@ -255,7 +289,7 @@ void Client::close(std::chrono::milliseconds timeout) {
   }
   s.abandon = true;
   s.work_ready.notify_all();
-  curl_multi_wakeup(s.multi);
+  curl().multi_wakeup(s.multi);
   if (s.transport.joinable()) s.transport.join();
 }
 
