@@ -1,0 +1,96 @@
+// Wall time of one `korvo status` against the test daemon (process start, endpoint discovery,
+// one admin round trip, the report), beside a minimal program that only does the same two round
+// trips with hand-written frames. The target: korvo within 1.5 times that floor.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+
+extern char** environ;
+
+namespace {
+
+struct Daemon {
+  korvo::testing::TempDir dir;
+  std::unique_ptr<korvo::testing::TestDaemon> daemon;
+  Daemon() {
+    daemon = std::move(*korvo::testing::TestDaemon::start(dir.str(), korvo::testing::demo_inventory()));
+  }
+};
+
+Daemon& daemon() {
+  static Daemon d;
+  return d;
+}
+
+void run_client(benchmark::State& state, const char* program, std::vector<std::string> args) {
+  std::string env_dir = "KORVO_LAUNCHER_RUNTIME_DIR=" + daemon().dir.str();
+  std::string dsn = "KORVO_ERROR_TRACKING_DSN=";
+  char* envp[] = {env_dir.data(), dsn.data(), nullptr};
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp) != 0) {
+      state.SkipWithError("spawn failed");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the client failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+void minimal_round_trip(benchmark::State& state) { run_client(state, KORVO_MINIMAL_STATUS_BIN, {}); }
+BENCHMARK(minimal_round_trip)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+void korvo_status(benchmark::State& state) { run_client(state, KORVO_CLI_BIN, {"status"}); }
+BENCHMARK(korvo_status)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// Prints the ratio the target is stated in after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto floor = times_.find("minimal_round_trip/min_time:1.000/real_time");
+    auto korvo = times_.find("korvo_status/min_time:1.000/real_time");
+    if (floor != times_.end() && korvo != times_.end() && floor->second > 0) {
+      std::printf("korvo status / minimal round trip: %.2f (target <= 1.50)\n", korvo->second / floor->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

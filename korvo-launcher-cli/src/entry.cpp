@@ -1,0 +1,55 @@
+#include "entry.hpp"
+
+#include <fmt/format.h>
+
+#include "executor.hpp"
+#include "getprop.hpp"
+#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/support/path.hpp"
+#include "korvo/support/utf8.hpp"
+#include "logcat.hpp"
+
+namespace korvo::cli {
+namespace {
+
+Status run_personality(int argc, char** argv) {
+  auto exe = current_executable_path();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    args.emplace_back(argv[i]);
+    if (!utf8_valid(args.back())) {
+      return fail(fmt::format("argument is not valid unicode: {}", utf8_lossy(args.back())));
+    }
+  }
+  if (!exe) return fail(fmt::format("failed to resolve current executable: {}", exe.error().text));
+  switch (personality_for_executable(*exe)) {
+    case Personality::Logcat: return run_logcat(args);
+    case Personality::Getprop: return run_getprop(args);
+    case Personality::CommandLine: break;
+  }
+  return execute_command(std::move(args));
+}
+
+}  // namespace
+
+Personality personality_for_executable(std::string_view path) {
+  auto name = path_file_name(path);
+  if (name == "logcat") return Personality::Logcat;
+  if (name == "getprop") return Personality::Getprop;
+  return Personality::CommandLine;
+}
+
+void run_cli(int argc, char** argv) {
+  // Held for the whole run; the ordinary ends leave it unreleased, the error path having flushed.
+  log::set_program_name("korvo");
+  auto error_tracking = init_error_tracking("launcher-cli");
+  auto outcome = run_personality(argc, argv);
+  if (outcome) end_process_now(0);
+  report_error_to_tracking(outcome.error());
+  log::line(outcome.error().text);
+  end_process_now(1);
+}
+
+}  // namespace korvo::cli

@@ -1,0 +1,78 @@
+#include "executor.hpp"
+
+#include <fmt/format.h>
+
+#include "daemon_start.hpp"
+#include "grammar.hpp"
+#include "korvo/protocol/text_form.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/transport/daemon_client.hpp"
+#include "stdout_writer.hpp"
+
+namespace korvo::cli {
+namespace {
+
+namespace p = protocol;
+
+Status unexpected_payload(const p::AdminResponsePayload& payload) {
+  return fail(ErrorKind::InvalidData, fmt::format("unexpected admin payload: {}", p::text_form(payload)));
+}
+
+Status run_status(const std::string& admin_socket) {
+  auto reply = transport::send_admin_request(admin_socket, p::request::GetStatusSummary{});
+  if (!reply) return std::unexpected(reply.error());
+  auto* summary = reply->get_if<p::response::StatusSummary>();
+  if (summary == nullptr) return unexpected_payload(*reply);
+  print("daemon pid={} installed_apps={} running_apps={}\n", summary->value.daemon_pid,
+        summary->value.installed_app_count, summary->value.running_app_count);
+  return {};
+}
+
+Status run_shutdown(const std::string& admin_socket) {
+  auto reply = transport::send_admin_request(admin_socket, p::request::Shutdown{});
+  if (!reply) return std::unexpected(reply.error());
+  if (!reply->holds_alternative<p::response::Ack>()) return unexpected_payload(*reply);
+  return {};
+}
+
+bool is_app_flow(const CliCommand& command) {
+  return std::holds_alternative<command::AppLaunch>(command) || std::holds_alternative<command::AppEntry>(command) ||
+         std::holds_alternative<command::AppLauncherUi>(command);
+}
+
+}  // namespace
+
+Status run_daemon_command(const CliCommand& command, const std::string& admin_socket) {
+  if (std::holds_alternative<command::Status>(command)) return run_status(admin_socket);
+  if (std::holds_alternative<command::Shutdown>(command)) return run_shutdown(admin_socket);
+  // The reports of the other commands come with their own families.
+  return fail("this command is not available in this build of korvo");
+}
+
+Status execute_command(std::vector<std::string> args) {
+  ArgCursor cursor(std::move(args));
+  auto command = parse_command_line(cursor);
+  if (!command) return fail(std::move(command.error()));
+  if (is_app_flow(*command)) return fail("app commands are not available in this build of korvo");
+
+  auto paths = transport::resolve_launcher_paths();
+  if (!paths) return std::unexpected(paths.error());
+
+  if (std::holds_alternative<command::Start>(*command)) {
+    if (auto st = ensure_daemon_running(*paths); !st) return st;
+    write_stdout_lines("daemon is running\n");
+    return {};
+  }
+  auto admin_socket = transport::discover_admin_endpoint(paths->bootstrap_socket);
+  if (!admin_socket) {
+    if (std::holds_alternative<command::Shutdown>(*command) && transport::is_daemon_unreachable_error(admin_socket.error())) {
+      log::info("launcher daemon is not running (nothing listens at {}); nothing to shut down",
+                paths->bootstrap_socket);
+      return {};
+    }
+    return std::unexpected(admin_socket.error());
+  }
+  return run_daemon_command(*command, *admin_socket);
+}
+
+}  // namespace korvo::cli

@@ -1,0 +1,18 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "entry.hpp"
+
+int main(int argc, char** argv) {
+  // Closed standard descriptors would let a socket or file take their numbers.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  }
+  // A closed pipe or socket is an error to handle, not the end of the process.
+  ::signal(SIGPIPE, SIG_IGN);
+  ::setvbuf(stdout, nullptr, _IOLBF, 0);
+  korvo::cli::run_cli(argc, argv);
+}

@@ -1,0 +1,203 @@
+// The built korvo against the test daemon over real sockets.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include "cli_process.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+
+namespace korvo::cli {
+namespace {
+
+namespace p = protocol;
+namespace fs = korvo::testing::fs;
+using korvo::testing::DaemonSocket;
+using korvo::testing::TempDir;
+using korvo::testing::TestDaemon;
+using testing::korvo_bin;
+using testing::run;
+namespace reply = korvo::testing::reply;
+
+struct KorvoAgainstDaemon : ::testing::Test {
+  TempDir dir;
+  std::string runtime = dir / "run";
+  std::unique_ptr<TestDaemon> daemon;
+  void SetUp() override {
+    fs::create_directory(runtime);
+    auto started = TestDaemon::start(runtime, korvo::testing::demo_inventory());
+    ASSERT_TRUE(started) << started.error().text;
+    daemon = std::move(*started);
+  }
+  testing::Run korvo(std::vector<std::string> args) {
+    args.insert(args.begin(), korvo_bin);
+    return run(std::move(args), {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime});
+  }
+};
+
+TEST_F(KorvoAgainstDaemon, StatusRoundTrip) {
+  auto r = korvo({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, fmt::format("daemon pid={} installed_apps=2 running_apps=1\n", ::getpid()));
+  EXPECT_EQ(r.err, "");
+  auto requests = daemon->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].variant, "GetEndpointDiscovery");
+  EXPECT_EQ(requests[1].variant, "GetStatusSummary");
+}
+
+TEST_F(KorvoAgainstDaemon, FailuresAreOneLineAndStatusOne) {
+  struct Case {
+    DaemonSocket socket;
+    testing::Run expected_prefix;  // status and the start of standard error
+    korvo::testing::Reply reply;
+  } cases[] = {
+      {DaemonSocket::Admin, {1, "", "korvo: daemon is busy\n"},
+       reply::Admin{p::response::Error{"daemon is busy"}, std::nullopt}},
+      {DaemonSocket::Admin, {1, "", "korvo: unexpected admin payload: Pong\n"},
+       reply::Admin{p::response::Pong{}, std::nullopt}},
+      {DaemonSocket::Bootstrap, {1, "", "korvo: frame length 4294967295 exceeds 268435456\n"},
+       reply::Bytes{"\xff\xff\xff\xff"}},
+      {DaemonSocket::Admin, {1, "", "korvo: failed to fill whole buffer\n"}, reply::Bytes{std::string("\x20\0\0\0{", 5)}},
+      {DaemonSocket::Admin, {1, "", "korvo: expected value at line 1 column 1\n"}, reply::Body{"garbage"}},
+      {DaemonSocket::Bootstrap, {1, "", "korvo: unexpected bootstrap payload: Pong\n"},
+       reply::Bootstrap{p::bootstrap_response::Pong{}}},
+  };
+  for (const auto& c : cases) {
+    daemon->script(c.socket, "", c.reply);
+    auto r = korvo({"status"});
+    EXPECT_EQ(r.status, c.expected_prefix.status) << c.expected_prefix.err;
+    EXPECT_EQ(r.err, c.expected_prefix.err);
+    EXPECT_EQ(r.out, "");
+  }
+  auto r = korvo({"Status"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: unknown command: Status\n");
+}
+
+TEST_F(KorvoAgainstDaemon, ClosedOutputPipeEndsQuietly) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ::close(pipe_fds[0]);  // the reader has gone before korvo writes
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipe_fds[1], 1);
+    std::string env = "KORVO_LAUNCHER_RUNTIME_DIR=" + runtime;
+    char* envp[] = {env.data(), nullptr};
+    ::execle(korvo_bin.c_str(), "korvo", "status", nullptr, envp);
+    ::_exit(127);
+  }
+  ::close(pipe_fds[1]);
+  int st = 0;
+  ::waitpid(child, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0);
+
+  auto head = run({"/bin/bash", "-c", "set -o pipefail; \"$0\" status | head -c1", korvo_bin},
+                  {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime});
+  EXPECT_EQ(head.status, 0) << head.err;
+  EXPECT_EQ(head.out, "d");
+  EXPECT_EQ(head.err, "");
+}
+
+TEST_F(KorvoAgainstDaemon, FullOutputDeviceIsFatal) {
+  auto r = run({"/bin/sh", "-c", "exec \"$0\" status >/dev/full", korvo_bin}, {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_NE(r.err.find("failed printing to stdout: No space left on device (os error 28)"), std::string::npos) << r.err;
+}
+
+TEST(KorvoRuntimeDir, RefusedAndRepairedByTheProgram) {
+  TempDir dir;
+  fs::create_directory(dir / "real");
+  fs::create_directory_symlink(dir / "real", dir / "link");
+  auto r = run({korvo_bin}, {"KORVO_LAUNCHER_RUNTIME_DIR=" + (dir / "link")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: runtime dir " + (dir / "link") + " is not a directory (symlinks are refused)\n");
+
+  // XDG_RUNTIME_DIR/korvo is created private; with no daemon the exchange fails on connect.
+  ::chmod(dir.path.c_str(), 0755);
+  r = run({korvo_bin, "status"}, {"XDG_RUNTIME_DIR=" + dir.str()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: launcher daemon socket " + (dir / "korvo/launcher-bootstrap.sock") +
+                       ": No such file or directory (os error 2)\n");
+  EXPECT_EQ(fs::status(dir / "korvo").permissions(), fs::perms::owner_all);
+
+  if (::geteuid() == 0) {
+    fs::create_directory(dir / "foreign");
+    ASSERT_EQ(::chown((dir / "foreign").c_str(), 65534, 65534), 0);
+    r = run({korvo_bin}, {"KORVO_LAUNCHER_RUNTIME_DIR=" + (dir / "foreign")});
+    EXPECT_EQ(r.err, "korvo: runtime dir " + (dir / "foreign") + " must be owned by uid 0\n");
+  }
+}
+
+TEST(KorvoStart, StartsTheDaemonBinaryAndShutsItDown) {
+  TempDir dir;
+  std::vector<std::string> env = {"KORVO_LAUNCHER_RUNTIME_DIR=" + (dir / "run"),
+                                  "KORVO_LAUNCHER_DAEMON_BIN=" + testing::fakes_dir + "/late-launcher-daemon",
+                                  "KORVO_TEST_DAEMON_BIN=" + testing::test_daemon_bin,
+                                  "KORVO_FAKE_CALLS=" + (dir / "calls")};
+  auto r = run({korvo_bin, "start"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "daemon is running\n");
+  std::ifstream calls(dir / "calls");
+  std::string line;
+  std::getline(calls, line);
+  EXPECT_EQ(line, "late-launcher-daemon\t--daemonize\tKORVO_LAUNCHER_RUNTIME_DIR=" + (dir / "run"));
+
+  r = run({korvo_bin, "status"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = run({korvo_bin, "shutdown"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  // The daemon removes its sockets as it goes; with nothing listening, shutdown has nothing to do.
+  for (int i = 0; i < 200 && fs::exists(dir / "run/launcher-bootstrap.sock"); ++i) ::usleep(10000);
+  r = run({korvo_bin, "shutdown"}, env);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "korvo: launcher daemon is not running (nothing listens at " + (dir / "run/launcher-bootstrap.sock") +
+                       "); nothing to shut down\n");
+
+  env[1] = "KORVO_LAUNCHER_DAEMON_BIN=" + (dir / "missing-daemon");
+  r = run({korvo_bin, "start"}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: No such file or directory (os error 2)\n");
+}
+
+TEST(KorvoPersonalities, ChosenByTheFileName) {
+  TempDir dir;
+  for (const char* name : {"getprop", "logcat", "Getprop", "logcat.bin"}) fs::copy_file(korvo_bin, dir / name);
+  fs::create_directory(dir / "links");
+  fs::create_symlink(korvo_bin, dir / "links/getprop");
+
+  auto r = run({dir / "getprop", "ro.product.cpu.abi"}, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "x86_64\n");
+  r = run({dir / "getprop", "ro.product.cpu.abilist"}, {"KORVO_SELECTED_NATIVE_ABI=arm64-v8a"});
+  EXPECT_EQ(r.out, "arm64-v8a\n");
+  r = run({dir / "getprop", "persist.sys.timezone"}, {"KORVO_TIMEZONE=:Asia/Tokyo "});
+  EXPECT_EQ(r.out, "Asia/Tokyo\n");
+  r = run({dir / "getprop", "no.such", "fallback"}, {});
+  EXPECT_EQ(r.out, "fallback\n");
+  r = run({dir / "getprop", "a", "b", "c"}, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: usage: getprop [NAME [DEFAULT]]\n");
+
+  r = run({dir / "logcat", "--bogus"}, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: unsupported logcat arguments: --bogus\n");
+
+  // Other names, and a link named getprop (resolved to korvo), are the command-line client.
+  for (std::string path : {dir / "Getprop", dir / "logcat.bin", dir / "links/getprop"}) {
+    r = run({path, "ro.product.cpu.abi"}, {});
+    EXPECT_EQ(r.status, 1) << path;
+    EXPECT_EQ(r.err, "korvo: unknown command: ro.product.cpu.abi\n") << path;
+  }
+}
+
+}  // namespace
+}  // namespace korvo::cli
