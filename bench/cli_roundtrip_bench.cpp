@@ -14,6 +14,7 @@
 
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
+#include "time_ratio.hpp"
 
 extern char** environ;
 
@@ -65,32 +66,10 @@ BENCHMARK(minimal_round_trip)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseR
 void korvo_status(benchmark::State& state) { run_client(state, KORVO_CLI_BIN, {"status"}); }
 BENCHMARK(korvo_status)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
-// Prints the ratio the target is stated in after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto floor = times_.find("minimal_round_trip/min_time:1.000/real_time");
-    auto korvo = times_.find("korvo_status/min_time:1.000/real_time");
-    if (floor != times_.end() && korvo != times_.end() && floor->second > 0) {
-      std::printf("korvo status / minimal round trip: %.2f (target <= 1.50)\n", korvo->second / floor->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return korvo::bench::run_time_ratio_benchmarks(argc, argv, "minimal_round_trip/min_time:1.000/real_time",
+                                                 "korvo_status/min_time:1.000/real_time",
+                                                 "korvo status / minimal round trip", 1.5);
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "child.hpp"
+#include "time_ratio.hpp"
 
 namespace {
 
@@ -67,31 +68,10 @@ BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void launcher_first_frame(benchmark::State& state) { first_frame(state, KORVO_LAUNCHER_BIN, {}); }
 BENCHMARK(launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-// Prints the ratio the target is stated in after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto floor = times_.find("minimal_quick_window/iterations:15/manual_time");
-    const auto launcher = times_.find("launcher_first_frame/iterations:15/manual_time");
-    if (floor != times_.end() && launcher != times_.end() && floor->second > 0)
-      std::printf("launcher first frame / minimal Qt Quick window: %.2fx (target 1.5x)\n",
-                  launcher->second / floor->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  return korvo::bench::run_time_ratio_benchmarks(argc, argv, "minimal_quick_window/iterations:15/manual_time",
+                                                 "launcher_first_frame/iterations:15/manual_time",
+                                                 "launcher first frame / minimal Qt Quick window", 1.5);
 }
