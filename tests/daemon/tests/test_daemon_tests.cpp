@@ -1,0 +1,43 @@
+// The daemon's own life: what it leaves on disk, and that held connections end when it stops.
+#include <gtest/gtest.h>
+
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "korvo/transport/daemon_client.hpp"
+#include "korvo/transport/unix_socket.hpp"
+
+namespace korvo::testing {
+namespace {
+
+namespace p = protocol;
+
+TEST(TestDaemon, StopEndsHeldConnectionsAndRemovesItsFiles) {
+  TempDir dir;
+  auto daemon = *TestDaemon::start(dir / "run", {}, {.bind_protocol_socket = true});
+  EXPECT_TRUE(fs::exists(dir / "run/launcher-daemon.pid"));
+  EXPECT_TRUE(fs::exists(daemon->socket_path(DaemonSocket::Protocol)));
+  std::string admin = daemon->socket_path(DaemonSocket::Admin);
+
+  daemon->script(DaemonSocket::Admin, "ListSessions", reply::Silence{});
+  auto silent = transport::connect_unix_stream(admin);
+  ASSERT_TRUE(silent);
+  ASSERT_TRUE(transport::write_frame(silent->get(), p::message::AdminRequest{{2, p::request::ListSessions{}}}));
+  auto subscription = transport::open_shell_event_subscription(admin);
+  ASSERT_TRUE(subscription);
+  ASSERT_TRUE(daemon->wait_for_requests(2));
+
+  // Shutdown is answered, then the daemon goes by itself.
+  auto ack = transport::send_admin_request(admin, p::request::Shutdown{});
+  ASSERT_TRUE(ack) << ack.error().text;
+  daemon->wait_until_stopped();
+  auto ended = transport::read_frame(silent->get());
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(ended.error().kind, ErrorKind::UnexpectedEof);
+  EXPECT_FALSE(transport::read_frame(subscription->get()));
+  for (const char* name : {"launcher-daemon.pid", "launcher-bootstrap.sock", "launcher-admin.sock", "launcher-protocol.sock"}) {
+    EXPECT_FALSE(fs::exists(dir.path / "run" / name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace korvo::testing
