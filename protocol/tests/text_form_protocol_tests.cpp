@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "korvo/protocol/identity.hpp"
+#include "korvo/protocol/messages.hpp"
 #include "korvo/protocol/events.hpp"
 #include "korvo/protocol/enums.hpp"
 #include "korvo/protocol/performance.hpp"
@@ -50,6 +51,37 @@ TEST(TextFormOfProtocolValues, AccountsNeverShowNameOrType) {
             R"([AccountSummary { id: 1, name: "<redacted>", account_type: "<redacted>", owner_package: )"
             R"(Some("com.android.gms") }, AccountSummary { id: 2, name: "<redacted>", account_type: "<redacted>", )"
             R"(owner_package: None }])");
+}
+
+// The messages about unexpected replies, whole.
+TEST(TextFormOfProtocolValues, UnexpectedReplyMessages) {
+  const ProtocolMessage notification =
+      message::AdminNotification{{.value = {.payload = notification::RaiseLauncher{}}}};
+  EXPECT_EQ(fmt::format("unexpected admin response: {}", text_form(notification)),
+            "unexpected admin response: AdminNotification(AdminNotification { payload: RaiseLauncher })");
+  const ProtocolMessage response = message::AdminResponse{{.value = {.request_id = 2, .payload = response::Ack{}}}};
+  EXPECT_EQ(to_text_form(response), "AdminResponse(AdminResponse { request_id: 2, payload: Ack })");
+  EXPECT_EQ(fmt::format("unexpected admin payload: {}", text_form(AdminResponsePayload{response::Ack{}})),
+            "unexpected admin payload: Ack");
+  EXPECT_EQ(to_text_form(AdminResponsePayload{response::Error{.message = "no\nsuch app"}}),
+            R"(Error { message: "no\nsuch app" })");
+  EXPECT_EQ(fmt::format("unexpected bootstrap payload: {}",
+                        text_form(BootstrapResponsePayload{bootstrap_response::StatusSummary{
+                            {.value = {.daemon_pid = 812, .transport_kind = TransportKind::LocalContainer}}}})),
+            "unexpected bootstrap payload: StatusSummary(DaemonStatusSummary { daemon_pid: 812, "
+            "transport_kind: LocalContainer, installed_app_count: 0, running_app_count: 0 })");
+
+  // A screenshot lists every byte; accounts inside a payload stay redacted.
+  std::vector<std::uint8_t> png(70'000, 7);
+  png[0] = 137;
+  const std::string shot = to_text_form(AdminResponsePayload{response::Screenshot{.png_bytes = png}});
+  EXPECT_TRUE(shot.starts_with("Screenshot { png_bytes: [137, 7, 7, ")) << shot.substr(0, 60);
+  EXPECT_TRUE(shot.ends_with(", 7, 7] }"));
+  EXPECT_EQ(shot.size(), std::string("Screenshot { png_bytes: [137] }").size() + 69'999 * 3);
+  const std::string accounts = to_text_form(
+      AdminResponsePayload{response::Accounts{{.value = {{.id = 3, .name = "alice", .account_type = "mail"}}}}});
+  EXPECT_EQ(accounts,
+            R"(Accounts([AccountSummary { id: 3, name: "<redacted>", account_type: "<redacted>", owner_package: None }]))");
 }
 
 TEST(PerformanceReportValues, EveryMemberInKeyOrderAbsentOnesNull) {
