@@ -89,14 +89,26 @@ std::string utf8_lossy(std::string_view text) {
   return out;
 }
 
-namespace {
-
 bool unicode_whitespace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-}  // namespace
+std::vector<std::string_view> split_unicode_whitespace(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    auto c = utf8_decode(text, pos);
+    std::size_t length = c ? c->length : 1;
+    if (c && unicode_whitespace(c->code_point)) {
+      if (pos > start) out.push_back(text.substr(start, pos - start));
+      start = pos + length;
+    }
+    pos += length;
+  }
+  if (start < text.size()) out.push_back(text.substr(start));
+  return out;
+}
 
 std::string_view trim_unicode_whitespace(std::string_view text) {
   std::size_t begin = 0;

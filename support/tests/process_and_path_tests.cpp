@@ -51,6 +51,9 @@ TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(trim_unicode_whitespace("\xC2\xA0" "17\xE2\x80\x83"), "17");  // NBSP, EM SPACE
   EXPECT_EQ(trim_unicode_whitespace("\xFF 1 \xC2"), "\xFF 1 \xC2");        // ill-formed ends stay
   EXPECT_EQ(trim_unicode_whitespace(" \n "), "");
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_unicode_whitespace("  a\u2003b\n\xC2\xA0 c\xFF "), (Pieces{"a", "b", "c\xFF"}));
+  EXPECT_EQ(split_unicode_whitespace(" \t "), Pieces{});
 }
 
 TEST(ChildProcess, CapturesBothStreamsAndKeepsTheStatus) {

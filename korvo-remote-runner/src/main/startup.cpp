@@ -12,7 +12,9 @@
 
 #include "backend/backend_start.hpp"
 #include "backend/components.hpp"
+#include "backend/launcher_cli.hpp"
 #include "backend/stack_stop.hpp"
+#include "extension_reconcile/provisioning.hpp"
 #include "korvo/manifest/capsule_roots.hpp"
 #include "korvo/manifest/environment.hpp"
 #include "korvo/manifest/runner_values.hpp"
@@ -21,6 +23,7 @@
 #include "korvo/support/path.hpp"
 #include "lomiri_hygiene/desktop_hints.hpp"
 #include "lomiri_hygiene/rotation_lock.hpp"
+#include "post_start/capsule_launch.hpp"
 #include "post_start/desktop_entries.hpp"
 #include "post_start/target_launch.hpp"
 #include "session/deck_session.hpp"
@@ -103,6 +106,14 @@ StepResult step_session_env(Startup& s) {
 StepResult step_stop(Startup& s) {
   if (!s.stop) return next();
   if (auto stopped = runner_stop_stack(s.manifest, {s.env, s.clock}); !stopped) return failed(std::move(stopped.error()));
+  return Flow::Done;
+}
+
+StepResult step_ensure_extensions(Startup& s) {
+  if (!runner_arg_ensure_extensions(s.args)) return next();
+  if (auto ensured = runner_ensure_required_extensions(s.manifest, {s.env, s.clock}); !ensured) {
+    return failed(std::move(ensured.error()));
+  }
   return Flow::Done;
 }
 
@@ -275,6 +286,13 @@ StepResult step_read_daemon_pid(Startup& s) {
   return next();
 }
 
+StepResult step_provision(Startup& s) {
+  if (auto provisioned = runner_provision_packages(s.manifest, {s.env, s.clock}); !provisioned) {
+    return failed(std::move(provisioned.error()));
+  }
+  return next();
+}
+
 StepResult step_components(Startup& s) {
   const manifest::LaunchManifest& m = s.manifest;
   BackendContext context{s.env, s.clock};
@@ -285,11 +303,6 @@ StepResult step_components(Startup& s) {
     if (auto started = spawn(m.shell_binary, {}, "launcher-shell"); !started) return failed(std::move(started.error()));
     if (auto started = spawn(m.apps_ui_binary, {}, "launcher-apps-ui"); !started) return failed(std::move(started.error()));
     log::line("desktop launcher started (shell + apps UI)");
-    if (s.options.launch_package) {
-      if (auto launched = runner_launch_package_via_cli(m, *s.options.launch_package, s.env); !launched) {
-        return failed(std::move(launched.error()));
-      }
-    }
     return next();
   }
   if (s.options.mobile) {
@@ -304,6 +317,22 @@ StepResult step_components(Startup& s) {
     if (auto started = spawn(m.shell_binary, {}, "launcher-shell"); !started) return failed(std::move(started.error()));
     log::line("Capsule shell adapter started");
   }
+  return next();
+}
+
+StepResult step_target(Startup& s) {
+  const manifest::LaunchManifest& m = s.manifest;
+  Status launched;
+  if (s.options.desktop) {
+    if (s.options.launch_package) launched = runner_launch_package_via_cli(m, *s.options.launch_package, s.env);
+  } else if (s.options.mobile || s.options.no_app) {
+    // The mobile launcher is the session; a --launch-package is not for it.
+  } else if (m.capsule) {
+    launched = runner_reconcile_capsule_and_launch_entry(m, s.options.headless);
+  } else if (launcher_cli_install_command(m)) {
+    launched = runner_install_and_launch_target(m, s.options.headless, {s.env, s.clock});
+  }
+  if (!launched) return failed(std::move(launched.error()));
   return next();
 }
 
@@ -323,8 +352,9 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"capsule roots", step_capsule_roots},
       StartupStep{"session environment", step_session_env},
       // Here: Flatpak signal handlers.
-      // One-shot mode: the stop. Here: ensure-extensions.
+      // One-shot modes.
       StartupStep{"stop", step_stop},
+      StartupStep{"ensure extensions", step_ensure_extensions},
       // Here: the Flatpak ADB port.
       StartupStep{"session settings", step_session_settings},
       StartupStep{"AppArmor profile", step_apparmor},
@@ -347,8 +377,9 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"start-up guard", step_arm_guard},
       StartupStep{"daemon sockets", step_wait_for_sockets},
       StartupStep{"daemon pid", step_read_daemon_pid},
-      // Here: provisioning.
-      StartupStep{"components and target", step_components},
+      StartupStep{"provisioning", step_provision},
+      StartupStep{"components", step_components},
+      StartupStep{"target", step_target},
       // Here: Flatpak supervision.
       StartupStep{"finish", step_finish},
   };

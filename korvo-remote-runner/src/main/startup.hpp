@@ -92,6 +92,7 @@ StepResult step_host_audio_dir(Startup& s);
 StepResult step_capsule_roots(Startup& s);
 StepResult step_session_env(Startup& s);
 StepResult step_stop(Startup& s);
+StepResult step_ensure_extensions(Startup& s);
 StepResult step_session_settings(Startup& s);
 StepResult step_apparmor(Startup& s);
 StepResult step_mode_flags(Startup& s);
@@ -109,7 +110,9 @@ StepResult step_start_backend(Startup& s);
 StepResult step_arm_guard(Startup& s);
 StepResult step_wait_for_sockets(Startup& s);
 StepResult step_read_daemon_pid(Startup& s);
+StepResult step_provision(Startup& s);
 StepResult step_components(Startup& s);
+StepResult step_target(Startup& s);
 StepResult step_finish(Startup& s);
 
 }  // namespace korvo::runner

@@ -29,6 +29,12 @@ std::vector<std::string> bench_memory_snapshot_command(const manifest::LaunchMan
 // on to standard output; a missing tool or a failed run only warns.
 void runner_benchmark_memory_snapshot(const manifest::LaunchManifest& manifest, const ProcessEnv& env);
 
+// A plain session's target: installs the manifest's APK (a refused install still launches the
+// package named by the APK's badging), launches it, waits for the first frame when a benchmark
+// asks, and leaves the timing document and the settled-idle memory snapshot.
+Status runner_install_and_launch_target(const manifest::LaunchManifest& manifest, bool headless,
+                                        const BackendContext& context);
+
 // Desktop mode's --launch-package: the package name is checked (ASCII letters, digits, "." and
 // "_") before the command-line client launches it.
 Status runner_launch_package_via_cli(const manifest::LaunchManifest& manifest, std::string_view package,

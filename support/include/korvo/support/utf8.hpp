@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvo {
 
@@ -23,5 +24,8 @@ std::string utf8_lossy(std::string_view text);
 // The text without leading and trailing Unicode white space (ASCII blanks, NEL, NBSP, the
 // U+2000 spaces, line and paragraph separators, ideographic space…). Ill-formed bytes stay.
 std::string_view trim_unicode_whitespace(std::string_view text);
+bool unicode_whitespace(char32_t code_point);
+// The pieces between runs of Unicode white space, none of them empty.
+std::vector<std::string_view> split_unicode_whitespace(std::string_view text);
 
 }  // namespace korvo
