@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "backend/systemd_unit.hpp"
+#include "korvo/protocol/json.hpp"
+#include "korvo/protocol/messages.hpp"
 #include "korvo/support/utf8.hpp"
 #include "test_support.hpp"
 
@@ -134,6 +136,66 @@ TEST(SessionRun, DesktopSessionStartsBothLaunchersAndLaunchesThroughTheClient) {
   EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 1");
   EXPECT_TRUE(out->err.ends_with("korvo-remote-runner: invalid package name \"-rf com.x\"\n")) << out->err;
   for (const Lines& call : calls(b.calls)) EXPECT_NE(call[0], "korvo");
+}
+
+// The tests' daemon as the bundle's daemon: a script of the bundle's own shell that runs a copy
+// of it with fixed answers, whatever arguments the runner passes.
+void stage_test_daemon(const RunnerBundle& b) {
+  namespace p = korvo::protocol;
+  std::string sh = fs::exists(b.root + "/bin/sh") ? b.root + "/bin/sh" : stage_program(b.root, "/bin/sh", "sh");
+  std::string daemon = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
+  p::AppSummary game;
+  game.package_name = "com.example.game";
+  p::LaunchedRuntimeSummary run;
+  run.package_name = "com.example.game";
+  run.pid = 4242;
+  run.display_session_id = "display-1";
+  auto answer = [](std::string_view variant, p::AdminResponsePayload payload) {
+    return fmt::format(" --answer {} '{}'", variant, p::to_json(payload));
+  };
+  fs::remove(b.root + "/bin/korvo-launcher-daemon");
+  write_script(b.root + "/bin/korvo-launcher-daemon",
+               fmt::format("#!{}\nexec '{}' --protocol-socket --record '{}'{}{}\n", sh, daemon, b.dir / "requests",
+                           answer("InstallApp", p::response::InstalledApp{game}),
+                           answer("LaunchApp", p::response::LaunchedRuntime{run})));
+}
+
+TEST(SessionRun, PlainSessionProvisionsLaunchesAndLeavesItsTimingThenStops) {
+  RunnerBundle b("", "",
+                 "apk_path = \"/b/game.apk\"\n"
+                 "install_apk_paths = [\"/b/only.apk\"]\n"
+                 "provisioned_apks = [{ package_name = \"com.example.game\", version_code = 3, apk_path = \"/b/p.apk\" }]\n"
+                 "extension_install = { id = \"com.plain\", bundle_path = \"/b/plain.kext\", clear_data = false, live_enabled = false }\n");
+  stage_test_daemon(b);
+  auto out = b.run({"--manifest", b.manifest});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_TRUE(out->success()) << out->err;
+  EXPECT_EQ(out->err, fmt::format("korvo-remote-runner: installed extension com.plain\n"
+                                  "korvo-remote-runner: provisioned package com.example.game\n"
+                                  "korvo-remote-runner: installed APK package com.example.game\n"
+                                  "korvo-remote-runner: WARNING: benchmark snapshot skipped; missing {}/bin/korvo-bench\n",
+                                  b.root));
+  EXPECT_EQ(out->out, "installed com.example.game\nlaunched com.example.game pid=4242 session_id=display-1\n");
+  EXPECT_EQ(calls(b.calls).back(), (Lines{"korvo", "extensions", "install", "/b/plain.kext", "--no-live", "--wait", "--allow-unsigned"}));
+  std::string requests = read_text(b.dir / "requests");
+  for (std::string_view variant : {"ListInstalledApps", "\"apk_path\":\"/b/p.apk\"", "\"apk_path\":\"/b/only.apk\"",
+                                   "\"apk_path\":\"/b/game.apk\"", "LaunchApp"}) {
+    std::size_t at = requests.find(variant);
+    ASSERT_NE(at, std::string::npos) << variant << " in " << requests;
+    requests.erase(0, at);  // in this order
+  }
+  std::string timing = read_text(b.root + "/sessions/s/benchmark/startup/timing.json");
+  EXPECT_TRUE(timing.starts_with("{\n  \"schema_version\": 1,\n  \"benchmark_id\": \"remote-runner\",\n")) << timing;
+  EXPECT_NE(timing.find("\"runtime_pid\": 4242,\n  \"status\": \"passed\",\n"), std::string::npos) << timing;
+  EXPECT_TRUE(timing.ends_with("\n  },\n  \"warnings\": []\n}\n")) << timing;
+
+  auto records = records_of(b);
+  ASSERT_EQ(records.size(), 1u);
+  auto stopped = b.run({"--manifest", b.manifest, "--stop"});
+  ASSERT_TRUE(stopped) << stopped.error().text;
+  EXPECT_TRUE(stopped->success()) << stopped->err;
+  EXPECT_FALSE(process_record_is_live(records[0]));
+  EXPECT_FALSE(fs::exists(b.root + "/run/runner-processes.json"));
 }
 
 TEST(SessionRun, DeckStartsTheWrapperAndStartsNoBackend) {

@@ -156,7 +156,8 @@ struct Bundle {
   }
 };
 
-inline const std::string kRunner = std::string(KORVO_BINARY_DIR) + "/bin/korvo-remote-runner";
+inline const std::string kBin = std::string(KORVO_BINARY_DIR) + "/bin";
+inline const std::string kRunner = kBin + "/korvo-remote-runner";
 
 // A bundle whose daemon is the fake daemon, started by the built runner.
 struct RunnerBundle {
