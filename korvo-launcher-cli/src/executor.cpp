@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <type_traits>
+
 #include "daemon_start.hpp"
+#include "execute/families.hpp"
 #include "grammar.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/log.hpp"
@@ -35,6 +38,27 @@ Status run_shutdown(const std::string& admin_socket) {
   return {};
 }
 
+template <class C, class... Of>
+inline constexpr bool is_one_of = (std::is_same_v<C, Of> || ...);
+
+template <class C>
+inline constexpr bool is_controls_command =
+    is_one_of<C, command::ControlsList, command::ControlsShow, command::ControlsCreate, command::ControlsSave,
+              command::ControlsImport, command::ControlsExport, command::ControlsValidate, command::ControlsDelete,
+              command::ControlsAssignments, command::ControlsAssign, command::ControlsClear, command::ControlsEdit>;
+template <class C>
+inline constexpr bool is_synthetic_gamepads_command =
+    is_one_of<C, command::SyntheticGamepadsSet, command::SyntheticGamepadsButton, command::SyntheticGamepadsAxes,
+              command::SyntheticGamepadsState, command::SyntheticGamepadsClearRumble>;
+template <class C>
+inline constexpr bool is_graphics_command =
+    is_one_of<C, command::GraphicsListProfiles, command::GraphicsShow, command::GraphicsSetApp,
+              command::GraphicsClearApp, command::GraphicsSetGlobal, command::GraphicsSetGlobalResolution,
+              command::GraphicsSetAppResolution>;
+template <class C>
+inline constexpr bool is_extensions_command = is_one_of<C, command::ExtensionsList, command::ExtensionsInstall,
+                                                        command::ExtensionsSetLive, command::ExtensionsUninstall>;
+
 bool is_app_flow(const CliCommand& command) {
   return std::holds_alternative<command::AppLaunch>(command) || std::holds_alternative<command::AppEntry>(command) ||
          std::holds_alternative<command::AppLauncherUi>(command);
@@ -45,8 +69,25 @@ bool is_app_flow(const CliCommand& command) {
 Status run_daemon_command(const CliCommand& command, const std::string& admin_socket) {
   if (std::holds_alternative<command::Status>(command)) return run_status(admin_socket);
   if (std::holds_alternative<command::Shutdown>(command)) return run_shutdown(admin_socket);
-  // The reports of the other commands come with their own families.
-  return fail("this command is not available in this build of korvo");
+  const DaemonEndpoint daemon{admin_socket};
+  return std::visit(
+      [&]<class C>(const C& chosen) -> Status {
+        if constexpr (is_controls_command<C>) {
+          return execute_controls_command(command, daemon);
+        } else if constexpr (is_synthetic_gamepads_command<C>) {
+          return execute_synthetic_gamepads_command(command, daemon);
+        } else if constexpr (is_graphics_command<C>) {
+          return execute_graphics_command(command, daemon);
+        } else if constexpr (std::is_same_v<C, command::Performance>) {
+          return execute_performance_command(chosen.command, daemon);
+        } else if constexpr (is_extensions_command<C>) {
+          return run_command(chosen, daemon);
+        } else {
+          // The reports of the other commands come with their own families.
+          return fail("this command is not available in this build of korvo");
+        }
+      },
+      command);
 }
 
 Status execute_command(std::vector<std::string> args) {

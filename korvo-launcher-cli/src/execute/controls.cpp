@@ -1,0 +1,167 @@
+// `korvo controls`: the daemon's input profiles and their assignment to apps. Each subcommand
+// reads or writes at most one file and makes one round trip.
+
+#include <fmt/format.h>
+
+#include <iterator>
+
+#include "execute/families.hpp"
+#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/protocol/finite_numbers.hpp"
+#include "korvo/support/file.hpp"
+#include "stdout_writer.hpp"
+
+namespace korvo::cli {
+namespace {
+
+namespace p = protocol;
+namespace request = protocol::request;
+namespace response = protocol::response;
+
+std::string profile_line(const p::InputProfile& profile) {
+  return fmt::format("{} revision={} {}\n", profile.id.value.to_string(), profile.revision, profile.name);
+}
+
+Result<p::InputProfile> read_profile_file(const std::string& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return fail(fmt::format("failed to read {}: {}", path, bytes.error().text));
+  auto profile = p::input_profile_from_json_slice(*bytes);
+  if (!profile) return fail(fmt::format("failed to parse {}: {}", path, profile.error().text()));
+  return std::move(*profile);
+}
+
+// The document as the file and `show` hold it. A float JSON cannot carry would be written as null
+// and refused when read back, so such a profile is not written at all.
+Result<std::string> profile_document(const p::InputProfile& profile) {
+  if (auto bad = p::first_non_finite_number(profile)) {
+    return fail(ErrorKind::InvalidData, fmt::format("input profile {} cannot be written as JSON: {} is {}",
+                                                    profile.id.value.to_string(), bad->path, bad->value));
+  }
+  return p::input_profile_to_pretty_json(profile) + "\n";
+}
+
+Result<p::InputProfile> found_profile(const DaemonEndpoint& daemon, const p::Uuid& id) {
+  auto profile = request_input_profile(daemon, id);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  if (!*profile) return fail(fmt::format("input profile {} was not found", id.to_string()));
+  return std::move(**profile);
+}
+
+// The answers to create, save and import: a document, and nothing else.
+Status print_returned_profile(const DaemonEndpoint& daemon, p::AdminRequestPayload payload) {
+  auto reply = request_any(daemon, std::move(payload));
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  const auto* profile = reply->get_if<response::InputProfile>();
+  if (profile == nullptr || !profile->value) return std::unexpected(unexpected_payload_error(*reply));
+  write_stdout_lines(profile_line(*profile->value));
+  return {};
+}
+
+Status print_assignments(const DaemonEndpoint& daemon, p::AdminRequestPayload payload) {
+  auto table = request_value<response::InputProfileAssignments>(daemon, std::move(payload));
+  if (!table) return std::unexpected(std::move(table.error()));
+  std::string out;
+  for (const auto& [package, id] : table->packages) {
+    fmt::format_to(std::back_inserter(out), "{} {}\n", package, id.value.to_string());
+  }
+  if (!out.empty()) write_stdout_lines(out);
+  return {};
+}
+
+Status run(const command::ControlsList&, const DaemonEndpoint& daemon) {
+  auto profiles = request_value<response::InputProfiles>(daemon, request::ListInputProfiles{});
+  if (!profiles) return std::unexpected(std::move(profiles.error()));
+  std::string out;
+  for (const auto& profile : *profiles) out += profile_line(profile);
+  if (!out.empty()) write_stdout_lines(out);
+  return {};
+}
+
+Status run(const command::ControlsShow& c, const DaemonEndpoint& daemon) {
+  auto profile = found_profile(daemon, c.profile_id);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  auto document = profile_document(*profile);
+  if (!document) return std::unexpected(std::move(document.error()));
+  write_stdout_lines(*document);
+  return {};
+}
+
+Status run(const command::ControlsCreate& c, const DaemonEndpoint& daemon) {
+  return print_returned_profile(daemon, request::CreateInputProfileFromTemplate{c.template_, c.name});
+}
+
+Status run(const command::ControlsSave& c, const DaemonEndpoint& daemon) {
+  auto profile = read_profile_file(c.json_path);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  return print_returned_profile(daemon, request::SaveInputProfile{std::move(*profile)});
+}
+
+Status run(const command::ControlsImport& c, const DaemonEndpoint& daemon) {
+  auto profile = read_profile_file(c.json_path);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  return print_returned_profile(daemon, request::ImportInputProfile{std::move(*profile)});
+}
+
+Status run(const command::ControlsExport& c, const DaemonEndpoint& daemon) {
+  auto profile = found_profile(daemon, c.profile_id);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  auto document = profile_document(*profile);
+  if (!document) return std::unexpected(std::move(document.error()));
+  if (auto written = write_file(c.json_path, *document); !written) {
+    return fail(write_failure_text(c.json_path, written.error().text));
+  }
+  print("exported {} to {}\n", profile->id.value.to_string(), c.json_path);
+  return {};
+}
+
+Status run(const command::ControlsValidate& c, const DaemonEndpoint& daemon) {
+  auto profile = read_profile_file(c.json_path);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  auto reply = request_any(daemon, request::ValidateInputProfile{std::move(*profile)});
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  const auto* validation = reply->get_if<response::InputProfileValidation>();
+  if (validation != nullptr && validation->valid && !validation->error) {
+    write_stdout_lines("valid\n");
+    return {};
+  }
+  if (validation != nullptr && !validation->valid && validation->error) {
+    return fail(fmt::format("invalid input profile: {}", *validation->error));
+  }
+  return std::unexpected(unexpected_payload_error(*reply));
+}
+
+Status run(const command::ControlsDelete& c, const DaemonEndpoint& daemon) {
+  return request_ack(daemon, request::DeleteInputProfile{c.profile_id});
+}
+
+Status run(const command::ControlsAssignments&, const DaemonEndpoint& daemon) {
+  return print_assignments(daemon, request::GetInputProfileAssignments{});
+}
+
+Status run(const command::ControlsAssign& c, const DaemonEndpoint& daemon) {
+  return print_assignments(daemon, request::AssignInputProfile{c.package_name, c.profile_id});
+}
+
+Status run(const command::ControlsClear& c, const DaemonEndpoint& daemon) {
+  return print_assignments(daemon, request::ClearAppInputProfile{c.package_name});
+}
+
+Status run(const command::ControlsEdit& c, const DaemonEndpoint& daemon) {
+  return request_ack(daemon, request::OpenAppControlsEditor{c.package_name, std::nullopt});
+}
+
+template <class C>
+concept ControlsCommand = requires(const C& c, const DaemonEndpoint& d) { run(c, d); };
+
+}  // namespace
+
+Status execute_controls_command(const CliCommand& command, const DaemonEndpoint& daemon) {
+  return std::visit(
+      [&]<class C>(const C& chosen) -> Status {
+        if constexpr (ControlsCommand<C>) return run(chosen, daemon);
+        else fatal_internal_error("execute_controls_command only receives controls commands");
+      },
+      command);
+}
+
+}  // namespace korvo::cli

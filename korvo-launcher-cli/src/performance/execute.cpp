@@ -1,0 +1,160 @@
+#include "performance/execute.hpp"
+
+#include <signal.h>
+#include <time.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "korvo/performance_model/statistics.hpp"
+#include "korvo/protocol/performance_values.hpp"
+#include "korvo/support/file.hpp"
+#include "performance_format.hpp"
+#include "stdout_writer.hpp"
+
+namespace korvo::cli {
+namespace {
+
+namespace p = protocol;
+namespace request = protocol::request;
+namespace response = protocol::response;
+namespace cmd = performance;
+using performance_model::saturating_mul;
+
+template <class T>
+void print_json(const T& value) {
+  write_stdout_lines(p::to_json_indented(value) + "\n");
+}
+
+Result<p::PerformanceSessionRecord> lookup_session(const DaemonEndpoint& daemon, std::uint64_t id) {
+  auto session = request_value<response::PerformanceSession>(daemon, request::GetPerformanceSession{id});
+  if (!session) return std::unexpected(std::move(session.error()));
+  if (!*session) return fail(fmt::format("performance session not found: {}", id));
+  return std::move(**session);
+}
+
+Status run(const cmd::Status& command, const DaemonEndpoint& daemon) {
+  auto status = request_value<response::PerformanceStatus>(daemon, request::GetPerformanceStatus{});
+  if (!status) return std::unexpected(std::move(status.error()));
+  if (command.json) print_json(*status);
+  else write_stdout_lines(format_performance_status(*status));
+  return {};
+}
+
+Status run(const cmd::List& command, const DaemonEndpoint& daemon) {
+  request::ListPerformanceSessions list{command.package_name, std::nullopt, command.limit};
+  if (command.since_days) list.since_unix_ms = since_unix_ms(std::chrono::system_clock::now(), *command.since_days);
+  auto sessions = request_value<response::PerformanceSessions>(daemon, std::move(list));
+  if (!sessions) return std::unexpected(std::move(sessions.error()));
+  if (command.json) {
+    print_json(*sessions);
+    return {};
+  }
+  for (const auto& record : *sessions) write_stdout_lines(format_performance_session_line(record) + "\n");
+  return {};
+}
+
+Status run(const cmd::Show& command, const DaemonEndpoint& daemon) {
+  auto record = lookup_session(daemon, command.performance_session_id);
+  if (!record) return std::unexpected(std::move(record.error()));
+  if (command.json) print_json(*record);
+  else write_stdout_lines(format_performance_show(*record));
+  return {};
+}
+
+Status run(const cmd::Compare& command, const DaemonEndpoint& daemon) {
+  auto baseline = lookup_session(daemon, command.baseline_id);
+  if (!baseline) return std::unexpected(std::move(baseline.error()));
+  auto candidate = lookup_session(daemon, command.candidate_id);
+  if (!candidate) return std::unexpected(std::move(candidate.error()));
+  if (command.json) print_json(performance_compare_to_json_value(*baseline, *candidate));
+  else write_stdout_lines(format_performance_compare(*baseline, *candidate));
+  return {};
+}
+
+template <class T>
+void append(std::vector<T>& to, std::vector<T>& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+Status run(const cmd::Export& command, const DaemonEndpoint& daemon) {
+  auto record = lookup_session(daemon, command.performance_session_id);
+  if (!record) return std::unexpected(std::move(record.error()));
+  p::PerformanceExportDocument document;
+  document.session = std::move(*record);
+  std::uint64_t offset = 0;
+  while (true) {
+    auto page = request_value<response::PerformanceSamples>(
+        daemon, request::GetPerformanceSamples{command.performance_session_id, offset, cmd::max_page_size});
+    if (!page) return std::unexpected(std::move(page.error()));
+    append(document.frame_buckets, page->frame_buckets);
+    append(document.process_samples, page->process_samples);
+    append(document.device_samples, page->device_samples);
+    if (!page->next_offset) break;
+    offset = *page->next_offset;
+  }
+  if (auto written = write_file(command.output, p::to_json_indented(document)); !written) {
+    return fail(fmt::format("write {}: {}", command.output, written.error().text));
+  }
+  print("exported performance session {} to {}\n", command.performance_session_id, command.output);
+  return {};
+}
+
+Status run(const cmd::Detail& command, const DaemonEndpoint& daemon) {
+  if (auto ack = request_ack(daemon, request::SetPerformanceDetailed{command.display_session_id, command.enabled}); !ack) {
+    return ack;
+  }
+  print("detailed collection {} for {}\n", command.enabled ? "started" : "stopped", command.display_session_id);
+  return {};
+}
+
+// The interrupt handler of `live` only stores to this.
+std::atomic<bool> live_stop_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void request_live_stop(int) { live_stop_requested.store(true); }
+
+// One second, cut short by the interrupt: the handler is installed without SA_RESTART, so the
+// sleep returns with EINTR and the flag is seen at once.
+void pause_one_second() {
+  timespec left{1, 0};
+  while (!live_stop_requested.load() && ::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+Status run(const cmd::Live& command, const DaemonEndpoint& daemon) {
+  struct sigaction action {};
+  action.sa_handler = request_live_stop;
+  ::sigemptyset(&action.sa_mask);
+  if (::sigaction(SIGINT, &action, nullptr) != 0) return std::unexpected(Error::from_errno(errno));
+  return run_performance_live(command, daemon, LiveLoop{&live_stop_requested, pause_one_second});
+}
+
+}  // namespace
+
+std::uint64_t since_unix_ms(std::chrono::system_clock::time_point now, std::uint64_t days) {
+  auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  std::uint64_t now_ms = since_epoch < 0 ? 0 : static_cast<std::uint64_t>(since_epoch);
+  std::uint64_t window = saturating_mul(days, 86'400'000);
+  return window > now_ms ? 0 : now_ms - window;
+}
+
+Status run_performance_live(const performance::Live& command, const DaemonEndpoint& daemon, const LiveLoop& loop) {
+  while (!loop.stop->load()) {
+    auto snapshot = request_value<response::PerformanceLive>(daemon, request::GetPerformanceLive{command.display_session_id});
+    if (!snapshot) return std::unexpected(std::move(snapshot.error()));
+    if (!snapshot->session) return fail(fmt::format("no running performance session: {}", command.display_session_id));
+    if (command.json) print_json(*snapshot);
+    else write_stdout_lines(format_performance_live_line(*snapshot));
+    if (!loop.stop->load()) loop.pause();
+  }
+  return {};
+}
+
+Status execute_performance_command(const PerformanceCommand& command, const DaemonEndpoint& daemon) {
+  return std::visit([&](const auto& chosen) { return run(chosen, daemon); }, command);
+}
+
+}  // namespace korvo::cli

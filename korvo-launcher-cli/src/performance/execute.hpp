@@ -1,0 +1,28 @@
+#pragma once
+
+// The performance subcommands against the daemon's capture: requests, then the reports of
+// performance_format.hpp or the records as indented JSON.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+
+#include "execute/answer.hpp"
+#include "performance/command.hpp"
+
+namespace korvo::cli {
+
+Status execute_performance_command(const PerformanceCommand& command, const DaemonEndpoint& daemon);
+
+// What `live` waits with between polls: `pause` returns early once `stop` is set (the interrupt
+// handler sets it). Tests give their own.
+struct LiveLoop {
+  const std::atomic<bool>* stop = nullptr;
+  std::function<void()> pause;
+};
+Status run_performance_live(const performance::Live& command, const DaemonEndpoint& daemon, const LiveLoop& loop);
+
+// Milliseconds since the epoch, `days` ago; 0 when that is before the epoch.
+std::uint64_t since_unix_ms(std::chrono::system_clock::time_point now, std::uint64_t days);
+
+}  // namespace korvo::cli

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "execute/families.hpp"
+#include "family_fixture.hpp"
+#include "korvo/protocol/finite_numbers.hpp"
+#include "korvo/support/file.hpp"
+
+namespace korvo::cli {
+namespace {
+
+namespace p = protocol;
+namespace request = protocol::request;
+namespace response = protocol::response;
+using korvo::testing::DaemonSocket;
+namespace reply = korvo::testing::reply;
+
+const p::Uuid racer_id = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+const p::Uuid other_id = *p::Uuid::parse("00000000-0000-4000-8000-000000000001");
+
+p::InputProfile profile(p::Uuid id, std::string name, std::uint64_t revision = 3) {
+  p::InputProfile out;
+  out.schema_version = 1;
+  out.id.value = id;
+  out.revision = revision;
+  out.name = std::move(name);
+  p::DeviceLayout layout;
+  layout.id = "pad";
+  layout.name = "Pad";
+  layout.axis_calibrations.push_back({p::GamepadAxis::LeftY, -1.0f, 1.0f, 0.1f, false, 1.5f});
+  out.device_layouts.push_back(layout);
+  return out;
+}
+
+struct Controls : testing::FamilyTest {
+  testing::Outcome controls(CliCommand command) {
+    return run([&] { return execute_controls_command(command, endpoint); });
+  }
+  std::string write(std::string_view name, std::string_view text) {
+    std::string path = dir / name;
+    EXPECT_TRUE(write_file(path, text));
+    return path;
+  }
+};
+
+TEST_F(Controls, ListCreateSaveImport) {
+  answer("ListInputProfiles", response::InputProfiles{{{profile(racer_id, "Racer pad"), profile(other_id, "Blank", 0)}}});
+  EXPECT_EQ(controls(command::ControlsList{}).out,
+            "6f9619ff-8b86-d011-b42d-00c04fc964ff revision=3 Racer pad\n"
+            "00000000-0000-4000-8000-000000000001 revision=0 Blank\n");
+  answer("ListInputProfiles", response::InputProfiles{});
+  EXPECT_EQ(controls(command::ControlsList{}).out, "");
+
+  answer("CreateInputProfileFromTemplate", response::InputProfile{{profile(other_id, "Mine", 1)}});
+  EXPECT_EQ(controls(command::ControlsCreate{p::InputProfileTemplate::TouchDualStick, "Mine"}).out,
+            "00000000-0000-4000-8000-000000000001 revision=1 Mine\n");
+  EXPECT_NE(daemon->requests().back().body.find(R"("template":"touch_dual_stick")"), std::string::npos);
+  answer("CreateInputProfileFromTemplate", response::InputProfile{});
+  EXPECT_EQ(controls(command::ControlsCreate{p::InputProfileTemplate::Blank, "x"}).error(),
+            "unexpected admin payload: InputProfile(None)");
+
+  // The daemon's copy is printed, with its revision.
+  const std::string file = write("racer.json", p::input_profile_to_pretty_json(profile(racer_id, "Racer pad")));
+  answer("SaveInputProfile", response::InputProfile{{profile(racer_id, "Racer pad", 4)}});
+  EXPECT_EQ(controls(command::ControlsSave{file}).out, "6f9619ff-8b86-d011-b42d-00c04fc964ff revision=4 Racer pad\n");
+  answer("ImportInputProfile", response::InputProfile{{profile(racer_id, "Racer pad", 5)}});
+  EXPECT_EQ(controls(command::ControlsImport{file}).out, "6f9619ff-8b86-d011-b42d-00c04fc964ff revision=5 Racer pad\n");
+  EXPECT_EQ(sent<request::SaveInputProfile>()[0].profile, profile(racer_id, "Racer pad"));
+  EXPECT_EQ(sent<request::ImportInputProfile>()[0].profile, profile(racer_id, "Racer pad"));
+}
+
+TEST_F(Controls, ProfileFilesThatDoNotReadSendNothing) {
+  const std::string missing = dir / "missing.json";
+  const std::string broken = write("broken.json", "{\"schema_version\": 1,");
+  const std::string extra = write("extra.json", p::input_profile_to_pretty_json(profile(racer_id, "x")) + " {}");
+  for (const CliCommand& c : {CliCommand(command::ControlsSave{missing}), CliCommand(command::ControlsValidate{missing})}) {
+    EXPECT_EQ(controls(c).error(), "failed to read " + missing + ": No such file or directory (os error 2)");
+  }
+  EXPECT_TRUE(controls(command::ControlsImport{broken}).error().starts_with("failed to parse " + broken + ": "));
+  EXPECT_TRUE(controls(command::ControlsValidate{extra}).error().starts_with("failed to parse " + extra +
+                                                                            ": trailing characters at line"));
+  EXPECT_TRUE(sent_variants().empty());
+}
+
+TEST_F(Controls, ShowAndExportWriteTheSameDocument) {
+  answer("GetInputProfile", response::InputProfile{{profile(racer_id, "Racer pad")}}, 2);
+  auto shown = controls(command::ControlsShow{racer_id});
+  EXPECT_EQ(shown.out, p::input_profile_to_pretty_json(profile(racer_id, "Racer pad")) + "\n");
+  const std::string path = dir / "export.json";
+  auto exported = controls(command::ControlsExport{racer_id, path});
+  EXPECT_EQ(exported.out, "exported 6f9619ff-8b86-d011-b42d-00c04fc964ff to " + path + "\n");
+  EXPECT_EQ(read_file(path).value_or(""), shown.out);
+  EXPECT_EQ(sent<request::GetInputProfile>()[0].profile_id, racer_id);
+
+  answer("GetInputProfile", response::InputProfile{}, 2);
+  EXPECT_EQ(controls(command::ControlsShow{other_id}).error(),
+            "input profile 00000000-0000-4000-8000-000000000001 was not found");
+  EXPECT_EQ(controls(command::ControlsExport{other_id, dir / "none.json"}).error(),
+            "input profile 00000000-0000-4000-8000-000000000001 was not found");
+  EXPECT_FALSE(read_file(dir / "none.json"));
+
+  answer("GetInputProfile", response::InputProfile{{profile(racer_id, "Racer pad")}});
+  EXPECT_EQ(controls(command::ControlsExport{racer_id, dir.str()}).error(),
+            "failed to write " + dir.str() + ": Is a directory (os error 21)");
+}
+
+// A number too large for a float reads as infinity; written back it would be null, which no
+// reader takes, so show and export refuse the profile instead.
+TEST_F(Controls, NonFiniteNumbersAreNeverWritten) {
+  std::string wire = p::to_json(p::ProtocolMessage(
+      p::message::AdminResponse{{2, response::InputProfile{{profile(racer_id, "Racer pad")}}}}));
+  const std::string curve = "\"curve\":1.5";
+  ASSERT_NE(wire.find(curve), std::string::npos) << wire;
+  wire.replace(wire.find(curve), curve.size(), "\"curve\":1e39");
+  daemon->script(DaemonSocket::Admin, "GetInputProfile", reply::Body{wire}, 2);
+  const std::string expected =
+      "input profile 6f9619ff-8b86-d011-b42d-00c04fc964ff cannot be written as JSON: "
+      "device_layouts[0].axis_calibrations[0].curve is inf";
+  auto shown = controls(command::ControlsShow{racer_id});
+  EXPECT_EQ(shown.error(), expected);
+  EXPECT_EQ(shown.out, "");
+  const std::string path = dir / "export.json";
+  EXPECT_EQ(controls(command::ControlsExport{racer_id, path}).error(), expected);
+  EXPECT_FALSE(read_file(path));
+
+  auto bad = profile(racer_id, "Racer pad");
+  bad.device_layouts[0].axis_calibrations[0].flat = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(p::first_non_finite_number(bad),
+            (p::NonFiniteNumber{"device_layouts[0].axis_calibrations[0].flat", "NaN"}));
+  EXPECT_EQ(p::first_non_finite_number(profile(racer_id, "fine")), std::nullopt);
+}
+
+TEST_F(Controls, Validate) {
+  const std::string file = write("racer.json", p::input_profile_to_pretty_json(profile(racer_id, "Racer pad")));
+  struct Case {
+    bool valid;
+    const char* error_in_answer;  // none when null
+    std::string out;
+    std::string error;
+  } cases[] = {
+      {true, nullptr, "valid\n", ""},
+      {false, "too many layers", "", "invalid input profile: too many layers"},
+      {true, "odd", "", R"(unexpected admin payload: InputProfileValidation { valid: true, error: Some("odd") })"},
+      {false, nullptr, "", "unexpected admin payload: InputProfileValidation { valid: false, error: None }"},
+  };
+  for (const auto& c : cases) {
+    response::InputProfileValidation validation;
+    validation.valid = c.valid;
+    if (c.error_in_answer) validation.error = c.error_in_answer;
+    answer("ValidateInputProfile", validation);
+    auto out = controls(command::ControlsValidate{file});
+    EXPECT_EQ(out.out, c.out);
+    EXPECT_EQ(out.error(), c.error);
+  }
+}
+
+TEST_F(Controls, AssignmentsDeleteAndEdit) {
+  p::ProfileAssignments table;
+  table.packages["org.zeta"].value = other_id;
+  table.packages["com.alpha"].value = racer_id;
+  answer("GetInputProfileAssignments", response::InputProfileAssignments{{table}});
+  answer("AssignInputProfile", response::InputProfileAssignments{{table}});
+  answer("ClearAppInputProfile", response::InputProfileAssignments{{}});
+  const std::string lines =
+      "com.alpha 6f9619ff-8b86-d011-b42d-00c04fc964ff\norg.zeta 00000000-0000-4000-8000-000000000001\n";
+  EXPECT_EQ(controls(command::ControlsAssignments{}).out, lines);
+  EXPECT_EQ(controls(command::ControlsAssign{"com.alpha", racer_id}).out, lines);
+  EXPECT_EQ(controls(command::ControlsClear{"org.zeta"}).out, "");
+  EXPECT_EQ(sent<request::AssignInputProfile>()[0], (request::AssignInputProfile{"com.alpha", racer_id}));
+
+  answer("DeleteInputProfile", response::Ack{});
+  answer("OpenAppControlsEditor", response::Ack{});
+  auto deleted = controls(command::ControlsDelete{racer_id});
+  EXPECT_EQ(deleted.error(), "");
+  EXPECT_EQ(deleted.out, "");
+  EXPECT_EQ(controls(command::ControlsEdit{"com.alpha"}).out, "");
+  EXPECT_NE(daemon->requests().back().body.find(R"("activation_token":null)"), std::string::npos)
+      << daemon->requests().back().body;
+  answer("DeleteInputProfile", response::InputProfiles{});
+  EXPECT_EQ(controls(command::ControlsDelete{racer_id}).error(), "unexpected admin payload: InputProfiles([])");
+}
+
+}  // namespace
+}  // namespace korvo::cli

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "execute/extensions.hpp"
+#include "execute/families.hpp"
+#include "family_fixture.hpp"
+
+namespace korvo::cli {
+namespace {
+
+namespace p = protocol;
+namespace request = protocol::request;
+namespace response = protocol::response;
+namespace notification = protocol::notification;
+using Phase = p::ExtensionInstallPhase;
+using korvo::testing::DaemonSocket;
+namespace reply = korvo::testing::reply;
+
+notification::ExtensionInstallProgress progress(std::optional<std::string> operation, std::string extension, Phase phase,
+                                                std::optional<std::string> detail = std::nullopt) {
+  return {std::move(operation), std::move(extension), phase, 50, std::move(detail)};
+}
+
+std::string framed_message(const p::ProtocolMessage& message) {
+  std::string body = p::to_json(message);
+  auto n = static_cast<std::uint32_t>(body.size());
+  return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + body;
+}
+
+struct Extensions : testing::FamilyTest {
+  std::size_t subscriptions = 0;  // the daemon keeps the ended ones among its subscribers
+
+  // Runs the install on a thread of its own, and pushes the notifications once it has subscribed.
+  // A wait that never ends is cut by stopping the daemon.
+  testing::Outcome install(command::ExtensionsInstall command, std::vector<p::AdminNotificationPayload> events) {
+    return run([&] {
+      auto done = std::async(std::launch::async, [&] { return run_command(command, endpoint); });
+      if (!events.empty()) {
+        EXPECT_TRUE(daemon->wait_for_subscribers(++subscriptions));
+        for (const auto& event : events) daemon->push(event);
+      }
+      if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the install did not end";
+        daemon->stop();
+      }
+      return done.get();
+    });
+  }
+};
+
+TEST_F(Extensions, ListLines) {
+  p::ExtensionEntry demo{"demo", "Demo", "1.0", p::ExtensionKind::SandboxedAndroidBundle, true, true, true};
+  p::ExtensionEntry host{"org.example.host", "Host tools", "2", p::ExtensionKind::HostExtension, false, false, false};
+  EXPECT_EQ(extension_line(demo), "demo" + std::string(36, ' ') + " installed running  live     android 1.0 Demo\n");
+  answer("ListExtensions", response::Extensions{{{demo, host}}});
+  EXPECT_EQ(run([&] { return run_command(command::ExtensionsList{}, endpoint); }).out,
+            extension_line(demo) + "org.example.host" + std::string(24, ' ') +
+                " absent    stopped  offline  host    2 Host tools\n");
+  answer("ListExtensions", response::Extensions{});
+  EXPECT_EQ(run([&] { return run_command(command::ExtensionsList{}, endpoint); }).out, "");
+  answer("ListExtensions", response::Ack{});
+  EXPECT_EQ(run([&] { return run_command(command::ExtensionsList{}, endpoint); }).error(),
+            "unexpected admin payload: Ack");
+}
+
+TEST_F(Extensions, InstallWithoutWaitingOpensNoSubscription) {
+  answer("InstallExtension", response::Ack{});
+  auto out = install({"/tmp/demo.ext", true, false, false}, {});
+  EXPECT_EQ(out.error(), "");
+  EXPECT_EQ(out.out, "installing extension bundle /tmp/demo.ext (live enabled)...\n");
+  EXPECT_EQ(sent_variants(), std::vector<std::string>{"InstallExtension"});
+  EXPECT_EQ(sent<request::InstallExtension>()[0], (request::InstallExtension{"/tmp/demo.ext", true, false}));
+}
+
+TEST_F(Extensions, WaitFollowsOnlyItsOwnInstall) {
+  answer("InstallExtension", response::Ack{});
+  auto out = install({"/tmp/demo.ext", false, true, true},
+                     {notification::RaiseLauncher{}, progress(std::nullopt, "other", Phase::Done),
+                      progress("other-op", "other", Phase::Failed), progress(std::nullopt, "demo", Phase::Validating),
+                      progress("demo", "demo-ext", Phase::Unknown), progress("demo", "demo-ext", Phase::Done)});
+  EXPECT_EQ(out.error(), "");
+  EXPECT_EQ(out.out, "installing extension bundle /tmp/demo.ext (live disabled)...\ninstalled extension demo-ext\n");
+  EXPECT_EQ(sent_variants(), (std::vector<std::string>{"SubscribeShellEvents", "InstallExtension"}));
+  EXPECT_EQ(sent<request::InstallExtension>()[0], (request::InstallExtension{"/tmp/demo.ext", false, true}));
+}
+
+TEST_F(Extensions, TerminalPhasesAndLabels) {
+  struct Case {
+    std::string path;
+    notification::ExtensionInstallProgress event;
+    std::string error;
+  } cases[] = {
+      {"/tmp/demo.ext", progress(std::nullopt, "demo", Phase::Failed), "extension install failed: demo"},
+      {"/tmp/demo.ext", progress(std::nullopt, "demo", Phase::Failed, "disk full"), "extension install failed: disk full"},
+      {"/tmp/demo.ext", progress(std::nullopt, "demo", Phase::ConfirmationRequired),
+       "extension demo not installed: the bundle is not trusted; host extensions run outside the app sandbox, rerun "
+       "with --allow-unsigned to install it anyway"},
+      {"/tmp/demo.ext", progress("demo", "org.demo", Phase::ConfirmationRequired, "unsigned bundle"),
+       "extension org.demo not installed: unsigned bundle; host extensions run outside the app sandbox, rerun with "
+       "--allow-unsigned to install it anyway"},
+      {"/tmp/.ext", progress(std::nullopt, ".ext", Phase::Failed), "extension install failed: .ext"},
+      {"/tmp/ .ext", progress(std::nullopt, "extension", Phase::Failed), "extension install failed: extension"},
+  };
+  for (const auto& c : cases) {
+    answer("InstallExtension", response::Ack{});
+    auto out = install({c.path, true, true, false}, {c.event});
+    EXPECT_EQ(out.error(), c.error) << c.path;
+    EXPECT_EQ(out.out, "installing extension bundle " + c.path + " (live enabled)...\n");
+  }
+}
+
+TEST_F(Extensions, SubscriptionAndStreamFailures) {
+  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Admin{response::Error{"busy"}, std::nullopt});
+  auto refused = install({"/tmp/demo.ext", true, true, false}, {});
+  EXPECT_EQ(refused.error(), "busy");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(sent_variants(), std::vector<std::string>{"SubscribeShellEvents"});
+
+  answer("InstallExtension", response::Error{"bundle is corrupt"});
+  EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(), "bundle is corrupt");
+
+  const std::string ack = framed_message(p::message::AdminResponse{{3, response::Ack{}}});
+  // The stream ends, or carries something that is not a notification.
+  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Bytes{ack});
+  answer("InstallExtension", response::Ack{});
+  EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(), "failed to fill whole buffer");
+
+  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Bytes{ack + ack});
+  answer("InstallExtension", response::Ack{});
+  EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(),
+            "unexpected shell event message: AdminResponse(AdminResponse { request_id: 3, payload: Ack })");
+}
+
+TEST_F(Extensions, LiveModeAndUninstall) {
+  answer("SetExtensionLiveMode", response::Ack{}, 2);
+  EXPECT_EQ(run([&] { return run_command(command::ExtensionsSetLive{"demo", false}, endpoint); }).out,
+            "demo live mode disabled\n");
+  EXPECT_EQ(run([&] { return run_command(command::ExtensionsSetLive{"demo", true}, endpoint); }).out,
+            "demo live mode enabled\n");
+  EXPECT_EQ(sent<request::SetExtensionLiveMode>()[0], (request::SetExtensionLiveMode{"demo", false}));
+  answer("UninstallExtension", response::Ack{});
+  EXPECT_EQ(run([&] { return run_command(command::ExtensionsUninstall{"demo"}, endpoint); }).out,
+            "uninstalled extension demo\n");
+  answer("UninstallExtension", response::Extensions{});
+  EXPECT_EQ(run([&] { return run_command(command::ExtensionsUninstall{"demo"}, endpoint); }).error(),
+            "unexpected admin payload: Extensions([])");
+}
+
+}  // namespace
+}  // namespace korvo::cli
