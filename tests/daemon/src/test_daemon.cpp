@@ -328,15 +328,19 @@ Result<std::unique_ptr<TestDaemon>> TestDaemon::start(std::string runtime_dir, D
   if (::pipe2(wake, O_CLOEXEC) != 0) return std::unexpected(Error::from_errno(errno, "pipe"));
   state->wake_read.reset(wake[0]);
   state->wake_write.reset(wake[1]);
+  // The pid file is in place before any socket is bound, so a client that has seen the sockets
+  // can read it (the runner records the daemon that way).
+  const std::string pid_file = state->runtime_dir + "/launcher-daemon.pid";
+  if (options.write_pid_file) std::ofstream(pid_file) << ::getpid() << "\n";
   std::vector<DaemonSocket> sockets{DaemonSocket::Bootstrap, DaemonSocket::Admin};
   if (options.bind_protocol_socket) sockets.push_back(DaemonSocket::Protocol);
   for (DaemonSocket s : sockets) {
     auto fd = listen_at(state->path(s));
-    if (!fd) return std::unexpected(fd.error());
+    if (!fd) {
+      if (options.write_pid_file) ::unlink(pid_file.c_str());
+      return std::unexpected(fd.error());
+    }
     state->listeners.emplace_back(s, std::move(*fd));
-  }
-  if (options.write_pid_file) {
-    std::ofstream(state->runtime_dir + "/launcher-daemon.pid") << ::getpid() << "\n";
   }
   state->acceptor = std::thread([raw = state.get()] { raw->accept_loop(); });
   return std::unique_ptr<TestDaemon>(new TestDaemon(std::move(state)));
