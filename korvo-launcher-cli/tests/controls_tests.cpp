@@ -37,11 +37,6 @@ struct Controls : testing::FamilyTest {
   testing::Outcome controls(CliCommand command) {
     return run([&] { return execute_controls_command(command, endpoint); });
   }
-  std::string write(std::string_view name, std::string_view text) {
-    std::string path = dir / name;
-    EXPECT_TRUE(write_file(path, text));
-    return path;
-  }
 };
 
 TEST_F(Controls, ListCreateSaveImport) {

@@ -7,9 +7,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "execute/answer.hpp"
+#include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 
@@ -45,6 +47,13 @@ struct FamilyTest : ::testing::Test {
     ::testing::internal::CaptureStdout();
     Status status = f();
     return {std::move(status), ::testing::internal::GetCapturedStdout()};
+  }
+
+  // A file in the scratch directory, for the commands that read one; gives its path.
+  std::string write(std::string_view name, std::string_view text) {
+    std::string path = dir / name;
+    EXPECT_TRUE(write_file(path, text));
+    return path;
   }
 
   // The admin requests received, in order, by variant name.

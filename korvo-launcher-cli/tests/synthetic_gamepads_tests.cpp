@@ -15,11 +15,6 @@ struct SyntheticGamepads : testing::FamilyTest {
   testing::Outcome gamepads(CliCommand command) {
     return run([&] { return execute_synthetic_gamepads_command(command, endpoint); });
   }
-  std::string write(std::string_view name, std::string_view text) {
-    std::string path = dir / name;
-    EXPECT_TRUE(write_file(path, text));
-    return path;
-  }
 };
 
 TEST_F(SyntheticGamepads, StateIsPrintedWheneverTheDaemonSendsIt) {
