@@ -126,6 +126,53 @@ TEST_F(Personalities, LogcatPrintsTheBatchAndFailsOnOneLine) {
   EXPECT_EQ(r.err, "korvo: KORVO_LOG_SOCKET is not set for sandboxed logcat access\n");
 }
 
+// The executor hands each family its command: one command of each, as a user runs it.
+TEST(FamiliesFromTheCommandLine, EachFamilyAnswers) {
+  TempDir dir;
+  korvo::testing::DaemonInventory inventory;
+  p::LauncherGraphicsPolicySettings graphics;
+  graphics.global_render_resolution = p::RenderResolutionPolicy::AppControlled;
+  inventory.answers["GetGraphicsPolicySettings"] = p::response::GraphicsPolicySettings{{graphics}};
+  inventory.answers["ListInputProfiles"] = p::response::InputProfiles{};
+  inventory.answers["GetInputProfile"] = p::response::InputProfile{};
+  inventory.answers["GetSyntheticGamepadState"] = p::response::SyntheticGamepadState{};
+  inventory.answers["ListExtensions"] = p::response::Extensions{};
+  inventory.answers["SetExtensionLiveMode"] = p::response::Ack{};
+  inventory.answers["GetPerformanceStatus"] = p::response::PerformanceStatus{};
+  auto daemon = korvo::testing::TestDaemon::start(dir / "run", std::move(inventory));
+  ASSERT_TRUE(daemon);
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{"graphics", "show"}, 0, "global: default profile=host resolution=app\n", ""},
+      {{"controls", "list"}, 0, "", ""},
+      {{"controls", "show", "6f9619ff-8b86-d011-b42d-00c04fc964ff"},
+       1,
+       "",
+       "korvo: input profile 6f9619ff-8b86-d011-b42d-00c04fc964ff was not found\n"},
+      {{"synthetic-gamepads", "state"}, 0, "{\n  \"devices\": [],\n  \"rumble_records\": []\n}\n", ""},
+      {{"extensions", "list"}, 0, "", ""},
+      {{"extensions", "set-live", "demo", "off"}, 0, "demo live mode disabled\n", ""},
+      {{"performance", "status"},
+       0,
+       "enabled=false\nactive_sessions=0\ndatabase_bytes=0/0\npersistence_suspended=false\ndetailed_session=-\n"
+       "dropped_observations=0\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {korvo_bin};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = run(argv, {"KORVO_LAUNCHER_RUNTIME_DIR=" + dir / "run"});
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err, c.err) << c.args[0] << " " << c.args[1];
+  }
+}
+
 // korvo with its standard output on a pipe, left running.
 struct Running {
   pid_t pid = -1;
