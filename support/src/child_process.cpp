@@ -6,7 +6,9 @@
 #include <spawn.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -21,11 +23,53 @@ extern char** environ;
 namespace korvo {
 namespace {
 
+std::atomic<const std::atomic<bool>*> g_interrupt{nullptr};
+
+constexpr int kInterruptPollMs = 100;
+constexpr int kTerminateGraceMs = 1000;
+
+bool interrupted() {
+  const std::atomic<bool>* flag = g_interrupt.load();
+  return flag != nullptr && flag->load();
+}
+
 Result<pid_t> waited(pid_t pid, int* status) {
   while (::waitpid(pid, status, 0) < 0) {
     if (errno != EINTR) return std::unexpected(Error::from_errno(errno));
   }
   return pid;
+}
+
+// Blocks at most `ms` or until the child has ended; true when it has (or cannot be watched, so
+// that the caller's waitpid decides).
+bool ended_within(int pidfd, pid_t pid, int ms) {
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    int rc = ::poll(&p, 1, ms);
+    if (rc < 0) return errno != EINTR;  // a signal: the caller looks at the flag again
+    return rc > 0;
+  }
+  // No pidfd (an old kernel): look, then sleep a little, until the time is over.
+  for (int waited_ms = 0;; waited_ms += 10) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return true;
+    if (waited_ms >= ms) return false;
+    timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// Waits for the child while watching the interrupt flag; a raised flag ends the child first.
+Result<pid_t> waited_interruptible(pid_t pid, int* status) {
+  if (g_interrupt.load() == nullptr) return waited(pid, status);
+  UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  while (!interrupted()) {
+    if (ended_within(pidfd.get(), pid, kInterruptPollMs)) return waited(pid, status);
+  }
+  ::kill(pid, SIGTERM);
+  if (!ended_within(pidfd.get(), pid, kTerminateGraceMs)) ::kill(pid, SIGKILL);
+  (void)waited(pid, status);
+  return fail(ErrorKind::Interrupted, "termination requested");
 }
 
 // posix_spawn's file actions and attributes, freed on every path.
@@ -122,9 +166,10 @@ ChildProcess::~ChildProcess() {
 Result<int> ChildProcess::wait() {
   if (pid_ <= 0) return fail(ErrorKind::InvalidInput, "no child process to wait for");
   int status = 0;
-  auto done = waited(pid_, &status);
+  auto done = waited_interruptible(pid_, &status);
+  if (!done && done.error().kind != ErrorKind::Interrupted) return std::unexpected(std::move(done.error()));
+  pid_ = -1;  // ended and reaped, also when interrupted
   if (!done) return std::unexpected(std::move(done.error()));
-  pid_ = -1;
   return status;
 }
 
@@ -146,8 +191,10 @@ Result<CapturedOutput> run_process(const SpawnRequest& request) {
   std::array<pollfd, 2> fds = {pollfd{pipes.out_read.get(), POLLIN, 0}, pollfd{pipes.err_read.get(), POLLIN, 0}};
   std::array<std::string*, 2> sinks = {&output.out, &output.err};
   char buffer[8192];
+  const int poll_ms = g_interrupt.load() != nullptr ? kInterruptPollMs : -1;
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (interrupted()) break;  // the wait below ends the child
+    if (::poll(fds.data(), fds.size(), poll_ms) < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(Error::from_errno(errno));
     }
@@ -167,6 +214,10 @@ Result<CapturedOutput> run_process(const SpawnRequest& request) {
   output.wait_status = *status;
   return output;
 }
+
+void set_child_wait_interrupt(const std::atomic<bool>* flag) { g_interrupt.store(flag); }
+
+const std::atomic<bool>* child_wait_interrupt() { return g_interrupt.load(); }
 
 std::string wait_status_text(int wait_status) {
   if (WIFEXITED(wait_status)) return fmt::format("exit status: {}", WEXITSTATUS(wait_status));

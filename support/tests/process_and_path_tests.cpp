@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "korvo/support/child_process.hpp"
@@ -106,6 +109,33 @@ TEST(ChildProcess, AnUnwaitedChildIsEndedWithItsOwner) {
     pid = child->pid();
   }
   EXPECT_NE(::kill(pid, 0), 0);  // reaped, so the pid is gone
+}
+
+// With an interrupt flag watched, a wait still gives the child's own end; once the flag is
+// raised the child is ended and the wait fails as interrupted, with or without captured output.
+TEST(ChildProcess, AnInterruptFlagEndsTheWaitAndTheChild) {
+  std::atomic<bool> flag{false};
+  set_child_wait_interrupt(&flag);
+  auto ended = run_process({.argv = {"sh", "-c", "echo out; exit 3"}, .environment = {"PATH=/usr/bin:/bin"},
+                            .stdout_mode = StdioMode::Capture});
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->out, "out\n");
+  EXPECT_EQ(WEXITSTATUS(ended->wait_status), 3);
+
+  for (StdioMode out : {StdioMode::Inherit, StdioMode::Capture}) {
+    flag = false;
+    std::thread raiser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      flag = true;
+    });
+    auto started = std::chrono::steady_clock::now();
+    auto waited = run_process({.argv = {"sleep", "60"}, .environment = {"PATH=/usr/bin:/bin"}, .stdout_mode = out});
+    raiser.join();
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error().kind, ErrorKind::Interrupted);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  }
+  set_child_wait_interrupt(nullptr);
 }
 
 TEST(Directories, MakeDirectoriesAndPrivateRuntimeDirChecks) {

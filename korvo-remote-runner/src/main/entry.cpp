@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "flatpak/cleanup.hpp"
+#include "flatpak/personality.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
@@ -14,12 +16,8 @@ namespace korvo::runner {
 
 Personalities default_personalities(const ProcessEnv& env) {
   Personalities p;
-  p.flatpak_cleanup = [](std::string_view, std::string_view) -> Result<std::size_t> {
-    return fail(ErrorKind::Other, "flatpak-cleanup is not part of this build");
-  };
-  p.flatpak_main = [](const ArgList&) -> Result<int> {
-    return fail(ErrorKind::Other, "the korvo-flatpak personality is not part of this build");
-  };
+  p.flatpak_cleanup = flatpak_remove_generated_launchers;
+  p.flatpak_main = [&env](const ArgList& args) { return flatpak_main(args, env); };
   p.runner_mode = [&env](const ArgList& args, bool stop, const std::string& manifest_path) {
     return runner_mode_run(args, stop, manifest_path, env);
   };

@@ -15,9 +15,11 @@
 #include "backend/launcher_cli.hpp"
 #include "backend/stack_stop.hpp"
 #include "extension_reconcile/provisioning.hpp"
+#include "flatpak/steps.hpp"
 #include "korvo/manifest/capsule_roots.hpp"
 #include "korvo/manifest/environment.hpp"
 #include "korvo/manifest/runner_values.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
@@ -351,14 +353,14 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"host audio runtime directory", step_host_audio_dir},
       StartupStep{"capsule roots", step_capsule_roots},
       StartupStep{"session environment", step_session_env},
-      // Here: Flatpak signal handlers.
+      StartupStep{"Flatpak signal handlers", step_flatpak_signals},
       // One-shot modes.
       StartupStep{"stop", step_stop},
       StartupStep{"ensure extensions", step_ensure_extensions},
-      // Here: the Flatpak ADB port.
+      StartupStep{"Flatpak ADB port", step_flatpak_adb_port},
       StartupStep{"session settings", step_session_settings},
       StartupStep{"AppArmor profile", step_apparmor},
-      // Here: Flatpak host prerequisites.
+      StartupStep{"Flatpak host prerequisites", step_flatpak_prerequisites},
       StartupStep{"mode flags", step_mode_flags},
       StartupStep{"Deck session", step_deck},
       StartupStep{"run options", step_run_options},
@@ -368,7 +370,7 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"daemon command line", step_daemon_command},
       StartupStep{"replaced release", step_stop_replaced_release},
       StartupStep{"session directories", step_prepare_session_dirs},
-      // Here: the Flatpak ADB port file.
+      StartupStep{"Flatpak ADB port file", step_flatpak_adb_port_file},
       StartupStep{"desktop-hint hygiene", step_desktop_hint_hygiene},
       StartupStep{"rotation lock", step_rotation_lock},
       StartupStep{"Vulkan loader staging", step_vulkan_staging},
@@ -380,7 +382,7 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"provisioning", step_provision},
       StartupStep{"components", step_components},
       StartupStep{"target", step_target},
-      // Here: Flatpak supervision.
+      StartupStep{"Flatpak supervision", step_flatpak_supervise},
       StartupStep{"finish", step_finish},
   };
   return steps;
@@ -406,6 +408,7 @@ Status runner_mode_run(const ArgList& args, bool stop, const std::string& manife
   startup.manifest_path = manifest_path;
   startup.env = env;
   startup.stop_stack = [&startup](const manifest::LaunchManifest& m) {
+    set_child_wait_interrupt(nullptr);  // a requested termination must not cut the stop short
     (void)runner_stop_stack(m, {startup.env, startup.clock});  // a failed start's clean-up: warnings only
   };
   return run_startup(startup, runner_startup_steps());

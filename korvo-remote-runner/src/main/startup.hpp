@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/readiness.hpp"
+#include "flatpak/session.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
 #include "main/arguments.hpp"
@@ -54,6 +55,7 @@ struct Startup {
   // The paths the host staging steps look at; tests point them into temporary trees.
   std::string apparmor_profile_dir = std::string(kAppArmorProfileDir);
   std::span<const std::string_view> host_vulkan_loaders = kHostVulkanLoaders;
+  HostDevicePaths host_devices;
 
   // Results of the steps, in the order they appear.
   manifest::LaunchManifest manifest;

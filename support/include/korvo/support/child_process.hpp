@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,14 @@ struct CapturedOutput {
   std::string err;  // standard error, when captured
   bool success() const;
 };
+
+// A stop request that ends every wait for a child of this process: once the flag is raised, the
+// waited child is sent SIGTERM (SIGKILL when it has not gone within a second), reaped, and the
+// wait fails with kind Interrupted. Signal handlers that only raise a flag (the runner's Flatpak
+// mode) would otherwise leave a process stuck behind a child that never ends. None (the
+// default): a wait ends only with the child.
+void set_child_wait_interrupt(const std::atomic<bool>* flag);
+const std::atomic<bool>* child_wait_interrupt();
 
 // Starts the program; the error is the system's description alone. Capture is not offered
 // here (use run_process).

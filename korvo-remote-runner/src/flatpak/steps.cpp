@@ -1,0 +1,46 @@
+#include "flatpak/steps.hpp"
+
+#include "backend/stack_stop.hpp"
+#include "flatpak/session.hpp"
+#include "korvo/support/child_process.hpp"
+#include "korvo/support/utf8.hpp"
+
+namespace korvo::runner {
+namespace {
+
+StepResult done_or(Status status) {
+  if (!status) return std::unexpected(std::move(status.error()));
+  return Flow::Next;
+}
+
+}  // namespace
+
+StepResult step_flatpak_signals(Startup& s) {
+  auto flag = runner_register_flatpak_signal_handlers(s.env);
+  if (!flag) return std::unexpected(std::move(flag.error()));
+  if (*flag != nullptr) s.termination = *flag;
+  return Flow::Next;
+}
+
+StepResult step_flatpak_adb_port(Startup& s) {
+  auto id = s.env.get("KORVO_FLATPAK_ID");
+  if (id && !utf8_valid(*id)) id.reset();
+  return done_or(runner_flatpak_adb_port(s.manifest, id));
+}
+
+StepResult step_flatpak_prerequisites(Startup& s) {
+  return done_or(runner_check_flatpak_host_prerequisites(s.manifest, s.env, s.host_devices));
+}
+
+StepResult step_flatpak_adb_port_file(Startup& s) { return done_or(runner_write_flatpak_adb_port_file(s.manifest, s.env)); }
+
+StepResult step_flatpak_supervise(Startup& s) {
+  if (s.termination == nullptr) return Flow::Next;
+  FlatpakStop stop = [&s](const manifest::LaunchManifest& m) {
+    set_child_wait_interrupt(nullptr);  // the stop's own commands must run to their end
+    return runner_stop_stack(m, {s.env, s.clock});
+  };
+  return done_or(runner_supervise_flatpak_session(s.manifest, *s.termination, s.clock, stop));
+}
+
+}  // namespace korvo::runner

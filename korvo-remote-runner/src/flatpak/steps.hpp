@@ -1,0 +1,14 @@
+#pragma once
+
+#include "main/startup.hpp"
+
+namespace korvo::runner {
+
+// The Flatpak-mode steps of the start-up; each does nothing outside Flatpak mode.
+StepResult step_flatpak_signals(Startup& s);
+StepResult step_flatpak_adb_port(Startup& s);
+StepResult step_flatpak_prerequisites(Startup& s);
+StepResult step_flatpak_adb_port_file(Startup& s);
+StepResult step_flatpak_supervise(Startup& s);
+
+}  // namespace korvo::runner
