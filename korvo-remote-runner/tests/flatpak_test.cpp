@@ -519,5 +519,75 @@ TEST(FlatpakSession, Supervision) {
   EXPECT_FALSE(runner_supervise_flatpak_session(b.manifest, flag, clock, stop));
 }
 
+// A copy of the built runner named korvo-flatpak in a bubblewrap sandbox with a fake /app and
+// /.flatpak-info: every check passes on the real fixed paths and the host command is reached.
+TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
+  auto usable = run_process({.argv = {"bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "true"},
+                             .environment = {"PATH=/usr/bin:/bin"},
+                             .stdin_mode = StdioMode::Null,
+                             .stdout_mode = StdioMode::Capture,
+                             .stderr_mode = StdioMode::Capture});
+  if (!usable || !usable->success()) {
+    GTEST_SKIP() << "bwrap cannot create namespaces here: " << (usable ? usable->err : usable.error().text);
+  }
+  Sandbox box;
+  fs::copy_file(kRunner, box.top + "/app/bin/korvo-flatpak", fs::copy_options::overwrite_existing);
+  Argv argv = {"bwrap", "--ro-bind", "/usr", "/usr", "--ro-bind", "/etc", "/etc"};
+  for (const char* dir : {"bin", "sbin", "lib", "lib64"}) {
+    if (fs::is_symlink(fmt::format("/{}", dir))) {
+      argv.insert(argv.end(), {"--symlink", fs::read_symlink(fmt::format("/{}", dir)).string(), fmt::format("/{}", dir)});
+    }
+  }
+  argv.insert(argv.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--bind", box.top, box.top, "--ro-bind",
+                           kFakes, kFakes, "--ro-bind", box.top + "/app", "/app", "--ro-bind", box.paths.info_file,
+                           "/.flatpak-info", "/app/bin/korvo-flatpak", "stop"});
+  auto ran = run_process({.argv = argv,
+                          .environment = {"PATH=" + kFakes + ":/usr/bin:/bin", "KORVO_FAKE_CALLS=" + box.calls,
+                                          "FLATPAK_ID=" + kId, "XDG_RUNTIME_DIR=/run/user/1000"},
+                          .stdin_mode = StdioMode::Null,
+                          .stdout_mode = StdioMode::Capture,
+                          .stderr_mode = StdioMode::Capture});
+  ASSERT_TRUE(ran) << ran.error().text;
+  EXPECT_TRUE(ran->success()) << ran->err;
+  EXPECT_EQ(box.host_calls(), (std::vector<Argv>{plus(box.engine_prefix(), {"--stop"})}));
+}
+
+// The built runner in Flatpak mode: a fresh stack on the specified port, supervised until SIGINT,
+// which stops the stack; the runner then exits 0 instead of dying of the signal.
+TEST(FlatpakSession, SigintDuringSupervisionStopsTheStack) {
+  RunnerBundle b(R"(, "--adb-server-port", "5037")");
+  std::string text = read_text(b.manifest);
+  const std::string host = "graphics_backend = \"host\"";
+  text.replace(text.find(host), host.size(), "graphics_backend = \"guest\"");
+  write_text(b.manifest, text);
+  std::string probes = b.dir / "probes";
+  for (const char* name : {"wl-copy", "unshare"}) write_script(probes + "/" + name, "#!/bin/sh\nexit 0\n");
+  std::string err = b.dir / "stderr";
+  auto runner = spawn_process(
+      {.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\"", kRunner, "--manifest", b.manifest},
+       .environment = {"PATH=" + probes + ":" + kFakes + ":/usr/bin:/bin", "HOME=" + b.dir.str(), "KORVO_FAKE_CALLS=" + b.calls,
+                       "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1", "KORVO_FLATPAK_ID=" + kId, "WAYLAND_DISPLAY=wayland-test",
+                       "KORVO_TEST_STDERR=" + err},
+       .stdin_mode = StdioMode::Null});
+  ASSERT_TRUE(runner) << runner.error().text;
+  ASSERT_TRUE(eventually([&] { return read_text(err).find("supervising the Flatpak session") != std::string::npos; }))
+      << read_text(err);
+  EXPECT_EQ(read_text(b.root + "/run/adb-port"), "18322\n");
+  auto records = read_process_registry(b.root + "/run/runner-processes.json");
+  ASSERT_TRUE(records && !records->empty());
+  ProcessRecord daemon = records->front();
+  EXPECT_TRUE(process_record_is_live(daemon));
+  EXPECT_NE(read_text(fmt::format("/proc/{}/cmdline", daemon.pid)).find(std::string_view("--adb-server-port\0" "18322", 23)),
+            std::string::npos);
+
+  ASSERT_EQ(::kill(runner->pid(), SIGINT), 0);
+  auto status = runner->wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(wait_status_text(*status), "exit status: 0") << read_text(err);
+  EXPECT_FALSE(process_record_is_live(daemon));
+  auto shutdown = calls(b.calls);
+  EXPECT_NE(std::find(shutdown.begin(), shutdown.end(), Argv{"korvo", "shutdown"}), shutdown.end());
+}
+
 }  // namespace
 }  // namespace korvo::runner

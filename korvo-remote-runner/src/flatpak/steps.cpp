@@ -3,6 +3,7 @@
 #include "backend/stack_stop.hpp"
 #include "flatpak/session.hpp"
 #include "korvo/support/child_process.hpp"
+#include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
 
 namespace korvo::runner {
@@ -40,6 +41,8 @@ StepResult step_flatpak_supervise(Startup& s) {
     set_child_wait_interrupt(nullptr);  // the stop's own commands must run to their end
     return runner_stop_stack(m, {s.env, s.clock});
   };
+  // Tells the user why the command stays: it ends with the session.
+  log::info("supervising the Flatpak session until it ends or SIGTERM, SIGINT or SIGHUP arrives");
   return done_or(runner_supervise_flatpak_session(s.manifest, *s.termination, s.clock, stop));
 }
 
