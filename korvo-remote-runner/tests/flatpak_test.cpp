@@ -11,6 +11,8 @@
 #include "flatpak/personality.hpp"
 #include "flatpak/sandbox.hpp"
 #include "flatpak/session.hpp"
+#include "korvo/protocol/json.hpp"
+#include "korvo/protocol/messages.hpp"
 #include "test_support.hpp"
 
 namespace korvo::runner {
@@ -552,33 +554,52 @@ TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
   EXPECT_EQ(box.host_calls(), (std::vector<Argv>{plus(box.engine_prefix(), {"--stop"})}));
 }
 
-// The built runner in Flatpak mode: a fresh stack on the specified port, supervised until SIGINT,
-// which stops the stack; the runner then exits 0 instead of dying of the signal.
-TEST(FlatpakSession, SigintDuringSupervisionStopsTheStack) {
+// The built runner in Flatpak mode with the tests' daemon as the bundle's daemon: a fresh stack
+// on the specified port, supervised; a second start hands its launch to that instance; SIGINT
+// then stops the stack and the first runner exits 0 instead of dying of the signal.
+TEST(FlatpakSession, ExistingInstanceTakesTheLaunchAndSigintStopsTheStack) {
   RunnerBundle b(R"(, "--adb-server-port", "5037")");
   std::string text = read_text(b.manifest);
   const std::string host = "graphics_backend = \"host\"";
   text.replace(text.find(host), host.size(), "graphics_backend = \"guest\"");
   write_text(b.manifest, text);
+  std::string sh = stage_program(b.root, "/bin/sh", "sh");
+  std::string daemon_copy = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
+  protocol::LaunchedRuntimeSummary run;
+  run.package_name = "com.example.game";
+  run.pid = 4242;
+  run.display_session_id = "display-1";
+  fs::remove(b.root + "/bin/korvo-launcher-daemon");
+  write_script(b.root + "/bin/korvo-launcher-daemon",
+               fmt::format("#!{}\nexec '{}' --protocol-socket --record '{}' --answer LaunchApp '{}'\n", sh, daemon_copy,
+                           b.dir / "requests", protocol::to_json(protocol::AdminResponsePayload(protocol::response::LaunchedRuntime{run}))));
   std::string probes = b.dir / "probes";
   for (const char* name : {"wl-copy", "unshare"}) write_script(probes + "/" + name, "#!/bin/sh\nexit 0\n");
+  const Vars flatpak = {{"PATH", probes + ":" + kFakes + ":/usr/bin:/bin"}, {"KORVO_FLATPAK_ID", kId},
+                        {"WAYLAND_DISPLAY", "wayland-test"}};
   std::string err = b.dir / "stderr";
-  auto runner = spawn_process(
-      {.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\"", kRunner, "--manifest", b.manifest},
-       .environment = {"PATH=" + probes + ":" + kFakes + ":/usr/bin:/bin", "HOME=" + b.dir.str(), "KORVO_FAKE_CALLS=" + b.calls,
-                       "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1", "KORVO_FLATPAK_ID=" + kId, "WAYLAND_DISPLAY=wayland-test",
-                       "KORVO_TEST_STDERR=" + err},
-       .stdin_mode = StdioMode::Null});
+  std::vector<std::string> environment = {"HOME=" + b.dir.str(), "KORVO_FAKE_CALLS=" + b.calls,
+                                          "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1", "KORVO_TEST_STDERR=" + err};
+  for (const auto& [k, v] : flatpak) environment.push_back(k + "=" + v);
+  auto runner = spawn_process({.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\"", kRunner, "--manifest", b.manifest},
+                               .environment = environment,
+                               .stdin_mode = StdioMode::Null});
   ASSERT_TRUE(runner) << runner.error().text;
   ASSERT_TRUE(eventually([&] { return read_text(err).find("supervising the Flatpak session") != std::string::npos; }))
       << read_text(err);
   EXPECT_EQ(read_text(b.root + "/run/adb-port"), "18322\n");
   auto records = read_process_registry(b.root + "/run/runner-processes.json");
-  ASSERT_TRUE(records && !records->empty());
+  ASSERT_TRUE(records && records->size() == 1);
   ProcessRecord daemon = records->front();
   EXPECT_TRUE(process_record_is_live(daemon));
-  EXPECT_NE(read_text(fmt::format("/proc/{}/cmdline", daemon.pid)).find(std::string_view("--adb-server-port\0" "18322", 23)),
-            std::string::npos);
+
+  auto second = b.run({"--manifest", b.manifest, "--launch-package", "com.example.game"}, flatpak);
+  ASSERT_TRUE(second) << second.error().text;
+  EXPECT_TRUE(second->success()) << second->err;
+  EXPECT_EQ(second->err, "");
+  EXPECT_NE(read_text(b.dir / "requests").find("\"LaunchApp\":{\"package_name\":\"com.example.game\""), std::string::npos)
+      << read_text(b.dir / "requests");
+  EXPECT_EQ(read_process_registry(b.root + "/run/runner-processes.json").value_or(std::vector<ProcessRecord>{}).size(), 1u);
 
   ASSERT_EQ(::kill(runner->pid(), SIGINT), 0);
   auto status = runner->wait();

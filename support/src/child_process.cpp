@@ -215,9 +215,9 @@ Result<CapturedOutput> run_process(const SpawnRequest& request) {
   return output;
 }
 
-void set_child_wait_interrupt(const std::atomic<bool>* flag) { g_interrupt.store(flag); }
+void watch_termination_request(const std::atomic<bool>* flag) { g_interrupt.store(flag); }
 
-const std::atomic<bool>* child_wait_interrupt() { return g_interrupt.load(); }
+bool termination_requested() { return interrupted(); }
 
 std::string wait_status_text(int wait_status) {
   if (WIFEXITED(wait_status)) return fmt::format("exit status: {}", WEXITSTATUS(wait_status));

@@ -115,7 +115,7 @@ TEST(ChildProcess, AnUnwaitedChildIsEndedWithItsOwner) {
 // raised the child is ended and the wait fails as interrupted, with or without captured output.
 TEST(ChildProcess, AnInterruptFlagEndsTheWaitAndTheChild) {
   std::atomic<bool> flag{false};
-  set_child_wait_interrupt(&flag);
+  watch_termination_request(&flag);
   auto ended = run_process({.argv = {"sh", "-c", "echo out; exit 3"}, .environment = {"PATH=/usr/bin:/bin"},
                             .stdout_mode = StdioMode::Capture});
   ASSERT_TRUE(ended);
@@ -135,7 +135,7 @@ TEST(ChildProcess, AnInterruptFlagEndsTheWaitAndTheChild) {
     EXPECT_EQ(waited.error().kind, ErrorKind::Interrupted);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   }
-  set_child_wait_interrupt(nullptr);
+  watch_termination_request(nullptr);
 }
 
 TEST(Directories, MakeDirectoriesAndPrivateRuntimeDirChecks) {

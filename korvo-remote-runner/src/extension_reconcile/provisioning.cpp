@@ -12,6 +12,7 @@
 #include "backend/launcher_cli.hpp"
 #include "extension_reconcile/version_order.hpp"
 #include "korvo/protocol/json_error.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/sha256.hpp"
 #include "korvo/support/unique_fd.hpp"
@@ -160,6 +161,11 @@ Status extension_reconcile_wait_ready(std::string_view admin_socket, const Requi
       return fail(ErrorKind::TimedOut,
                   fmt::format("required extension not ready after {}s: {}",
                               std::chrono::duration_cast<std::chrono::seconds>(timeout).count(), *reason));
+    }
+    // A stop request (Flatpak mode's signals) ends the wait; the start-up then stops the stack.
+    if (termination_requested()) {
+      return fail(ErrorKind::Interrupted,
+                  fmt::format("termination requested while waiting for extension {} to become ready", required.id));
     }
     clock.sleep(interval);
   }

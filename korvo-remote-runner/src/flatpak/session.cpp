@@ -15,6 +15,7 @@
 #include <fmt/ranges.h>
 
 #include "backend/components.hpp"
+#include "backend/daemon_client.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
@@ -55,7 +56,7 @@ Result<const std::atomic<bool>*> runner_register_flatpak_signal_handlers(const P
       return std::unexpected(Error::from_errno(err, fmt::format("register Flatpak {} handler", name)));
     }
   }
-  set_child_wait_interrupt(&g_termination);
+  watch_termination_request(&g_termination);
   return &g_termination;
 }
 
@@ -142,6 +143,22 @@ std::optional<FlatpakLaunchTarget> runner_existing_instance_launch_target(
   if (launch_package) return FlatpakLaunchTarget{*launch_package, std::nullopt};
   if (!no_app && capsule) return FlatpakLaunchTarget{capsule->primary_package, capsule->entry_activity};
   return std::nullopt;
+}
+
+bool runner_flatpak_instance_reachable(std::string_view control_socket_path) {
+  auto admin = runner_bootstrap_exchange(control_socket_path);
+  return admin && runner_admin_list_installed_apps(*admin).has_value();
+}
+
+Status runner_launch_in_existing_flatpak_instance(std::string_view control_socket_path, std::string_view package,
+                                                  const std::optional<std::string>& activity, bool headless) {
+  auto admin = runner_bootstrap_exchange(control_socket_path);
+  if (!admin) return fail(admin.error().kind, fmt::format("connect existing Flatpak instance: {}", admin.error().text));
+  auto launched = runner_admin_launch_app(*admin, package, activity, headless);
+  if (!launched) {
+    return fail(launched.error().kind, fmt::format("launch in existing Flatpak instance: {}", launched.error().text));
+  }
+  return {};
 }
 
 Status runner_flatpak_ensure_desktop_ui(const manifest::LaunchManifest& manifest, const BackendContext& context) {

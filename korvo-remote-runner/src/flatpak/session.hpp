@@ -65,6 +65,14 @@ std::optional<FlatpakLaunchTarget> runner_existing_instance_launch_target(
     const std::optional<std::string>& launch_package, const std::optional<manifest::CapsulePolicy>& capsule,
     bool no_app);
 
+// An instance of this Flatpak already answers on the control socket: its bootstrap exchange and
+// an installed-apps listing both succeed.
+bool runner_flatpak_instance_reachable(std::string_view control_socket_path);
+
+// Hands the launch to that instance instead of starting a second stack.
+Status runner_launch_in_existing_flatpak_instance(std::string_view control_socket_path, std::string_view package,
+                                                  const std::optional<std::string>& activity, bool headless);
+
 // Starts again whichever desktop component of a running instance is gone.
 Status runner_flatpak_ensure_desktop_ui(const manifest::LaunchManifest& manifest, const BackendContext& context);
 

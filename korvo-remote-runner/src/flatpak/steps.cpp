@@ -2,6 +2,7 @@
 
 #include "backend/stack_stop.hpp"
 #include "flatpak/session.hpp"
+#include "process_registry/stack_processes.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
@@ -33,12 +34,36 @@ StepResult step_flatpak_prerequisites(Startup& s) {
   return done_or(runner_check_flatpak_host_prerequisites(s.manifest, s.env, s.host_devices));
 }
 
+StepResult step_existing_flatpak_instance(Startup& s) {
+  auto id = s.env.get("KORVO_FLATPAK_ID");
+  if (!id || !utf8_valid(*id)) return Flow::Next;
+  const manifest::LaunchManifest& m = s.manifest;
+  if (!runner_flatpak_instance_reachable(m.control_socket_path)) return Flow::Next;
+  if (auto owner = flatpak_check_instance_owner(m.control_socket_path, m.remote_root, *id); !owner) {
+    return std::unexpected(std::move(owner.error()));
+  }
+  if (s.options.desktop) {
+    if (auto ensured = runner_flatpak_ensure_desktop_ui(m, {s.env, s.clock}); !ensured) {
+      return std::unexpected(std::move(ensured.error()));
+    }
+  }
+  auto target = runner_existing_instance_launch_target(s.options.launch_package, m.capsule, s.options.no_app);
+  if (target) {
+    if (auto launched = runner_launch_in_existing_flatpak_instance(m.control_socket_path, target->package,
+                                                                   target->activity, s.options.headless);
+        !launched) {
+      return std::unexpected(std::move(launched.error()));
+    }
+  }
+  return Flow::Done;
+}
+
 StepResult step_flatpak_adb_port_file(Startup& s) { return done_or(runner_write_flatpak_adb_port_file(s.manifest, s.env)); }
 
 StepResult step_flatpak_supervise(Startup& s) {
   if (s.termination == nullptr) return Flow::Next;
   FlatpakStop stop = [&s](const manifest::LaunchManifest& m) {
-    set_child_wait_interrupt(nullptr);  // the stop's own commands must run to their end
+    watch_termination_request(nullptr);  // the stop's own commands must run to their end
     return runner_stop_stack(m, {s.env, s.clock});
   };
   // Tells the user why the command stays: it ends with the session.

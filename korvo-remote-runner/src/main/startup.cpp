@@ -365,7 +365,7 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"Deck session", step_deck},
       StartupStep{"run options", step_run_options},
       StartupStep{"mobile launcher check", step_mobile_launcher_check},
-      // Here: an already running Flatpak instance.
+      StartupStep{"existing Flatpak instance", step_existing_flatpak_instance},
       // A fresh start.
       StartupStep{"daemon command line", step_daemon_command},
       StartupStep{"replaced release", step_stop_replaced_release},
@@ -408,7 +408,7 @@ Status runner_mode_run(const ArgList& args, bool stop, const std::string& manife
   startup.manifest_path = manifest_path;
   startup.env = env;
   startup.stop_stack = [&startup](const manifest::LaunchManifest& m) {
-    set_child_wait_interrupt(nullptr);  // a requested termination must not cut the stop short
+    watch_termination_request(nullptr);  // a requested termination must not cut the stop short
     (void)runner_stop_stack(m, {startup.env, startup.clock});  // a failed start's clean-up: warnings only
   };
   return run_startup(startup, runner_startup_steps());

@@ -52,13 +52,14 @@ struct CapturedOutput {
   bool success() const;
 };
 
-// A stop request that ends every wait for a child of this process: once the flag is raised, the
-// waited child is sent SIGTERM (SIGKILL when it has not gone within a second), reaped, and the
-// wait fails with kind Interrupted. Signal handlers that only raise a flag (the runner's Flatpak
-// mode) would otherwise leave a process stuck behind a child that never ends. None (the
-// default): a wait ends only with the child.
-void set_child_wait_interrupt(const std::atomic<bool>* flag);
-const std::atomic<bool>* child_wait_interrupt();
+// The process's termination request: a flag that signal handlers raise (the runner's Flatpak
+// mode turns SIGTERM, SIGINT and SIGHUP into one). Once it is raised every wait for a child ends:
+// the child is sent SIGTERM (SIGKILL when it has not gone within a second), reaped, and the wait
+// fails with kind Interrupted, so that a stop request never leaves the process stuck behind a
+// child that does not end. Other long waits look at termination_requested(). None (the
+// default): nothing is watched and a wait ends only with the child.
+void watch_termination_request(const std::atomic<bool>* flag);
+bool termination_requested();
 
 // Starts the program; the error is the system's description alone. Capture is not offered
 // here (use run_process).
