@@ -521,6 +521,32 @@ TEST(FlatpakSession, Supervision) {
   EXPECT_FALSE(runner_supervise_flatpak_session(b.manifest, flag, clock, stop));
 }
 
+// --desktop on a running instance whose launcher died but whose shell lives: only the launcher
+// is started again.
+TEST(FlatpakSession, DesktopComponentsOfARunningInstance) {
+  Bundle b;
+  b.env.set("KORVO_FLATPAK_ID", kId);
+  std::string shell = stage_program(b.root, "/bin/sleep", "korvo-launcher-shell");
+  std::string sh = stage_program(b.root, "/bin/sh", "sh");
+  std::string sleeper = stage_program(b.root, "/bin/sleep", "sleep");
+  b.manifest.shell_binary = shell;
+  b.manifest.apps_ui_binary = b.root + "/bin/korvo-launcher-apps-ui";
+  write_script(b.manifest.apps_ui_binary, fmt::format("#!{}\n'{}' 60\n", sh, sleeper));
+  ChildProcess live_shell = start({shell, "60"});
+  const std::string registry = process_registry_path(b.manifest);
+  ASSERT_TRUE(eventually([&] { return record_process(registry, live_shell.pid(), b.root).has_value(); }));
+  auto records = read_process_registry(registry);
+  ASSERT_TRUE(records);
+  records->push_back({std::int32_t(live_shell.pid()), 1, b.manifest.apps_ui_binary});  // gone: another start time
+  ASSERT_TRUE(write_process_registry(registry, *records));
+
+  WaitClock clock = WaitClock::system();
+  ASSERT_TRUE(runner_flatpak_ensure_desktop_ui(b.manifest, {b.env, clock}));
+  auto started = calls(b.calls_file);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0][3], b.manifest.session_dir + "/launcher-apps-ui.log");
+}
+
 // A copy of the built runner named korvo-flatpak in a bubblewrap sandbox with a fake /app and
 // /.flatpak-info: every check passes on the real fixed paths and the host command is reached.
 TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
