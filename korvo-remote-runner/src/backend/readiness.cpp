@@ -15,36 +15,28 @@
 #include "process_registry/stack_processes.hpp"
 
 namespace korvo::runner {
-namespace {
 
-// Wakes the wait as soon as something appears in the socket's directory, so a socket bound just
-// after a look is seen at once rather than a poll interval later; each wait is still bounded by
-// the interval, for the termination flag and the Flatpak check.
-class DirectoryWatch {
- public:
-  explicit DirectoryWatch(std::string_view socket_path) {
-    auto dir = path_parent(socket_path);
-    if (!dir) return;
-    std::string name = dir->empty() ? std::string(".") : std::string(*dir);
-    fd_ = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (fd_ && ::inotify_add_watch(fd_.get(), name.c_str(), IN_CREATE | IN_MOVED_TO) < 0) fd_.reset();
+// A socket bound just after a look is seen at once rather than a poll interval later; each wait
+// is still bounded by the interval, for the termination flag and the Flatpak check.
+void SocketDirectoryWatch::add(std::string_view socket_path) {
+  auto dir = path_parent(socket_path);
+  if (!dir) return;
+  std::string name = dir->empty() ? std::string(".") : std::string(*dir);
+  if (!fd_) fd_ = UniqueFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  // A directory watched already keeps its watch; one that cannot be watched leaves the others.
+  if (fd_ && ::inotify_add_watch(fd_.get(), name.c_str(), IN_CREATE | IN_MOVED_TO) >= 0) watching_ = true;
+}
+
+void SocketDirectoryWatch::wait(const WaitClock& clock, std::chrono::milliseconds interval) {
+  if (!watching_ || !clock.wait_readable) {
+    clock.sleep(interval);
+    return;
   }
-  void wait(const WaitClock& clock, std::chrono::milliseconds interval) {
-    if (!fd_ || !clock.wait_readable) {
-      clock.sleep(interval);
-      return;
-    }
-    clock.wait_readable(fd_.get(), interval);
-    char events[4096];
-    while (::read(fd_.get(), events, sizeof events) > 0) {
-    }
+  clock.wait_readable(fd_.get(), interval);
+  char events[4096];
+  while (::read(fd_.get(), events, sizeof events) > 0) {
   }
-
- private:
-  UniqueFd fd_;
-};
-
-}  // namespace
+}
 
 std::string launcher_protocol_socket_path(std::string_view control_socket_path) {
   std::size_t slash = control_socket_path.rfind('/');
@@ -57,7 +49,9 @@ Status runner_wait_for_control_socket(const manifest::LaunchManifest& manifest, 
   const auto deadline = context.clock.now() + kReadinessTimeout;
   const std::string path(socket_path);
   const std::string registry = process_registry_path(manifest);
-  DirectoryWatch watch(socket_path);
+  SocketDirectoryWatch own_watch;
+  SocketDirectoryWatch& watch = context.watch ? *context.watch : own_watch;
+  watch.add(socket_path);
   while (true) {
     if (context.clock.now() >= deadline) {
       return fail(ErrorKind::TimedOut, fmt::format("control socket {} did not appear within {}s", socket_path,

@@ -9,6 +9,7 @@
 
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
+#include "korvo/support/unique_fd.hpp"
 #include "korvo/support/wait_clock.hpp"
 #include "main/process_env.hpp"
 
@@ -27,10 +28,26 @@ struct BackendContext {
   const WaitClock& clock;
 };
 
+// Wakes a readiness wait as soon as something appears in a watched directory. One is kept for
+// the whole start-up: closing an inotify descriptor waits out a kernel grace period (8 to 18 ms
+// here), which the start-up should not spend before its launch request.
+class SocketDirectoryWatch {
+ public:
+  // Watches the socket's directory too; without a watch the waits only sleep.
+  void add(std::string_view socket_path);
+  // At most `interval`: until something appears in a watched directory.
+  void wait(const WaitClock& clock, std::chrono::milliseconds interval);
+
+ private:
+  UniqueFd fd_;
+  bool watching_ = false;
+};
+
 struct ReadinessContext {
   const ProcessEnv& env;
   const WaitClock& clock;
   const std::atomic<bool>* termination = nullptr;  // raised by the Flatpak signal handlers
+  SocketDirectoryWatch* watch = nullptr;           // none: the wait makes its own
 };
 
 // "launcher-protocol.sock" beside the control socket.

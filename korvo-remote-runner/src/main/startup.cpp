@@ -273,7 +273,7 @@ StepResult step_arm_guard(Startup& s) {
 }
 
 StepResult step_wait_for_sockets(Startup& s) {
-  ReadinessContext context{s.env, s.clock, s.termination};
+  ReadinessContext context{s.env, s.clock, s.termination, &s.socket_watch};
   for (const std::string& socket :
        {s.manifest.control_socket_path, launcher_protocol_socket_path(s.manifest.control_socket_path)}) {
     if (auto ready = runner_wait_for_control_socket(s.manifest, socket, context); !ready) {

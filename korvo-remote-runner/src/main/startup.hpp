@@ -66,6 +66,7 @@ struct Startup {
   RunOptions options;
   std::vector<std::string> daemon_args;
   std::vector<std::string> daemon_command;
+  SocketDirectoryWatch socket_watch;  // kept until the run ends: see its comment
   StartupGuard guard;
 };
 
