@@ -580,15 +580,65 @@ TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
   EXPECT_EQ(box.host_calls(), (std::vector<Argv>{plus(box.engine_prefix(), {"--stop"})}));
 }
 
+// The built runner in Flatpak mode on a host that has what it needs, standard error into a file.
+struct FlatpakRunner {
+  const RunnerBundle& b;
+  std::string err = b.dir / "stderr";
+  Vars vars;
+  ChildProcess child;
+
+  FlatpakRunner(const RunnerBundle& bundle, ArgList args) : b(bundle) {
+    std::string text = read_text(b.manifest);
+    const std::string host = "graphics_backend = \"host\"";
+    if (auto at = text.find(host); at != std::string::npos) text.replace(at, host.size(), "graphics_backend = \"guest\"");
+    write_text(b.manifest, text);
+    std::string probes = b.dir / "probes";
+    for (const char* name : {"wl-copy", "unshare"}) write_script(probes + "/" + name, "#!/bin/sh\nexit 0\n");
+    vars = {{"PATH", probes + ":" + kFakes + ":/usr/bin:/bin"}, {"KORVO_FLATPAK_ID", kId}, {"WAYLAND_DISPLAY", "wayland-test"}};
+    std::vector<std::string> environment = {"HOME=" + b.dir.str(), "KORVO_FAKE_CALLS=" + b.calls,
+                                            "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1", "KORVO_TEST_STDERR=" + err};
+    for (const auto& [k, v] : vars) environment.push_back(k + "=" + v);
+    Argv argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\"", kRunner, "--manifest", b.manifest};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto started = spawn_process({.argv = std::move(argv), .environment = environment, .stdin_mode = StdioMode::Null});
+    if (!started) throw std::runtime_error(started.error().text);
+    child = std::move(*started);
+  }
+  std::string stderr_text() const { return read_text(err); }
+};
+
+// In Flatpak mode a termination signal also ends a wait for a child program: the child and the
+// stack are stopped, where the runner used to stay behind the child until SIGKILL.
+TEST(FlatpakSession, SigtermWhileWaitingForAChildStopsItAndTheStack) {
+  RunnerBundle b;
+  b.stage_component("korvo-launcher-shell");
+  b.stage_component("korvo-launcher-apps-ui");
+  write_script(b.root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
+                                      "[ \"$1\" != launch ] || exec sleep 60\n");
+  FlatpakRunner runner(b, {"--desktop", "--launch-package", "com.example.game"});
+  auto launching = [&] {
+    auto all = calls(b.calls);
+    return std::find(all.begin(), all.end(), Argv{"korvo", "launch", "com.example.game"}) != all.end();
+  };
+  ASSERT_TRUE(eventually(launching)) << runner.stderr_text();
+  auto records = read_process_registry(b.root + "/run/runner-processes.json");
+  ASSERT_TRUE(records && records->size() == 3) << runner.stderr_text();  // the daemon and both launchers
+
+  ASSERT_EQ(::kill(runner.child.pid(), SIGTERM), 0);
+  auto status = runner.child.wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(wait_status_text(*status), "exit status: 1");
+  EXPECT_TRUE(runner.stderr_text().ends_with("termination requested\n")) << runner.stderr_text();
+  for (const ProcessRecord& r : *records) EXPECT_FALSE(process_record_is_live(r)) << r.executable;
+  auto all = calls(b.calls);
+  EXPECT_NE(std::find(all.begin(), all.end(), Argv{"korvo", "shutdown"}), all.end());
+}
+
 // The built runner in Flatpak mode with the tests' daemon as the bundle's daemon: a fresh stack
 // on the specified port, supervised; a second start hands its launch to that instance; SIGINT
 // then stops the stack and the first runner exits 0 instead of dying of the signal.
 TEST(FlatpakSession, ExistingInstanceTakesTheLaunchAndSigintStopsTheStack) {
   RunnerBundle b(R"(, "--adb-server-port", "5037")");
-  std::string text = read_text(b.manifest);
-  const std::string host = "graphics_backend = \"host\"";
-  text.replace(text.find(host), host.size(), "graphics_backend = \"guest\"");
-  write_text(b.manifest, text);
   std::string sh = stage_program(b.root, "/bin/sh", "sh");
   std::string daemon_copy = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
   protocol::LaunchedRuntimeSummary run;
@@ -599,18 +649,8 @@ TEST(FlatpakSession, ExistingInstanceTakesTheLaunchAndSigintStopsTheStack) {
   write_script(b.root + "/bin/korvo-launcher-daemon",
                fmt::format("#!{}\nexec '{}' --protocol-socket --record '{}' --answer LaunchApp '{}'\n", sh, daemon_copy,
                            b.dir / "requests", protocol::to_json(protocol::AdminResponsePayload(protocol::response::LaunchedRuntime{run}))));
-  std::string probes = b.dir / "probes";
-  for (const char* name : {"wl-copy", "unshare"}) write_script(probes + "/" + name, "#!/bin/sh\nexit 0\n");
-  const Vars flatpak = {{"PATH", probes + ":" + kFakes + ":/usr/bin:/bin"}, {"KORVO_FLATPAK_ID", kId},
-                        {"WAYLAND_DISPLAY", "wayland-test"}};
-  std::string err = b.dir / "stderr";
-  std::vector<std::string> environment = {"HOME=" + b.dir.str(), "KORVO_FAKE_CALLS=" + b.calls,
-                                          "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1", "KORVO_TEST_STDERR=" + err};
-  for (const auto& [k, v] : flatpak) environment.push_back(k + "=" + v);
-  auto runner = spawn_process({.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\"", kRunner, "--manifest", b.manifest},
-                               .environment = environment,
-                               .stdin_mode = StdioMode::Null});
-  ASSERT_TRUE(runner) << runner.error().text;
+  FlatpakRunner first(b, {});
+  const std::string& err = first.err;
   ASSERT_TRUE(eventually([&] { return read_text(err).find("supervising the Flatpak session") != std::string::npos; }))
       << read_text(err);
   EXPECT_EQ(read_text(b.root + "/run/adb-port"), "18322\n");
@@ -619,7 +659,7 @@ TEST(FlatpakSession, ExistingInstanceTakesTheLaunchAndSigintStopsTheStack) {
   ProcessRecord daemon = records->front();
   EXPECT_TRUE(process_record_is_live(daemon));
 
-  auto second = b.run({"--manifest", b.manifest, "--launch-package", "com.example.game"}, flatpak);
+  auto second = b.run({"--manifest", b.manifest, "--launch-package", "com.example.game"}, first.vars);
   ASSERT_TRUE(second) << second.error().text;
   EXPECT_TRUE(second->success()) << second->err;
   EXPECT_EQ(second->err, "");
@@ -627,8 +667,8 @@ TEST(FlatpakSession, ExistingInstanceTakesTheLaunchAndSigintStopsTheStack) {
       << read_text(b.dir / "requests");
   EXPECT_EQ(read_process_registry(b.root + "/run/runner-processes.json").value_or(std::vector<ProcessRecord>{}).size(), 1u);
 
-  ASSERT_EQ(::kill(runner->pid(), SIGINT), 0);
-  auto status = runner->wait();
+  ASSERT_EQ(::kill(first.child.pid(), SIGINT), 0);
+  auto status = first.child.wait();
   ASSERT_TRUE(status);
   EXPECT_EQ(wait_status_text(*status), "exit status: 0") << read_text(err);
   EXPECT_FALSE(process_record_is_live(daemon));
