@@ -152,9 +152,11 @@ void runner_startup(benchmark::State& state) {
   const Bundle& b = bundle();
   QuietOutput quiet;
   for (auto _ : state) {
-    Startup s = startup_of(b);
-    auto ran = korvo::runner::run_startup(s, korvo::runner::runner_startup_steps());
+    auto s = std::make_unique<Startup>(startup_of(b));
+    auto ran = korvo::runner::run_startup(*s, korvo::runner::runner_startup_steps());
     state.PauseTiming();
+    // The run's end (its socket watch closed, a kernel grace period) comes after the launch.
+    s.reset();
     b.end_session();
     if (!ran) {
       state.SkipWithError(ran.error().text.c_str());
