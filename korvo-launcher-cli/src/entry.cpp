@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "executor.hpp"
+#include "execute/execute.hpp"
 #include "getprop.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/support/file.hpp"

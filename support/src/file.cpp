@@ -92,13 +92,14 @@ Status make_directories(std::string_view path, mode_t mode) {
   return {};
 }
 
-Status ensure_private_runtime_dir(std::string_view path) {
-  // Something else standing at the final name is refused below with the check's own text.
-  if (auto made = make_directories(path); !made && made.error().kind != ErrorKind::AlreadyExists) return made;
+namespace {
+
+Status secure_runtime_dir(std::string_view path, bool missing_ok) {
   std::string name(path);  // the empty path fails here with the system's not-found error
   UniqueFd fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) {
     int err = errno;
+    if (err == ENOENT && missing_ok && !path.empty()) return {};
     if (err == ELOOP || err == ENOTDIR) {
       return fail(ErrorKind::AlreadyExists,
                   fmt::format("runtime dir {} is not a directory (symlinks are refused)", path));
@@ -116,6 +117,16 @@ Status ensure_private_runtime_dir(std::string_view path) {
   }
   return {};
 }
+
+}  // namespace
+
+Status ensure_private_runtime_dir(std::string_view path) {
+  // Something else standing at the final name is refused below with the check's own text.
+  if (auto made = make_directories(path); !made && made.error().kind != ErrorKind::AlreadyExists) return made;
+  return secure_runtime_dir(path, false);
+}
+
+Status check_existing_private_runtime_dir(std::string_view path) { return secure_runtime_dir(path, true); }
 
 Result<std::string> read_link(const std::string& path) {
   std::string target(256, '\0');

@@ -163,6 +163,14 @@ TEST(Directories, MakeDirectoriesAndPrivateRuntimeDirChecks) {
   }
   EXPECT_TRUE(fs::is_symlink(link));
 
+  // Checked without being created: a missing one passes and stays missing.
+  ASSERT_TRUE(check_existing_private_runtime_dir((dir.path / "missing").string()));
+  EXPECT_FALSE(fs::exists(dir.path / "missing"));
+  ASSERT_FALSE(check_existing_private_runtime_dir(link.string()));
+  ::chmod(open_dir.c_str(), 0770);
+  ASSERT_TRUE(check_existing_private_runtime_dir(open_dir.string()));
+  EXPECT_EQ(fs::status(open_dir).permissions(), fs::perms::owner_all);
+
   if (::getuid() == 0) {
     fs::path foreign = dir.path / "foreign";
     ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);

@@ -1,7 +1,10 @@
 #pragma once
 
-// The command families whose handlers live in files of their own: the sub-executors that take
-// the whole command, and the extension handlers.
+// The command families whose handlers live in files of their own beyond the ones the frame
+// includes directly: the sub-executors that take the whole command, the extension handlers, and
+// the app flows that run without the daemon's endpoint.
+
+#include <string_view>
 
 #include "command.hpp"
 #include "execute/answer.hpp"
@@ -17,5 +20,9 @@ Status run_command(const command::ExtensionsList& command, const DaemonEndpoint&
 Status run_command(const command::ExtensionsInstall& command, const DaemonEndpoint& daemon);
 Status run_command(const command::ExtensionsSetLive& command, const DaemonEndpoint& daemon);
 Status run_command(const command::ExtensionsUninstall& command, const DaemonEndpoint& daemon);
+
+Status run_app_launch_command(std::string_view package_name);
+Status run_app_entry_command(bool headless);
+Status run_launcher_ui_command();
 
 }  // namespace korvo::cli

@@ -32,6 +32,8 @@ Status make_directories(std::string_view path, mode_t mode = 0777);
 // taken away. The checks and the repair are made on the opened directory itself, so a name
 // swapped in between cannot redirect them.
 Status ensure_private_runtime_dir(std::string_view path);
+// The same checks and repair for a directory that is not to be created: a missing one passes.
+Status check_existing_private_runtime_dir(std::string_view path);
 
 // The target of a symbolic link; the error is the system's description alone.
 Result<std::string> read_link(const std::string& path);

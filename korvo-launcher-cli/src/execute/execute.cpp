@@ -1,0 +1,125 @@
+#include "execute/execute.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <type_traits>
+
+#include "args.hpp"
+#include "daemon_start.hpp"
+#include "execute/accounts.hpp"
+#include "execute/apps.hpp"
+#include "execute/display.hpp"
+#include "execute/families.hpp"
+#include "execute/identity.hpp"
+#include "execute/logs.hpp"
+#include "execute/permissions.hpp"
+#include "execute/status.hpp"
+#include "execute/stores.hpp"
+#include "grammar.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/transport/daemon_client.hpp"
+#include "staged_bundle.hpp"
+#include "stdout_writer.hpp"
+
+namespace korvo::cli {
+
+namespace {
+
+template <class C, class... Of>
+inline constexpr bool is_one_of = (std::is_same_v<C, Of> || ...);
+
+template <class C>
+inline constexpr bool is_controls_command =
+    is_one_of<C, command::ControlsList, command::ControlsShow, command::ControlsCreate, command::ControlsSave,
+              command::ControlsImport, command::ControlsExport, command::ControlsValidate, command::ControlsDelete,
+              command::ControlsAssignments, command::ControlsAssign, command::ControlsClear, command::ControlsEdit>;
+template <class C>
+inline constexpr bool is_synthetic_gamepads_command =
+    is_one_of<C, command::SyntheticGamepadsSet, command::SyntheticGamepadsButton, command::SyntheticGamepadsAxes,
+              command::SyntheticGamepadsState, command::SyntheticGamepadsClearRumble>;
+template <class C>
+inline constexpr bool is_graphics_command =
+    is_one_of<C, command::GraphicsListProfiles, command::GraphicsShow, command::GraphicsSetApp,
+              command::GraphicsClearApp, command::GraphicsSetGlobal, command::GraphicsSetGlobalResolution,
+              command::GraphicsSetAppResolution>;
+// Commands the frame finishes before any endpoint is known.
+template <class C>
+inline constexpr bool is_frame_command =
+    is_one_of<C, command::Start, command::AppLaunch, command::AppEntry, command::AppLauncherUi>;
+
+// The flows that start or enter a stack themselves, before any runtime directory is chosen.
+std::optional<Status> run_app_flow(const CliCommand& command) {
+  if (const auto* launch = std::get_if<command::AppLaunch>(&command))
+    return run_app_launch_command(launch->package_name);
+  if (const auto* entry = std::get_if<command::AppEntry>(&command)) return run_app_entry_command(entry->headless);
+  if (std::holds_alternative<command::AppLauncherUi>(command)) return run_launcher_ui_command();
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<transport::LauncherPaths> command_launcher_paths() {
+  const bool override_present = std::getenv("KORVO_LAUNCHER_RUNTIME_DIR") != nullptr;
+  if (auto staged = staged_launcher_runtime_dir(override_present)) {
+    auto paths = transport::launcher_paths(*staged);
+    if (!paths) return paths;
+    if (auto checked = check_existing_private_runtime_dir(paths->runtime_dir); !checked) {
+      return std::unexpected(checked.error());
+    }
+    return paths;
+  }
+  return transport::resolve_launcher_paths();
+}
+
+Status dispatch_command(const CliCommand& command, const DaemonEndpoint& daemon) {
+  return std::visit(
+      [&]<class C>(const C& chosen) -> Status {
+        if constexpr (is_controls_command<C>) {
+          return execute_controls_command(command, daemon);
+        } else if constexpr (is_synthetic_gamepads_command<C>) {
+          return execute_synthetic_gamepads_command(command, daemon);
+        } else if constexpr (is_graphics_command<C>) {
+          return execute_graphics_command(command, daemon);
+        } else if constexpr (std::is_same_v<C, command::Performance>) {
+          return execute_performance_command(chosen.command, daemon);
+        } else if constexpr (is_frame_command<C>) {
+          return fail("this command does not run against a known endpoint");
+        } else {
+          return run_command(chosen, daemon);
+        }
+      },
+      command);
+}
+
+Status execute_command(std::vector<std::string> args) {
+  ArgCursor cursor(std::move(args));
+  auto command = parse_command_line(cursor);
+  if (!command) return fail(std::move(command.error()));
+  if (auto flow = run_app_flow(*command)) return std::move(*flow);
+
+  auto paths = command_launcher_paths();
+  if (!paths) return std::unexpected(std::move(paths.error()));
+
+  if (std::holds_alternative<command::Start>(*command)) {
+    if (auto running = ensure_daemon_running(*paths); !running) return running;
+    write_stdout_lines("daemon is running\n");
+    return {};
+  }
+
+  auto admin_socket = transport::discover_admin_endpoint(paths->bootstrap_socket);
+  if (!admin_socket) {
+    if (std::holds_alternative<command::Shutdown>(*command) &&
+        transport::is_daemon_unreachable_error(admin_socket.error())) {
+      log::write_stderr(
+          fmt::format("korvo: launcher daemon is not running (nothing listens at {}); nothing to shut down\n",
+                      paths->bootstrap_socket));
+      return {};
+    }
+    return std::unexpected(std::move(admin_socket.error()));
+  }
+  return dispatch_command(*command, DaemonEndpoint{std::move(*admin_socket)});
+}
+
+}  // namespace korvo::cli
