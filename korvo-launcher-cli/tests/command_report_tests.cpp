@@ -303,6 +303,12 @@ TEST_F(CommandReports, DisplayAndAbi) {
        0,
        "1920x1080@240dpi\n",
        ""},
+      {{"display-effective", "com.example.missing"},
+       rs::Error{"unknown package com.example.missing"},
+       rq::GetEffectiveDisplaySettings{"com.example.missing"},
+       1,
+       "",
+       "korvo: unknown package com.example.missing\n"},
       {{"display-set-default", "1280", "720", "160"},
        rs::DisplaySettings{{display_settings(false)}},
        rq::SetDefaultDisplaySettings{{1280, 720, 160}},
@@ -414,6 +420,12 @@ TEST_F(CommandReports, DeviceIdentity) {
        "com.example.app: custom (model=X1 manufacturer=<inherit>) suffix=true\n",
        ""},
       {{"identity-show"}, rs::Ack{}, rq::GetDeviceIdentitySettings{}, 1, "", "korvo: unexpected admin payload: Ack\n"},
+      {{"identity-set", "host", "--suffix"},
+       rs::Error{"identity settings are read-only"},
+       rq::SetGlobalDeviceIdentityProfile{p::device_identity::HostAndroid{}, true},
+       1,
+       "",
+       "korvo: identity settings are read-only\n"},
   });
 }
 
@@ -490,6 +502,15 @@ TEST_F(CommandReports, StoresListAndInstallWithoutWaiting) {
   });
   // Neither lookup asked for an install.
   for (const auto& sent : admin_requests()) EXPECT_EQ(sent, "ListAppStores");
+
+  // The daemon refusing the install ends the command before any wait.
+  daemon->script(DaemonSocket::Admin, "ListAppStores", reply::Admin{stores, std::nullopt});
+  daemon->script(DaemonSocket::Admin, "InstallAppStore", reply::Admin{rs::Error{"no network"}, std::nullopt});
+  auto refused = korvo({"stores", "install", "fdroid"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "korvo: no network\n");
+  EXPECT_EQ(admin_requests().back(), p::to_text_form(p::AdminRequestPayload{rq::InstallAppStore{"fdroid"}}));
 }
 
 }  // namespace
