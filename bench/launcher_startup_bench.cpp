@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "child.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
 #include "time_ratio.hpp"
 
 namespace {
@@ -65,7 +67,15 @@ void first_frame(benchmark::State& state, const std::string& program, Env env) {
 void minimal_quick_window(benchmark::State& state) { first_frame(state, KORVO_MINIMAL_QUICK_BIN, {}); }
 BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-void launcher_first_frame(benchmark::State& state) { first_frame(state, KORVO_LAUNCHER_BIN, {}); }
+void launcher_first_frame(benchmark::State& state) {
+  static korvo::testing::TempDir scratch;
+  static auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
+  if (!daemon) {
+    state.SkipWithError(("the test daemon does not start: " + daemon.error().text).c_str());
+    return;
+  }
+  first_frame(state, KORVO_LAUNCHER_BIN, {{"KORVO_LAUNCHER_RUNTIME_DIR", (*daemon)->runtime_dir()}});
+}
 BENCHMARK(launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -7,6 +9,10 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include "korvo/protocol/apps.hpp"
+#include "korvo/support/error.hpp"
 
 namespace korvo::launcher {
 
@@ -50,6 +56,19 @@ class Guarded {
   T value_{};
 };
 
+// A launch not yet settled: its display session once the launch answered without a surface.
+struct LaunchEntry {
+  std::optional<std::string> display_session_id;
+  std::chrono::steady_clock::time_point requested;
+};
+
+// Brings the launcher's window to the front with a token from the desktop (set up on Wayland).
+class WindowActivator {
+ public:
+  virtual ~WindowActivator() = default;
+  virtual Status activate(std::string_view token) = 0;
+};
+
 // The launcher's shared application record: created once at start-up, held by the UI
 // callbacks, the refresh timer, the shell-event reader and every running worker.
 struct LauncherAppState {
@@ -58,8 +77,13 @@ struct LauncherAppState {
   std::string diagnostics_dir;
 
   Guarded<std::optional<std::string>> status_message;
+  Guarded<std::vector<protocol::AppSummary>> installed_apps;
+  Guarded<std::vector<protocol::RunningAppSummary>> running_apps;
   // Packages whose stop is under way.
   Guarded<std::set<std::string>> pending_packages;
+  // By package name.
+  Guarded<std::map<std::string, LaunchEntry>> launching_packages;
+  Guarded<std::shared_ptr<WindowActivator>> activator;
   Guarded<bool> logs_open;
   Guarded<bool> app_stores_open;
   Guarded<bool> extensions_open;
@@ -69,6 +93,17 @@ using SharedState = std::shared_ptr<LauncherAppState>;
 
 // Replaces the status message shown when the pages are next published.
 void launcher_set_status_message(LauncherAppState& state, std::string message);
+
+// Removes the launching entries the predicate picks; true when the number of entries changed
+// (never when the lock is poisoned).
+template <class Pick>
+bool settle_launching_packages(LauncherAppState& state, Pick&& pick) {
+  bool changed = false;
+  state.launching_packages.with([&](std::map<std::string, LaunchEntry>& entries) {
+    changed = std::erase_if(entries, [&](const auto& entry) { return pick(entry.first, entry.second); }) > 0;
+  });
+  return changed;
+}
 
 // A flag's value; false when its lock is poisoned.
 bool read_flag(const Guarded<bool>& flag);

@@ -71,6 +71,16 @@ void LauncherWindow::set_show_diagnostic_actions(bool value) {
   emit show_diagnostic_actions_changed();
 }
 
+void LauncherWindow::set_app_grid_message(const QString& value) {
+  if (app_grid_message_ == value) return;
+  app_grid_message_ = value;
+  emit app_grid_message_changed();
+}
+
+void LauncherWindow::shutdown_stack() {
+  if (shutdown_stack_handler_) shutdown_stack_handler_();
+}
+
 Result<std::unique_ptr<LauncherWindow>> launcher_window_new() {
   if (auto platform = ensure_ui_platform(); !platform) return std::unexpected(platform.error());
   qml_register_types_Korvo_Launcher();

@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "korvo/support/error.hpp"
@@ -24,6 +25,8 @@ class LauncherWindow : public QObject {
   Q_PROPERTY(bool desktop_mode READ desktop_mode WRITE set_desktop_mode NOTIFY desktop_mode_changed)
   Q_PROPERTY(bool show_diagnostic_actions READ show_diagnostic_actions WRITE set_show_diagnostic_actions NOTIFY
                  show_diagnostic_actions_changed)
+  // The launcher's status text, shown with the app grid.
+  Q_PROPERTY(QString app_grid_message READ app_grid_message WRITE set_app_grid_message NOTIFY app_grid_message_changed)
 
  public:
   ~LauncherWindow() override;
@@ -35,10 +38,18 @@ class LauncherWindow : public QObject {
   void set_desktop_mode(bool value);
   bool show_diagnostic_actions() const { return show_diagnostic_actions_; }
   void set_show_diagnostic_actions(bool value);
+  QString app_grid_message() const { return app_grid_message_; }
+  void set_app_grid_message(const QString& value);
+
+  // Callbacks: the UI invokes them, the application code installs their handlers (none: nothing
+  // happens).
+  Q_INVOKABLE void shutdown_stack();
+  void on_shutdown_stack(std::function<void()> handler) { shutdown_stack_handler_ = std::move(handler); }
 
  signals:
   void desktop_mode_changed();
   void show_diagnostic_actions_changed();
+  void app_grid_message_changed();
 
  private:
   LauncherWindow();
@@ -51,6 +62,8 @@ class LauncherWindow : public QObject {
 
   bool desktop_mode_ = true;
   bool show_diagnostic_actions_ = false;
+  QString app_grid_message_;
+  std::function<void()> shutdown_stack_handler_;
 };
 
 using WeakWindow = WeakHandle<LauncherWindow>;

@@ -1,11 +1,21 @@
 #include "shell_events.hpp"
 
+#include <thread>
+
 #include <fmt/format.h>
 
+#include "admin_client.hpp"
+#include "app_workers.hpp"
+#include "gamescope.hpp"
+#include "korvo/protocol/text_form.hpp"
 #include "korvo/support/log.hpp"
+#include "korvo/transport/daemon_client.hpp"
 #include "ui_thread.hpp"
+#include "workers.hpp"
 
 namespace korvo::launcher {
+
+namespace n = protocol::notification;
 
 void read_shell_event_stream(ShellEventStream& stream,
                              const std::function<void(std::chrono::milliseconds)>& pause) {
@@ -26,6 +36,97 @@ void read_shell_event_stream(ShellEventStream& stream,
     pause(shell_event_retry_pause);
     stream.close();
   }
+}
+
+namespace {
+
+bool same_session(const LaunchEntry& entry, const std::string& session) {
+  return entry.display_session_id == session;
+}
+
+void raise_launcher(LauncherAppState& state, const WeakWindow& weak, const std::string& token) {
+  ui_thread::post([weak] { ui_apply_gamescope_visibility(weak, LauncherVisibility::Show); });
+  const bool usable = state.activator.with([&](std::shared_ptr<WindowActivator>& activator) {
+    if (!activator) {
+      log::line("launcher raise skipped: no Wayland activator");
+      return;
+    }
+    if (auto raised = activator->activate(token); !raised) log::info("launcher raise failed: {}", raised.error().text);
+  });
+  if (!usable) log::line("launcher raise skipped: activator mutex poisoned");
+}
+
+void refresh_after_install(const SharedState& state, const WeakWindow& weak) {
+  if (auto started = spawn_refresh_apps_worker(state, weak); !started)
+    log::line(started.error().text);
+}
+
+}  // namespace
+
+void apply_shell_notification(const SharedState& shared, const WeakWindow& weak,
+                              const protocol::AdminNotificationPayload& payload) {
+  LauncherAppState& state = *shared;
+  if (const auto* exited = payload.get_if<n::RuntimeExited>()) {
+    settle_launching_packages(state, [&](const std::string&, const LaunchEntry& entry) {
+      return same_session(entry, exited->display_session_id);
+    });
+    state.pending_packages.with([&](std::set<std::string>& pending) { pending.erase(exited->package_name); });
+    state.running_apps.with([&](std::vector<protocol::RunningAppSummary>& running) {
+      std::erase_if(running, [&](const protocol::RunningAppSummary& app) {
+        return app.package_name == exited->package_name && app.display_session_id == exited->display_session_id;
+      });
+    });
+    publish_app_grid(state, weak);
+  } else if (const auto* stopping = payload.get_if<n::RuntimeStopping>()) {
+    settle_launching_packages(state, [&](const std::string&, const LaunchEntry& entry) {
+      return same_session(entry, stopping->display_session_id);
+    });
+    state.pending_packages.with([&](std::set<std::string>& pending) { pending.insert(stopping->package_name); });
+    publish_app_grid(state, weak);
+  } else if (const auto* front = payload.get_if<n::ForegroundPresentationChanged>()) {
+    const bool settled = settle_launching_packages(state, [&](const std::string& name, const LaunchEntry& entry) {
+      return name == front->package_name || same_session(entry, front->display_session_id);
+    });
+    if (settled) publish_app_grid(state, weak);
+  } else if (const auto* raise = payload.get_if<n::RaiseLauncherWithToken>()) {
+    raise_launcher(state, weak, raise->token);
+  } else if (const auto* store = payload.get_if<n::AppStoreInstallProgress>()) {
+    // A finished install may have brought new apps.
+    if (store->phase == protocol::AppStoreInstallPhase::Done) return refresh_after_install(shared, weak);
+  } else if (const auto* extension = payload.get_if<n::ExtensionInstallProgress>()) {
+    if (extension->phase == protocol::ExtensionInstallPhase::Done) return refresh_after_install(shared, weak);
+  }
+  // Every other notification leaves the launcher as it is.
+}
+
+DaemonShellEventStream::DaemonShellEventStream(SharedState state, WeakWindow weak)
+    : state_(std::move(state)), weak_(std::move(weak)) {}
+
+Result<std::optional<std::string>> DaemonShellEventStream::subscribe() {
+  auto subscription = subscribe_shell_events(state_->admin_socket_path);
+  if (!subscription) return std::unexpected(std::move(subscription.error()));
+  connection_ = std::move(subscription->connection);
+  return std::move(subscription->refusal);
+}
+
+Status DaemonShellEventStream::next() {
+  auto message = transport::read_frame(connection_.get());
+  if (!message) return std::unexpected(std::move(message.error()));
+  const auto* pushed = std::get_if<protocol::message::AdminNotification>(&*message);
+  if (pushed == nullptr)
+    return fail(ErrorKind::InvalidData,
+                fmt::format("unexpected shell event message: {}", protocol::text_form(*message)));
+  apply_shell_notification(state_, weak_, pushed->value.payload);
+  return {};
+}
+
+void DaemonShellEventStream::close() { connection_.reset(); }
+
+Status start_shell_event_reader(const SharedState& state, const WeakWindow& weak) {
+  return start_worker([state, weak] {
+    DaemonShellEventStream stream(state, weak);
+    read_shell_event_stream(stream, [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+  });
 }
 
 }  // namespace korvo::launcher

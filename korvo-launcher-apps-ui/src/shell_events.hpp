@@ -5,7 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "app_state.hpp"
+#include "korvo/protocol/notifications.hpp"
 #include "korvo/support/error.hpp"
+#include "korvo/support/unique_fd.hpp"
+#include "launcher_window.hpp"
 
 namespace korvo::launcher {
 
@@ -29,5 +33,28 @@ class ShellEventStream {
 // Then the daemon is gone: the UI event loop is asked to quit and the reader ends.
 void read_shell_event_stream(ShellEventStream& stream,
                              const std::function<void(std::chrono::milliseconds)>& pause);
+
+// Applies one pushed notification to the shared state: the app grid follows runtimes that stop,
+// exit or come to the front, and a raise brings the window up. One lock at a time, none held
+// while posting.
+void apply_shell_notification(const SharedState& state, const WeakWindow& weak,
+                              const protocol::AdminNotificationPayload& payload);
+
+// The stream on the daemon's admin socket, applying what it reads to the state.
+class DaemonShellEventStream : public ShellEventStream {
+ public:
+  DaemonShellEventStream(SharedState state, WeakWindow weak);
+  Result<std::optional<std::string>> subscribe() override;
+  Status next() override;
+  void close() override;
+
+ private:
+  SharedState state_;
+  WeakWindow weak_;
+  UniqueFd connection_;
+};
+
+// Starts the reader on its own detached thread, for the life of the process.
+Status start_shell_event_reader(const SharedState& state, const WeakWindow& weak);
 
 }  // namespace korvo::launcher

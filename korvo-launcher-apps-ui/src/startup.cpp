@@ -10,13 +10,16 @@
 
 #include <fmt/format.h>
 
+#include "admin_client.hpp"
+#include "app_workers.hpp"
 #include "gamescope.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/support/log.hpp"
+#include "korvo/transport/runtime_dir.hpp"
 #include "options.hpp"
+#include "shell_events.hpp"
 #include "ui_platform.hpp"
 #include "ui_thread.hpp"
-#include "workers.hpp"
 
 namespace korvo::launcher {
 
@@ -47,13 +50,6 @@ void report_first_frame(QQuickWindow& window) {
       static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
-Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& weak) {
-  return start_worker([state, weak] {
-    (void)state;
-    (void)weak;
-  });
-}
-
 }  // namespace
 
 void refresh_tick(const SharedState& state, const WeakWindow& weak) {
@@ -64,6 +60,11 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   auto renderer = choose_renderer();
   if (!renderer) return std::unexpected(renderer.error());
   if (auto id = set_application_id(); !id) return id;
+  // The launcher never starts the daemon: one that does not answer ends it before any window.
+  auto paths = transport::resolve_launcher_paths();
+  if (!paths) return std::unexpected(paths.error());
+  auto admin_socket = bootstrap_get_admin_endpoint(paths->bootstrap_socket);
+  if (!admin_socket) return std::unexpected(admin_socket.error());
 
   auto created = launcher_window_new();
   if (!created) return std::unexpected(ui_error(created.error()));
@@ -78,8 +79,13 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   report_first_frame(*window);
 
   auto state = std::make_shared<LauncherAppState>();
+  state->admin_socket_path = std::move(*admin_socket);
   state->diagnostics_dir = env_text("KORVO_DIAGNOSTICS_DIR").value_or("");
   const bool gamescope_mode = gamescope_test();
+  // The daemon's answer can take long: the window keeps drawing while a worker waits for it.
+  root->on_shutdown_stack([state, weak] {
+    if (auto started = spawn_stack_shutdown_worker(state, weak); !started) log::line(started.error().text);
+  });
 
   QTimer refresh;
   refresh.setInterval(refresh_interval);
@@ -94,9 +100,11 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
     root.reset();
     release_ui_platform();
   };
-  if (auto first = spawn_refresh_apps_worker(state, weak); !first) {
+  Status started = start_shell_event_reader(state, weak);
+  if (started) started = spawn_refresh_apps_worker(state, weak);
+  if (!started) {
     teardown();
-    return first;
+    return started;
   }
   Status loop = gamescope_mode ? run_gamescope_event_loop(*root) : launcher_window_run(*root);
   teardown();

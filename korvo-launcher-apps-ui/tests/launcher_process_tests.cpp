@@ -5,10 +5,15 @@
 #include <thread>
 
 #include "child.hpp"
+#include "frames.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
 #include "x11.hpp"
 
 namespace korvo::launcher {
 namespace {
+
+using testing::frame;
 
 using testing::Child;
 using Env = std::map<std::string, std::optional<std::string>>;
@@ -33,9 +38,40 @@ Env base_env() {
           {"KORVO_LAUNCHER_REPORT_FIRST_FRAME", "1"}};
 }
 
+
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
-TEST(LauncherProcess, NoDisplayIsAnOrdinaryError) {
+using korvo::testing::DaemonSocket;
+using korvo::testing::TestDaemon;
+namespace p = protocol;
+
+// One daemon with the demo inventory serves every launcher of the suite that leaves it running.
+class LauncherProcess : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new korvo::testing::TempDir();
+    daemon_ = start_daemon("shared");
+  }
+  static void TearDownTestSuite() {
+    delete daemon_;
+    delete scratch_;
+  }
+  static TestDaemon* start_daemon(const std::string& name) {
+    auto started = TestDaemon::start(*scratch_ / name, korvo::testing::demo_inventory());
+    return started ? started->release() : nullptr;
+  }
+  // The launcher's environment, its runtime directory the daemon's.
+  static Env env_for(const TestDaemon& daemon) {
+    Env env = base_env();
+    env["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon.runtime_dir();
+    return env;
+  }
+
+  static inline korvo::testing::TempDir* scratch_ = nullptr;
+  static inline TestDaemon* daemon_ = nullptr;
+};
+
+TEST_F(LauncherProcess, NoDisplayIsAnOrdinaryError) {
   Child child(launcher, {}, base_env());
   const int status = child.wait_exit();
   EXPECT_TRUE(exited_with(status, 1)) << "status " << status;
@@ -49,7 +85,7 @@ TEST(LauncherProcess, NoDisplayIsAnOrdinaryError) {
                                 reason + ")\n");
 }
 
-TEST(LauncherProcess, UnknownArgumentEndsBeforeAnyRenderer) {
+TEST_F(LauncherProcess, UnknownArgumentEndsBeforeAnyRenderer) {
   Child child(launcher, {"--show-copy-bundle-path", "--show-copy-bundle-path=1"}, base_env());
   EXPECT_TRUE(exited_with(child.wait_exit(), 1));
   EXPECT_EQ(child.output(), "korvo-launcher-apps-ui: unknown argument: --show-copy-bundle-path=1\n");
@@ -58,7 +94,7 @@ TEST(LauncherProcess, UnknownArgumentEndsBeforeAnyRenderer) {
 // Under Xvfb: OpenGL through Mesa, and the software renderer when Qt's GL integration is off;
 // under gamescope the window's close request still ends the launcher, though a hidden window
 // does not.
-TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
+TEST_F(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
   const auto display = test_display("KORVO_TEST_X11_DISPLAY");
   if (!display) GTEST_SKIP() << "KORVO_TEST_X11_DISPLAY is not set (tests/run-all starts Xvfb)";
   struct Case {
@@ -77,7 +113,7 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
   testing::X11 x11(*display);
   ASSERT_TRUE(x11.connected());
   for (const Case& c : cases) {
-    Env env = base_env();
+    Env env = env_for(*daemon_);
     env["DISPLAY"] = display;
     env["QT_XCB_GL_INTEGRATION"] = c.gl_integration;
     env["XDG_CURRENT_DESKTOP"] = c.desktop;
@@ -100,16 +136,67 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
   }
 }
 
-TEST(LauncherProcess, OpensItsWindowUnderWayland) {
+TEST_F(LauncherProcess, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
   const auto display = test_display("KORVO_TEST_WAYLAND_DISPLAY");
   const auto runtime = test_display("KORVO_TEST_WAYLAND_RUNTIME_DIR");
   if (!display || !runtime) GTEST_SKIP() << "KORVO_TEST_WAYLAND_DISPLAY is not set (tests/run-all starts weston)";
-  Env env = base_env();
+  std::unique_ptr<TestDaemon> daemon(start_daemon("wayland"));
+  ASSERT_TRUE(daemon);
+  Env env = env_for(*daemon);
   env["WAYLAND_DISPLAY"] = display;
   env["XDG_RUNTIME_DIR"] = runtime;
   Child child(launcher, {}, env);
   ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
   EXPECT_NE(child.output().find("korvo-launcher-apps-ui: selected Qt "), std::string::npos) << child.output();
+  ASSERT_TRUE(daemon->wait_for_subscribers(1));
+  daemon->push(p::notification::RaiseLauncherWithToken{"token-1"});
+  EXPECT_TRUE(child.wait_for_line("launcher raise skipped: no Wayland activator")) << child.output();
+}
+
+// No daemon answers on the bootstrap socket: the system's words, exit 1, no window.
+TEST_F(LauncherProcess, EndsWhenNoDaemonAnswers) {
+  const auto display = test_display("KORVO_TEST_X11_DISPLAY");
+  if (!display) GTEST_SKIP() << "KORVO_TEST_X11_DISPLAY is not set (tests/run-all starts Xvfb)";
+  Env env = base_env();
+  env["DISPLAY"] = display;
+  env["KORVO_LAUNCHER_RUNTIME_DIR"] = *scratch_ / "nobody";
+  Child child(launcher, {}, env);
+  EXPECT_TRUE(exited_with(child.wait_exit(), 1));
+  EXPECT_TRUE(child.output().ends_with("korvo-launcher-apps-ui: selected Qt opengl renderer\n"
+                                       "korvo-launcher-apps-ui: No such file or directory (os error 2)\n"))
+      << child.output();
+}
+
+// The stream breaks once (a reply where notifications belong) and the launcher subscribes
+// again; a notification on the new stream is applied; when the daemon goes, the stream ends, the
+// next subscription fails and the launcher closes by itself.
+TEST_F(LauncherProcess, FollowsTheShellEventStreamUntilTheDaemonGoes) {
+  const auto display = test_display("KORVO_TEST_X11_DISPLAY");
+  if (!display) GTEST_SKIP() << "KORVO_TEST_X11_DISPLAY is not set (tests/run-all starts Xvfb)";
+  std::unique_ptr<TestDaemon> daemon(start_daemon("events"));
+  ASSERT_TRUE(daemon);
+  const p::ProtocolMessage ack = p::message::AdminResponse{{1, p::response::Ack{}}};
+  const p::ProtocolMessage stray = p::message::AdminResponse{{9, p::response::Pong{}}};
+  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", korvo::testing::reply::Bytes{frame(ack) + frame(stray)});
+  Env env = env_for(*daemon);
+  env["DISPLAY"] = display;
+  Child child(launcher, {}, env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("korvo-launcher-ui: shell event stream ended: unexpected shell event message: "
+                                  "AdminResponse(AdminResponse { request_id: 9, payload: Pong })"))
+      << child.output();
+  ASSERT_TRUE(daemon->wait_for_subscribers(1));
+  daemon->push(p::notification::RaiseLauncherWithToken{"token-2"});
+  ASSERT_TRUE(child.wait_for_line("launcher raise skipped: no Wayland activator")) << child.output();
+
+  daemon->stop();
+  ASSERT_TRUE(child.wait_for_line("korvo-launcher-ui: shell event stream ended: failed to fill whole buffer"))
+      << child.output();
+  ASSERT_TRUE(child.wait_for_line("korvo-launcher-apps-ui: backend gone; closing the launcher UI")) << child.output();
+  EXPECT_TRUE(exited_with(child.wait_exit(), 0)) << child.output();
+  std::size_t subscriptions = 0;
+  for (const auto& request : daemon->requests()) subscriptions += request.variant == "SubscribeShellEvents";
+  EXPECT_EQ(subscriptions, 2u);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+// The launcher's side of the daemon protocol. Every exchange opens its own connection, sends one
+// request and reads one reply, so any number may run at once on different threads. Each read of
+// a reply is bounded by daemon_reply_timeout: a daemon that accepts and never answers fails the
+// exchange instead of holding a worker (and whatever flag it claimed) for good.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korvo/protocol/messages.hpp"
+#include "korvo/support/error.hpp"
+#include "korvo/support/unique_fd.hpp"
+
+namespace korvo::launcher {
+
+// Well above anything a working daemon needs, installs included.
+inline constexpr std::chrono::milliseconds daemon_reply_timeout = std::chrono::minutes(2);
+
+inline constexpr std::uint64_t bootstrap_request_id = 1;
+inline constexpr std::uint64_t admin_request_id = 2;
+inline constexpr std::uint64_t subscription_request_id = 1;
+
+// The admin socket path that the daemon's endpoint discovery names.
+Result<std::string> bootstrap_get_admin_endpoint(std::string_view bootstrap_socket,
+                                                 std::chrono::milliseconds timeout = daemon_reply_timeout);
+
+// One admin request; any reply payload but Error is the caller's to judge. A daemon's Error is
+// its message alone (kind Other).
+Result<protocol::AdminResponsePayload> admin_round_trip(std::string_view admin_socket,
+                                                        protocol::AdminRequestPayload payload,
+                                                        std::chrono::milliseconds timeout = daemon_reply_timeout);
+
+struct ShellEventSubscription {
+  UniqueFd connection;  // open, unbounded in time from here on: a quiet stream is the idle state
+  // The daemon's message when it answered the request with Error; the connection is kept all
+  // the same, and what follows on it decides the stream's fate.
+  std::optional<std::string> refusal;
+};
+Result<ShellEventSubscription> subscribe_shell_events(std::string_view admin_socket,
+                                                      std::chrono::milliseconds timeout = daemon_reply_timeout);
+
+struct FetchedAppLists {
+  std::vector<protocol::AppSummary> installed_apps;
+  // Only the apps whose display session has a surface to show, in the daemon's order.
+  std::vector<protocol::RunningAppSummary> running_apps;
+};
+// ListInstalledApps, ListRunningApps, ListSessions, each on its own connection; the first
+// failure ends it.
+Result<FetchedAppLists> fetch_app_lists(std::string_view admin_socket);
+
+// Shutdown, answered with Ack.
+Status request_stack_shutdown(std::string_view admin_socket);
+
+struct DiagnosticArchiveReply {
+  std::string path;
+  std::uint32_t warning_count = 0;
+};
+// The outcome of a CreateDiagnosticArchive request judged; errors are plain texts.
+std::expected<DiagnosticArchiveReply, std::string> expect_diagnostic_archive_created(
+    Result<protocol::AdminResponsePayload> outcome);
+std::expected<std::filesystem::path, std::string> archive_parent_directory(std::string_view archive_path);
+
+}  // namespace korvo::launcher

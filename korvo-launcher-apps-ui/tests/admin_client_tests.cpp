@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "admin_client.hpp"
+#include "app_workers.hpp"
+#include "frames.hpp"
+#include "korvo/protocol/text_form.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "korvo/transport/daemon_client.hpp"
+#include "shell_events.hpp"
+#include "test_app.hpp"
+#include "ui_thread.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+using testing::frame;
+
+namespace p = protocol;
+namespace reply = korvo::testing::reply;
+using korvo::testing::DaemonSocket;
+using korvo::testing::TestDaemon;
+
+constexpr std::chrono::milliseconds short_wait{50};
+
+
+// One daemon for the whole suite; each test scripts what it needs on top of the inventory.
+class AdminClient : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new korvo::testing::TempDir();
+    daemon_ = TestDaemon::start(dir_->str() + "/run", korvo::testing::demo_inventory())->release();
+  }
+  static void TearDownTestSuite() {
+    delete daemon_;
+    delete dir_;
+  }
+  void SetUp() override { daemon_->set_inventory(korvo::testing::demo_inventory()); }
+
+  static std::string bootstrap() { return daemon_->socket_path(DaemonSocket::Bootstrap); }
+  static std::string admin() { return daemon_->socket_path(DaemonSocket::Admin); }
+  // The variants the admin socket received since `from`.
+  static std::vector<std::string> admin_requests(std::size_t from) {
+    std::vector<std::string> out;
+    auto all = daemon_->requests();
+    for (std::size_t i = from; i < all.size(); ++i)
+      if (all[i].socket == DaemonSocket::Admin) out.push_back(all[i].variant);
+    return out;
+  }
+
+  static inline korvo::testing::TempDir* dir_ = nullptr;
+  static inline TestDaemon* daemon_ = nullptr;
+};
+
+TEST_F(AdminClient, DiscoveryNamesTheAdminSocketOrSaysWhatCameBack) {
+  EXPECT_EQ(bootstrap_get_admin_endpoint(bootstrap()), admin());
+  EXPECT_EQ(daemon_->requests().back().body, R"({"BootstrapRequest":{"request_id":1,"payload":"GetEndpointDiscovery"}})");
+
+  struct Case {
+    korvo::testing::Reply reply;
+    std::string error;
+  };
+  const p::ProtocolMessage admin_reply = p::message::AdminResponse{{1, p::response::Ack{}}};
+  const std::vector<Case> cases = {
+      {reply::Message{admin_reply}, "unexpected bootstrap response: " + p::to_text_form(admin_reply)},
+      {reply::Bootstrap{p::bootstrap_response::Pong{}}, "unexpected bootstrap payload: Pong"},
+      {reply::Close{}, "failed to fill whole buffer"},
+      {reply::Silence{}, "the launcher daemon did not answer within 50 ms"},
+  };
+  for (const auto& c : cases) {
+    daemon_->script(DaemonSocket::Bootstrap, "", c.reply);
+    auto found = bootstrap_get_admin_endpoint(bootstrap(), short_wait);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error().text, c.error);
+  }
+  // Nobody there: the system's words alone.
+  auto missing = bootstrap_get_admin_endpoint(dir_->str() + "/none.sock");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
+}
+
+TEST_F(AdminClient, RoundTripTakesAnyIdAndRefusesWhatIsNoAnswer) {
+  daemon_->script(DaemonSocket::Admin, "Ping", reply::Admin{p::response::Pong{}, 77});
+  auto pong = admin_round_trip(admin(), p::request::Ping{});
+  ASSERT_TRUE(pong) << pong.error().text;
+  EXPECT_TRUE(pong->holds_alternative<p::response::Pong>());
+  EXPECT_EQ(daemon_->requests().back().body, R"({"AdminRequest":{"request_id":2,"payload":"Ping"}})");
+
+  const p::ProtocolMessage pushed = p::message::AdminNotification{{p::notification::RaiseLauncher{}}};
+  struct Case {
+    korvo::testing::Reply reply;
+    ErrorKind kind;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {reply::Message{pushed}, ErrorKind::InvalidData, "unexpected admin response: " + p::to_text_form(pushed)},
+      {reply::Admin{p::response::Error{"no such package"}}, ErrorKind::Other, "no such package"},
+      {reply::Silence{}, ErrorKind::TimedOut, "the launcher daemon did not answer within 50 ms"},
+  };
+  for (const auto& c : cases) {
+    daemon_->script(DaemonSocket::Admin, "Ping", c.reply);
+    auto answer = admin_round_trip(admin(), p::request::Ping{}, short_wait);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().kind, c.kind);
+    EXPECT_EQ(answer.error().text, c.error);
+  }
+}
+
+TEST_F(AdminClient, AppListsKeepOnlyRunningAppsWithASurfaceAndStopAtTheFirstFailure) {
+  auto inventory = korvo::testing::demo_inventory();
+  auto session = inventory.sessions.front();
+  session.display_session_id = "display-2";
+  session.has_renderable_surface = false;
+  inventory.sessions.push_back(session);
+  session.display_session_id = "display-4";
+  session.has_renderable_surface = true;
+  inventory.sessions.push_back(session);
+  inventory.running_apps = {{"org.example.notes", "display-1", std::nullopt},
+                            {"org.example.headless", std::nullopt, std::nullopt},
+                            {"org.example.hidden", "display-2", std::nullopt},
+                            {"org.example.unlisted", "display-3", std::nullopt}};
+  daemon_->set_inventory(inventory);
+  auto lists = fetch_app_lists(admin());
+  ASSERT_TRUE(lists) << lists.error().text;
+  EXPECT_EQ(lists->installed_apps, inventory.installed_apps);
+  EXPECT_EQ(lists->running_apps, std::vector<p::RunningAppSummary>{inventory.running_apps.front()});
+
+  const auto before = daemon_->requests().size();
+  daemon_->script(DaemonSocket::Admin, "ListRunningApps", reply::Admin{p::response::Error{"not ready"}});
+  auto failed = fetch_app_lists(admin());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text, "not ready");
+  EXPECT_EQ(admin_requests(before), (std::vector<std::string>{"ListInstalledApps", "ListRunningApps"}));
+
+  daemon_->script(DaemonSocket::Admin, "ListSessions", reply::Admin{p::response::Ack{}});
+  failed = fetch_app_lists(admin());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text, "unexpected admin payload for sessions: Ack");
+}
+
+TEST_F(AdminClient, SubscriptionStaysOpenEvenWhenRefused) {
+  daemon_->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Admin{p::response::Error{"not yet"}});
+  auto refused = subscribe_shell_events(admin());
+  ASSERT_TRUE(refused) << refused.error().text;
+  EXPECT_EQ(refused->refusal, "not yet");
+  EXPECT_TRUE(refused->connection);
+  EXPECT_EQ(daemon_->requests().back().body, R"({"AdminRequest":{"request_id":1,"payload":"SubscribeShellEvents"}})");
+
+  daemon_->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Silence{});
+  auto silent = subscribe_shell_events(admin(), short_wait);
+  ASSERT_FALSE(silent);
+  EXPECT_EQ(silent.error().kind, ErrorKind::TimedOut);
+}
+
+TEST_F(AdminClient, PushedNotificationsReachTheStateThroughTheStream) {
+  auto state = std::make_shared<LauncherAppState>();
+  state->admin_socket_path = admin();
+  state->running_apps.set({{"org.example.notes", "display-1", std::nullopt}, {"org.example.notes", "display-9", std::nullopt}});
+  state->launching_packages.set({{"org.example.racer", LaunchEntry{"display-7", {}}},
+                                 {"org.example.notes", LaunchEntry{"display-1", {}}}});
+  DaemonShellEventStream stream(state, WeakWindow());
+  auto subscribed = stream.subscribe();
+  ASSERT_TRUE(subscribed) << subscribed.error().text;
+  ASSERT_TRUE(daemon_->wait_for_subscribers(1));
+
+  namespace n = p::notification;
+  const auto next = [&](const p::AdminNotificationPayload& payload) {
+    ASSERT_EQ(daemon_->push(payload), 1u);
+    ASSERT_TRUE(stream.next());
+  };
+  next(n::RuntimeStopping{"org.example.notes", "display-1"});
+  EXPECT_EQ(state->pending_packages.get(), std::set<std::string>{"org.example.notes"});
+  EXPECT_EQ(state->launching_packages.get()->size(), 1u);
+  next(n::RuntimeExited{"org.example.notes", "display-1"});
+  EXPECT_EQ(state->pending_packages.get(), std::set<std::string>{});
+  EXPECT_EQ(state->running_apps.get(),
+            (std::vector<p::RunningAppSummary>{{"org.example.notes", "display-9", std::nullopt}}));
+  // Neither the package nor the session names a launch: nothing changes.
+  next(n::ForegroundPresentationChanged{"org.example.other", "display-5"});
+  EXPECT_EQ(state->launching_packages.get()->size(), 1u);
+  next(n::ForegroundPresentationChanged{"org.example.racer", "display-5"});
+  EXPECT_TRUE(state->launching_packages.get()->empty());
+
+  log::set_program_name("korvo-launcher-apps-ui");
+  ::testing::internal::CaptureStderr();
+  next(n::RaiseLauncherWithToken{"token-1"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "korvo-launcher-apps-ui: launcher raise skipped: no Wayland activator\n");
+
+  stream.close();
+
+  // A reply where a notification belongs breaks the stream.
+  const p::ProtocolMessage ack = p::message::AdminResponse{{1, p::response::Ack{}}};
+  const p::ProtocolMessage stray = p::message::AdminResponse{{5, p::response::Ack{}}};
+  daemon_->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Bytes{frame(ack) + frame(stray)});
+  ASSERT_TRUE(stream.subscribe());
+  auto broken = stream.next();
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().text, "unexpected shell event message: " + p::to_text_form(stray));
+  stream.close();
+}
+
+TEST_F(AdminClient, WorkersReportThroughTheState) {
+  ensure_offscreen_app();
+  auto state = std::make_shared<LauncherAppState>();
+  state->admin_socket_path = admin();
+  state->pending_packages.set({"org.example.notes", "com.example.racer"});
+  const auto now = std::chrono::steady_clock::now();
+  state->launching_packages.set({{"org.example.notes", LaunchEntry{std::nullopt, now}},
+                                 {"org.example.fresh", LaunchEntry{std::nullopt, now - std::chrono::milliseconds(44900)}},
+                                 {"org.example.stale", LaunchEntry{std::nullopt, now - std::chrono::seconds(45)}}});
+  worker_refresh_apps(state, WeakWindow());
+  EXPECT_EQ(state->installed_apps.get()->size(), 2u);
+  EXPECT_EQ(state->running_apps.get()->size(), 1u);
+  EXPECT_EQ(state->pending_packages.get(), std::set<std::string>{"org.example.notes"});
+  std::vector<std::string> launching;
+  const auto entries = state->launching_packages.get();
+  ASSERT_TRUE(entries);
+  for (const auto& [name, entry] : *entries) launching.push_back(name);
+  EXPECT_EQ(launching, std::vector<std::string>{"org.example.fresh"});
+
+  daemon_->script(DaemonSocket::Admin, "ListInstalledApps", reply::Admin{p::response::Error{"busy"}});
+  worker_refresh_apps(state, WeakWindow());
+  EXPECT_EQ(state->status_message.get(), std::optional<std::string>("Refresh failed: busy"));
+  EXPECT_EQ(state->installed_apps.get()->size(), 2u);
+
+  daemon_->script(DaemonSocket::Admin, "Shutdown", reply::Admin{p::response::Pong{}});
+  worker_stack_shutdown(state, WeakWindow());
+  EXPECT_EQ(state->status_message.get(),
+            std::optional<std::string>("Shutdown failed: unexpected admin payload for stack shutdown: Pong"));
+
+  // Acknowledged: the event loop is asked to end.
+  QObject context;
+  ui_thread::open(&context);
+  daemon_->script(DaemonSocket::Admin, "Shutdown", reply::Admin{p::response::Ack{}});
+  worker_stack_shutdown(state, WeakWindow());
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  ui_thread::close();
+}
+
+TEST(ArchiveReplies, AreJudgedAsTheDialogNeedsThem) {
+  using Outcome = Result<p::AdminResponsePayload>;
+  const auto created = [](std::string path) { return p::response::DiagnosticArchiveCreated{std::move(path), 3}; };
+  struct Case {
+    Outcome outcome;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {Outcome(created("/home/u/korvo-diag.zip")), ""},
+      {Outcome(created(" \u00a0 ")), "daemon returned an unexpected response: " +
+                                         p::to_text_form(p::AdminResponsePayload(created(" \u00a0 ")))},
+      {Outcome(p::response::Error{"disk full"}), "disk full"},
+      {Outcome(p::response::Ack{}), "daemon returned an unexpected response: Ack"},
+      {Outcome(std::unexpected(Error("Connection refused"))), "archive request failed: Connection refused"},
+  };
+  for (const auto& c : cases) {
+    auto judged = expect_diagnostic_archive_created(c.outcome);
+    if (c.error.empty()) {
+      ASSERT_TRUE(judged) << judged.error();
+      EXPECT_EQ(judged->path, "/home/u/korvo-diag.zip");
+      EXPECT_EQ(judged->warning_count, 3u);
+    } else {
+      ASSERT_FALSE(judged);
+      EXPECT_EQ(judged.error(), c.error);
+    }
+  }
+
+  const std::vector<std::pair<std::string, std::string>> parents = {
+      {"/home/u/korvo-diag.zip", "/home/u"}, {"/diag.zip", "/"},
+      {"diag.zip", "archive path has no parent directory"}, {"/", "archive path has no parent directory"},
+      {"   ", "archive path is empty"}};
+  for (const auto& [path, expected] : parents) {
+    auto parent = archive_parent_directory(path);
+    EXPECT_EQ(parent ? parent->string() : parent.error(), expected) << path;
+  }
+}
+
+}  // namespace
+}  // namespace korvo::launcher
