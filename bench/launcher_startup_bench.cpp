@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,7 +16,6 @@
 
 #include "child.hpp"
 #include "korvo/testing/scratch.hpp"
-#include "korvo/testing/test_daemon.hpp"
 #include "time_ratio.hpp"
 
 namespace {
@@ -68,13 +68,19 @@ void minimal_quick_window(benchmark::State& state) { first_frame(state, KORVO_MI
 BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void launcher_first_frame(benchmark::State& state) {
+  // The daemon runs as a program of its own, as the real one does.
   static korvo::testing::TempDir scratch;
-  static auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
-  if (!daemon) {
-    state.SkipWithError(("the test daemon does not start: " + daemon.error().text).c_str());
+  static Child daemon(KORVO_TEST_DAEMON_BIN, {"--runtime-dir", scratch / "run", "--demo"}, {});
+  static const bool bound = [] {
+    for (int i = 0; i < 500 && !std::filesystem::exists(scratch / "run/launcher-bootstrap.sock"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return std::filesystem::exists(scratch / "run/launcher-bootstrap.sock");
+  }();
+  if (!bound) {
+    state.SkipWithError("the test daemon does not start");
     return;
   }
-  first_frame(state, KORVO_LAUNCHER_BIN, {{"KORVO_LAUNCHER_RUNTIME_DIR", (*daemon)->runtime_dir()}});
+  first_frame(state, KORVO_LAUNCHER_BIN, {{"KORVO_LAUNCHER_RUNTIME_DIR", scratch / "run"}});
 }
 BENCHMARK(launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 

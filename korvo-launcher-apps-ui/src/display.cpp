@@ -69,7 +69,11 @@ Status x11_display_answers() {
   if (name == nullptr) return fail(ErrorKind::NotFound, "DISPLAY is not set");
   xcb_connection_t* connection = xcb_connect(name, nullptr);
   const int code = xcb_connection_has_error(connection);
-  xcb_disconnect(connection);
+  // Kept open: an X server whose last client leaves resets itself (Xvfb does), and Qt's own
+  // connection, made right after, would find it resetting and abort the process.
+  static xcb_connection_t* held = nullptr;
+  if (held != nullptr) xcb_disconnect(held);
+  held = connection;
   if (code != 0) return fail(ErrorKind::ConnectionRefused, fmt::format("DISPLAY {}: {}", name, xcb_error_text(code)));
   return {};
 }

@@ -122,7 +122,7 @@ TEST_F(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
     for (const auto& line : c.lines) EXPECT_NE(child.output().find(line + "\n"), std::string::npos) << child.output();
 
     std::optional<std::uint32_t> window;
-    for (int i = 0; i < 100 && !(window = x11.find_window("Korvo Launcher")); ++i)
+    for (int i = 0; i < 100 && !(window = x11.find_window("Korvo Launcher", child.pid())); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(window);
     EXPECT_EQ(x11.wm_class(*window), std::string("io.ostrane.korvo.launcher\0io.ostrane.korvo.launcher\0", 52));

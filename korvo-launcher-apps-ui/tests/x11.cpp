@@ -38,15 +38,23 @@ std::string X11::property(std::uint32_t window, const char* name) {
                      std::size_t(xcb_get_property_value_length(reply.get())));
 }
 
-std::optional<std::uint32_t> X11::find_window(const std::string& title) {
+std::optional<std::uint32_t> X11::find_window(const std::string& title, std::optional<int> pid) {
   auto tree = owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
   if (!tree) return std::nullopt;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     auto attributes = owned(
         xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
-    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && property(children[i], "WM_NAME") == title)
-      return children[i];
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || property(children[i], "WM_NAME") != title)
+      continue;
+    if (pid) {
+      const std::string owner = property(children[i], "_NET_WM_PID");
+      std::uint32_t value = 0;
+      if (owner.size() != sizeof value) continue;
+      std::memcpy(&value, owner.data(), sizeof value);
+      if (value != static_cast<std::uint32_t>(*pid)) continue;
+    }
+    return children[i];
   }
   return std::nullopt;
 }

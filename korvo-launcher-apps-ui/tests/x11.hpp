@@ -18,8 +18,9 @@ class X11 {
   X11& operator=(const X11&) = delete;
   bool connected() const;
 
-  // The first mapped top-level window whose WM_NAME is the title.
-  std::optional<std::uint32_t> find_window(const std::string& title);
+  // The first mapped top-level window whose WM_NAME is the title and, when given, whose
+  // _NET_WM_PID is the process (tests running at once share the display).
+  std::optional<std::uint32_t> find_window(const std::string& title, std::optional<int> pid = std::nullopt);
   std::string wm_class(std::uint32_t window);
   // What a window manager sends when the user closes the window.
   void request_close(std::uint32_t window);
