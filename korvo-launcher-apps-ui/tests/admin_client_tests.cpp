@@ -205,6 +205,12 @@ TEST_F(AdminClient, PushedNotificationsReachTheStateThroughTheStream) {
 
 TEST_F(AdminClient, WorkersReportThroughTheState) {
   ensure_offscreen_app();
+  auto root = launcher_window_new();
+  ASSERT_TRUE(root) << root.error().text;
+  const WeakWindow weak(root->get());
+  QObject context;
+  ui_thread::open(&context);
+
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = admin();
   state->pending_packages.set({"org.example.notes", "com.example.racer"});
@@ -212,7 +218,7 @@ TEST_F(AdminClient, WorkersReportThroughTheState) {
   state->launching_packages.set({{"org.example.notes", LaunchEntry{std::nullopt, now}},
                                  {"org.example.fresh", LaunchEntry{std::nullopt, now - std::chrono::milliseconds(44900)}},
                                  {"org.example.stale", LaunchEntry{std::nullopt, now - std::chrono::seconds(45)}}});
-  worker_refresh_apps(state, WeakWindow());
+  worker_refresh_apps(state, weak);
   EXPECT_EQ(state->installed_apps.get()->size(), 2u);
   EXPECT_EQ(state->running_apps.get()->size(), 1u);
   EXPECT_EQ(state->pending_packages.get(), std::set<std::string>{"org.example.notes"});
@@ -222,22 +228,23 @@ TEST_F(AdminClient, WorkersReportThroughTheState) {
   for (const auto& [name, entry] : *entries) launching.push_back(name);
   EXPECT_EQ(launching, std::vector<std::string>{"org.example.fresh"});
 
+  // A failure keeps the lists and reaches the window as its status.
   daemon_->script(DaemonSocket::Admin, "ListInstalledApps", reply::Admin{p::response::Error{"busy"}});
-  worker_refresh_apps(state, WeakWindow());
-  EXPECT_EQ(state->status_message.get(), std::optional<std::string>("Refresh failed: busy"));
+  worker_refresh_apps(state, weak);
   EXPECT_EQ(state->installed_apps.get()->size(), 2u);
+  QCoreApplication::processEvents();
+  EXPECT_EQ((*root)->app_grid_message(), "Refresh failed: busy");
 
   daemon_->script(DaemonSocket::Admin, "Shutdown", reply::Admin{p::response::Pong{}});
-  worker_stack_shutdown(state, WeakWindow());
-  EXPECT_EQ(state->status_message.get(),
-            std::optional<std::string>("Shutdown failed: unexpected admin payload for stack shutdown: Pong"));
+  worker_stack_shutdown(state, weak);
+  QCoreApplication::processEvents();
+  EXPECT_EQ((*root)->app_grid_message(), "Shutdown failed: unexpected admin payload for stack shutdown: Pong");
 
   // Acknowledged: the event loop is asked to end.
-  QObject context;
-  ui_thread::open(&context);
   daemon_->script(DaemonSocket::Admin, "Shutdown", reply::Admin{p::response::Ack{}});
-  worker_stack_shutdown(state, WeakWindow());
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+  worker_stack_shutdown(state, weak);
+  // Bound to the test's context, so the guard never fires in a later test.
+  QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
   ui_thread::close();
 }

@@ -68,7 +68,8 @@ TEST(ShellEventReader, ResubscribesAfterABrokenStreamAndQuitsWhenTheDaemonIsGone
             "korvo-launcher-ui: shell event stream ended: failed to fill whole buffer\n"
             "korvo-launcher-apps-ui: backend gone; closing the launcher UI\n");
   // The quit request reaches the event loop.
-  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+  // Bound to the test's context, so the guard never fires in a later test.
+  QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_TRUE(quit);
   ui_thread::close();
