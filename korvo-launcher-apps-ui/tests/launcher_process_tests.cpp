@@ -126,9 +126,14 @@ TEST_F(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(window);
     EXPECT_EQ(x11.wm_class(*window), std::string("io.ostrane.korvo.launcher\0io.ostrane.korvo.launcher\0", 52));
-    // The screen is 1280 × 800 and the window fills it from the top left.
-    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{640, 400}, std::pair{1270, 790}})
-      EXPECT_EQ(x11.root_pixel(x, y), window_background) << x << "," << y;
+    // The screen is 1280 × 800 and the window fills it from the top left. A frame swapped on a
+    // busy machine can reach the screen a moment later.
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{640, 400}, std::pair{1270, 790}}) {
+      std::optional<std::uint32_t> pixel;
+      for (int i = 0; i < 100 && (pixel = x11.root_pixel(x, y)) != window_background; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_EQ(pixel, window_background) << x << "," << y;
+    }
 
     // Closing the last window ends the launcher cleanly.
     x11.request_close(*window);
