@@ -168,11 +168,18 @@ TEST_F(CommandReports, StatusHealthShutdown) {
 }
 
 TEST_F(CommandReports, AppFlowsRunWithoutTheDaemonsEndpoint) {
-  for (std::vector<std::string> words : {std::vector<std::string>{"app", "entry"}, {"app", "launcher-ui"}}) {
-    auto r = korvo(words);
-    EXPECT_EQ(r.status, 1) << r.err;  // no staged bundle here
-  }
+  // No staged bundle here: the entry refuses at once; the launcher UI starts the daemon the
+  // ordinary way first.
+  auto entry = korvo({"app", "entry"});
+  EXPECT_EQ(entry.status, 1);
+  EXPECT_EQ(entry.err, "korvo: app entry requires a staged Capsule launch.manifest\n");
   EXPECT_TRUE(daemon->requests().empty());
+  auto ui = korvo({"app", "launcher-ui"});
+  EXPECT_EQ(ui.status, 1);
+  EXPECT_EQ(ui.err, "korvo: launcher-ui requires a staged bundle (launch.manifest next to this binary)\n");
+  std::vector<std::string> variants;
+  for (const auto& r : daemon->requests()) variants.push_back(r.variant);
+  EXPECT_EQ(variants, (std::vector<std::string>{"Ping", "GetEndpointDiscovery"}));
 }
 
 TEST_F(CommandReports, Apps) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "app_launch/app_commands.hpp"
 #include "args.hpp"
 #include "daemon_start.hpp"
 #include "execute/accounts.hpp"
@@ -20,7 +21,6 @@
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/transport/daemon_client.hpp"
-#include "staged_bundle.hpp"
 #include "stdout_writer.hpp"
 
 namespace korvo::cli {

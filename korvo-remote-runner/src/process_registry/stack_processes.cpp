@@ -55,12 +55,6 @@ void add_with_descendants(std::uint32_t pid, const ParentTable& children, std::s
   }
 }
 
-std::string canonical_or_same(std::string_view path) {
-  std::string text(path);
-  std::unique_ptr<char, decltype(&::free)> resolved(::realpath(text.c_str(), nullptr), &::free);
-  return resolved ? std::string(resolved.get()) : text;
-}
-
 bool lowercase_or_uppercase_hex(std::string_view text) {
   for (char c : text) {
     bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -70,10 +64,6 @@ bool lowercase_or_uppercase_hex(std::string_view text) {
 }
 
 }  // namespace
-
-std::expected<std::uint32_t, std::string_view> parse_pid_text(std::string_view text) {
-  return parse_unsigned_decimal<std::uint32_t>(trim_unicode_whitespace(text));
-}
 
 Result<std::vector<ProcessRecord>> find_stack_processes(const std::string& registry_path, std::string_view root) {
   auto records = read_process_registry(registry_path);
@@ -86,29 +76,6 @@ Result<std::vector<ProcessRecord>> find_stack_processes(const std::string& regis
     add_with_descendants(static_cast<std::uint32_t>(r.pid), *children, stack);
   }
   return manifest::collect_live_processes_within(std::move(stack), root);
-}
-
-std::optional<std::string> find_replaced_release_daemon(std::string_view runtime_dir, std::string_view current_root) {
-  auto text = read_file(path_join(runtime_dir, kDaemonPidFileName));
-  if (!text) return std::nullopt;
-  auto pid = parse_pid_text(*text);
-  if (!pid) return std::nullopt;
-  auto live = manifest::read_live_process_record(*pid);
-  if (!live) return std::nullopt;
-  std::string_view exe = manifest::strip_deleted_suffix(live->executable);
-  if (path_file_name(exe) != "korvo-launcher-daemon") return std::nullopt;
-  auto bin = path_parent(exe);
-  if (!bin || path_file_name(*bin) != "bin") return std::nullopt;
-  auto candidate = path_parent(*bin);
-  if (!candidate) return std::nullopt;
-  std::string current = canonical_or_same(current_root);
-  if (path_equal(*candidate, current)) return std::nullopt;
-  auto candidate_parent = path_parent(*candidate);
-  auto current_parent = path_parent(current);
-  bool siblings = (!candidate_parent && !current_parent) ||
-                  (candidate_parent && current_parent && path_equal(*candidate_parent, *current_parent));
-  if (!siblings) return std::nullopt;
-  return std::string(*candidate);
 }
 
 std::string flatpak_normalize_deployment_root(std::string_view root, std::optional<std::string_view> flatpak_id) {

@@ -12,6 +12,8 @@
 
 #include "decimal.hpp"
 #include "file_text.hpp"
+#include "korvo/support/path.hpp"
+#include "korvo/support/utf8.hpp"
 #include "path_text.hpp"
 
 namespace korvo::manifest {
@@ -27,6 +29,12 @@ Result<std::string> read_link(const std::string& path) {
     if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
     buf.resize(buf.size() * 2);
   }
+}
+
+std::string canonical_or_same(std::string_view path) {
+  std::string text(path);
+  std::unique_ptr<char, decltype(&::free)> resolved(::realpath(text.c_str(), nullptr), &::free);
+  return resolved ? std::string(resolved.get()) : text;
 }
 
 }  // namespace
@@ -63,15 +71,39 @@ Result<ProcessRecord> read_live_process_record(std::uint32_t pid) {
 }
 
 bool process_executable_within(std::string_view executable, std::string_view root) {
-  std::string root_path(root);
-  std::unique_ptr<char, decltype(&::free)> resolved(::realpath(root_path.c_str(), nullptr), &::free);
-  if (resolved) root_path = resolved.get();
-  return detail::path_starts_with(executable, root_path);
+  return detail::path_starts_with(executable, canonical_or_same(root));
 }
 
 std::string_view strip_deleted_suffix(std::string_view executable) {
   if (executable.ends_with(kDeletedSuffix)) executable.remove_suffix(kDeletedSuffix.size());
   return executable;
+}
+
+std::expected<std::uint32_t, std::string_view> parse_pid_text(std::string_view text) {
+  return detail::parse_unsigned_decimal<std::uint32_t>(trim_unicode_whitespace(text));
+}
+
+std::optional<std::string> find_replaced_release_daemon(std::string_view runtime_dir, std::string_view current_root) {
+  auto text = detail::read_file(detail::path_join(runtime_dir, kDaemonPidFileName));
+  if (!text) return std::nullopt;
+  auto pid = parse_pid_text(*text);
+  if (!pid) return std::nullopt;
+  auto live = read_live_process_record(*pid);
+  if (!live) return std::nullopt;
+  std::string_view exe = strip_deleted_suffix(live->executable);
+  if (path_file_name(exe) != "korvo-launcher-daemon") return std::nullopt;
+  auto bin = path_parent(exe);
+  if (!bin || path_file_name(*bin) != "bin") return std::nullopt;
+  auto candidate = path_parent(*bin);
+  if (!candidate) return std::nullopt;
+  std::string current = canonical_or_same(current_root);
+  if (path_equal(*candidate, current)) return std::nullopt;
+  auto candidate_parent = path_parent(*candidate);
+  auto current_parent = path_parent(current);
+  bool siblings = (!candidate_parent && !current_parent) ||
+                  (candidate_parent && current_parent && path_equal(*candidate_parent, *current_parent));
+  if (!siblings) return std::nullopt;
+  return std::string(*candidate);
 }
 
 }  // namespace korvo::manifest

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +37,15 @@ bool process_executable_within(std::string_view executable, std::string_view roo
 // The executable without one trailing " (deleted)", which the kernel adds when the file was
 // removed or replaced while the process runs.
 std::string_view strip_deleted_suffix(std::string_view executable);
+
+inline constexpr std::string_view kDaemonPidFileName = "launcher-daemon.pid";
+
+// A pid file's text: white space around it dropped, then an unsigned decimal (one "+" allowed);
+// the error is the integer-parse text.
+std::expected<std::uint32_t, std::string_view> parse_pid_text(std::string_view text);
+
+// The root of another release beside `current_root` whose daemon owns `runtime_dir` (its
+// executable is `<release>/bin/korvo-launcher-daemon`), or none.
+std::optional<std::string> find_replaced_release_daemon(std::string_view runtime_dir, std::string_view current_root);
 
 }  // namespace korvo::manifest

@@ -1,0 +1,252 @@
+// A staged bundle in a temporary tree: the built korvo, the built runner and the tests' daemon
+// as the bundle's programs, run the way a user runs them.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include "cli_process.hpp"
+#include "korvo/protocol/json.hpp"
+#include "korvo/support/child_process.hpp"
+#include "korvo/support/sha256.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+
+namespace korvo::cli {
+namespace {
+
+namespace p = protocol;
+namespace res = protocol::response;
+namespace fs = korvo::testing::fs;
+using korvo::testing::DaemonSocket;
+using korvo::testing::TempDir;
+using korvo::testing::TestDaemon;
+
+const std::string runner_bin = KORVO_BINARY_DIR "/bin/korvo-remote-runner";
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_text(const std::string& path, std::string_view text, bool executable = false) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  if (executable) fs::permissions(path, fs::perms::owner_all);
+}
+
+// A payload as the daemon program's --answer takes it, quoted for a TOML literal string.
+std::string answer_json(p::AdminResponsePayload payload) { return "'" + p::to_json(payload) + "'"; }
+
+struct Bundle {
+  TempDir dir;
+  std::string root = dir / "b";
+  std::string run_dir = root + "/run";
+  std::string apps = dir / "apps";
+  std::string calls = dir / "calls";
+  std::string record = dir / "requests";
+
+  // `daemon_args`: the TOML array's items; `extra`: further manifest lines.
+  Bundle(std::string_view daemon_args, std::string_view extra = "", bool log_sink = true) {
+    fs::create_directories(root + "/bin");
+    fs::copy_file(testing::korvo_bin, root + "/bin/korvo");
+    fs::copy_file(runner_bin, root + "/bin/korvo-remote-runner");
+    fs::copy_file(testing::test_daemon_bin, root + "/bin/korvo-launcher-daemon");
+    if (log_sink) {
+      fs::copy_file(testing::fakes_dir + "/korvo-log-sink", root + "/bin/korvo-log-sink");
+      fs::copy_file(testing::fakes_dir + "/record-call", root + "/bin/record-call");
+    }
+    write_text(root + "/launch.manifest", fmt::format(R"(remote_root = "{0}"
+graphics_backend = "host"
+adb_port = 5037
+control_socket_path = "{0}/run/launcher-bootstrap.sock"
+env = [["KORVO_LAUNCHER_RUNTIME_DIR", "{0}/run"], ["KORVO_UT_APPLICATIONS_DIR", "{1}"], ["KORVO_SESSION_MARK", "from the manifest"]]
+daemon_binary = "{0}/bin/korvo-launcher-daemon"
+daemon_args = [{2}]
+launcher_cli_binary = "{0}/bin/korvo"
+shell_binary = "{0}/bin/korvo-launcher-shell"
+apps_ui_binary = "{0}/bin/korvo-launcher-apps-ui"
+headless = false
+session_dir = "{0}/sessions/s"
+{3}
+)",
+                                                      root, apps, daemon_args, extra));
+  }
+  ~Bundle() {
+    // A daemon the runner left behind, should a test end early.
+    auto pid = read_text(run_dir + "/launcher-daemon.pid");
+    if (!pid.empty()) ::kill(std::stoi(pid), SIGTERM);
+  }
+  SpawnRequest korvo(std::vector<std::string> args) const {
+    args.insert(args.begin(), root + "/bin/korvo");
+    return {.argv = std::move(args),
+            .environment = {"PATH=" + testing::fakes_dir + ":/usr/bin:/bin", "HOME=" + dir.str(),
+                            "KORVO_FAKE_CALLS=" + calls, "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1"},
+            .stdin_mode = StdioMode::Null,
+            .stdout_mode = StdioMode::Capture,
+            .stderr_mode = StdioMode::Capture};
+  }
+  testing::Run run(std::vector<std::string> args) const {
+    auto done = run_process(korvo(std::move(args)));
+    if (!done) return {-1, "", done.error().text};
+    int st = done->wait_status;
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, std::move(done->out), std::move(done->err)};
+  }
+};
+
+TEST(StagedBundleRun, TheRunnerBringsTheStackUpForTheLauncherThenAppLaunchUsesIt) {
+  p::DeploymentReadinessProbe ready;
+  ready.ready = true;
+  p::LaunchedRuntimeSummary launched;
+  launched.package_name = "com.example.game";
+  launched.pid = 4242;
+  launched.display_session_id = "session-1";
+  Bundle b("");
+  std::string daemon_args = fmt::format(
+      R"("--protocol-socket", "--record", "{}", "--answer", "GetDeploymentReadiness", {}, "--answer", "LaunchApp", {}, "--answer", "RegisterSessionWaiter", {})",
+      b.record, answer_json(res::DeploymentReadiness{ready}), answer_json(res::LaunchedRuntime{launched}),
+      answer_json(res::Ack{}));
+  std::string args_file = b.dir / "launcher-args";
+  write_text(b.root + "/bin/fake-launcher",
+             fmt::format("#!/bin/sh\nprintf '%s\\n' \"$@\" \"$KORVO_SESSION_MARK\" > '{}'\nexit 7\n", args_file), true);
+  write_text(b.apps + "/korvo-launcher.desktop", "[Desktop Entry]\n");
+  write_text(b.root + "/launch.manifest",
+             [&] {
+               std::string text = read_text(b.root + "/launch.manifest");
+               text.replace(text.find("daemon_args = []"), 16, "daemon_args = [" + daemon_args + "]");
+               return text + fmt::format("launcher_ui_binary = \"{}/bin/fake-launcher\"\n", b.root);
+             }());
+
+  // The stack is down: the runner starts it, then korvo becomes the launcher, whose status is
+  // the process's.
+  auto ui = b.run({"app", "launcher-ui"});
+  EXPECT_EQ(ui.status, 7) << ui.err;
+  EXPECT_EQ(read_text(args_file),
+            fmt::format("--desktop_file_hint={}/korvo-launcher.desktop\nfrom the manifest\n", b.apps));
+  EXPECT_TRUE(fs::exists(b.run_dir + "/launcher-bootstrap.boot.lock"));
+
+  // Now it is up: no second runner.
+  auto launch = b.run({"app", "launch", "com.example.game"});
+  EXPECT_EQ(launch.status, 0) << launch.err;
+  EXPECT_EQ(launch.out, "launched com.example.game pid=4242\n");
+  EXPECT_EQ(launch.err, "");
+
+  // Other commands find the stack through the manifest's runtime directory.
+  auto shutdown = b.run({"shutdown"});
+  EXPECT_EQ(shutdown.status, 0) << shutdown.err;
+
+  int log_sink_runs = 0;
+  std::string calls = read_text(b.calls);
+  for (std::string_view text = calls; !text.empty();) {
+    std::size_t end = text.find('\n');
+    if (text.substr(0, end).starts_with("korvo-log-sink\t")) ++log_sink_runs;
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  EXPECT_EQ(log_sink_runs, 1) << calls;  // the daemon, started once
+  // The admin requests the daemon received, in order.
+  std::vector<std::string> expected = {"GetDeploymentReadiness", "GetDeploymentReadiness", "LaunchApp",
+                                       "RegisterSessionWaiter",  "ListRunningApps",         "Shutdown"};
+  std::vector<std::string> admin_lines;
+  std::ifstream requests(b.record);
+  for (std::string line; std::getline(requests, line);) {
+    if (line.find("BootstrapRequest") == std::string::npos) admin_lines.push_back(line);
+  }
+  ASSERT_EQ(admin_lines.size(), expected.size()) << read_text(b.record);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NE(admin_lines[i].find("\"" + expected[i] + "\""), std::string::npos) << admin_lines[i];
+  }
+  EXPECT_NE(admin_lines[2].find("\"com.example.game\""), std::string::npos);
+}
+
+TEST(StagedBundleRun, ADaemonThatNeverComesUpFailsTheStartWithTheRunnersStatus) {
+  Bundle b("", "", /*log_sink=*/false);
+  auto launch = b.run({"app", "launch", "com.example.game"});
+  EXPECT_EQ(launch.status, 1);
+  EXPECT_EQ(launch.out, "");
+  EXPECT_TRUE(launch.err.ends_with(fmt::format(
+      "korvo: stack autostart failed: {}/bin/korvo-remote-runner exited with exit status: 1\n", b.root)))
+      << launch.err;
+  auto ui = b.run({"app", "launcher-ui"});
+  EXPECT_EQ(ui.status, 1);
+}
+
+TEST(StagedBundleRun, SigintDuringTheEntryWaitStopsTheSessionAndExitsZero) {
+  TempDir daemon_dir;
+  auto started = TestDaemon::start(daemon_dir.str());
+  ASSERT_TRUE(started) << started.error().text;
+  auto& daemon = **started;
+  p::DeploymentReadinessProbe ready;
+  ready.ready = true;
+  p::AppSummary primary;
+  primary.package_name = "com.example.game";
+  p::LaunchedRuntimeSummary launched;
+  launched.package_name = "com.example.game";
+  launched.display_session_id = "session-2";
+  korvo::testing::DaemonInventory inventory;
+  inventory.installed_apps = {primary};
+  inventory.running_apps = {{"com.example.game", "session-2", "com.example.launcher"}};
+  inventory.answers = {{"GetDeploymentReadiness", res::DeploymentReadiness{ready}},
+                       {"InstallApp", res::InstalledApp{primary}},
+                       {"LaunchApp", res::LaunchedRuntime{launched}},
+                       {"RegisterSessionWaiter", res::Ack{}},
+                       {"StopSession", res::Ack{}}};
+  daemon.set_inventory(inventory);
+
+  Bundle b("", fmt::format(R"([capsule]
+product_id = "com.example.game"
+product_name = "Game"
+delivery = "archive"
+esb_path = "{0}/game.esb"
+esb_sha256 = "{1}"
+primary_package = "com.example.game"
+component_packages = ["com.example.game"]
+shell_enabled = false
+webview = "none"
+)",
+                               "@KORVO_BUNDLE_ROOT@", Sha256::hex(Sha256::of("esb"))));
+  write_text(b.root + "/game.esb", "esb");
+  // The stack is already up: its control socket is the daemon's.
+  std::string text = read_text(b.root + "/launch.manifest");
+  std::string control = fmt::format("control_socket_path = \"{}/run/launcher-bootstrap.sock\"", b.root);
+  text.replace(text.find(control), control.size(),
+               fmt::format("control_socket_path = \"{}\"", daemon.socket_path(DaemonSocket::Bootstrap)));
+  write_text(b.root + "/launch.manifest", text);
+
+  SpawnRequest request = b.korvo({"app", "entry", "--headless", "--headless"});
+  request.environment.push_back("XDG_RUNTIME_DIR=" + b.dir / "xdg");
+  request.stdout_mode = StdioMode::Null;
+  request.stderr_mode = StdioMode::Inherit;
+  auto child = spawn_process(request);
+  ASSERT_TRUE(child) << child.error().text;
+  auto polls = [&] {
+    int n = 0;
+    for (const auto& r : daemon.requests()) n += r.variant == "ListRunningApps";
+    return n;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (polls() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(polls(), 2);
+  ::kill(child->pid(), SIGINT);
+  auto status = child->wait();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << wait_status_text(*status);
+  auto all = daemon.requests();
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back().variant, "StopSession");
+  for (const auto& r : all) {
+    if (r.variant != "LaunchApp") continue;
+    auto& launch = *std::get<p::message::AdminRequest>(*r.message).value.payload.get_if<p::request::LaunchApp>();
+    EXPECT_TRUE(launch.headless);
+    EXPECT_EQ(launch.package_name, "com.example.game");
+  }
+}
+
+}  // namespace
+}  // namespace korvo::cli
