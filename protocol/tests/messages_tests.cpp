@@ -1,11 +1,10 @@
-// The admin messages: every variant of every payload enum written and read back through a whole
-// frame body, the written texts the peers expect, and the refusals of malformed frames.
+// The admin messages: the written texts the peers expect and the refusals of malformed frames.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "described_values.hpp"
+#include "message_round_trips.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/messages.hpp"
 #include "test_support.hpp"
@@ -13,94 +12,11 @@
 namespace korvo::protocol {
 namespace {
 
-using described_values::filled;
+using message_round_trips::envelope;
 
 std::string frame_error(std::string_view body) {
   auto r = read_protocol_message(body);
   return r ? "<ok>" : r.error().text();
-}
-
-// The envelope around a payload of each enum, as a client or the daemon sends it.
-ProtocolMessage envelope(BootstrapRequestPayload p, std::uint64_t id) {
-  return message::BootstrapRequest{{{.request_id = id, .payload = std::move(p)}}};
-}
-ProtocolMessage envelope(BootstrapResponsePayload p, std::uint64_t id) {
-  return message::BootstrapResponse{{{.request_id = id, .payload = std::move(p)}}};
-}
-ProtocolMessage envelope(AdminRequestPayload p, std::uint64_t id) {
-  return message::AdminRequest{{{.request_id = id, .payload = std::move(p)}}};
-}
-ProtocolMessage envelope(AdminResponsePayload p, std::uint64_t id) {
-  return message::AdminResponse{{{.request_id = id, .payload = std::move(p)}}};
-}
-ProtocolMessage envelope(AdminNotificationPayload p, std::uint64_t) {
-  return message::AdminNotification{{{.payload = std::move(p)}}};
-}
-
-// A struct variant's body as an array of its members in declaration order.
-template <DescribedRecord Alt>
-std::string array_form(const Alt& alt) {
-  std::string out = "[";
-  std::apply(
-      [&](const auto&... m) {
-        bool first = true;
-        ((out += (first ? "" : ","), out += to_json(alt.*(m.ptr)), first = false), ...);
-      },
-      Describe<Alt>::members);
-  return out + "]";
-}
-
-template <class E, std::size_t I>
-void expect_variant_round_trips() {
-  using Alt = std::variant_alternative_t<I, E>;
-  const std::string_view name = Describe<E>::variants[I].name;
-  E empty;
-  empty.template emplace<I>();
-  for (const E& payload : {empty, described_values::filled_alternative<E, I>(0)}) {
-    if constexpr (requires { envelope(payload, 0); }) {
-      const ProtocolMessage message = envelope(payload, payload == empty ? 0 : filled<std::uint64_t>());
-      const std::string text = to_json(message);
-      auto back = read_protocol_message(text);
-      ASSERT_TRUE(back) << text << "\n" << back.error().text();
-      EXPECT_TRUE(*back == message) << text;
-      EXPECT_EQ(to_json(*back), text);
-    } else {
-      const std::string text = to_json(payload);
-      auto back = read_json_document<E>(text);
-      ASSERT_TRUE(back) << text << "\n" << back.error().text();
-      EXPECT_TRUE(*back == payload) << text;
-    }
-    if constexpr (DescribedRecord<Alt>) {
-      std::string as_array;
-      visit_variant(
-          [&](const auto& alt) {
-            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(alt)>, Alt>)
-              as_array = "{\"" + std::string(name) + "\":" + array_form(alt) + "}";
-          },
-          payload);
-      auto from_array = read_json_document<E>(as_array);
-      ASSERT_TRUE(from_array) << as_array << "\n" << from_array.error().text();
-      EXPECT_TRUE(*from_array == payload) << as_array;
-    }
-  }
-}
-
-template <class E>
-void expect_every_variant_round_trips() {
-  SCOPED_TRACE(std::string(Describe<E>::name));
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (expect_variant_round_trips<E, I>(), ...);
-  }(std::make_index_sequence<std::variant_size_v<E>>{});
-}
-
-// Each variant, empty and filled, in a whole frame; struct variants also in their array form.
-TEST(Messages, EveryVariantOfEveryPayloadReadsBackEqual) {
-  expect_every_variant_round_trips<BootstrapRequestPayload>();
-  expect_every_variant_round_trips<BootstrapResponsePayload>();
-  expect_every_variant_round_trips<AdminRequestPayload>();
-  expect_every_variant_round_trips<AdminResponsePayload>();
-  expect_every_variant_round_trips<AdminNotificationPayload>();
-  expect_every_variant_round_trips<InteractionRequest>();
 }
 
 // What the peers expect to read, byte for byte.
