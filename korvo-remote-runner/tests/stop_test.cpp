@@ -60,8 +60,11 @@ TEST(StackStop, TermThenKillToTheRecordedStackThenTidiesUp) {
   std::string sleeper = stage_program(b.root, "/bin/sleep", "korvo-window");
   ChildProcess first = start({sleeper, "60"});
   ChildProcess stubborn = start({shell, "-c", fmt::format("trap '' TERM; exec '{}' 61", sleeper)});
-  // Its child, from inside the bundle, is part of the stack without a record of its own.
-  ChildProcess parent = start({shell, "-c", fmt::format("'{}' 62 & wait", sleeper)});
+  // Its child, from inside the bundle, is part of the stack without a record of its own. The
+  // parent blocks opening a FIFO nobody writes, so it does not end on its own when that child does.
+  std::string hold = b.dir / "hold";
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+  ChildProcess parent = start({shell, "-c", fmt::format("'{}' 62 & read line < '{}'", sleeper, hold)});
   ChildProcess last = start({sleeper, "63"});
   ChildProcess outsider = start({"/bin/sleep", "60"});
   // Recorded once each runs its final program (the stubborn one execs into the sleeper).
@@ -164,7 +167,7 @@ TEST(StackStop, ReplacedReleaseStopsTheOtherRootsStack) {
   StopRecorder r;
   // Without a host package id nothing is looked for, even with another release's daemon up.
   ChildProcess daemon = start({old_root + "/bin/korvo-launcher-daemon", "--runtime-dir", b.run});
-  ASSERT_TRUE(eventually([&] { return fs::exists(b.run + "/launcher-daemon.pid"); }));
+  ASSERT_TRUE(eventually([&] { return read_text(b.run + "/launcher-daemon.pid").ends_with("\n"); }));
   ASSERT_TRUE(runner_stop_replaced_release(b.manifest, r.context(b.env)));
   EXPECT_TRUE(calls(b.calls_file).empty());
 

@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
   }
   std::printf("korvo-fake-daemon: pid %d, runtime %s\n", static_cast<int>(getpid()), dir.c_str());
   std::fflush(stdout);
-  std::ofstream(dir + "/launcher-daemon.pid") << getpid() << "\n";
+  // Written whole under another name and renamed, so whoever sees the file sees the pid.
+  const std::string pid_file = dir + "/launcher-daemon.pid";
+  std::ofstream(pid_file + ".tmp") << getpid() << "\n";
+  std::rename((pid_file + ".tmp").c_str(), pid_file.c_str());
   if (exit_after_pid) return 0;
 
   sigset_t term;
