@@ -1,10 +1,8 @@
 #pragma once
 
 // The command families whose handlers live in files of their own beyond the ones the frame
-// includes directly: the sub-executors that take the whole command, the extension handlers, and
-// the app flows that run without the daemon's endpoint.
-
-#include <string_view>
+// includes directly: the sub-executors that take the whole command and the extension handlers.
+// The app flows, which run without the daemon's endpoint, are in app_launch/app_commands.hpp.
 
 #include "command.hpp"
 #include "execute/answer.hpp"
@@ -20,9 +18,5 @@ Status run_command(const command::ExtensionsList& command, const DaemonEndpoint&
 Status run_command(const command::ExtensionsInstall& command, const DaemonEndpoint& daemon);
 Status run_command(const command::ExtensionsSetLive& command, const DaemonEndpoint& daemon);
 Status run_command(const command::ExtensionsUninstall& command, const DaemonEndpoint& daemon);
-
-Status run_app_launch_command(std::string_view package_name);
-Status run_app_entry_command(bool headless);
-Status run_launcher_ui_command();
 
 }  // namespace korvo::cli
