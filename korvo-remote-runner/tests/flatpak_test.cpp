@@ -639,7 +639,6 @@ TEST(FlatpakSession, SigtermWhileWaitingForAChildStopsItAndTheStack) {
 // then stops the stack and the first runner exits 0 instead of dying of the signal.
 TEST(FlatpakSession, ExistingInstanceTakesTheLaunchAndSigintStopsTheStack) {
   RunnerBundle b(R"(, "--adb-server-port", "5037")");
-  std::string sh = stage_program(b.root, "/bin/sh", "sh");
   std::string daemon_copy = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
   protocol::LaunchedRuntimeSummary run;
   run.package_name = "com.example.game";
@@ -647,7 +646,7 @@ TEST(FlatpakSession, ExistingInstanceTakesTheLaunchAndSigintStopsTheStack) {
   run.display_session_id = "display-1";
   fs::remove(b.root + "/bin/korvo-launcher-daemon");
   write_script(b.root + "/bin/korvo-launcher-daemon",
-               fmt::format("#!{}\nexec '{}' --protocol-socket --record '{}' --answer LaunchApp '{}'\n", sh, daemon_copy,
+               fmt::format("#!/bin/sh\nexec '{}' --protocol-socket --record '{}' --answer LaunchApp '{}'\n", daemon_copy,
                            b.dir / "requests", protocol::to_json(protocol::AdminResponsePayload(protocol::response::LaunchedRuntime{run}))));
   FlatpakRunner first(b, {});
   const std::string& err = first.err;

@@ -138,11 +138,12 @@ TEST(SessionRun, DesktopSessionStartsBothLaunchersAndLaunchesThroughTheClient) {
   for (const Lines& call : calls(b.calls)) EXPECT_NE(call[0], "korvo");
 }
 
-// The tests' daemon as the bundle's daemon: a script of the bundle's own shell that runs a copy
-// of it with fixed answers, whatever arguments the runner passes.
+// The tests' daemon as the bundle's daemon: a system-shell script that execs a copy of it with
+// fixed answers, whatever arguments the runner passes. The shell lies outside the bundle, so the
+// runner can only record the process once it is the daemon itself; a bundle shell would be
+// recorded now and then, just before the exec changed its executable.
 void stage_test_daemon(const RunnerBundle& b) {
   namespace p = korvo::protocol;
-  std::string sh = fs::exists(b.root + "/bin/sh") ? b.root + "/bin/sh" : stage_program(b.root, "/bin/sh", "sh");
   std::string daemon = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
   p::AppSummary game;
   game.package_name = "com.example.game";
@@ -155,7 +156,7 @@ void stage_test_daemon(const RunnerBundle& b) {
   };
   fs::remove(b.root + "/bin/korvo-launcher-daemon");
   write_script(b.root + "/bin/korvo-launcher-daemon",
-               fmt::format("#!{}\nexec '{}' --protocol-socket --record '{}'{}{}\n", sh, daemon, b.dir / "requests",
+               fmt::format("#!/bin/sh\nexec '{}' --protocol-socket --record '{}'{}{}\n", daemon, b.dir / "requests",
                            answer("InstallApp", p::response::InstalledApp{game}),
                            answer("LaunchApp", p::response::LaunchedRuntime{run})));
 }
