@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "korvo/protocol/apps.hpp"
+#include "korvo/protocol/responses.hpp"
 #include "korvo/support/error.hpp"
 
 namespace korvo::launcher {
@@ -62,6 +63,14 @@ struct LaunchEntry {
   std::chrono::steady_clock::time_point requested;
 };
 
+// The row text of one store or extension install, and whether it is still under way (false once
+// it failed, waits for a confirmation or reports a phase the launcher does not know).
+struct InstallProgress {
+  std::string label;
+  bool in_progress = false;
+  friend bool operator==(const InstallProgress&, const InstallProgress&) = default;
+};
+
 // Brings the launcher's window to the front with a token from the desktop (set up on Wayland).
 class WindowActivator {
  public:
@@ -85,8 +94,16 @@ struct LauncherAppState {
   Guarded<std::map<std::string, LaunchEntry>> launching_packages;
   Guarded<std::shared_ptr<WindowActivator>> activator;
   Guarded<bool> logs_open;
-  Guarded<bool> app_stores_open;
-  Guarded<bool> extensions_open;
+  Guarded<bool> app_stores_page_open;
+  Guarded<std::vector<protocol::AppStoreEntry>> app_stores;
+  // By store id.
+  Guarded<std::map<std::string, InstallProgress>> app_store_progress;
+  Guarded<bool> extensions_page_open;
+  Guarded<std::vector<protocol::ExtensionEntry>> extensions;
+  // By install name, operation id or extension id.
+  Guarded<std::map<std::string, InstallProgress>> extension_progress;
+  // Install name to bundle path, for the installs this launcher started.
+  Guarded<std::map<std::string, std::string>> pending_extension_bundles;
 };
 
 using SharedState = std::shared_ptr<LauncherAppState>;

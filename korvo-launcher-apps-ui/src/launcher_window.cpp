@@ -77,6 +77,31 @@ void LauncherWindow::set_app_grid_message(const QString& value) {
   emit app_grid_message_changed();
 }
 
+void LauncherWindow::set_app_store_rows(QVariantList rows) {
+  app_store_rows_ = std::move(rows);
+  emit app_store_rows_changed();
+}
+
+void LauncherWindow::set_extension_rows(QVariantList rows) {
+  extension_rows_ = std::move(rows);
+  emit extension_rows_changed();
+}
+
+void LauncherWindow::set_confirm_dialog_visible(bool value) {
+  if (confirm_dialog_visible_ == value) return;
+  confirm_dialog_visible_ = value;
+  emit confirm_dialog_changed();
+}
+
+void LauncherWindow::show_confirm_dialog(const QString& title, const QString& message, const QString& detail) {
+  confirm_dialog_title_ = title;
+  confirm_dialog_message_ = message;
+  confirm_dialog_detail_ = detail;
+  confirm_dialog_action_ = QStringLiteral("install_unsigned");
+  confirm_dialog_visible_ = true;
+  emit confirm_dialog_changed();
+}
+
 void LauncherWindow::shutdown_stack() {
   if (shutdown_stack_handler_) shutdown_stack_handler_();
 }

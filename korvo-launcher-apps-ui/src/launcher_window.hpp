@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,16 @@ class LauncherWindow : public QObject {
                  show_diagnostic_actions_changed)
   // The launcher's status text, shown with the app grid.
   Q_PROPERTY(QString app_grid_message READ app_grid_message WRITE set_app_grid_message NOTIFY app_grid_message_changed)
+  // The rows of the app stores and extensions pages, each a map of the row's values.
+  Q_PROPERTY(QVariantList app_store_rows READ app_store_rows NOTIFY app_store_rows_changed)
+  Q_PROPERTY(QVariantList extension_rows READ extension_rows NOTIFY extension_rows_changed)
+  // The confirmation dialog: three texts, the id of the action it confirms, and whether it shows.
+  Q_PROPERTY(QString confirm_dialog_title READ confirm_dialog_title NOTIFY confirm_dialog_changed)
+  Q_PROPERTY(QString confirm_dialog_message READ confirm_dialog_message NOTIFY confirm_dialog_changed)
+  Q_PROPERTY(QString confirm_dialog_detail READ confirm_dialog_detail NOTIFY confirm_dialog_changed)
+  Q_PROPERTY(QString confirm_dialog_action READ confirm_dialog_action NOTIFY confirm_dialog_changed)
+  Q_PROPERTY(bool confirm_dialog_visible READ confirm_dialog_visible WRITE set_confirm_dialog_visible NOTIFY
+                 confirm_dialog_changed)
 
  public:
   ~LauncherWindow() override;
@@ -40,6 +51,18 @@ class LauncherWindow : public QObject {
   void set_show_diagnostic_actions(bool value);
   QString app_grid_message() const { return app_grid_message_; }
   void set_app_grid_message(const QString& value);
+  QVariantList app_store_rows() const { return app_store_rows_; }
+  void set_app_store_rows(QVariantList rows);
+  QVariantList extension_rows() const { return extension_rows_; }
+  void set_extension_rows(QVariantList rows);
+  QString confirm_dialog_title() const { return confirm_dialog_title_; }
+  QString confirm_dialog_message() const { return confirm_dialog_message_; }
+  QString confirm_dialog_detail() const { return confirm_dialog_detail_; }
+  QString confirm_dialog_action() const { return confirm_dialog_action_; }
+  bool confirm_dialog_visible() const { return confirm_dialog_visible_; }
+  void set_confirm_dialog_visible(bool value);
+  // Opens the confirmation dialog for an untrusted extension bundle, replacing one already open.
+  void show_confirm_dialog(const QString& title, const QString& message, const QString& detail);
 
   // Callbacks: the UI invokes them, the application code installs their handlers (none: nothing
   // happens).
@@ -50,6 +73,9 @@ class LauncherWindow : public QObject {
   void desktop_mode_changed();
   void show_diagnostic_actions_changed();
   void app_grid_message_changed();
+  void app_store_rows_changed();
+  void extension_rows_changed();
+  void confirm_dialog_changed();
 
  private:
   LauncherWindow();
@@ -63,6 +89,13 @@ class LauncherWindow : public QObject {
   bool desktop_mode_ = true;
   bool show_diagnostic_actions_ = false;
   QString app_grid_message_;
+  QVariantList app_store_rows_;
+  QVariantList extension_rows_;
+  QString confirm_dialog_title_;
+  QString confirm_dialog_message_;
+  QString confirm_dialog_detail_;
+  QString confirm_dialog_action_;
+  bool confirm_dialog_visible_ = false;
   std::function<void()> shutdown_stack_handler_;
 };
 

@@ -10,6 +10,7 @@
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/transport/daemon_client.hpp"
+#include "store_extension_pages.hpp"
 #include "ui_thread.hpp"
 #include "workers.hpp"
 
@@ -56,9 +57,12 @@ void raise_launcher(LauncherAppState& state, const WeakWindow& weak, const std::
   if (!usable) log::line("launcher raise skipped: activator mutex poisoned");
 }
 
-void refresh_after_install(const SharedState& state, const WeakWindow& weak) {
-  if (auto started = spawn_refresh_apps_worker(state, weak); !started)
-    log::line(started.error().text);
+// A finished install changes the page's list and may have brought new apps.
+void relist_after_install(const SharedState& state, const WeakWindow& weak,
+                          Status (*spawn_list)(const SharedState&, const WeakWindow&)) {
+  Status started = spawn_list(state, weak);
+  if (started) started = spawn_refresh_apps_worker(state, weak);
+  if (!started) log::line(started.error().text);
 }
 
 }  // namespace
@@ -91,10 +95,14 @@ void apply_shell_notification(const SharedState& shared, const WeakWindow& weak,
   } else if (const auto* raise = payload.get_if<n::RaiseLauncherWithToken>()) {
     raise_launcher(state, weak, raise->token);
   } else if (const auto* store = payload.get_if<n::AppStoreInstallProgress>()) {
-    // A finished install may have brought new apps.
-    if (store->phase == protocol::AppStoreInstallPhase::Done) return refresh_after_install(shared, weak);
+    const bool done = apply_app_store_install_progress(state, *store);
+    publish_app_stores_page(state, weak);
+    if (done) relist_after_install(shared, weak, spawn_list_app_stores_worker);
   } else if (const auto* extension = payload.get_if<n::ExtensionInstallProgress>()) {
-    if (extension->phase == protocol::ExtensionInstallPhase::Done) return refresh_after_install(shared, weak);
+    apply_extension_notification(state, weak, *extension);
+    const bool done = apply_extension_install_progress(state, *extension);
+    publish_extensions_page(state, weak);
+    if (done) relist_after_install(shared, weak, spawn_list_extensions_worker);
   }
   // Every other notification leaves the launcher as it is.
 }

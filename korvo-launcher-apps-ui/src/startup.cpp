@@ -18,6 +18,7 @@
 #include "korvo/transport/runtime_dir.hpp"
 #include "options.hpp"
 #include "shell_events.hpp"
+#include "store_extension_pages.hpp"
 #include "ui_platform.hpp"
 #include "ui_thread.hpp"
 
@@ -53,7 +54,10 @@ void report_first_frame(QQuickWindow& window) {
 }  // namespace
 
 void refresh_tick(const SharedState& state, const WeakWindow& weak) {
-  if (auto started = spawn_refresh_apps_worker(state, weak); !started) log::line(started.error().text);
+  Status started = spawn_refresh_apps_worker(state, weak);
+  if (started && read_flag(state->app_stores_page_open)) started = spawn_list_app_stores_worker(state, weak);
+  if (started && read_flag(state->extensions_page_open)) started = spawn_list_extensions_worker(state, weak);
+  if (!started) log::line(started.error().text);
 }
 
 Status run_launcher_ui(bool show_copy_bundle_path) {

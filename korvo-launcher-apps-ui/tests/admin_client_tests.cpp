@@ -12,6 +12,7 @@
 #include "korvo/testing/test_daemon.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "shell_events.hpp"
+#include "store_extension_pages.hpp"
 #include "test_app.hpp"
 #include "ui_thread.hpp"
 
@@ -201,6 +202,94 @@ TEST_F(AdminClient, PushedNotificationsReachTheStateThroughTheStream) {
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().text, "unexpected shell event message: " + p::to_text_form(stray));
   stream.close();
+}
+
+// Processes the UI thread's posts until the condition holds or five seconds have passed.
+bool ui_eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// A daemon of its own: the suite's daemon still counts the subscriptions earlier tests closed.
+TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
+  korvo::testing::TempDir dir;
+  auto started = TestDaemon::start(dir.str() + "/run", korvo::testing::demo_inventory());
+  ASSERT_TRUE(started) << started.error().text;
+  TestDaemon* daemon = started->get();
+  const auto admin = [&] { return daemon->socket_path(DaemonSocket::Admin); };
+  const auto admin_requests = [&](std::size_t from) {
+    std::vector<std::string> out;
+    auto all = daemon->requests();
+    for (std::size_t i = from; i < all.size(); ++i)
+      if (all[i].socket == DaemonSocket::Admin) out.push_back(all[i].variant);
+    return out;
+  };
+  ensure_offscreen_app();
+  auto root = launcher_window_new();
+  ASSERT_TRUE(root) << root.error().text;
+  const WeakWindow weak(root->get());
+  QObject context;
+  ui_thread::open(&context);
+  auto state = std::make_shared<LauncherAppState>();
+  state->admin_socket_path = admin();
+  state->app_stores.set({{"s1", "org.store", "Store One", "apps", "https://store.example", false, std::nullopt}});
+
+  DaemonShellEventStream stream(state, weak);
+  ASSERT_TRUE(stream.subscribe());
+  ASSERT_TRUE(daemon->wait_for_subscribers(1));
+  namespace n = p::notification;
+  const auto store_label = [&] {
+    const auto rows = (*root)->app_store_rows();
+    return rows.size() == 1 ? rows[0].toMap()["progress_label"].toString().toStdString() : std::string("?");
+  };
+  ASSERT_EQ(daemon->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Downloading, 40, std::nullopt}), 1u);
+  ASSERT_TRUE(stream.next());
+  EXPECT_TRUE(ui_eventually([&] { return store_label() == "Downloading... 40%"; })) << store_label();
+  EXPECT_EQ(std::ranges::count(admin_requests(0), "ListAppStores"), 0);
+
+  // Done: the label goes, the daemon's new list comes in, and the app lists are fetched again.
+  const std::size_t before = daemon->requests().size();
+  daemon->script(DaemonSocket::Admin, "ListAppStores",
+                  reply::Admin{p::response::AppStores{{std::vector<p::AppStoreEntry>{
+                      {"s1", "org.store", "Store One", "apps", "", true, std::nullopt}}}}});
+  ASSERT_EQ(daemon->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Done, 100, std::nullopt}), 1u);
+  ASSERT_TRUE(stream.next());
+  EXPECT_TRUE(ui_eventually([&] {
+    const auto rows = (*root)->app_store_rows();
+    return rows.size() == 1 && rows[0].toMap()["installed"].toBool() && store_label().empty();
+  }));
+  EXPECT_TRUE(ui_eventually([&] {
+    const auto sent = admin_requests(before);
+    return std::ranges::count(sent, "ListAppStores") == 1 && std::ranges::count(sent, "ListInstalledApps") == 1;
+  }));
+
+  ASSERT_EQ(daemon->push(n::ExtensionInstallProgress{"op-7", "pad", p::ExtensionInstallPhase::Validating, 0, std::nullopt}),
+            1u);
+  ASSERT_TRUE(stream.next());
+  EXPECT_TRUE(ui_eventually([&] {
+    const auto rows = (*root)->extension_rows();
+    return rows.size() == 1 && rows[0].toMap()["id"] == "op-7" &&
+           rows[0].toMap()["progress_label"] == "Validating bundle...";
+  }));
+  stream.close();
+
+  // A list that cannot be had leaves the old one and says so on standard error only.
+  log::set_program_name("korvo-launcher-apps-ui");
+  daemon->script(DaemonSocket::Admin, "ListExtensions", reply::Admin{p::response::Error{"not ready"}});
+  daemon->script(DaemonSocket::Admin, "ListAppStores", reply::Admin{p::response::Ack{}});
+  ::testing::internal::CaptureStderr();
+  worker_list_extensions(state, weak);
+  worker_list_app_stores(state, weak);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "korvo-launcher-apps-ui: ListExtensions failed: not ready\n"
+            "korvo-launcher-apps-ui: unexpected ListAppStores response: Ack\n");
+  EXPECT_EQ(state->app_stores.get()->size(), 1u);
+  EXPECT_FALSE(state->status_message.get()->has_value());
+  ui_thread::close();
 }
 
 TEST_F(AdminClient, WorkersReportThroughTheState) {

@@ -1,0 +1,307 @@
+#include "store_extension_pages.hpp"
+
+#include <QImage>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "admin_client.hpp"
+#include "korvo/protocol/text_form.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/support/utf8.hpp"
+#include "ui_thread.hpp"
+#include "workers.hpp"
+
+namespace korvo::launcher {
+
+namespace p = korvo::protocol;
+using ExtensionPhase = p::ExtensionInstallPhase;
+using StorePhase = p::AppStoreInstallPhase;
+
+namespace {
+
+std::string with_detail(std::string label, const std::optional<std::string>& detail) {
+  if (detail && !trim_unicode_whitespace(*detail).empty()) label += fmt::format(" ({})", *detail);
+  return label;
+}
+
+// Names compare by their lower-case forms, byte by byte as UTF-8.
+std::string sort_key(const std::string& name) { return QString::fromStdString(name).toLower().toStdString(); }
+
+template <class Row, class First>
+void sort_rows(std::vector<Row>& rows, std::vector<std::string> keys, First first) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (first(rows[a]) != first(rows[b])) return first(rows[a]);
+    return keys[a] < keys[b];
+  });
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
+}
+
+QVariantMap extension_row(const ExtensionItem& item) {
+  const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+  return {{"id", text(item.id)},
+          {"display_name", text(item.display_name)},
+          {"version", text(item.version)},
+          {"status_detail", text(item.status_detail)},
+          {"action_id", text(item.action_id)},
+          {"action_label", text(item.action_label)},
+          {"progress_label", text(item.progress_label)},
+          {"initial", text(item.initial)},
+          {"installed", item.installed},
+          {"live_enabled", item.live_enabled},
+          {"running", item.running},
+          {"in_progress", item.in_progress}};
+}
+
+// On the UI thread: the store's icon file, when it loads, becomes the row's image.
+QVariantMap app_store_row(const AppStoreItem& item) {
+  const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+  QString icon;
+  if (item.icon_path && !QImage(text(*item.icon_path)).isNull()) icon = QUrl::fromLocalFile(text(*item.icon_path)).toString();
+  return {{"id", text(item.id)},
+          {"display_name", text(item.display_name)},
+          {"short_description", text(item.short_description)},
+          {"progress_label", text(item.progress_label)},
+          {"initial", text(item.initial)},
+          {"icon_source", icon},
+          {"has_icon", !icon.isEmpty()},
+          {"installed", item.installed},
+          {"in_progress", item.in_progress}};
+}
+
+// The progress key of a notification: its operation, or the extension when no operation is named.
+const std::string& progress_key(const p::notification::ExtensionInstallProgress& event) {
+  return event.operation_id ? *event.operation_id : event.extension_id;
+}
+
+}  // namespace
+
+std::string install_progress_label(ExtensionPhase phase, std::uint8_t percent, const std::optional<std::string>& detail) {
+  switch (phase) {
+    case ExtensionPhase::Validating: return with_detail("Validating bundle...", detail);
+    case ExtensionPhase::InstallingArtifacts: return with_detail("Installing artifacts...", detail);
+    case ExtensionPhase::InstallingApks: return with_detail(fmt::format("Installing APKs... {}%", percent), detail);
+    case ExtensionPhase::RunningSetup: return with_detail("Running setup...", detail);
+    case ExtensionPhase::Starting: return with_detail("Starting daemon...", detail);
+    case ExtensionPhase::Failed: return with_detail("Install failed", detail);
+    case ExtensionPhase::ConfirmationRequired: return with_detail("Needs confirmation", detail);
+    case ExtensionPhase::Done:
+    case ExtensionPhase::Unknown: break;
+  }
+  return with_detail("Installing...", detail);
+}
+
+std::string store_install_progress_label(StorePhase phase, std::uint8_t percent, const std::optional<std::string>& detail) {
+  switch (phase) {
+    case StorePhase::Resolving: return with_detail("Resolving latest version...", detail);
+    case StorePhase::Downloading: return with_detail(fmt::format("Downloading... {}%", percent), detail);
+    case StorePhase::Failed: return with_detail("Install failed", detail);
+    case StorePhase::Installing:
+    case StorePhase::Done:
+    case StorePhase::Unknown: break;
+  }
+  return with_detail("Installing...", detail);
+}
+
+std::string display_initial(std::string_view name) {
+  const QString trimmed = QString::fromStdString(std::string(trim_unicode_whitespace(name)));
+  if (trimmed.isEmpty()) return "?";
+  const qsizetype width = trimmed.front().isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
+  return trimmed.first(width).toUpper().toStdString();
+}
+
+std::vector<ExtensionItem> extension_items(const std::vector<p::ExtensionEntry>& extensions,
+                                           const std::map<std::string, InstallProgress>& progress) {
+  std::vector<ExtensionItem> rows;
+  std::vector<std::string> keys;
+  for (const p::ExtensionEntry& e : extensions) {
+    ExtensionItem row{.id = e.id,
+                      .display_name = e.display_name,
+                      .version = e.version,
+                      .status_detail = e.status_detail.value_or(""),
+                      .initial = display_initial(e.display_name),
+                      .installed = e.installed,
+                      .live_enabled = e.live_enabled,
+                      .running = e.running};
+    if (!e.actions.empty()) {
+      row.action_id = e.actions.front().id;
+      row.action_label = e.actions.front().label;
+    }
+    rows.push_back(std::move(row));
+    keys.push_back(sort_key(e.display_name));
+  }
+  sort_rows(rows, std::move(keys), [](const ExtensionItem& row) { return row.running; });
+  std::set<std::string> listed;
+  for (ExtensionItem& row : rows) {
+    listed.insert(row.id);
+    if (auto found = progress.find(row.id); found != progress.end()) {
+      row.progress_label = found->second.label;
+      row.in_progress = found->second.in_progress;
+    }
+  }
+  for (const auto& [key, entry] : progress) {
+    if (listed.contains(key)) continue;
+    rows.push_back({.id = key,
+                    .display_name = key,
+                    .progress_label = entry.label,
+                    .initial = display_initial(key),
+                    .live_enabled = true,
+                    .in_progress = entry.in_progress});
+  }
+  return rows;
+}
+
+std::vector<AppStoreItem> app_store_items(const std::vector<p::AppStoreEntry>& stores,
+                                          const std::map<std::string, InstallProgress>& progress) {
+  std::vector<AppStoreItem> rows;
+  std::vector<std::string> keys;
+  for (const p::AppStoreEntry& s : stores) {
+    AppStoreItem row{.id = s.id,
+                     .display_name = s.display_name,
+                     .short_description = s.short_description,
+                     .initial = display_initial(s.display_name),
+                     .icon_path = s.icon_path,
+                     .installed = s.installed};
+    if (auto found = progress.find(s.id); found != progress.end()) {
+      row.progress_label = found->second.label;
+      row.in_progress = found->second.in_progress;
+    }
+    rows.push_back(std::move(row));
+    keys.push_back(sort_key(s.display_name));
+  }
+  sort_rows(rows, std::move(keys), [](const AppStoreItem& row) { return row.installed; });
+  return rows;
+}
+
+void apply_extension_notification(LauncherAppState& state, const WeakWindow& weak,
+                                  const p::notification::ExtensionInstallProgress& event) {
+  const bool confirm = event.phase == ExtensionPhase::ConfirmationRequired;
+  if (!confirm && event.phase != ExtensionPhase::Done && event.phase != ExtensionPhase::Failed) return;
+  // Installs started here wait under their install name, which the notification names as its
+  // extension id.
+  std::optional<std::string> bundle;
+  state.pending_extension_bundles.with([&](std::map<std::string, std::string>& pending) {
+    if (auto found = pending.find(event.extension_id); found != pending.end()) {
+      bundle = std::move(found->second);
+      pending.erase(found);
+    }
+  });
+  if (!confirm || !bundle) return;
+  const QString title = QString::fromStdString(utf8_lossy(*bundle));
+  const QString message = QString::fromStdString(progress_key(event));
+  const QString reason = QString::fromStdString(event.detail.value_or("the bundle is not trusted"));
+  ui_thread::post([weak, title, message, reason] {
+    if (LauncherWindow* root = weak.upgrade()) root->show_confirm_dialog(title, message, reason);
+  });
+}
+
+bool apply_extension_install_progress(LauncherAppState& state, const p::notification::ExtensionInstallProgress& event) {
+  const bool done = event.phase == ExtensionPhase::Done;
+  std::optional<InstallProgress> progress;
+  if (!done) {
+    const bool running = event.phase != ExtensionPhase::Failed && event.phase != ExtensionPhase::ConfirmationRequired &&
+                         event.phase != ExtensionPhase::Unknown;
+    progress = InstallProgress{install_progress_label(event.phase, event.progress_percent, event.detail), running};
+  }
+  const std::string& key = progress_key(event);
+  state.extension_progress.with([&](std::map<std::string, InstallProgress>& entries) {
+    // The entry moves from the extension (or install name) to the operation that reports it.
+    if (key != event.extension_id) entries.erase(event.extension_id);
+    if (progress)
+      entries.insert_or_assign(key, std::move(*progress));
+    else
+      entries.erase(key);
+  });
+  return done;
+}
+
+bool apply_app_store_install_progress(LauncherAppState& state, const p::notification::AppStoreInstallProgress& event) {
+  const bool done = event.phase == StorePhase::Done;
+  std::optional<InstallProgress> progress;
+  if (!done) {
+    const bool running = event.phase != StorePhase::Failed && event.phase != StorePhase::Unknown;
+    progress = InstallProgress{store_install_progress_label(event.phase, event.progress_percent, event.detail), running};
+  }
+  state.app_store_progress.with([&](std::map<std::string, InstallProgress>& entries) {
+    if (progress)
+      entries.insert_or_assign(event.store_id, std::move(*progress));
+    else
+      entries.erase(event.store_id);
+  });
+  return done;
+}
+
+void publish_extensions_page(LauncherAppState& state, const WeakWindow& weak) {
+  auto extensions = state.extensions.get().value_or(std::vector<p::ExtensionEntry>{});
+  auto progress = state.extension_progress.get().value_or(std::map<std::string, InstallProgress>{});
+  ui_thread::post([weak, items = extension_items(extensions, progress)] {
+    LauncherWindow* root = weak.upgrade();
+    if (root == nullptr) return;
+    QVariantList rows;
+    for (const ExtensionItem& item : items) rows.push_back(extension_row(item));
+    root->set_extension_rows(std::move(rows));
+  });
+}
+
+void publish_app_stores_page(LauncherAppState& state, const WeakWindow& weak) {
+  auto stores = state.app_stores.get().value_or(std::vector<p::AppStoreEntry>{});
+  auto progress = state.app_store_progress.get().value_or(std::map<std::string, InstallProgress>{});
+  ui_thread::post([weak, items = app_store_items(stores, progress)] {
+    LauncherWindow* root = weak.upgrade();
+    if (root == nullptr) return;
+    QVariantList rows;
+    for (const AppStoreItem& item : items) rows.push_back(app_store_row(item));
+    root->set_app_store_rows(std::move(rows));
+  });
+}
+
+namespace {
+
+// Lists go to standard error only: a page that cannot reload keeps what it showed.
+template <class Reply, class Entry>
+void reload_list(const SharedState& state, p::AdminRequestPayload request, std::string_view what,
+                 Guarded<std::vector<Entry>> LauncherAppState::*field) {
+  auto reply = admin_round_trip(state->admin_socket_path, std::move(request));
+  if (!reply) {
+    log::info("{} failed: {}", what, reply.error().text);
+  } else if (auto* list = reply->template get_if<Reply>()) {
+    ((*state).*field).set(std::move(list->value));
+  } else {
+    log::info("unexpected {} response: {}", what, p::text_form(*reply));
+  }
+}
+
+}  // namespace
+
+void worker_list_extensions(const SharedState& state, const WeakWindow& weak) {
+  reload_list<p::response::Extensions>(state, p::request::ListExtensions{}, "ListExtensions",
+                                       &LauncherAppState::extensions);
+  publish_extensions_page(*state, weak);
+}
+
+void worker_list_app_stores(const SharedState& state, const WeakWindow& weak) {
+  reload_list<p::response::AppStores>(state, p::request::ListAppStores{}, "ListAppStores",
+                                      &LauncherAppState::app_stores);
+  publish_app_stores_page(*state, weak);
+}
+
+Status spawn_list_extensions_worker(const SharedState& state, const WeakWindow& weak) {
+  return start_worker([state, weak] { worker_list_extensions(state, weak); });
+}
+
+Status spawn_list_app_stores_worker(const SharedState& state, const WeakWindow& weak) {
+  return start_worker([state, weak] { worker_list_app_stores(state, weak); });
+}
+
+}  // namespace korvo::launcher
