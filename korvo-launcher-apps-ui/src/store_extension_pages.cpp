@@ -80,6 +80,19 @@ QVariantMap app_store_row(const AppStoreItem& item) {
           {"in_progress", item.in_progress}};
 }
 
+// The rows become the UI's items on the UI thread; a window that is gone drops them.
+template <class Item>
+void post_rows(const WeakWindow& weak, std::vector<Item> items, QVariantMap (*row)(const Item&),
+               void (LauncherWindow::*replace)(QVariantList)) {
+  ui_thread::post([weak, items = std::move(items), row, replace] {
+    LauncherWindow* root = weak.upgrade();
+    if (root == nullptr) return;
+    QVariantList rows;
+    for (const Item& item : items) rows.push_back(row(item));
+    (root->*replace)(std::move(rows));
+  });
+}
+
 // The progress key of a notification: its operation, or the extension when no operation is named.
 const std::string& progress_key(const p::notification::ExtensionInstallProgress& event) {
   return event.operation_id ? *event.operation_id : event.extension_id;
@@ -245,25 +258,13 @@ bool apply_app_store_install_progress(LauncherAppState& state, const p::notifica
 void publish_extensions_page(LauncherAppState& state, const WeakWindow& weak) {
   auto extensions = state.extensions.get().value_or(std::vector<p::ExtensionEntry>{});
   auto progress = state.extension_progress.get().value_or(std::map<std::string, InstallProgress>{});
-  ui_thread::post([weak, items = extension_items(extensions, progress)] {
-    LauncherWindow* root = weak.upgrade();
-    if (root == nullptr) return;
-    QVariantList rows;
-    for (const ExtensionItem& item : items) rows.push_back(extension_row(item));
-    root->set_extension_rows(std::move(rows));
-  });
+  post_rows(weak, extension_items(extensions, progress), extension_row, &LauncherWindow::set_extension_rows);
 }
 
 void publish_app_stores_page(LauncherAppState& state, const WeakWindow& weak) {
   auto stores = state.app_stores.get().value_or(std::vector<p::AppStoreEntry>{});
   auto progress = state.app_store_progress.get().value_or(std::map<std::string, InstallProgress>{});
-  ui_thread::post([weak, items = app_store_items(stores, progress)] {
-    LauncherWindow* root = weak.upgrade();
-    if (root == nullptr) return;
-    QVariantList rows;
-    for (const AppStoreItem& item : items) rows.push_back(app_store_row(item));
-    root->set_app_store_rows(std::move(rows));
-  });
+  post_rows(weak, app_store_items(stores, progress), app_store_row, &LauncherWindow::set_app_store_rows);
 }
 
 namespace {

@@ -228,12 +228,8 @@ TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
       if (all[i].socket == DaemonSocket::Admin) out.push_back(all[i].variant);
     return out;
   };
-  ensure_offscreen_app();
-  auto root = launcher_window_new();
-  ASSERT_TRUE(root) << root.error().text;
-  const WeakWindow weak(root->get());
-  QObject context;
-  ui_thread::open(&context);
+  TestRoot root;
+  const WeakWindow& weak = root.weak;
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = admin();
   state->app_stores.set({{"s1", "org.store", "Store One", "apps", "https://store.example", false, std::nullopt}});
@@ -243,7 +239,7 @@ TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
   ASSERT_TRUE(daemon->wait_for_subscribers(1));
   namespace n = p::notification;
   const auto store_label = [&] {
-    const auto rows = (*root)->app_store_rows();
+    const auto rows = root->app_store_rows();
     return rows.size() == 1 ? rows[0].toMap()["progress_label"].toString().toStdString() : std::string("?");
   };
   ASSERT_EQ(daemon->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Downloading, 40, std::nullopt}), 1u);
@@ -259,7 +255,7 @@ TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
   ASSERT_EQ(daemon->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Done, 100, std::nullopt}), 1u);
   ASSERT_TRUE(stream.next());
   EXPECT_TRUE(ui_eventually([&] {
-    const auto rows = (*root)->app_store_rows();
+    const auto rows = root->app_store_rows();
     return rows.size() == 1 && rows[0].toMap()["installed"].toBool() && store_label().empty();
   }));
   EXPECT_TRUE(ui_eventually([&] {
@@ -271,7 +267,7 @@ TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
             1u);
   ASSERT_TRUE(stream.next());
   EXPECT_TRUE(ui_eventually([&] {
-    const auto rows = (*root)->extension_rows();
+    const auto rows = root->extension_rows();
     return rows.size() == 1 && rows[0].toMap()["id"] == "op-7" &&
            rows[0].toMap()["progress_label"] == "Validating bundle...";
   }));
@@ -289,16 +285,11 @@ TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
             "korvo-launcher-apps-ui: unexpected ListAppStores response: Ack\n");
   EXPECT_EQ(state->app_stores.get()->size(), 1u);
   EXPECT_FALSE(state->status_message.get()->has_value());
-  ui_thread::close();
 }
 
 TEST_F(AdminClient, WorkersReportThroughTheState) {
-  ensure_offscreen_app();
-  auto root = launcher_window_new();
-  ASSERT_TRUE(root) << root.error().text;
-  const WeakWindow weak(root->get());
-  QObject context;
-  ui_thread::open(&context);
+  TestRoot root;
+  const WeakWindow& weak = root.weak;
 
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = admin();
@@ -322,20 +313,19 @@ TEST_F(AdminClient, WorkersReportThroughTheState) {
   worker_refresh_apps(state, weak);
   EXPECT_EQ(state->installed_apps.get()->size(), 2u);
   QCoreApplication::processEvents();
-  EXPECT_EQ((*root)->app_grid_message(), "Refresh failed: busy");
+  EXPECT_EQ(root->app_grid_message(), "Refresh failed: busy");
 
   daemon_->script(DaemonSocket::Admin, "Shutdown", reply::Admin{p::response::Pong{}});
   worker_stack_shutdown(state, weak);
   QCoreApplication::processEvents();
-  EXPECT_EQ((*root)->app_grid_message(), "Shutdown failed: unexpected admin payload for stack shutdown: Pong");
+  EXPECT_EQ(root->app_grid_message(), "Shutdown failed: unexpected admin payload for stack shutdown: Pong");
 
   // Acknowledged: the event loop is asked to end.
   daemon_->script(DaemonSocket::Admin, "Shutdown", reply::Admin{p::response::Ack{}});
   worker_stack_shutdown(state, weak);
   // Bound to the test's context, so the guard never fires in a later test.
-  QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(1); });
+  QTimer::singleShot(5000, &root.context, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
-  ui_thread::close();
 }
 
 TEST(ArchiveReplies, AreJudgedAsTheDialogNeedsThem) {

@@ -89,12 +89,8 @@ TEST(StoreExtensionPages, RowsSortRunningOrInstalledFirstThenByLowerCasedName) {
 }
 
 TEST(StoreExtensionPages, NotificationsMoveTheProgressAndAskToConfirmAnUntrustedBundle) {
-  ensure_offscreen_app();
-  auto root = launcher_window_new();
-  ASSERT_TRUE(root) << root.error().text;
-  const WeakWindow weak(root->get());
-  QObject context;
-  ui_thread::open(&context);
+  TestRoot root;
+  const WeakWindow& weak = root.weak;
   LauncherAppState state;
   const auto progress = [&] { return *state.extension_progress.get(); };
 
@@ -112,17 +108,17 @@ TEST(StoreExtensionPages, NotificationsMoveTheProgressAndAskToConfirmAnUntrusted
   EXPECT_EQ(progress(), (std::map<std::string, InstallProgress>{{"op-1", {"Needs confirmation", false}}}));
   EXPECT_TRUE(state.pending_extension_bundles.get()->empty());
   QCoreApplication::processEvents();
-  EXPECT_TRUE((*root)->confirm_dialog_visible());
-  EXPECT_EQ((*root)->confirm_dialog_title(), "/home/u/pad.v2.zip");
-  EXPECT_EQ((*root)->confirm_dialog_message(), "op-1");
-  EXPECT_EQ((*root)->confirm_dialog_detail(), "the bundle is not trusted");
-  EXPECT_EQ((*root)->confirm_dialog_action(), "install_unsigned");
+  EXPECT_TRUE(root->confirm_dialog_visible());
+  EXPECT_EQ(root->confirm_dialog_title(), "/home/u/pad.v2.zip");
+  EXPECT_EQ(root->confirm_dialog_message(), "op-1");
+  EXPECT_EQ(root->confirm_dialog_detail(), "the bundle is not trusted");
+  EXPECT_EQ(root->confirm_dialog_action(), "install_unsigned");
 
   // No install of this launcher waits: no dialog, the row alone says it.
-  (*root)->set_confirm_dialog_visible(false);
+  root->set_confirm_dialog_visible(false);
   apply_extension_notification(state, weak, untrusted);
   QCoreApplication::processEvents();
-  EXPECT_FALSE((*root)->confirm_dialog_visible());
+  EXPECT_FALSE(root->confirm_dialog_visible());
 
   // Without an operation the extension's own entry is written; done removes it.
   const n::ExtensionInstallProgress bare{std::nullopt, "pad.v2", EP::Starting, 0, std::nullopt};
@@ -136,7 +132,6 @@ TEST(StoreExtensionPages, NotificationsMoveTheProgressAndAskToConfirmAnUntrusted
             (std::map<std::string, InstallProgress>{{"s1", {"Install failed (offline)", false}}}));
   EXPECT_TRUE(apply_app_store_install_progress(state, {"s1", SP::Done, 100, std::nullopt}));
   EXPECT_TRUE(state.app_store_progress.get()->empty());
-  ui_thread::close();
 }
 
 }  // namespace
