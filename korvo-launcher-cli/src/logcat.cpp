@@ -1,12 +1,8 @@
 #include "logcat.hpp"
 
-#include <sys/socket.h>
-#include <sys/time.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
 #include "korvo/protocol/logs.hpp"
@@ -22,14 +18,6 @@ constexpr std::string_view socket_variable = "KORVO_LOG_SOCKET";
 
 bool all_are(const std::vector<std::string>& args, std::string_view word) {
   return std::all_of(args.begin(), args.end(), [&](const std::string& a) { return a == word; });
-}
-
-Status set_receive_timeout(int fd, std::chrono::milliseconds timeout) {
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-  tv.tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000);
-  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return std::unexpected(Error::from_errno(errno));
-  return {};
 }
 
 std::optional<std::string_view> env_text(const char* name) {
@@ -71,7 +59,7 @@ Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& opt
   if (!path) return std::unexpected(std::move(path.error()));
   auto socket = transport::connect_unix_stream(*path);
   if (!socket) return std::unexpected(socket.error().with_context(fmt::format("connect {}", *path)));
-  if (auto st = set_receive_timeout(socket->get(), options.receive_timeout); !st) return st;
+  if (auto st = transport::set_receive_timeout(socket->get(), options.receive_timeout); !st) return st;
   auto records = transport::read_log_record_frame(socket->get());
   socket->reset();
   if (!records) return std::unexpected(records.error().with_context("read logcat records"));

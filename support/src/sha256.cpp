@@ -1,7 +1,13 @@
 #include "korvo/support/sha256.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstring>
+
+#include "korvo/support/unique_fd.hpp"
 
 namespace korvo {
 namespace {
@@ -100,6 +106,21 @@ std::string Sha256::hex(const Digest& digest) {
     out.push_back(kDigits[b & 15]);
   }
   return out;
+}
+
+Result<std::string> file_sha256_hex(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  Sha256 digest;
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    if (n == 0) break;
+    digest.update(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+  return Sha256::hex(digest.finish());
 }
 
 }  // namespace korvo

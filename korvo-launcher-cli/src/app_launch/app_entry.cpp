@@ -1,19 +1,12 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <set>
-#include <vector>
 
 #include <fmt/format.h>
 
 #include "app_launch/app_commands.hpp"
+#include "execute/answer.hpp"
 #include "korvo/protocol/input_profile.hpp"
-#include "korvo/protocol/text_form.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/sha256.hpp"
-#include "korvo/support/unique_fd.hpp"
-#include "korvo/transport/daemon_client.hpp"
 
 namespace korvo::cli {
 namespace {
@@ -30,21 +23,9 @@ std::string graph_text(const PackageGraph& graph) {
   return out + "}";
 }
 
-// One request whose reply must be `Expected`; anything else fails with `what` and its text form.
-template <class Expected>
-Result<Expected> request(const std::string& admin_socket, p::AdminRequestPayload payload, std::string_view what) {
-  auto reply = transport::send_admin_request(admin_socket, std::move(payload));
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  auto* expected = reply->get_if<Expected>();
-  if (expected == nullptr) {
-    return fail(ErrorKind::InvalidData, fmt::format("unexpected {} payload: {}", what, p::text_form(*reply)));
-  }
-  return std::move(*expected);
-}
-
 Status install_primary(const std::string& admin_socket, const manifest::CapsulePolicy& capsule) {
   auto installed =
-      request<p::response::InstalledApp>(admin_socket, p::request::InstallApp{capsule.esb_path}, "install");
+      request_expecting<p::response::InstalledApp>({admin_socket}, p::request::InstallApp{capsule.esb_path}, "install");
   if (!installed) return std::unexpected(std::move(installed.error()));
   if (installed->value.package_name != capsule.primary_package) {
     return fail(fmt::format("Capsule ESB installed primary {}, expected {}", installed->value.package_name,
@@ -54,7 +35,8 @@ Status install_primary(const std::string& admin_socket, const manifest::CapsuleP
 }
 
 Status check_package_graph(const std::string& admin_socket, const manifest::CapsulePolicy& capsule) {
-  auto apps = request<p::response::InstalledApps>(admin_socket, p::request::ListInstalledApps{}, "installed-apps");
+  auto apps =
+      request_expecting<p::response::InstalledApps>({admin_socket}, p::request::ListInstalledApps{}, "installed-apps");
   if (!apps) return std::unexpected(std::move(apps.error()));
   PackageGraph expected(capsule.component_packages.begin(), capsule.component_packages.end());
   expected.insert(capsule.extension_package_names.begin(), capsule.extension_package_names.end());
@@ -76,43 +58,27 @@ Status install_input_profile(const std::string& admin_socket, const manifest::Ca
     return fail(ErrorKind::InvalidData, fmt::format("parse input profile {}: {}", path, profile.error().text()));
   }
   p::Uuid id = profile->id.value;
-  auto saved = request<p::response::InputProfile>(admin_socket, p::request::SaveInputProfile{std::move(*profile)},
-                                                  "input-profile save");
+  auto saved = request_expecting<p::response::InputProfile>(
+      {admin_socket}, p::request::SaveInputProfile{std::move(*profile)}, "input-profile save");
   if (!saved) return std::unexpected(std::move(saved.error()));
+  // A save answered with no profile is no save.
   if (!saved->value) {
-    return fail(ErrorKind::InvalidData,
-                fmt::format("unexpected input-profile save payload: {}",
-                            p::text_form(p::AdminResponsePayload(std::move(*saved)))));
+    return std::unexpected(unexpected_payload_error(p::AdminResponsePayload(std::move(*saved)), "input-profile save"));
   }
-  auto assigned = request<p::response::InputProfileAssignments>(
-      admin_socket, p::request::AssignInputProfile{capsule.primary_package, id}, "input-profile assignment");
+  auto assigned = request_expecting<p::response::InputProfileAssignments>(
+      {admin_socket}, p::request::AssignInputProfile{capsule.primary_package, id}, "input-profile assignment");
   if (!assigned) return std::unexpected(std::move(assigned.error()));
   return {};
-}
-
-// In pieces: an ESB can be far larger than is worth holding in memory.
-Result<Sha256::Digest> file_sha256(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(Error::from_errno(errno));
-  Sha256 digest;
-  std::vector<char> buffer(1 << 16);
-  while (true) {
-    ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(Error::from_errno(errno));
-    if (n == 0) return digest.finish();
-    digest.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-  }
 }
 
 }  // namespace
 
 Status verify_managed_capsule_input(const std::string& path, std::string_view expected) {
-  auto digest = file_sha256(path);
+  auto digest = file_sha256_hex(path);
   if (!digest) {
     return fail(digest.error().kind, fmt::format("read managed Capsule input {}: {}", path, digest.error().text));
   }
-  if (Sha256::hex(*digest) != expected) {
+  if (*digest != expected) {
     return fail(ErrorKind::InvalidData, fmt::format("managed Capsule input SHA-256 mismatch: {}", path));
   }
   return {};
@@ -138,8 +104,8 @@ Status app_entry(const std::optional<StagedBundle>& bundle, bool headless, const
 
   auto flag = surroundings.termination_flag();
   if (!flag) return std::unexpected(std::move(flag.error()));
-  auto launched = request<p::response::LaunchedRuntime>(
-      *admin_socket,
+  auto launched = request_expecting<p::response::LaunchedRuntime>(
+      {*admin_socket},
       p::request::LaunchApp{
           .package_name = capsule.primary_package, .activity_name = capsule.entry_activity, .headless = headless},
       "launch");

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "execute/answer.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "stdout_writer.hpp"
@@ -90,7 +91,7 @@ Status wait_for_app_session(const SessionWait& wait, const WaitClock& clock) {
           break;
       }
     } else if (++failures > session_poll_failures_tolerated) {
-      std::string last = reply ? fmt::format("unexpected admin payload: {}", p::text_form(*reply)) : reply.error().text;
+      std::string last = reply ? unexpected_payload_error(*reply).text : reply.error().text;
       return fail(fmt::format("launcher daemon stopped answering while waiting for display session {}: {}",
                               wait.display_session_id, last));
     }

@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "daemon_start.hpp"
+#include "execute/answer.hpp"
 #include "korvo/manifest/capsule_roots.hpp"
 #include "korvo/manifest/environment.hpp"
 #include "korvo/manifest/live_process.hpp"
-#include "korvo/protocol/text_form.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
@@ -97,7 +97,7 @@ Result<std::string> wait_for_readiness(const std::string& admin_socket, const Wa
       if (readiness->value.ready) return admin_socket;
       detail = fmt::format("{}", fmt::join(readiness->value.failure_reasons, "; "));
     } else {
-      detail = fmt::format("unexpected admin payload: {}", p::text_form(*reply));
+      detail = unexpected_payload_error(*reply).text;
     }
     clock.sleep(readiness_poll_interval);
   }

@@ -12,8 +12,8 @@
 
 namespace korvo::cli {
 
-Error unexpected_payload_error(const protocol::AdminResponsePayload& payload) {
-  std::string text = "unexpected admin payload: ";
+Error unexpected_payload_error(const protocol::AdminResponsePayload& payload, std::string_view what) {
+  std::string text = fmt::format("unexpected {} payload: ", what);
   protocol::write_text_form(text, payload);
   return Error(ErrorKind::InvalidData, std::move(text));
 }

@@ -28,8 +28,9 @@ struct DaemonEndpoint {
 // daemon failure as the round trip gave it (for the daemon's Error answer, its message as the
 // daemon wrote it), or one of the texts below.
 
-// "unexpected admin payload: " and the reply's text form, which begins with its variant name.
-Error unexpected_payload_error(const protocol::AdminResponsePayload& payload);
+// "unexpected admin payload: " and the reply's text form, which begins with its variant name;
+// `what` names the exchange in place of "admin" where a command's texts say so.
+Error unexpected_payload_error(const protocol::AdminResponsePayload& payload, std::string_view what = "admin");
 // "failed to write {path}: {reason}".
 std::string write_failure_text(std::string_view path, std::string_view reason);
 
@@ -42,11 +43,12 @@ Status request_ignoring_reply(const DaemonEndpoint& daemon, protocol::AdminReque
 // One round trip that accepts only the reply variant `Reply` (a struct of
 // protocol::response); any other variant fails with unexpected_payload_text.
 template <class Reply>
-Result<Reply> request_expecting(const DaemonEndpoint& daemon, protocol::AdminRequestPayload payload) {
+Result<Reply> request_expecting(const DaemonEndpoint& daemon, protocol::AdminRequestPayload payload,
+                                std::string_view what = "admin") {
   auto reply = request_any(daemon, std::move(payload));
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (auto* wanted = reply->template get_if<Reply>()) return std::move(*wanted);
-  return std::unexpected(unexpected_payload_error(*reply));
+  return std::unexpected(unexpected_payload_error(*reply, what));
 }
 
 // The same for a reply that carries one value: the value itself.

@@ -1,10 +1,6 @@
 #include "extension_reconcile/provisioning.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include <fmt/format.h>
 
@@ -15,7 +11,6 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/sha256.hpp"
-#include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
 #include "korvo/transport/unix_socket.hpp"
 
@@ -91,21 +86,6 @@ Result<std::optional<RequiredExtension>> required_extension_check(const manifest
                 fmt::format("required extension {} sha256 must be 64 lowercase hex characters", id));
   }
   return RequiredExtension{id, extension.bundle_path, digest, *extension.version, extension.live_enabled};
-}
-
-Result<std::string> file_sha256_hex(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(Error::from_errno(errno));
-  Sha256 digest;
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(Error::from_errno(errno));
-    if (n == 0) break;
-    digest.update(std::string_view(buf, static_cast<std::size_t>(n)));
-  }
-  return Sha256::hex(digest.finish());
 }
 
 InstallDecision extension_install_decision(const std::vector<protocol::ExtensionEntry>& installed,

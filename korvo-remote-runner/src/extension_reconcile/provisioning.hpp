@@ -9,6 +9,7 @@
 #include "korvo/protocol/apps.hpp"
 #include "korvo/protocol/responses.hpp"
 #include "korvo/support/error.hpp"
+#include "korvo/support/sha256.hpp"
 
 namespace korvo::runner {
 
@@ -24,9 +25,6 @@ struct RequiredExtension {
 
 // None for a plain extension (neither sha256 nor version); an error for a half or malformed pin.
 Result<std::optional<RequiredExtension>> required_extension_check(const manifest::ExtensionInstall& extension);
-
-// The file's SHA-256 as 64 lowercase hexadecimal digits; the error is the system's text.
-Result<std::string> file_sha256_hex(const std::string& path);
 
 // True only when the device holds the package with a strictly higher version code, so an equal
 // one is installed again.

@@ -96,4 +96,13 @@ Result<UniqueFd> listen_unix_stream(std::string_view path, int backlog) {
   return fd;
 }
 
+Status set_receive_timeout(int fd, std::chrono::milliseconds timeout) {
+  const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(usec / 1'000'000);
+  tv.tv_usec = static_cast<suseconds_t>(usec % 1'000'000);
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return std::unexpected(Error::from_errno(errno));
+  return {};
+}
+
 }  // namespace korvo::transport

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvo/support/error.hpp"
+
 namespace korvo {
 
 // SHA-256 (FIPS 180-4), fed in pieces so whole files can be digested without holding them.
@@ -30,5 +32,9 @@ class Sha256 {
   std::size_t buffered_ = 0;
   std::uint64_t length_ = 0;
 };
+
+// The file's digest as 64 lowercase hexadecimal digits, read in pieces (a bundle can be far larger
+// than is worth holding in memory). The error is the system's alone.
+Result<std::string> file_sha256_hex(const std::string& path);
 
 }  // namespace korvo

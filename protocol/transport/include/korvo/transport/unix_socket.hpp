@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -30,6 +31,10 @@ Status read_exact(int fd, std::span<std::byte> buffer);
 // peer that has gone is kind BrokenPipe); a write that takes no byte is kind WriteZero,
 // "failed to write whole buffer".
 Status write_all(int fd, std::span<const std::byte> bytes);
+
+// Bounds each later read of the socket: one that waits longer fails (EAGAIN), so a peer that
+// accepts and never answers cannot hold the caller for good.
+Status set_receive_timeout(int fd, std::chrono::milliseconds timeout);
 
 // A listening close-on-exec Unix stream socket bound at the path (servers and tests).
 Result<UniqueFd> listen_unix_stream(std::string_view path, int backlog = 64);
