@@ -1,9 +1,5 @@
 #include "admin_client.hpp"
 
-#include <sys/socket.h>
-#include <sys/time.h>
-
-#include <cerrno>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -19,15 +15,6 @@ namespace {
 
 namespace p = protocol;
 
-Status set_receive_timeout(int fd, std::chrono::milliseconds timeout) {
-  const auto usec = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(usec / 1'000'000);
-  tv.tv_usec = static_cast<suseconds_t>(usec % 1'000'000);
-  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return std::unexpected(Error::from_errno(errno));
-  return {};
-}
-
 // The system's "Resource temporarily unavailable" says nothing to a user who waited.
 Error reply_error(Error error, std::chrono::milliseconds timeout) {
   if (error.kind != ErrorKind::TimedOut) return error;
@@ -39,7 +26,7 @@ Error reply_error(Error error, std::chrono::milliseconds timeout) {
 Result<UniqueFd> connect_bounded(std::string_view socket, std::chrono::milliseconds timeout) {
   auto fd = transport::connect_unix_stream(socket);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  if (auto bounded = set_receive_timeout(fd->get(), timeout); !bounded) return std::unexpected(bounded.error());
+  if (auto bounded = transport::set_receive_timeout(fd->get(), timeout); !bounded) return std::unexpected(bounded.error());
   return fd;
 }
 
@@ -90,7 +77,7 @@ Result<ShellEventSubscription> subscribe_shell_events(std::string_view admin_soc
   auto first = transport::exchange(fd->get(), subscription);
   if (!first) return std::unexpected(reply_error(std::move(first.error()), timeout));
   // Notifications come when they come: the stream's reads wait without bound.
-  if (auto unbounded = set_receive_timeout(fd->get(), std::chrono::milliseconds(0)); !unbounded)
+  if (auto unbounded = transport::set_receive_timeout(fd->get(), std::chrono::milliseconds(0)); !unbounded)
     return std::unexpected(unbounded.error());
 
   ShellEventSubscription out{std::move(*fd), std::nullopt};
@@ -137,7 +124,10 @@ std::expected<DiagnosticArchiveReply, std::string> expect_diagnostic_archive_cre
 
 std::expected<std::filesystem::path, std::string> archive_parent_directory(std::string_view archive_path) {
   if (blank(archive_path)) return std::unexpected(std::string("archive path is empty"));
-  const std::filesystem::path path{std::string(archive_path)};
+  // A trailing separator ends no component of its own: "/a/b.zip/" is held by "/a".
+  std::string_view trimmed = archive_path;
+  while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
+  const std::filesystem::path path{std::string(trimmed)};
   // The root's parent is the root itself: no directory holds it.
   if (!path.has_relative_path() || path.parent_path().empty())
     return std::unexpected(std::string("archive path has no parent directory"));

@@ -358,7 +358,8 @@ TEST(ArchiveReplies, AreJudgedAsTheDialogNeedsThem) {
   const std::vector<std::pair<std::string, std::string>> parents = {
       {"/home/u/korvo-diag.zip", "/home/u"}, {"/diag.zip", "/"},
       {"diag.zip", "archive path has no parent directory"}, {"/", "archive path has no parent directory"},
-      {"   ", "archive path is empty"}};
+      {"   ", "archive path is empty"}, {"/home/u/diag.zip/", "/home/u"},
+      {"diag.zip/", "archive path has no parent directory"}, {"//", "archive path has no parent directory"}};
   for (const auto& [path, expected] : parents) {
     auto parent = archive_parent_directory(path);
     EXPECT_EQ(parent ? parent->string() : parent.error(), expected) << path;
