@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "execute/extensions.hpp"
-#include "execute/families.hpp"
 #include "family_fixture.hpp"
 
 namespace korvo::cli {

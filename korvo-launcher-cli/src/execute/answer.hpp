@@ -3,6 +3,8 @@
 // How every command handler talks to the daemon: one request per connection, the reply checked
 // against the variant the command expects, and failures turned into the command's error text.
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,9 +14,11 @@
 #include <vector>
 
 #include "korvo/protocol/apps.hpp"
+#include "korvo/protocol/json.hpp"
 #include "korvo/protocol/messages.hpp"
 #include "korvo/protocol/uuid.hpp"
 #include "korvo/support/error.hpp"
+#include "korvo/support/file.hpp"
 #include "stdout_writer.hpp"
 
 namespace korvo::cli {
@@ -41,7 +45,7 @@ Result<protocol::AdminResponsePayload> request_any(const DaemonEndpoint& daemon,
 Status request_ignoring_reply(const DaemonEndpoint& daemon, protocol::AdminRequestPayload payload);
 
 // One round trip that accepts only the reply variant `Reply` (a struct of
-// protocol::response); any other variant fails with unexpected_payload_text.
+// protocol::response); any other variant fails with unexpected_payload_error.
 template <class Reply>
 Result<Reply> request_expecting(const DaemonEndpoint& daemon, protocol::AdminRequestPayload payload,
                                 std::string_view what = "admin") {
@@ -83,6 +87,16 @@ Status print_each(const DaemonEndpoint& daemon, protocol::AdminRequestPayload pa
   if (!items) return std::unexpected(std::move(items.error()));
   for (const auto& item : *items) write_stdout_lines(line(item));
   return {};
+}
+
+// A record file a command reads: "failed to read {path}: …" or "failed to parse {path}: …".
+template <class T>
+Result<T> read_record_file(const std::string& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return fail(fmt::format("failed to read {}: {}", path, bytes.error().text));
+  auto record = protocol::read_json_document<T>(*bytes);
+  if (!record) return fail(fmt::format("failed to parse {}: {}", path, record.error().text()));
+  return std::move(*record);
 }
 
 Result<std::vector<protocol::AppStoreEntry>> list_app_stores(const DaemonEndpoint& daemon);

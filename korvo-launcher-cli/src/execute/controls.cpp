@@ -22,14 +22,6 @@ std::string profile_line(const p::InputProfile& profile) {
   return fmt::format("{} revision={} {}\n", profile.id.value.to_string(), profile.revision, profile.name);
 }
 
-Result<p::InputProfile> read_profile_file(const std::string& path) {
-  auto bytes = read_file(path);
-  if (!bytes) return fail(fmt::format("failed to read {}: {}", path, bytes.error().text));
-  auto profile = p::input_profile_from_json_slice(*bytes);
-  if (!profile) return fail(fmt::format("failed to parse {}: {}", path, profile.error().text()));
-  return std::move(*profile);
-}
-
 // The document as the file and `show` hold it. A float JSON cannot carry would be written as null
 // and refused when read back, so such a profile is not written at all.
 Result<std::string> profile_document(const p::InputProfile& profile) {
@@ -91,13 +83,13 @@ Status run(const command::ControlsCreate& c, const DaemonEndpoint& daemon) {
 }
 
 Status run(const command::ControlsSave& c, const DaemonEndpoint& daemon) {
-  auto profile = read_profile_file(c.json_path);
+  auto profile = read_record_file<p::InputProfile>(c.json_path);
   if (!profile) return std::unexpected(std::move(profile.error()));
   return print_returned_profile(daemon, request::SaveInputProfile{std::move(*profile)});
 }
 
 Status run(const command::ControlsImport& c, const DaemonEndpoint& daemon) {
-  auto profile = read_profile_file(c.json_path);
+  auto profile = read_record_file<p::InputProfile>(c.json_path);
   if (!profile) return std::unexpected(std::move(profile.error()));
   return print_returned_profile(daemon, request::ImportInputProfile{std::move(*profile)});
 }
@@ -115,7 +107,7 @@ Status run(const command::ControlsExport& c, const DaemonEndpoint& daemon) {
 }
 
 Status run(const command::ControlsValidate& c, const DaemonEndpoint& daemon) {
-  auto profile = read_profile_file(c.json_path);
+  auto profile = read_record_file<p::InputProfile>(c.json_path);
   if (!profile) return std::unexpected(std::move(profile.error()));
   auto reply = request_any(daemon, request::ValidateInputProfile{std::move(*profile)});
   if (!reply) return std::unexpected(std::move(reply.error()));

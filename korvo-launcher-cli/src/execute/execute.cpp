@@ -11,16 +11,20 @@
 #include "execute/accounts.hpp"
 #include "execute/apps.hpp"
 #include "execute/display.hpp"
+#include "execute/extensions.hpp"
 #include "execute/families.hpp"
+#include "execute/graphics.hpp"
 #include "execute/identity.hpp"
 #include "execute/logs.hpp"
 #include "execute/permissions.hpp"
 #include "execute/status.hpp"
 #include "execute/stores.hpp"
 #include "grammar.hpp"
+#include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/transport/daemon_client.hpp"
+#include "korvo/transport/runtime_dir.hpp"
 #include "stdout_writer.hpp"
 
 namespace korvo::cli {
@@ -58,8 +62,9 @@ std::optional<Status> run_app_flow(const CliCommand& command) {
   return std::nullopt;
 }
 
-}  // namespace
-
+// KORVO_LAUNCHER_RUNTIME_DIR (any value, even empty) or else the ordinary choice, unless this
+// program runs from a staged bundle that names a runtime directory. That one is not created, but
+// it is checked as any other when it exists.
 Result<transport::LauncherPaths> command_launcher_paths() {
   const bool override_present = std::getenv("KORVO_LAUNCHER_RUNTIME_DIR") != nullptr;
   if (auto staged = staged_launcher_runtime_dir(override_present)) {
@@ -73,6 +78,7 @@ Result<transport::LauncherPaths> command_launcher_paths() {
   return transport::resolve_launcher_paths();
 }
 
+// Hands a command that needs the daemon's endpoint to its family's handler.
 Status dispatch_command(const CliCommand& command, const DaemonEndpoint& daemon) {
   return std::visit(
       [&]<class C>(const C& chosen) -> Status {
@@ -85,13 +91,15 @@ Status dispatch_command(const CliCommand& command, const DaemonEndpoint& daemon)
         } else if constexpr (std::is_same_v<C, command::Performance>) {
           return execute_performance_command(chosen.command, daemon);
         } else if constexpr (is_frame_command<C>) {
-          return fail("this command does not run against a known endpoint");
+          fatal_internal_error("frame commands are answered before the endpoint is handed on");
         } else {
           return run_command(chosen, daemon);
         }
       },
       command);
 }
+
+}  // namespace
 
 Status execute_command(std::vector<std::string> args) {
   ArgCursor cursor(std::move(args));

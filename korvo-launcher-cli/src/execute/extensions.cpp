@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "execute/families.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "stdout_writer.hpp"

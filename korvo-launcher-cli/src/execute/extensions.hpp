@@ -5,10 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "command.hpp"
+#include "execute/answer.hpp"
 #include "korvo/protocol/responses.hpp"
 #include "korvo/support/error.hpp"
 
 namespace korvo::cli {
+
+Status run_command(const command::ExtensionsList& command, const DaemonEndpoint& daemon);
+Status run_command(const command::ExtensionsInstall& command, const DaemonEndpoint& daemon);
+Status run_command(const command::ExtensionsSetLive& command, const DaemonEndpoint& daemon);
+Status run_command(const command::ExtensionsUninstall& command, const DaemonEndpoint& daemon);
 
 // "{id:<40} {installed|absent:<9} {running|stopped:<8} {live|offline:<8} {android|host:<7} {version}
 // {display name}\n".

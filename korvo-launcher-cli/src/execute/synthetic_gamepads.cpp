@@ -16,15 +16,6 @@ namespace p = protocol;
 namespace request = protocol::request;
 namespace response = protocol::response;
 
-template <class T>
-Result<T> read_record_file(const std::string& path) {
-  auto bytes = read_file(path);
-  if (!bytes) return fail(fmt::format("failed to read {}: {}", path, bytes.error().text));
-  auto record = p::read_json_document<T>(*bytes);
-  if (!record) return fail(fmt::format("failed to parse {}: {}", path, record.error().text()));
-  return std::move(*record);
-}
-
 Result<p::AdminRequestPayload> gamepad_request(const CliCommand& command) {
   if (const auto* c = std::get_if<command::SyntheticGamepadsSet>(&command)) {
     auto devices = read_record_file<std::vector<p::HostGamepadDevice>>(c->json_path);
