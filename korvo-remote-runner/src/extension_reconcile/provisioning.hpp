@@ -26,8 +26,6 @@ struct RequiredExtension {
 // None for a plain extension (neither sha256 nor version); an error for a half or malformed pin.
 Result<std::optional<RequiredExtension>> required_extension_check(const manifest::ExtensionInstall& extension);
 
-// True only when the device holds the package with a strictly higher version code, so an equal
-// one is installed again.
 // What to do about a required extension, given what the daemon lists.
 struct InstallDecision {
   enum class Kind { AlreadyInstalled, Install, Refuse } kind = Kind::Install;
@@ -61,6 +59,8 @@ Status runner_ensure_required_extensions(const manifest::LaunchManifest& manifes
 // install-only APKs, in that order; the first error ends it.
 Status runner_provision_packages(const manifest::LaunchManifest& manifest, const BackendContext& context);
 
+// True only when the device holds the package with a strictly higher version code, so an equal
+// one is installed again.
 bool provisioned_apk_installed_is_newer(const std::vector<protocol::AppSummary>& installed,
                                         const manifest::ProvisionedApk& apk);
 Status provisioned_apk_package_matches(const manifest::ProvisionedApk& apk, const protocol::AppSummary& installed);

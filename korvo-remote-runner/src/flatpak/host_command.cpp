@@ -16,9 +16,9 @@ std::string env_arg(std::string_view name, std::string_view value) {
 }
 
 Result<int> run_inheriting(std::vector<std::string> argv, const ProcessEnv& env) {
-  auto child = spawn_process({.argv = std::move(argv), .environment = env.entries()});
-  if (!child) return std::unexpected(std::move(child.error()));
-  return child->wait();
+  auto done = run_process({.argv = std::move(argv), .environment = env.entries()});
+  if (!done) return std::unexpected(std::move(done.error()));
+  return done->wait_status;
 }
 
 }  // namespace

@@ -36,12 +36,6 @@ bool has_arg(const std::vector<std::string>& args, std::string_view arg) {
   return std::find(args.begin(), args.end(), arg) != args.end();
 }
 
-std::optional<std::string_view> valid_flatpak_id(const ProcessEnv& env) {
-  auto id = env.get("KORVO_FLATPAK_ID");
-  if (id && !utf8_valid(*id)) return std::nullopt;
-  return id;
-}
-
 }  // namespace
 
 Result<const std::atomic<bool>*> runner_register_flatpak_signal_handlers(const ProcessEnv& env) {
@@ -112,10 +106,8 @@ Status runner_write_flatpak_adb_port_file(const manifest::LaunchManifest& manife
 bool runner_probe_host_command(std::string_view program, const std::vector<std::string>& args, const ProcessEnv& env) {
   std::vector<std::string> argv{std::string(program)};
   argv.insert(argv.end(), args.begin(), args.end());
-  auto child = spawn_process({.argv = std::move(argv), .environment = env.entries()});
-  if (!child) return false;
-  auto status = child->wait();
-  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  auto done = run_process({.argv = std::move(argv), .environment = env.entries()});
+  return done && done->success();
 }
 
 Status runner_check_flatpak_host_prerequisites(const manifest::LaunchManifest& manifest, const ProcessEnv& env,
@@ -162,7 +154,7 @@ Status runner_launch_in_existing_flatpak_instance(std::string_view control_socke
 }
 
 Status runner_flatpak_ensure_desktop_ui(const manifest::LaunchManifest& manifest, const BackendContext& context) {
-  const std::string root = flatpak_normalize_deployment_root(manifest.remote_root, valid_flatpak_id(context.env));
+  const std::string root = flatpak_normalize_deployment_root(manifest.remote_root, context.env.flatpak_id());
   auto records = read_process_registry(process_registry_path(manifest));
   if (!records) return std::unexpected(std::move(records.error()));
   auto running = [&](std::string_view binary) {

@@ -5,7 +5,6 @@
 #include "process_registry/stack_processes.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
-#include "korvo/support/utf8.hpp"
 
 namespace korvo::runner {
 namespace {
@@ -25,9 +24,7 @@ StepResult step_flatpak_signals(Startup& s) {
 }
 
 StepResult step_flatpak_adb_port(Startup& s) {
-  auto id = s.env.get("KORVO_FLATPAK_ID");
-  if (id && !utf8_valid(*id)) id.reset();
-  return done_or(runner_flatpak_adb_port(s.manifest, id));
+  return done_or(runner_flatpak_adb_port(s.manifest, s.env.flatpak_id()));
 }
 
 StepResult step_flatpak_prerequisites(Startup& s) {
@@ -35,8 +32,8 @@ StepResult step_flatpak_prerequisites(Startup& s) {
 }
 
 StepResult step_existing_flatpak_instance(Startup& s) {
-  auto id = s.env.get("KORVO_FLATPAK_ID");
-  if (!id || !utf8_valid(*id)) return Flow::Next;
+  auto id = s.env.flatpak_id();
+  if (!id) return Flow::Next;
   const manifest::LaunchManifest& m = s.manifest;
   if (!runner_flatpak_instance_reachable(m.control_socket_path)) return Flow::Next;
   if (auto owner = flatpak_check_instance_owner(m.control_socket_path, m.remote_root, *id); !owner) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "korvo/support/child_process.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::runner {
 
@@ -48,6 +49,12 @@ std::vector<std::string> ProcessEnv::with_session_env(const manifest::EnvList& s
   }
   for (const manifest::EnvEntry& e : session) child.set(e.name, e.value);
   return child.entries();
+}
+
+std::optional<std::string_view> ProcessEnv::flatpak_id() const {
+  auto id = get("KORVO_FLATPAK_ID");
+  if (id && !utf8_valid(*id)) return std::nullopt;
+  return id;
 }
 
 }  // namespace korvo::runner

@@ -41,6 +41,8 @@ class ProcessEnv {
   std::vector<std::string> with_session_env(const manifest::EnvList& session) const;
 
   bool flatpak_mode() const { return has("KORVO_FLATPAK_ID"); }
+  // The Flatpak app id, when it is set and valid UTF-8.
+  std::optional<std::string_view> flatpak_id() const;
 
  private:
   std::map<std::string, std::string, std::less<>> vars_;
