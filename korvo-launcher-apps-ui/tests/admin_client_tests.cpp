@@ -214,20 +214,8 @@ bool ui_eventually(const std::function<bool()>& condition) {
   return true;
 }
 
-// A daemon of its own: the suite's daemon still counts the subscriptions earlier tests closed.
-TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
-  korvo::testing::TempDir dir;
-  auto started = TestDaemon::start(dir.str() + "/run", korvo::testing::demo_inventory());
-  ASSERT_TRUE(started) << started.error().text;
-  TestDaemon* daemon = started->get();
-  const auto admin = [&] { return daemon->socket_path(DaemonSocket::Admin); };
-  const auto admin_requests = [&](std::size_t from) {
-    std::vector<std::string> out;
-    auto all = daemon->requests();
-    for (std::size_t i = from; i < all.size(); ++i)
-      if (all[i].socket == DaemonSocket::Admin) out.push_back(all[i].variant);
-    return out;
-  };
+TEST_F(AdminClient, StorePagesFollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
+  const std::size_t start = daemon_->requests().size();
   TestRoot root;
   const WeakWindow& weak = root.weak;
   auto state = std::make_shared<LauncherAppState>();
@@ -236,23 +224,23 @@ TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
 
   DaemonShellEventStream stream(state, weak);
   ASSERT_TRUE(stream.subscribe());
-  ASSERT_TRUE(daemon->wait_for_subscribers(1));
+  ASSERT_TRUE(daemon_->wait_for_subscribers(1));
   namespace n = p::notification;
   const auto store_label = [&] {
     const auto rows = root->app_store_rows();
     return rows.size() == 1 ? rows[0].toMap()["progress_label"].toString().toStdString() : std::string("?");
   };
-  ASSERT_EQ(daemon->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Downloading, 40, std::nullopt}), 1u);
+  ASSERT_EQ(daemon_->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Downloading, 40, std::nullopt}), 1u);
   ASSERT_TRUE(stream.next());
   EXPECT_TRUE(ui_eventually([&] { return store_label() == "Downloading... 40%"; })) << store_label();
-  EXPECT_EQ(std::ranges::count(admin_requests(0), "ListAppStores"), 0);
+  EXPECT_EQ(std::ranges::count(admin_requests(start), "ListAppStores"), 0);
 
   // Done: the label goes, the daemon's new list comes in, and the app lists are fetched again.
-  const std::size_t before = daemon->requests().size();
-  daemon->script(DaemonSocket::Admin, "ListAppStores",
+  const std::size_t before = daemon_->requests().size();
+  daemon_->script(DaemonSocket::Admin, "ListAppStores",
                   reply::Admin{p::response::AppStores{{std::vector<p::AppStoreEntry>{
                       {"s1", "org.store", "Store One", "apps", "", true, std::nullopt}}}}});
-  ASSERT_EQ(daemon->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Done, 100, std::nullopt}), 1u);
+  ASSERT_EQ(daemon_->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Done, 100, std::nullopt}), 1u);
   ASSERT_TRUE(stream.next());
   EXPECT_TRUE(ui_eventually([&] {
     const auto rows = root->app_store_rows();
@@ -263,7 +251,7 @@ TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
     return std::ranges::count(sent, "ListAppStores") == 1 && std::ranges::count(sent, "ListInstalledApps") == 1;
   }));
 
-  ASSERT_EQ(daemon->push(n::ExtensionInstallProgress{"op-7", "pad", p::ExtensionInstallPhase::Validating, 0, std::nullopt}),
+  ASSERT_EQ(daemon_->push(n::ExtensionInstallProgress{"op-7", "pad", p::ExtensionInstallPhase::Validating, 0, std::nullopt}),
             1u);
   ASSERT_TRUE(stream.next());
   EXPECT_TRUE(ui_eventually([&] {
@@ -275,8 +263,8 @@ TEST(StorePagesDaemon, FollowTheirNotificationsAndReloadWhenAnInstallIsDone) {
 
   // A list that cannot be had leaves the old one and says so on standard error only.
   log::set_program_name("korvo-launcher-apps-ui");
-  daemon->script(DaemonSocket::Admin, "ListExtensions", reply::Admin{p::response::Error{"not ready"}});
-  daemon->script(DaemonSocket::Admin, "ListAppStores", reply::Admin{p::response::Ack{}});
+  daemon_->script(DaemonSocket::Admin, "ListExtensions", reply::Admin{p::response::Error{"not ready"}});
+  daemon_->script(DaemonSocket::Admin, "ListAppStores", reply::Admin{p::response::Ack{}});
   ::testing::internal::CaptureStderr();
   worker_list_extensions(state, weak);
   worker_list_app_stores(state, weak);

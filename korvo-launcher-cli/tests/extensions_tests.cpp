@@ -29,15 +29,13 @@ std::string framed_message(const p::ProtocolMessage& message) {
 }
 
 struct Extensions : testing::FamilyTest {
-  std::size_t subscriptions = 0;  // the daemon keeps the ended ones among its subscribers
-
   // Runs the install on a thread of its own, and pushes the notifications once it has subscribed.
   // A wait that never ends is cut by stopping the daemon.
   testing::Outcome install(command::ExtensionsInstall command, std::vector<p::AdminNotificationPayload> events) {
     return run([&] {
       auto done = std::async(std::launch::async, [&] { return run_command(command, endpoint); });
       if (!events.empty()) {
-        EXPECT_TRUE(daemon->wait_for_subscribers(++subscriptions));
+        EXPECT_TRUE(daemon->wait_for_subscribers(1));
         for (const auto& event : events) daemon->push(event);
       }
       if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {

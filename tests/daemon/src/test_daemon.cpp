@@ -109,7 +109,7 @@ struct TestDaemon::State {
   DaemonInventory inventory;
   std::deque<Scripted> script;
   std::vector<ReceivedRequest> requests;
-  std::vector<int> subscribers;  // owned: closed at the end
+  std::vector<int> subscribers;  // owned: closed when their client has gone, or at the end
   std::vector<int> held;         // silent connections, owned
   std::size_t active_connections = 0;  // detached threads still serving
   bool stopping = false;
@@ -374,9 +374,24 @@ bool TestDaemon::wait_for_requests(std::size_t count, std::chrono::milliseconds 
   return state_->changed.wait_for(lock, timeout, [&] { return state_->requests.size() >= count; });
 }
 
+namespace {
+
+// A subscription whose client has closed it is no subscriber any more. The caller holds the lock.
+void drop_closed_subscribers(std::vector<int>& subscribers) {
+  std::erase_if(subscribers, [](int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return false;
+    ::close(fd);
+    return true;
+  });
+}
+
+}  // namespace
+
 std::size_t TestDaemon::push(const p::AdminNotificationPayload& payload) {
   std::string bytes = framed(p::to_json(p::ProtocolMessage(p::message::AdminNotification{{payload}})));
   std::lock_guard lock(state_->mutex);
+  drop_closed_subscribers(state_->subscribers);
   std::size_t sent = 0;
   for (int fd : state_->subscribers) sent += send_bytes(fd, bytes) ? 1 : 0;
   return sent;
@@ -384,7 +399,10 @@ std::size_t TestDaemon::push(const p::AdminNotificationPayload& payload) {
 
 bool TestDaemon::wait_for_subscribers(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, timeout, [&] { return state_->subscribers.size() >= count; });
+  return state_->changed.wait_for(lock, timeout, [&] {
+    drop_closed_subscribers(state_->subscribers);
+    return state_->subscribers.size() >= count;
+  });
 }
 
 void TestDaemon::stop() {

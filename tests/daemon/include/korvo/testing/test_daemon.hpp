@@ -108,6 +108,7 @@ class TestDaemon {
 
   // Sends the notification to every open shell-event subscription; gives how many got it.
   std::size_t push(const protocol::AdminNotificationPayload& payload);
+  // Waits until at least `count` subscriptions are open; ones their clients closed do not count.
   bool wait_for_subscribers(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
   // Closes the sockets, ends the subscriptions and held connections, removes the socket files
