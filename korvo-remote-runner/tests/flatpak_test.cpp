@@ -639,15 +639,7 @@ TEST(FlatpakSession, SigtermWhileWaitingForAChildStopsItAndTheStack) {
 // then stops the stack and the first runner exits 0 instead of dying of the signal.
 TEST(FlatpakSession, ExistingInstanceTakesTheLaunchAndSigintStopsTheStack) {
   RunnerBundle b(R"(, "--adb-server-port", "5037")");
-  std::string daemon_copy = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
-  protocol::LaunchedRuntimeSummary run;
-  run.package_name = "com.example.game";
-  run.pid = 4242;
-  run.display_session_id = "display-1";
-  fs::remove(b.root + "/bin/korvo-launcher-daemon");
-  write_script(b.root + "/bin/korvo-launcher-daemon",
-               fmt::format("#!/bin/sh\nexec '{}' --protocol-socket --record '{}' --answer LaunchApp '{}'\n", daemon_copy,
-                           b.dir / "requests", protocol::to_json(protocol::AdminResponsePayload(protocol::response::LaunchedRuntime{run}))));
+  stage_test_daemon(b);
   FlatpakRunner first(b, {});
   const std::string& err = first.err;
   ASSERT_TRUE(eventually([&] { return read_text(err).find("supervising the Flatpak session") != std::string::npos; }))

@@ -138,29 +138,6 @@ TEST(SessionRun, DesktopSessionStartsBothLaunchersAndLaunchesThroughTheClient) {
   for (const Lines& call : calls(b.calls)) EXPECT_NE(call[0], "korvo");
 }
 
-// The tests' daemon as the bundle's daemon: a system-shell script that execs a copy of it with
-// fixed answers, whatever arguments the runner passes. The shell lies outside the bundle, so the
-// runner can only record the process once it is the daemon itself; a bundle shell would be
-// recorded now and then, just before the exec changed its executable.
-void stage_test_daemon(const RunnerBundle& b) {
-  namespace p = korvo::protocol;
-  std::string daemon = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
-  p::AppSummary game;
-  game.package_name = "com.example.game";
-  p::LaunchedRuntimeSummary run;
-  run.package_name = "com.example.game";
-  run.pid = 4242;
-  run.display_session_id = "display-1";
-  auto answer = [](std::string_view variant, p::AdminResponsePayload payload) {
-    return fmt::format(" --answer {} '{}'", variant, p::to_json(payload));
-  };
-  fs::remove(b.root + "/bin/korvo-launcher-daemon");
-  write_script(b.root + "/bin/korvo-launcher-daemon",
-               fmt::format("#!/bin/sh\nexec '{}' --protocol-socket --record '{}'{}{}\n", daemon, b.dir / "requests",
-                           answer("InstallApp", p::response::InstalledApp{game}),
-                           answer("LaunchApp", p::response::LaunchedRuntime{run})));
-}
-
 TEST(SessionRun, PlainSessionProvisionsLaunchesAndLeavesItsTimingThenStops) {
   RunnerBundle b("", "",
                  "apk_path = \"/b/game.apk\"\n"

@@ -175,7 +175,7 @@ struct TestDaemon::State {
     for (DaemonSocket s : {DaemonSocket::Bootstrap, DaemonSocket::Admin, DaemonSocket::Protocol}) {
       ::unlink(path(s).c_str());
     }
-    if (options.write_pid_file) ::unlink((runtime_dir + "/launcher-daemon.pid").c_str());
+    ::unlink((runtime_dir + "/launcher-daemon.pid").c_str());
     std::lock_guard lock(mutex);
     stopped = true;
     changed.notify_all();
@@ -331,13 +331,13 @@ Result<std::unique_ptr<TestDaemon>> TestDaemon::start(std::string runtime_dir, D
   // The pid file is in place before any socket is bound, so a client that has seen the sockets
   // can read it (the runner records the daemon that way).
   const std::string pid_file = state->runtime_dir + "/launcher-daemon.pid";
-  if (options.write_pid_file) std::ofstream(pid_file) << ::getpid() << "\n";
+  std::ofstream(pid_file) << ::getpid() << "\n";
   std::vector<DaemonSocket> sockets{DaemonSocket::Bootstrap, DaemonSocket::Admin};
   if (options.bind_protocol_socket) sockets.push_back(DaemonSocket::Protocol);
   for (DaemonSocket s : sockets) {
     auto fd = listen_at(state->path(s));
     if (!fd) {
-      if (options.write_pid_file) ::unlink(pid_file.c_str());
+      ::unlink(pid_file.c_str());
       return std::unexpected(fd.error());
     }
     state->listeners.emplace_back(s, std::move(*fd));

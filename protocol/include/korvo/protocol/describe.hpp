@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ template <class T>
 inline constexpr bool is_vector_v = false;
 template <class T, class A>
 inline constexpr bool is_vector_v<std::vector<T, A>> = true;
+template <class T>
+inline constexpr bool is_map_v = false;
+template <class K, class V, class C, class A>
+inline constexpr bool is_map_v<std::map<K, V, C, A>> = true;
 
 template <class C, class M>
 constexpr MemberDesc<C, M> required(std::string_view key, M C::*ptr, WriteRule write = WriteRule::Always) {

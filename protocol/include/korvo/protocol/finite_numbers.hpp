@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -30,11 +29,6 @@ template <class T>
 std::optional<NonFiniteNumber> first_non_finite_number(const T& value, std::string path = {});
 
 namespace detail {
-template <class T>
-inline constexpr bool is_string_map_v = false;
-template <class V>
-inline constexpr bool is_string_map_v<std::map<std::string, V>> = true;
-
 inline std::string member_path(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
@@ -52,7 +46,7 @@ std::optional<NonFiniteNumber> first_non_finite_number(const T& value, std::stri
       if (auto found = first_non_finite_number(value[i], path + "[" + std::to_string(i) + "]")) return found;
     }
     return std::nullopt;
-  } else if constexpr (detail::is_string_map_v<T>) {
+  } else if constexpr (is_map_v<T>) {
     for (const auto& [key, v] : value) {
       if (auto found = first_non_finite_number(v, path + "[\"" + key + "\"]")) return found;
     }

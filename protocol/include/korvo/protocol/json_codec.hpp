@@ -118,11 +118,6 @@ JsonStatus read_externally_tagged(JsonReader& r, OnName on_name, OnContent on_co
   return close_variant_object(r);
 }
 
-template <class T>
-inline constexpr bool is_map_v = false;
-template <class K, class V, class C, class A>
-inline constexpr bool is_map_v<std::map<K, V, C, A>> = true;
-
 // Whether a member is left out of the written object.
 template <class M>
 bool omitted(const M& value, WriteRule rule) {

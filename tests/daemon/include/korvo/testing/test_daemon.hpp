@@ -80,7 +80,6 @@ struct ReceivedRequest {
 
 struct DaemonOptions {
   bool bind_protocol_socket = false;
-  bool write_pid_file = true;
   std::string record_file;  // when set, each request's frame body is appended as one line
 };
 
