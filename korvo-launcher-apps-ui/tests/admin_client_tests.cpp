@@ -5,7 +5,6 @@
 
 #include "admin_client.hpp"
 #include "app_workers.hpp"
-#include "frames.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -18,8 +17,6 @@
 
 namespace korvo::launcher {
 namespace {
-
-using testing::frame;
 
 namespace p = protocol;
 namespace reply = korvo::testing::reply;
@@ -46,11 +43,7 @@ class AdminClient : public ::testing::Test {
   static std::string admin() { return daemon_->socket_path(DaemonSocket::Admin); }
   // The variants the admin socket received since `from`.
   static std::vector<std::string> admin_requests(std::size_t from) {
-    std::vector<std::string> out;
-    auto all = daemon_->requests();
-    for (std::size_t i = from; i < all.size(); ++i)
-      if (all[i].socket == DaemonSocket::Admin) out.push_back(all[i].variant);
-    return out;
+    return daemon_->variants(DaemonSocket::Admin, from);
   }
 
   static inline korvo::testing::TempDir* dir_ = nullptr;
@@ -196,7 +189,7 @@ TEST_F(AdminClient, PushedNotificationsReachTheStateThroughTheStream) {
   // A reply where a notification belongs breaks the stream.
   const p::ProtocolMessage ack = p::message::AdminResponse{{1, p::response::Ack{}}};
   const p::ProtocolMessage stray = p::message::AdminResponse{{5, p::response::Ack{}}};
-  daemon_->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Bytes{frame(ack) + frame(stray)});
+  daemon_->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Messages{{ack, stray}});
   ASSERT_TRUE(stream.subscribe());
   auto broken = stream.next();
   ASSERT_FALSE(broken);

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "child.hpp"
-#include "frames.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "x11.hpp"
@@ -13,7 +12,6 @@
 namespace korvo::launcher {
 namespace {
 
-using testing::frame;
 
 using testing::Child;
 using Env = std::map<std::string, std::optional<std::string>>;
@@ -182,7 +180,7 @@ TEST_F(LauncherProcess, FollowsTheShellEventStreamUntilTheDaemonGoes) {
   ASSERT_TRUE(daemon);
   const p::ProtocolMessage ack = p::message::AdminResponse{{1, p::response::Ack{}}};
   const p::ProtocolMessage stray = p::message::AdminResponse{{9, p::response::Pong{}}};
-  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", korvo::testing::reply::Bytes{frame(ack) + frame(stray)});
+  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", korvo::testing::reply::Messages{{ack, stray}});
   Env env = env_for(*daemon);
   env["DISPLAY"] = display;
   Child child(launcher, {}, env);

@@ -89,14 +89,6 @@ const T* admin_request(const korvo::testing::ReceivedRequest& r) {
   return admin ? admin->value.payload.get_if<T>() : nullptr;
 }
 
-std::vector<std::string> admin_variants(const TestDaemon& daemon) {
-  std::vector<std::string> out;
-  for (const auto& r : daemon.requests()) {
-    if (r.socket == DaemonSocket::Admin) out.push_back(r.variant);
-  }
-  return out;
-}
-
 // One daemon per test, its bootstrap socket the control socket of a bundle in the same tree.
 struct StagedStack : ::testing::Test {
   TempDir dir;
@@ -207,7 +199,7 @@ TEST_F(StagedStack, AStackThatIsUpIsWaitedForUntilReady) {
   EXPECT_EQ(*admin, daemon->socket_path(DaemonSocket::Admin));
   EXPECT_EQ(fake.sleeps, 3);
   EXPECT_FALSE(fs::exists(staged_boot_lock_path(bundle.manifest.control_socket_path)));  // no lock taken
-  EXPECT_EQ(admin_variants(*daemon), (std::vector<std::string>(4, "GetDeploymentReadiness")));
+  EXPECT_EQ(daemon->variants(DaemonSocket::Admin), (std::vector<std::string>(4, "GetDeploymentReadiness")));
 }
 
 TEST_F(StagedStack, ReadinessGivesUpAfterItsBudgetWithTheLastReasons) {
@@ -342,7 +334,7 @@ TEST_F(StagedStack, TheTerminationFlagStopsTheSession) {
     if (fake.sleeps == 2) terminate = true;
   };
   ASSERT_TRUE(wait_for_app_session(wait, fake.clock()));
-  EXPECT_EQ(admin_variants(*daemon), (std::vector<std::string>{"RegisterSessionWaiter", "ListRunningApps",
+  EXPECT_EQ(daemon->variants(DaemonSocket::Admin), (std::vector<std::string>{"RegisterSessionWaiter", "ListRunningApps",
                                                                 "ListRunningApps", "StopSession"}));
   EXPECT_EQ(admin_request<p::request::StopSession>(daemon->requests().back())->display_session_id, "s1");
 

@@ -22,12 +22,6 @@ notification::ExtensionInstallProgress progress(std::optional<std::string> opera
   return {std::move(operation), std::move(extension), phase, 50, std::move(detail)};
 }
 
-std::string framed_message(const p::ProtocolMessage& message) {
-  std::string body = p::to_json(message);
-  auto n = static_cast<std::uint32_t>(body.size());
-  return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + body;
-}
-
 struct Extensions : testing::FamilyTest {
   // Runs the install on a thread of its own, and pushes the notifications once it has subscribed.
   // A wait that never ends is cut by stopping the daemon.
@@ -118,13 +112,13 @@ TEST_F(Extensions, SubscriptionAndStreamFailures) {
   answer("InstallExtension", response::Error{"bundle is corrupt"});
   EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(), "bundle is corrupt");
 
-  const std::string ack = framed_message(p::message::AdminResponse{{3, response::Ack{}}});
+  const p::ProtocolMessage ack = p::message::AdminResponse{{3, response::Ack{}}};
   // The stream ends, or carries something that is not a notification.
-  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Bytes{ack});
+  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Messages{{ack}});
   answer("InstallExtension", response::Ack{});
   EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(), "failed to fill whole buffer");
 
-  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Bytes{ack + ack});
+  daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Messages{{ack, ack}});
   answer("InstallExtension", response::Ack{});
   EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(),
             "unexpected shell event message: AdminResponse(AdminResponse { request_id: 3, payload: Ack })");

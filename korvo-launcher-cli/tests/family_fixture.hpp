@@ -57,13 +57,7 @@ struct FamilyTest : ::testing::Test {
   }
 
   // The admin requests received, in order, by variant name.
-  std::vector<std::string> sent_variants() const {
-    std::vector<std::string> out;
-    for (const auto& r : daemon->requests()) {
-      if (r.socket == korvo::testing::DaemonSocket::Admin) out.push_back(r.variant);
-    }
-    return out;
-  }
+  std::vector<std::string> sent_variants() const { return daemon->variants(korvo::testing::DaemonSocket::Admin); }
 
   // The admin request payloads of one variant, in order.
   template <class Payload>

@@ -261,6 +261,8 @@ struct TestDaemon::State {
     std::string bytes;
     if (auto* m = std::get_if<reply::Message>(&*reply)) {
       bytes = framed(p::to_json(m->message));
+    } else if (auto* several = std::get_if<reply::Messages>(&*reply)) {
+      for (const p::ProtocolMessage& message : several->messages) bytes += framed(p::to_json(message));
     } else if (auto* a = std::get_if<reply::Admin>(&*reply)) {
       answered_ack = a->payload.holds_alternative<p::response::Ack>();
       bytes = framed(p::to_json(p::ProtocolMessage(
@@ -367,6 +369,14 @@ void TestDaemon::set_inventory(DaemonInventory inventory) {
 std::vector<ReceivedRequest> TestDaemon::requests() const {
   std::lock_guard lock(state_->mutex);
   return state_->requests;
+}
+
+std::vector<std::string> TestDaemon::variants(DaemonSocket socket, std::size_t from) const {
+  std::lock_guard lock(state_->mutex);
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < state_->requests.size(); ++i)
+    if (state_->requests[i].socket == socket) out.push_back(state_->requests[i].variant);
+  return out;
 }
 
 bool TestDaemon::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {

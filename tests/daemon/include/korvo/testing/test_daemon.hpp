@@ -45,6 +45,10 @@ namespace reply {
 struct Message {
   protocol::ProtocolMessage message;
 };
+// Whole messages one after the other on the one connection (a reply, then what follows it).
+struct Messages {
+  std::vector<protocol::ProtocolMessage> messages;
+};
 // An AdminResponse (admin sockets) carrying the payload, with the request's id unless given.
 struct Admin {
   protocol::AdminResponsePayload payload;
@@ -68,8 +72,8 @@ struct Silence {};
 struct Close {};
 }  // namespace reply
 
-using Reply = std::variant<reply::Message, reply::Admin, reply::Bootstrap, reply::Body, reply::Bytes, reply::Silence,
-                           reply::Close>;
+using Reply = std::variant<reply::Message, reply::Messages, reply::Admin, reply::Bootstrap, reply::Body, reply::Bytes,
+                           reply::Silence, reply::Close>;
 
 struct ReceivedRequest {
   DaemonSocket socket = DaemonSocket::Admin;
@@ -102,6 +106,8 @@ class TestDaemon {
   void set_inventory(DaemonInventory inventory);
 
   std::vector<ReceivedRequest> requests() const;
+  // The variant names of the requests received on one socket, from the `from`-th request on.
+  std::vector<std::string> variants(DaemonSocket socket, std::size_t from = 0) const;
   // Waits (at most the time-out) until `count` requests have been received.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
