@@ -168,12 +168,14 @@ Parsed<bool> parse_live_mode_arg(ArgCursor& args) {
   return parse_error(fmt::format("invalid live_mode `{}` (use on/off, true/false, or enabled/disabled)", *word));
 }
 
+std::string display_config_text(const protocol::LauncherDisplayConfig& display) {
+  return fmt::format("{}x{}@{}dpi", display.width, display.height, display.density_dpi);
+}
+
 std::string describe_display_settings(const protocol::LauncherDisplaySettings& settings) {
-  const auto& d = settings.default_display;
-  std::string out = fmt::format("default {}x{}@{}dpi", d.width, d.height, d.density_dpi);
+  std::string out = "default " + display_config_text(settings.default_display);
   for (const auto& app : settings.app_overrides) {
-    fmt::format_to(std::back_inserter(out), "\noverride {} {}x{}@{}dpi", app.package_name, app.display.width,
-                   app.display.height, app.display.density_dpi);
+    fmt::format_to(std::back_inserter(out), "\noverride {} {}", app.package_name, display_config_text(app.display));
   }
   return out;
 }

@@ -74,6 +74,8 @@ std::expected<protocol::AppOpMode, std::string_view> parse_app_op_mode(std::stri
 
 Parsed<bool> parse_live_mode_arg(ArgCursor& args);
 
+// "{width}x{height}@{density}dpi".
+std::string display_config_text(const protocol::LauncherDisplayConfig& display);
 // "default {w}x{h}@{dpi}dpi", then "override {package} {w}x{h}@{dpi}dpi" per app; no final line feed.
 std::string describe_display_settings(const protocol::LauncherDisplaySettings& settings);
 std::string_view abi_preference_wire_name(protocol::AbiPreference preference);

@@ -10,10 +10,6 @@ namespace korvo::cli {
 namespace request = protocol::request;
 namespace response = protocol::response;
 
-std::string display_config_text(const protocol::LauncherDisplayConfig& display) {
-  return fmt::format("{}x{}@{}dpi", display.width, display.height, display.density_dpi);
-}
-
 namespace {
 
 Status print_settings_answer(const DaemonEndpoint& daemon, protocol::AdminRequestPayload payload) {

@@ -10,9 +10,6 @@
 
 namespace korvo::cli {
 
-// "{width}x{height}@{density}dpi".
-std::string display_config_text(const protocol::LauncherDisplayConfig& display);
-
 Status run_command(const command::DisplayShow&, const DaemonEndpoint& daemon);
 Status run_command(const command::DisplayEffective& command, const DaemonEndpoint& daemon);
 // The three changes print the whole settings the daemon answers with.
