@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
@@ -91,9 +92,11 @@ class SpawnSetup {
 
 struct Pipes {
   UniqueFd out_read, err_read;
+  UniqueFd in_write;
 };
 
-Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes) {
+// With `input`, the child's standard input is a new pipe whose write end lands in pipes->in_write.
+Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes, bool input = false) {
   if (request.argv.empty()) return fail(ErrorKind::InvalidInput, "empty command line");
   std::optional<std::string_view> path_list;
   for (const std::string& entry : request.environment) {
@@ -113,8 +116,16 @@ Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes) {
   ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::array<UniqueFd, 2> write_ends;
+  UniqueFd input_read;  // the child's end, closed here once it is started
+  if (input) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return std::unexpected(Error::from_errno(errno));
+    input_read.reset(ends[0]);
+    pipes->in_write.reset(ends[1]);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, ends[0], 0);
+  }
   const std::array<StdioMode, 3> modes = {request.stdin_mode, request.stdout_mode, request.stderr_mode};
-  for (int fd = 0; fd < 3; ++fd) {
+  for (int fd = input ? 1 : 0; fd < 3; ++fd) {
     if (modes[fd] == StdioMode::Null) {
       ::posix_spawn_file_actions_addopen(&setup.actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     } else if (modes[fd] == StdioMode::Capture) {
@@ -182,6 +193,41 @@ pid_t ChildProcess::release() {
 bool CapturedOutput::success() const { return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0; }
 
 Result<ChildProcess> spawn_process(const SpawnRequest& request) { return start(request, nullptr); }
+
+Result<ChildWithInput> spawn_process_with_input(const SpawnRequest& request) {
+  if (request.stdout_mode == StdioMode::Capture || request.stderr_mode == StdioMode::Capture)
+    return fail(ErrorKind::InvalidInput, "this stream cannot be captured");
+  Pipes pipes;
+  auto child = start(request, &pipes, true);
+  if (!child) return std::unexpected(std::move(child.error()));
+  return ChildWithInput{std::move(*child), std::move(pipes.in_write)};
+}
+
+Status write_to_pipe(int fd, std::string_view data) {
+  // A SIGPIPE of a write is raised for the writing thread: blocked here, it waits until it is taken.
+  sigset_t pipe_signal, old_mask;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
+  int failure = 0;
+  for (std::size_t done = 0; done < data.size();) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (failure == EPIPE) {
+    const timespec now{0, 0};
+    while (::sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  if (failure != 0) return std::unexpected(Error::from_errno(failure));
+  return {};
+}
 
 Result<CapturedOutput> run_process(const SpawnRequest& request) {
   Pipes pipes;

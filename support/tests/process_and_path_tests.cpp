@@ -101,6 +101,29 @@ TEST(ChildProcess, SignalWordingAndDefaultSignalActions) {
   EXPECT_EQ(wait_status_text(W_EXITCODE(0, SIGSEGV) | WCOREFLAG), "signal: 11 (SIGSEGV) (core dumped)");
 }
 
+TEST(ChildProcess, TheStarterWritesTheChildsInput) {
+  TempDir dir;
+  const fs::path copy = dir.path / "copy";
+  auto child = spawn_process_with_input(
+      {.argv = {"/bin/sh", "-c", "cat > \"$1\"", "sh", copy.string()}, .environment = {}, .stdout_mode = StdioMode::Null});
+  ASSERT_TRUE(child) << child.error().text;
+  const std::string text(200000, 'x');  // beyond a pipe's buffer
+  ASSERT_TRUE(write_to_pipe(child->input.get(), text));
+  child->input.reset();  // the end of the input
+  auto status = child->process.wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(wait_status_text(*status), "exit status: 0");
+  EXPECT_EQ(fs::file_size(copy), text.size());
+  EXPECT_FALSE(spawn_process_with_input({.argv = {"/bin/true"}, .environment = {}, .stdout_mode = StdioMode::Capture}));
+
+  // A reader that leaves unread: the write fails, and SIGPIPE (default action here) stays away.
+  auto gone = spawn_process_with_input({.argv = {"/bin/true"}, .environment = {}});
+  ASSERT_TRUE(gone);
+  auto written = write_to_pipe(gone->input.get(), std::string(1 << 20, 'x'));
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, ErrorKind::BrokenPipe);
+}
+
 TEST(ChildProcess, AnUnwaitedChildIsEndedWithItsOwner) {
   pid_t pid;
   {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvo/support/error.hpp"
+#include "korvo/support/unique_fd.hpp"
 
 namespace korvo {
 
@@ -64,6 +65,19 @@ bool termination_requested();
 // Starts the program; the error is the system's description alone. Capture is not offered
 // here (use run_process).
 Result<ChildProcess> spawn_process(const SpawnRequest& request);
+
+// A started child whose standard input is a pipe from the starter: what is written to `input`
+// the child reads, and resetting `input` ends the child's input.
+struct ChildWithInput {
+  ChildProcess process;
+  UniqueFd input;
+};
+// As spawn_process, with the child's standard input connected to a new pipe (the request's
+// stdin_mode is not used; nothing is captured).
+Result<ChildWithInput> spawn_process_with_input(const SpawnRequest& request);
+// Writes all of `data` to a pipe. A reader that has gone fails the write (BrokenPipe) without a
+// SIGPIPE reaching the process, whatever its signal set-up.
+Status write_to_pipe(int fd, std::string_view data);
 
 // Starts the program, collects the captured streams in full and waits for its end.
 Result<CapturedOutput> run_process(const SpawnRequest& request);

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "clipboard.hpp"
+#include "korvo/testing/scratch.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct FakeWlCopy {
+  TempDir dir;
+  ScopedEnv env;
+  FakeWlCopy() {
+    env.set("PATH", std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin")
+        .set("KORVO_FAKE_CALLS", dir / "calls")
+        .set("KORVO_FAKE_CLIPBOARD", dir / "clipboard")
+        .set("KORVO_FAKE_WL_COPY_PID", dir / "pid")
+        .unset("KORVO_FAKE_WL_COPY_STATUS")
+        .unset("KORVO_FAKE_WL_COPY_READ");
+  }
+};
+
+TEST(Clipboard, TheTextReachesWlCopysInputWhole) {
+  FakeWlCopy fake;
+  const std::string text = "{\n  \"name\": \"Ra\u00e7ing\"\n}" + std::string(300000, '.');
+  ASSERT_TRUE(copy_text_with_wl_copy(text));
+  EXPECT_EQ(slurp(fake.dir / "clipboard"), text);
+  EXPECT_EQ(slurp(fake.dir / "calls"), "wl-copy\n");  // no arguments
+  ASSERT_TRUE(copy_text_with_wl_copy(""));
+  EXPECT_EQ(slurp(fake.dir / "clipboard"), "");
+}
+
+TEST(Clipboard, FailuresAreWordedForTheUser) {
+  FakeWlCopy fake;
+  fake.env.set("KORVO_FAKE_WL_COPY_STATUS", "3");
+  EXPECT_EQ(copy_text_with_wl_copy("x").error(), "wl-copy exited with exit status: 3");
+
+  fake.env.set("PATH", fake.dir.str());
+  EXPECT_EQ(copy_text_with_wl_copy("x").error(), "failed to start wl-copy: No such file or directory (os error 2)");
+}
+
+// A wl-copy that leaves without reading: the write fails, the process survives it, and the child
+// is reaped all the same.
+TEST(Clipboard, AChildThatStopsReadingIsStillReaped) {
+  FakeWlCopy fake;
+  fake.env.set("KORVO_FAKE_WL_COPY_READ", "0");
+  auto copied = copy_text_with_wl_copy(std::string(1 << 20, 'x'));
+  ASSERT_FALSE(copied);
+  EXPECT_EQ(copied.error(), "failed to write to wl-copy: Broken pipe (os error 32)");
+  const pid_t pid = std::stoi(slurp(fake.dir / "pid"));
+  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+}  // namespace
+}  // namespace korvo::launcher
