@@ -42,8 +42,10 @@ Result<p::ProtocolMessage> bounded_exchange(std::string_view socket, const p::Pr
 template <class Expected>
 Result<Expected> expect_payload(Result<p::AdminResponsePayload> reply, std::string_view what) {
   if (!reply) return std::unexpected(std::move(reply.error()));
-  if (auto* value = reply->get_if<Expected>()) return std::move(*value);
-  return fail(ErrorKind::InvalidData, fmt::format("unexpected admin payload for {}: {}", what, p::text_form(*reply)));
+  auto answer = expect_admin_answer<Expected>(std::move(reply));
+  if (!answer)
+    return fail(ErrorKind::InvalidData, fmt::format("unexpected admin payload for {}: {}", what, answer.error().text));
+  return std::move(*answer);
 }
 
 bool blank(std::string_view text) { return trim_unicode_whitespace(text).empty(); }

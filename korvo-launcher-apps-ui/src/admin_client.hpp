@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korvo/protocol/messages.hpp"
+#include "korvo/protocol/text_form.hpp"
 #include "korvo/support/error.hpp"
 #include "korvo/support/unique_fd.hpp"
 
@@ -35,6 +36,18 @@ Result<std::string> bootstrap_get_admin_endpoint(std::string_view bootstrap_sock
 Result<protocol::AdminResponsePayload> admin_round_trip(std::string_view admin_socket,
                                                         protocol::AdminRequestPayload payload,
                                                         std::chrono::milliseconds timeout = daemon_reply_timeout);
+
+// Why an exchange that expects one kind of answer did not give it.
+struct UnexpectedAnswer {
+  bool other_answer = false;  // false: the exchange failed or the daemon answered Error
+  std::string text;           // the error text, or the other answer's text form
+};
+template <class Expected>
+std::expected<Expected, UnexpectedAnswer> expect_admin_answer(Result<protocol::AdminResponsePayload> reply) {
+  if (!reply) return std::unexpected(UnexpectedAnswer{false, std::move(reply.error().text)});
+  if (auto* value = reply->template get_if<Expected>()) return std::move(*value);
+  return std::unexpected(UnexpectedAnswer{true, protocol::to_text_form(*reply)});
+}
 
 struct ShellEventSubscription {
   UniqueFd connection;  // open, unbounded in time from here on: a quiet stream is the idle state

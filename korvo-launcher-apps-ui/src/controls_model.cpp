@@ -17,6 +17,7 @@ namespace korvo::launcher {
 namespace {
 
 namespace p = protocol;
+using EditorRow = controls::ControlsEditorListItem;
 
 // Scales and calibration values: fixed point, two decimals.
 std::string two_decimals(float value) { return fmt::format("{:.2f}", value); }
@@ -36,8 +37,8 @@ std::string joined(const Range& items, std::string_view separator, Describe desc
 std::string pressed_word(bool pressed) { return pressed ? "down" : "up"; }
 
 template <class Items, class Build>
-std::vector<ControlsEditorListItem> rows(const Items& items, Build build) {
-  std::vector<ControlsEditorListItem> out;
+std::vector<EditorRow> rows(const Items& items, Build build) {
+  std::vector<EditorRow> out;
   out.reserve(items.size());
   for (const auto& item : items) out.push_back(build(item));
   return out;
@@ -213,7 +214,7 @@ std::string input_profile_summary(const p::InputProfile& profile) {
 
 // ---- Rows ----
 
-ControlsEditorListItem binding_row(const p::Binding& binding, const p::InputProfile& profile) {
+controls::ControlsEditorListItem binding_row(const p::Binding& binding, const p::InputProfile& profile) {
   std::string_view action_label = binding.action_id;
   for (const p::ActionDefinition& action : profile.actions) {
     if (action.id == binding.action_id) {
@@ -228,11 +229,11 @@ ControlsEditorListItem binding_row(const p::Binding& binding, const p::InputProf
           .secondary_action = "Remove"};
 }
 
-ControlsEditorListItem action_row(const p::ActionDefinition& action) {
+controls::ControlsEditorListItem action_row(const p::ActionDefinition& action) {
   return {.key = action.id, .title = action.name, .detail = joined(action.outputs, " + ", describe_action_output)};
 }
 
-ControlsEditorListItem action_set_row(const p::ActionSet& set, const p::InputProfile& profile) {
+controls::ControlsEditorListItem action_set_row(const p::ActionSet& set, const p::InputProfile& profile) {
   const bool active = set.id == profile.active_action_set;
   return {.key = set.id,
           .title = set.name,
@@ -247,7 +248,7 @@ p::ControllerSelector gamepad_selector(const p::HostGamepadDevice& device) {
   return p::selector::Connection{device.controller_id, device.connection_generation};
 }
 
-ControlsEditorListItem controller_row(const p::HostGamepadDevice& device, const p::InputProfile& profile) {
+controls::ControlsEditorListItem controller_row(const p::HostGamepadDevice& device, const p::InputProfile& profile) {
   const p::ControllerSelector selector = gamepad_selector(device);
   const p::ControllerAssignment* assignment = nullptr;
   for (const p::ControllerAssignment& a : profile.controller_assignments) {
@@ -256,7 +257,7 @@ ControlsEditorListItem controller_row(const p::HostGamepadDevice& device, const 
       break;
     }
   }
-  ControlsEditorListItem row{
+  EditorRow row{
       .key = p::to_json(selector),
       .title = device.name,
       .detail = fmt::format("slot {} · {:04x}:{:04x} · {}", static_cast<unsigned>(device.controller_id), device.vendor_id,
@@ -271,14 +272,14 @@ ControlsEditorListItem controller_row(const p::HostGamepadDevice& device, const 
   return row;
 }
 
-ControlsEditorListItem device_layout_row(const p::DeviceLayout& layout) {
+controls::ControlsEditorListItem device_layout_row(const p::DeviceLayout& layout) {
   return {.key = layout.id,
           .title = layout.name,
           .detail = layout.axis_calibrations.empty() ? "Device match configured; default axis normalization"
                                                      : joined(layout.axis_calibrations, " · ", describe_axis_calibration)};
 }
 
-ControlsEditorListItem variant_row(const p::LayoutVariant& variant) {
+controls::ControlsEditorListItem variant_row(const p::LayoutVariant& variant) {
   const std::string orientation = display_name(variant.orientation);
   const std::string aspect = display_name(variant.aspect);
   const std::size_t zones = variant.controls.size();

@@ -15,6 +15,9 @@
 
 namespace korvo::launcher {
 
+// The application's rows live apart from the UI's record of the same name (records.hpp), which
+// controls_rows_to_model makes of them field by field.
+namespace controls {
 // One row of an editor list. The page hands `key` back to the edits when a row's button is
 // pressed; an empty action label means the row has no such button.
 struct ControlsEditorListItem {
@@ -26,6 +29,7 @@ struct ControlsEditorListItem {
   bool active = false;
   friend bool operator==(const ControlsEditorListItem&, const ControlsEditorListItem&) = default;
 };
+}  // namespace controls
 
 // One choice of the profile chooser.
 struct ControlsProfileOption {
@@ -42,12 +46,12 @@ struct ControlsProfileDetails {
   std::string gamepad_visibility_label;
   std::string touch_controller_label;
   std::string active_action_set_label;
-  std::vector<ControlsEditorListItem> binding_rows;
-  std::vector<ControlsEditorListItem> action_rows;
-  std::vector<ControlsEditorListItem> action_set_rows;
-  std::vector<ControlsEditorListItem> controller_rows;
-  std::vector<ControlsEditorListItem> device_layout_rows;
-  std::vector<ControlsEditorListItem> variant_rows;
+  std::vector<controls::ControlsEditorListItem> binding_rows;
+  std::vector<controls::ControlsEditorListItem> action_rows;
+  std::vector<controls::ControlsEditorListItem> action_set_rows;
+  std::vector<controls::ControlsEditorListItem> controller_rows;
+  std::vector<controls::ControlsEditorListItem> device_layout_rows;
+  std::vector<controls::ControlsEditorListItem> variant_rows;
   friend bool operator==(const ControlsProfileDetails&, const ControlsProfileDetails&) = default;
 };
 
@@ -95,12 +99,12 @@ std::string input_profile_summary(const protocol::InputProfile& profile);
 
 // ---- Rows ----
 
-ControlsEditorListItem binding_row(const protocol::Binding& binding, const protocol::InputProfile& profile);
-ControlsEditorListItem action_row(const protocol::ActionDefinition& action);
-ControlsEditorListItem action_set_row(const protocol::ActionSet& set, const protocol::InputProfile& profile);
-ControlsEditorListItem controller_row(const protocol::HostGamepadDevice& device, const protocol::InputProfile& profile);
-ControlsEditorListItem device_layout_row(const protocol::DeviceLayout& layout);
-ControlsEditorListItem variant_row(const protocol::LayoutVariant& variant);
+controls::ControlsEditorListItem binding_row(const protocol::Binding& binding, const protocol::InputProfile& profile);
+controls::ControlsEditorListItem action_row(const protocol::ActionDefinition& action);
+controls::ControlsEditorListItem action_set_row(const protocol::ActionSet& set, const protocol::InputProfile& profile);
+controls::ControlsEditorListItem controller_row(const protocol::HostGamepadDevice& device, const protocol::InputProfile& profile);
+controls::ControlsEditorListItem device_layout_row(const protocol::DeviceLayout& layout);
+controls::ControlsEditorListItem variant_row(const protocol::LayoutVariant& variant);
 
 // The selector a host gamepad is known by: its persistent id when it has one, else its connection.
 protocol::ControllerSelector gamepad_selector(const protocol::HostGamepadDevice& device);

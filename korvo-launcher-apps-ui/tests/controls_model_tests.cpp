@@ -83,7 +83,7 @@ TEST(ControlsModel, SummaryCountsInPluralsAndTheWidestTouchLayout) {
 }
 
 TEST(ControlsModel, RowsOfEveryList) {
-  using Row = ControlsEditorListItem;
+  using Row = controls::ControlsEditorListItem;
   p::InputProfile profile = valid_controls_profile();
   EXPECT_EQ(binding_row(profile.bindings[1], profile),
             (Row{"b-long", "Mouse button 1 → Fire", "Long press 400 ms + regular · Set drive", "Activator", "Remove", false}));

@@ -209,11 +209,46 @@ struct TestDaemon::State {
     return s;
   }
 
-  p::AdminResponsePayload admin_default(std::string_view variant) {
+  // The profile requests against the inventory's store; none for other requests. The caller
+  // holds the lock.
+  std::optional<p::AdminResponsePayload> input_profile_answer(const p::AdminRequestPayload& payload) {
+    namespace req = p::request;
+    namespace res = p::response;
+    if (!inventory.input_profiles) return std::nullopt;
+    InputProfileStore& store = *inventory.input_profiles;
+    auto by_id = [&](const p::Uuid& id) {
+      return std::find_if(store.profiles.begin(), store.profiles.end(),
+                          [&](const p::InputProfile& profile) { return profile.id.value == id; });
+    };
+    if (payload.holds_alternative<req::ListInputProfiles>()) return res::InputProfiles{{store.profiles}};
+    if (const auto* get = payload.get_if<req::GetInputProfile>()) {
+      auto found = by_id(get->profile_id);
+      return res::InputProfile{{found == store.profiles.end() ? std::nullopt : std::optional(*found)}};
+    }
+    if (const auto* save = payload.get_if<req::SaveInputProfile>()) {
+      if (auto found = by_id(save->profile.id.value); found != store.profiles.end()) *found = save->profile;
+      else store.profiles.push_back(save->profile);
+      return res::InputProfile{{save->profile}};
+    }
+    if (payload.holds_alternative<req::GetInputProfileAssignments>()) return res::InputProfileAssignments{{store.assignments}};
+    if (const auto* assign = payload.get_if<req::AssignInputProfile>()) {
+      store.assignments.packages[assign->package_name] = p::ProfileId{{assign->profile_id}};
+      ++store.assignments.revision;
+      return res::InputProfileAssignments{{store.assignments}};
+    }
+    if (const auto* clear = payload.get_if<req::ClearAppInputProfile>()) {
+      if (store.assignments.packages.erase(clear->package_name) > 0) ++store.assignments.revision;
+      return res::InputProfileAssignments{{store.assignments}};
+    }
+    return std::nullopt;
+  }
+
+  p::AdminResponsePayload admin_default(std::string_view variant, const p::AdminRequestPayload& payload) {
     namespace res = p::response;
     if (variant == "GetStatusSummary") return res::StatusSummary{{status()}};
     std::lock_guard lock(mutex);
     if (auto found = inventory.answers.find(variant); found != inventory.answers.end()) return found->second;
+    if (auto answer = input_profile_answer(payload)) return std::move(*answer);
     if (variant == "ListInstalledApps") return res::InstalledApps{{inventory.installed_apps}};
     if (variant == "ListRunningApps") return res::RunningApps{{inventory.running_apps}};
     if (variant == "ListSessions") return res::Sessions{{inventory.sessions}};
@@ -251,8 +286,8 @@ struct TestDaemon::State {
     if (!reply) {
       if (auto* b = std::get_if<p::message::BootstrapRequest>(&*message)) {
         reply = reply::Bootstrap{bootstrap_default(b->value.payload)};
-      } else if (std::holds_alternative<p::message::AdminRequest>(*message)) {
-        reply = reply::Admin{admin_default(received.variant), std::nullopt};
+      } else if (auto* admin = std::get_if<p::message::AdminRequest>(&*message)) {
+        reply = reply::Admin{admin_default(received.variant, admin->value.payload), std::nullopt};
       } else {
         reply = reply::Admin{p::response::Error{"test daemon expects a request"}, std::nullopt};
       }
@@ -364,6 +399,11 @@ void TestDaemon::script(DaemonSocket socket, std::string variant, Reply reply, i
 void TestDaemon::set_inventory(DaemonInventory inventory) {
   std::lock_guard lock(state_->mutex);
   state_->inventory = std::move(inventory);
+}
+
+DaemonInventory TestDaemon::inventory() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->inventory;
 }
 
 std::vector<ReceivedRequest> TestDaemon::requests() const {

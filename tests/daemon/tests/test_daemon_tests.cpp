@@ -39,5 +39,30 @@ TEST(TestDaemon, StopEndsHeldConnectionsAndRemovesItsFiles) {
   }
 }
 
+TEST(TestDaemon, KeepsTheInputProfilesItIsGiven) {
+  TempDir dir;
+  p::InputProfile profile;
+  profile.id = p::ProfileId{{*p::Uuid::parse("00000000-0000-0000-0000-000000000001")}};
+  profile.revision = 1;
+  DaemonInventory inventory;
+  inventory.input_profiles = InputProfileStore{{profile}, {}};
+  auto daemon = *TestDaemon::start(dir / "run", inventory);
+  const std::string admin = daemon->socket_path(DaemonSocket::Admin);
+  auto ask = [&](p::AdminRequestPayload payload) { return *transport::send_admin_request(admin, std::move(payload)); };
+
+  profile.revision = 2;
+  ASSERT_TRUE(ask(p::request::SaveInputProfile{profile}).holds_alternative<p::response::InputProfile>());
+  EXPECT_EQ(ask(p::request::GetInputProfile{profile.id.value}), p::AdminResponsePayload(p::response::InputProfile{{profile}}));
+  EXPECT_EQ(ask(p::request::GetInputProfile{p::Uuid{}}), p::AdminResponsePayload(p::response::InputProfile{}));
+  auto assigned = ask(p::request::AssignInputProfile{"com.a", profile.id.value});
+  ASSERT_TRUE(assigned.holds_alternative<p::response::InputProfileAssignments>());
+  EXPECT_EQ(assigned.get_if<p::response::InputProfileAssignments>()->value.packages.at("com.a").value, profile.id.value);
+  ask(p::request::ClearAppInputProfile{"com.a"});
+  const InputProfileStore kept = *daemon->inventory().input_profiles;
+  EXPECT_EQ(kept.profiles, std::vector<p::InputProfile>{profile});
+  EXPECT_TRUE(kept.assignments.packages.empty());
+  EXPECT_EQ(kept.assignments.revision, 2u);
+}
+
 }  // namespace
 }  // namespace korvo::testing

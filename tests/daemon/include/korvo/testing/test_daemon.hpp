@@ -20,12 +20,19 @@
 #include <variant>
 #include <vector>
 
+#include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/messages.hpp"
 #include "korvo/support/error.hpp"
 
 namespace korvo::testing {
 
 enum class DaemonSocket { Bootstrap, Admin, Protocol };
+
+// Input profiles and their assignment to apps, kept as a daemon keeps them.
+struct InputProfileStore {
+  std::vector<protocol::InputProfile> profiles;
+  protocol::ProfileAssignments assignments;
+};
 
 // What the daemon knows when no script says otherwise.
 struct DaemonInventory {
@@ -35,6 +42,11 @@ struct DaemonInventory {
   std::vector<protocol::LaunchedRuntimeSummary> sessions;
   // Further answers by request variant name ("GetDisplaySettings"…).
   std::map<std::string, protocol::AdminResponsePayload, std::less<>> answers;
+  // When set, the profile requests read and change it: ListInputProfiles, GetInputProfile
+  // (None for an unknown id), SaveInputProfile (replaces the profile of its id or adds it,
+  // answered with it), GetInputProfileAssignments, AssignInputProfile and ClearAppInputProfile
+  // (answered with the assignments, their revision raised by a change).
+  std::optional<InputProfileStore> input_profiles;
 };
 
 // A small inventory for the README's demo and smoke tests.
@@ -104,6 +116,8 @@ class TestDaemon {
   // empty) get this reply, in the order scripted.
   void script(DaemonSocket socket, std::string variant, Reply reply, int times = 1);
   void set_inventory(DaemonInventory inventory);
+  // The inventory as the requests have left it (the input profiles).
+  DaemonInventory inventory() const;
 
   std::vector<ReceivedRequest> requests() const;
   // The variant names of the requests received on one socket, from the `from`-th request on.
