@@ -25,8 +25,9 @@ namespace {
 constexpr const char* root_property = "korvo_launcher_window";
 constexpr const char* root_url = "qrc:/Korvo/Launcher/RootWindow.qml";
 
-// The two faces carried inside the program; rcc stores them uncompressed, so Qt reads them
-// straight from the program's read-only data.
+}  // namespace
+
+// rcc stores the faces uncompressed, so Qt reads them straight from the program's read-only data.
 Status register_embedded_fonts() {
   static constexpr std::array faces = {":/fonts/KorvoManrope-Bold.ttf", ":/fonts/KorvoManrope-ExtraBold.ttf"};
   for (const char* face : faces) {
@@ -42,8 +43,6 @@ Status register_embedded_fonts() {
   QGuiApplication::setFont(font);
   return {};
 }
-
-}  // namespace
 
 LauncherWindow::LauncherWindow() = default;
 

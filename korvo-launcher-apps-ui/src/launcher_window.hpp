@@ -101,6 +101,10 @@ class LauncherWindow : public QObject {
 
 using WeakWindow = WeakHandle<LauncherWindow>;
 
+// Registers the two faces carried inside the program under the family "Korvo Manrope" and makes
+// its bold face the application's font; before the first item, so no text is laid out twice.
+Status register_embedded_fonts();
+
 // Creates the root window, hidden, with its fonts registered and the focus on its root focus
 // scope. The errors are Qt's (or the display check's) texts.
 Result<std::unique_ptr<LauncherWindow>> launcher_window_new();

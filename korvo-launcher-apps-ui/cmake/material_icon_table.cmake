@@ -1,0 +1,23 @@
+# Writes the compiled-in outline table of MaterialIcon from the copied Material Symbols
+# icons.json: one {name, path} pair of UTF-16 literals per glyph, in the file's order.
+# korvo_material_icon_table(<icons.json> <output .inc>)
+function(korvo_material_icon_table json_file out_file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${json_file})
+  file(READ ${json_file} json)
+  string(JSON count LENGTH "${json}")
+  if(NOT count EQUAL 42)
+    message(FATAL_ERROR "${json_file}: ${count} glyphs, the launcher draws 42")
+  endif()
+  set(rows "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name MEMBER "${json}" ${i})
+    string(JSON path GET "${json}" "${name}")
+    # Both go into C++ literals unescaped: only names and path commands may pass.
+    if(NOT name MATCHES "^[a-z0-9_]+$" OR NOT path MATCHES "^[MmLlHhVvCcSsQqTtAaZz0-9., eE+-]+$")
+      message(FATAL_ERROR "${json_file}: glyph ${i} is not a plain name and SVG path")
+    endif()
+    string(APPEND rows "    {u\"${name}\", u\"${path}\"},\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${out_file} CONTENT "// Generated from ${json_file}; do not edit.\n${rows}" @ONLY)
+endfunction()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+
+namespace korvo::launcher {
+
+// The launcher's colour rules. Colours are 8-bit RGBA: a fraction becomes a channel by × 255,
+// clamped to 0..255 and truncated (so alpha 0.18 is 45, not Qt's rounded 46).
+
+// The colour with its alpha replaced by `alpha` (clamped to 0..1), not multiplied.
+QColor colour_with_alpha(const QColor& colour, double alpha);
+// The colour of channels given as fractions of 1.
+QColor colour_from_fractions(double red, double green, double blue, double alpha = 1);
+
+// The rules as QML reaches them: ColourRules.with_alpha(colour, 0.18).
+class ColourRules : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+
+ public:
+  Q_INVOKABLE QColor with_alpha(const QColor& colour, double alpha) const { return colour_with_alpha(colour, alpha); }
+};
+
+}  // namespace korvo::launcher
