@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QImage>
+
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,7 +16,12 @@
 #include <vector>
 
 #include "korvo/protocol/apps.hpp"
+#include "korvo/protocol/enums.hpp"
+#include "korvo/protocol/identity.hpp"
+#include "korvo/protocol/logs.hpp"
+#include "korvo/protocol/permissions.hpp"
 #include "korvo/protocol/responses.hpp"
+#include "korvo/protocol/settings.hpp"
 #include "korvo/support/error.hpp"
 
 namespace korvo::launcher {
@@ -39,6 +48,9 @@ class Guarded {
     return true;
   }
 
+  // A copy of the value; its empty value when poisoned.
+  T read() const { return get().value_or(T{}); }
+
   // A copy of the value; nothing when poisoned.
   std::optional<T> get() const {
     std::lock_guard lock(mutex_);
@@ -58,9 +70,9 @@ class Guarded {
 };
 
 // A launch not yet settled: its display session once the launch answered without a surface.
-struct LaunchEntry {
+struct LaunchMark {
   std::optional<std::string> display_session_id;
-  std::chrono::steady_clock::time_point requested;
+  std::chrono::steady_clock::time_point marked_at;
 };
 
 // The row text of one store or extension install, and whether it is still under way (false once
@@ -71,6 +83,54 @@ struct InstallProgress {
   friend bool operator==(const InstallProgress&, const InstallProgress&) = default;
 };
 
+// One diagnostics switch as the daemon last reported it, and what is under way for it.
+struct DiagnosticsSettingState {
+  std::optional<std::string> error_text;
+  bool enabled = false;
+  bool active = false;
+  bool loaded = false;
+  bool loading = false;
+  bool saving = false;
+  friend bool operator==(const DiagnosticsSettingState&, const DiagnosticsSettingState&) = default;
+};
+
+struct Rgb {
+  std::uint8_t red = 0, green = 0, blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// What the file system tells of an icon file's content; absent when it tells nothing.
+struct IconStamp {
+  std::int64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;
+  std::uint64_t size = 0;
+  friend bool operator==(const IconStamp&, const IconStamp&) = default;
+};
+
+struct AccentCacheEntry {
+  std::optional<IconStamp> stamp;
+  Rgb colour;
+};
+
+struct IconCacheEntry {
+  std::optional<IconStamp> stamp;
+  QImage image;  // null when the file gave no image
+};
+
+// One entry of the running-app switcher; the home entry ("All apps") has no package.
+struct SwitcherEntry {
+  std::string package_name;
+  std::string title;
+  std::optional<std::string> icon_path;
+  bool is_home = false;
+  Rgb accent_colour;
+};
+
+struct SwitcherEntries {
+  std::vector<SwitcherEntry> entries;
+  std::size_t selected_index = 0;
+};
+
 // Brings the launcher's window to the front with a token from the desktop (set up on Wayland).
 class WindowActivator {
  public:
@@ -78,23 +138,50 @@ class WindowActivator {
   virtual Status activate(std::string_view token) = 0;
 };
 
+// The Wayland drag-and-drop receiver, kept alive for the life of the state.
+class DropReceiver {
+ public:
+  virtual ~DropReceiver() = default;
+};
+
 // The launcher's shared application record: created once at start-up, held by the UI
-// callbacks, the refresh timer, the shell-event reader and every running worker.
+// callbacks, the refresh timer, the shell-event reader and every running worker. Each field has
+// its own lock; code holds one at a time and none across a daemon request, a thread start, a
+// file access or a post to the UI thread (the controls-edit lock excepted).
 struct LauncherAppState {
   // Fixed at start-up; read without a lock.
   std::string admin_socket_path;
   std::string diagnostics_dir;
 
-  Guarded<std::optional<std::string>> status_message;
   Guarded<std::vector<protocol::AppSummary>> installed_apps;
   Guarded<std::vector<protocol::RunningAppSummary>> running_apps;
   // Packages whose stop is under way.
-  Guarded<std::set<std::string>> pending_packages;
-  // By package name.
-  Guarded<std::map<std::string, LaunchEntry>> launching_packages;
+  Guarded<std::set<std::string>> stopping_packages;
+  // Launches from the grid whose window has not come up yet, by package name.
+  Guarded<std::map<std::string, LaunchMark>> launching_packages;
+  // Packages with a launch request in flight.
+  Guarded<std::set<std::string>> launch_requests;
+  Guarded<std::optional<std::string>> foreground_package;
+  Guarded<std::optional<std::string>> status_message;
+  Guarded<bool> install_in_progress;
+  Guarded<std::string> app_grid_filter;
+  Guarded<std::vector<protocol::PermissionRecord>> app_permissions;
+  Guarded<std::string> permission_filter;
+  Guarded<std::vector<protocol::AppOpRecord>> app_ops;
+  Guarded<std::optional<protocol::GraphicsBackend>> app_graphics_backend;
+  Guarded<protocol::LauncherGraphicsPolicySettings> graphics_policy;
+  // The package whose options view is open.
+  Guarded<std::optional<std::string>> selected_app;
+  Guarded<std::vector<protocol::LogRecord>> logs;
+  Guarded<bool> logs_view_open;
+  Guarded<bool> identity_page_open;
+  Guarded<protocol::LauncherDeviceIdentitySettings> device_identity;
+  Guarded<DiagnosticsSettingState> audio_diagnostics;
+  Guarded<DiagnosticsSettingState> graphics_diagnostics;
+  Guarded<std::shared_ptr<DropReceiver>> drop_receiver;
   Guarded<std::shared_ptr<WindowActivator>> activator;
-  Guarded<bool> logs_open;
   Guarded<bool> app_stores_page_open;
+  Guarded<bool> settings_page_open;
   Guarded<std::vector<protocol::AppStoreEntry>> app_stores;
   // By store id.
   Guarded<std::map<std::string, InstallProgress>> app_store_progress;
@@ -104,6 +191,18 @@ struct LauncherAppState {
   Guarded<std::map<std::string, InstallProgress>> extension_progress;
   // Install name to bundle path, for the installs this launcher started.
   Guarded<std::map<std::string, std::string>> pending_extension_bundles;
+  // By package name.
+  Guarded<std::map<std::string, AccentCacheEntry>> icon_accent_cache;
+  // By package name and icon path.
+  Guarded<std::map<std::pair<std::string, std::optional<std::string>>, IconCacheEntry>> icon_cache;
+  Guarded<SwitcherEntries> switcher_entries;
+  // Held for the whole run of one controls edit, so edits run one at a time.
+  std::mutex controls_edit_lock;
+  // The newest controls-page load; never 0 once taken.
+  std::atomic<std::uint64_t> request_generation = 0;
+  // Set once, the first time a non-empty app grid reaches the window.
+  std::atomic<bool> grid_focus_applied = false;
+  std::atomic<bool> archive_in_progress = false;
 };
 
 using SharedState = std::shared_ptr<LauncherAppState>;
@@ -116,7 +215,7 @@ void launcher_set_status_message(LauncherAppState& state, std::string message);
 template <class Pick>
 bool settle_launching_packages(LauncherAppState& state, Pick&& pick) {
   bool changed = false;
-  state.launching_packages.with([&](std::map<std::string, LaunchEntry>& entries) {
+  state.launching_packages.with([&](std::map<std::string, LaunchMark>& entries) {
     changed = std::erase_if(entries, [&](const auto& entry) { return pick(entry.first, entry.second); }) > 0;
   });
   return changed;
@@ -124,5 +223,15 @@ bool settle_launching_packages(LauncherAppState& state, Pick&& pick) {
 
 // A flag's value; false when its lock is poisoned.
 bool read_flag(const Guarded<bool>& flag);
+
+// Takes the next request generation: one more than the last, 1 after the largest value, never 0.
+std::uint64_t take_request_generation(LauncherAppState& state);
+// Whether the generation is still the newest one taken.
+bool is_current_generation(const LauncherAppState& state, std::uint64_t generation);
+
+// The install flag: one package install at a time. A broken flag refuses every later install.
+bool install_in_progress_get(const LauncherAppState& state);
+bool install_in_progress_try_begin(LauncherAppState& state);
+void install_in_progress_end(LauncherAppState& state);
 
 }  // namespace korvo::launcher

@@ -10,7 +10,7 @@
 namespace korvo::launcher {
 
 // Posts the grid's values, read from the state under its locks, to the UI thread.
-void publish_app_grid(LauncherAppState& state, const WeakWindow& weak);
+void publish_app_grid(const SharedState& state, const WeakWindow& weak);
 
 // Reloads the app lists into the state (a failure becomes the status "Refresh failed: …") and
 // publishes the grid.

@@ -7,37 +7,68 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
+#include "image_globals.hpp"
 #include "korvo/support/error.hpp"
+#include "records.hpp"
+#include "root_callbacks.hpp"
+#include "root_properties.hpp"
+#include "root_timer.hpp"
+#include "row_model.hpp"
 #include "ui_thread.hpp"
 
 class QQuickWindow;
 
+// The declarations LauncherWindow makes of its tables (moc reads them expanded).
+#define KORVO_DECLARE_PROPERTY(type, name, initial) \
+  Q_PROPERTY(type name READ name WRITE set_##name NOTIFY name##_changed)
+#define KORVO_DECLARE_MODEL_PROPERTY(Record, name) \
+  Q_PROPERTY(korvo::launcher::RecordListModel* name READ name NOTIFY name##_changed)
+#define KORVO_DECLARE_TIMER_PROPERTY(timer, interval, tick) \
+  Q_PROPERTY(korvo::launcher::RootTimer* timer READ timer CONSTANT)
+#define KORVO_PROPERTY_ACCESSORS(type, name, initial) \
+  type name() const { return name##_; }               \
+  void set_##name(type value) {                       \
+    if (name##_ == value) return;                     \
+    name##_ = std::move(value);                       \
+    emit name##_changed();                            \
+  }
+#define KORVO_MODEL_ACCESSORS(Record, name)                                \
+  RecordListModel* name() { return &name##_; }                              \
+  const RowModel<Record>& name##_model() const { return name##_; }          \
+  void set_##name(std::vector<Record> rows) {                               \
+    name##_.publish(std::move(rows));                                       \
+    emit name##_changed();                                                  \
+  }
+#define KORVO_TIMER_ACCESSOR(timer, interval, tick) \
+  RootTimer* timer() { return &timer##_; }
+#define KORVO_CALLBACK_MEMBERS(callback, kind, params, args)                                      \
+  using callback##_signature = void params;                                                       \
+  Q_INVOKABLE void callback params { callback##_slot_.invoke args; }                              \
+  void on_##callback(std::function<void params> handler) { callback##_slot_.set(std::move(handler)); } \
+  bool callback##_has_handler() const { return callback##_slot_.has_handler(); }
+#define KORVO_PROPERTY_SIGNAL(type, name, initial) void name##_changed();
+#define KORVO_MODEL_SIGNAL(Record, name) void name##_changed();
+#define KORVO_PROPERTY_MEMBER(type, name, initial) type name##_ = initial;
+#define KORVO_MODEL_MEMBER(Record, name) RowModel<Record> name##_{this};
+// A timer's tick invokes the root's own callback.
+#define KORVO_TIMER_MEMBER(timer, interval, tick) RootTimer timer##_{interval, [this] { tick(); }, this};
+#define KORVO_CALLBACK_SLOT(callback, kind, params, args) CallbackSlot<void params> callback##_slot_;
+
 namespace korvo::launcher {
 
-// The root window's public face: every property the application code sets and every callback
-// the UI invokes. QML reaches it as the singleton LauncherWindow of Korvo.Launcher; the
-// application code drives the UI only through it, on the UI thread.
+// The root window's public face: every property the application code sets and the UI binds to,
+// every list model, and every callback the UI invokes. QML reaches it as the singleton
+// LauncherWindow of Korvo.Launcher; the application code drives the UI only through it, on the
+// UI thread. It owns the QML engine, the window, the image globals and the three timers.
 class LauncherWindow : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-
-  Q_PROPERTY(bool desktop_mode READ desktop_mode WRITE set_desktop_mode NOTIFY desktop_mode_changed)
-  Q_PROPERTY(bool show_diagnostic_actions READ show_diagnostic_actions WRITE set_show_diagnostic_actions NOTIFY
-                 show_diagnostic_actions_changed)
-  // The launcher's status text, shown with the app grid.
-  Q_PROPERTY(QString app_grid_message READ app_grid_message WRITE set_app_grid_message NOTIFY app_grid_message_changed)
-  // The rows of the app stores and extensions pages, each a map of the row's values.
-  Q_PROPERTY(QVariantList app_store_rows READ app_store_rows NOTIFY app_store_rows_changed)
-  Q_PROPERTY(QVariantList extension_rows READ extension_rows NOTIFY extension_rows_changed)
-  // The confirmation dialog: three texts, the id of the action it confirms, and whether it shows.
-  Q_PROPERTY(QString confirm_dialog_title READ confirm_dialog_title NOTIFY confirm_dialog_changed)
-  Q_PROPERTY(QString confirm_dialog_message READ confirm_dialog_message NOTIFY confirm_dialog_changed)
-  Q_PROPERTY(QString confirm_dialog_detail READ confirm_dialog_detail NOTIFY confirm_dialog_changed)
-  Q_PROPERTY(QString confirm_dialog_action READ confirm_dialog_action NOTIFY confirm_dialog_changed)
-  Q_PROPERTY(bool confirm_dialog_visible READ confirm_dialog_visible WRITE set_confirm_dialog_visible NOTIFY
-                 confirm_dialog_changed)
+  KORVO_ROOT_PROPERTIES(KORVO_DECLARE_PROPERTY)
+  KORVO_ROOT_MODELS(KORVO_DECLARE_MODEL_PROPERTY)
+  KORVO_ROOT_TIMERS(KORVO_DECLARE_TIMER_PROPERTY)
 
  public:
   ~LauncherWindow() override;
@@ -45,58 +76,49 @@ class LauncherWindow : public QObject {
   // The QML singleton factory: the window whose engine asks.
   static LauncherWindow* create(QQmlEngine* engine, QJSEngine*);
 
-  bool desktop_mode() const { return desktop_mode_; }
-  void set_desktop_mode(bool value);
-  bool show_diagnostic_actions() const { return show_diagnostic_actions_; }
-  void set_show_diagnostic_actions(bool value);
-  QString app_grid_message() const { return app_grid_message_; }
-  void set_app_grid_message(const QString& value);
-  QVariantList app_store_rows() const { return app_store_rows_; }
-  void set_app_store_rows(QVariantList rows);
-  QVariantList extension_rows() const { return extension_rows_; }
-  void set_extension_rows(QVariantList rows);
-  QString confirm_dialog_title() const { return confirm_dialog_title_; }
-  QString confirm_dialog_message() const { return confirm_dialog_message_; }
-  QString confirm_dialog_detail() const { return confirm_dialog_detail_; }
-  QString confirm_dialog_action() const { return confirm_dialog_action_; }
-  bool confirm_dialog_visible() const { return confirm_dialog_visible_; }
-  void set_confirm_dialog_visible(bool value);
-  // Opens the confirmation dialog for an untrusted extension bundle, replacing one already open.
-  void show_confirm_dialog(const QString& title, const QString& message, const QString& detail);
+  KORVO_ROOT_PROPERTIES(KORVO_PROPERTY_ACCESSORS)
+  KORVO_ROOT_MODELS(KORVO_MODEL_ACCESSORS)
+  KORVO_ROOT_TIMERS(KORVO_TIMER_ACCESSOR)
+  KORVO_ROOT_CALLBACKS(KORVO_CALLBACK_MEMBERS)
 
-  // Callbacks: the UI invokes them, the application code installs their handlers (none: nothing
-  // happens).
-  Q_INVOKABLE void shutdown_stack();
-  void on_shutdown_stack(std::function<void()> handler) { shutdown_stack_handler_ = std::move(handler); }
+  GlowImage& glow_image() { return glow_image_; }
+  IconShadow& icon_shadow() { return icon_shadow_; }
+  IconMaterialImages& icon_material_images() { return icon_material_images_; }
+
+  // An option sheet's callback as the sheet raises it: loaded_settings_package goes first for
+  // the callbacks that take a package, the others get the arguments as they come. An unknown
+  // callback or a wrong argument count is written to standard error and does nothing.
+  Q_INVOKABLE void forward_sheet(const QString& callback, const QVariantList& args);
+  // launcher_window_update_timers, for the root window's trackers.
+  Q_INVOKABLE void update_timers();
+
+  // The prompt for an extension bundle the daemon does not trust: the path to install when it
+  // is accepted, the texts shown, and the dialog opened last.
+  void request_install_unsigned_confirmation(const QString& path, const QString& name, const QString& detail);
+
+  static CallbackKind callback_kind(std::string_view callback);
 
  signals:
-  void desktop_mode_changed();
-  void show_diagnostic_actions_changed();
-  void app_grid_message_changed();
-  void app_store_rows_changed();
-  void extension_rows_changed();
-  void confirm_dialog_changed();
+  KORVO_ROOT_PROPERTIES(KORVO_PROPERTY_SIGNAL)
+  KORVO_ROOT_MODELS(KORVO_MODEL_SIGNAL)
 
  private:
   LauncherWindow();
   friend Result<std::unique_ptr<LauncherWindow>> launcher_window_new();
   friend Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root);
+  friend void launcher_window_update_timers(LauncherWindow& root);
+
+  KORVO_ROOT_PROPERTIES(KORVO_PROPERTY_MEMBER)
+  KORVO_ROOT_MODELS(KORVO_MODEL_MEMBER)
+  KORVO_ROOT_CALLBACKS(KORVO_CALLBACK_SLOT)
+  GlowImage glow_image_{this};
+  IconShadow icon_shadow_{this};
+  IconMaterialImages icon_material_images_{this};
+  KORVO_ROOT_TIMERS(KORVO_TIMER_MEMBER)
 
   std::unique_ptr<QQmlEngine> engine_;
   // The window adapter: the Qt Quick window that shows the root, made on first use.
   std::unique_ptr<QQuickWindow> adapter_;
-
-  bool desktop_mode_ = true;
-  bool show_diagnostic_actions_ = false;
-  QString app_grid_message_;
-  QVariantList app_store_rows_;
-  QVariantList extension_rows_;
-  QString confirm_dialog_title_;
-  QString confirm_dialog_message_;
-  QString confirm_dialog_detail_;
-  QString confirm_dialog_action_;
-  bool confirm_dialog_visible_ = false;
-  std::function<void()> shutdown_stack_handler_;
 };
 
 using WeakWindow = WeakHandle<LauncherWindow>;
@@ -105,8 +127,9 @@ using WeakWindow = WeakHandle<LauncherWindow>;
 // its bold face the application's font; before the first item, so no text is laid out twice.
 Status register_embedded_fonts();
 
-// Creates the root window, hidden, with its fonts registered and the focus on its root focus
-// scope. The errors are Qt's (or the display check's) texts.
+// Creates the root window, hidden, with its fonts registered, the image provider installed, the
+// focus on its root focus scope and the timers updated once. The errors are Qt's (or the display
+// check's) texts.
 Result<std::unique_ptr<LauncherWindow>> launcher_window_new();
 // The Qt Quick window of the root, created on first use; later calls return the same window.
 Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root);
@@ -115,5 +138,13 @@ Status launcher_window_run(LauncherWindow& root);
 Status launcher_window_hide(LauncherWindow& root);
 // The root's Qt Quick window; the root is made by launcher_window_new, so it exists.
 QQuickWindow* launcher_window_window(LauncherWindow& root);
+// Starts and stops the three timers from their running and interval properties, in the order
+// hold-to-switch, switcher enter, switcher exit.
+void launcher_window_update_timers(LauncherWindow& root);
+// Gives the keyboard focus back to the root focus scope (the window's first item).
+void launcher_window_return_focus(LauncherWindow& root);
+// launch_app and stop_app, invoked as a UI element invokes them.
+void launcher_window_invoke_launch_app(LauncherWindow& root, const QString& package);
+void launcher_window_invoke_stop_app(LauncherWindow& root, const QString& package);
 
 }  // namespace korvo::launcher

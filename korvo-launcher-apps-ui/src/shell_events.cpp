@@ -41,7 +41,7 @@ void read_shell_event_stream(ShellEventStream& stream,
 
 namespace {
 
-bool same_session(const LaunchEntry& entry, const std::string& session) {
+bool same_session(const LaunchMark& entry, const std::string& session) {
   return entry.display_session_id == session;
 }
 
@@ -71,27 +71,27 @@ void apply_shell_notification(const SharedState& shared, const WeakWindow& weak,
                               const protocol::AdminNotificationPayload& payload) {
   LauncherAppState& state = *shared;
   if (const auto* exited = payload.get_if<n::RuntimeExited>()) {
-    settle_launching_packages(state, [&](const std::string&, const LaunchEntry& entry) {
+    settle_launching_packages(state, [&](const std::string&, const LaunchMark& entry) {
       return same_session(entry, exited->display_session_id);
     });
-    state.pending_packages.with([&](std::set<std::string>& pending) { pending.erase(exited->package_name); });
+    state.stopping_packages.with([&](std::set<std::string>& stopping) { stopping.erase(exited->package_name); });
     state.running_apps.with([&](std::vector<protocol::RunningAppSummary>& running) {
       std::erase_if(running, [&](const protocol::RunningAppSummary& app) {
         return app.package_name == exited->package_name && app.display_session_id == exited->display_session_id;
       });
     });
-    publish_app_grid(state, weak);
+    publish_app_grid(shared, weak);
   } else if (const auto* stopping = payload.get_if<n::RuntimeStopping>()) {
-    settle_launching_packages(state, [&](const std::string&, const LaunchEntry& entry) {
+    settle_launching_packages(state, [&](const std::string&, const LaunchMark& entry) {
       return same_session(entry, stopping->display_session_id);
     });
-    state.pending_packages.with([&](std::set<std::string>& pending) { pending.insert(stopping->package_name); });
-    publish_app_grid(state, weak);
+    state.stopping_packages.with([&](std::set<std::string>& packages) { packages.insert(stopping->package_name); });
+    publish_app_grid(shared, weak);
   } else if (const auto* front = payload.get_if<n::ForegroundPresentationChanged>()) {
-    const bool settled = settle_launching_packages(state, [&](const std::string& name, const LaunchEntry& entry) {
+    const bool settled = settle_launching_packages(state, [&](const std::string& name, const LaunchMark& entry) {
       return name == front->package_name || same_session(entry, front->display_session_id);
     });
-    if (settled) publish_app_grid(state, weak);
+    if (settled) publish_app_grid(shared, weak);
   } else if (const auto* raise = payload.get_if<n::RaiseLauncherWithToken>()) {
     raise_launcher(state, weak, raise->token);
   } else if (const auto* store = payload.get_if<n::AppStoreInstallProgress>()) {

@@ -20,7 +20,9 @@
 #include "shell_events.hpp"
 #include "store_extension_pages.hpp"
 #include "ui_platform.hpp"
+#include "ui_callbacks.hpp"
 #include "ui_thread.hpp"
+#include "write_groups.hpp"
 
 namespace korvo::launcher {
 
@@ -53,7 +55,7 @@ void report_first_frame(QQuickWindow& window) {
 
 }  // namespace
 
-void refresh_tick(const SharedState& state, const WeakWindow& weak) {
+void periodic_refresh(const SharedState& state, const WeakWindow& weak) {
   Status started = spawn_refresh_apps_worker(state, weak);
   if (started && read_flag(state->app_stores_page_open)) started = spawn_list_app_stores_worker(state, weak);
   if (started && read_flag(state->extensions_page_open)) started = spawn_list_extensions_worker(state, weak);
@@ -76,8 +78,7 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   const WeakWindow weak(root.get());
   ui_thread::open(qApp);
 
-  root->set_desktop_mode(true);
-  root->set_show_diagnostic_actions(show_copy_bundle_path);
+  apply_startup_flags(*root, show_copy_bundle_path);
   QQuickWindow* window = launcher_window_window(*root);
   window->setWindowStates(window->windowStates() & ~Qt::WindowFullScreen);
   report_first_frame(*window);
@@ -85,15 +86,13 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = std::move(*admin_socket);
   state->diagnostics_dir = env_text("KORVO_DIAGNOSTICS_DIR").value_or("");
+  root->set_logs_session(QString::fromStdString(state->diagnostics_dir));
   const bool gamescope_mode = gamescope_test();
-  // The daemon's answer can take long: the window keeps drawing while a worker waits for it.
-  root->on_shutdown_stack([state, weak] {
-    if (auto started = spawn_stack_shutdown_worker(state, weak); !started) log::line(started.error().text);
-  });
+  wire_ui_callbacks(*root, state);
 
   QTimer refresh;
   refresh.setInterval(refresh_interval);
-  QObject::connect(&refresh, &QTimer::timeout, [state, weak] { refresh_tick(state, weak); });
+  QObject::connect(&refresh, &QTimer::timeout, [state, weak] { periodic_refresh(state, weak); });
   refresh.start();
 
   // Closing the gate first: a detached worker that finishes now finds posting closed and never

@@ -14,6 +14,6 @@ namespace korvo::launcher {
 Status run_launcher_ui(bool show_copy_bundle_path);
 
 // The body of the 3-second refresh timer (UI thread).
-void refresh_tick(const SharedState& state, const WeakWindow& weak);
+void periodic_refresh(const SharedState& state, const WeakWindow& weak);
 
 }  // namespace korvo::launcher

@@ -2,8 +2,6 @@
 
 #include <QImage>
 #include <QString>
-#include <QUrl>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <set>
@@ -17,6 +15,7 @@
 #include "korvo/support/utf8.hpp"
 #include "ui_thread.hpp"
 #include "workers.hpp"
+#include "write_groups.hpp"
 
 namespace korvo::launcher {
 
@@ -48,49 +47,43 @@ void sort_rows(std::vector<Row>& rows, std::vector<std::string> keys, First firs
   rows = std::move(sorted);
 }
 
-QVariantMap extension_row(const ExtensionItem& item) {
+ExtensionListRow extension_row(const ExtensionViewRow& item) {
   const auto text = [](const std::string& s) { return QString::fromStdString(s); };
-  return {{"id", text(item.id)},
-          {"display_name", text(item.display_name)},
-          {"version", text(item.version)},
-          {"status_detail", text(item.status_detail)},
-          {"action_id", text(item.action_id)},
-          {"action_label", text(item.action_label)},
-          {"progress_label", text(item.progress_label)},
-          {"initial", text(item.initial)},
-          {"installed", item.installed},
-          {"live_enabled", item.live_enabled},
-          {"running", item.running},
-          {"in_progress", item.in_progress}};
+  return {.display_name = text(item.display_name),
+          .extension_id = text(item.id),
+          .initial = text(item.initial),
+          .status_text = text(item.progress_label),
+          .action_id = text(item.action_id),
+          .action_label = text(item.action_label),
+          .status_detail = text(item.status_detail),
+          .version = text(item.version),
+          .installed = item.installed,
+          .installing = item.in_progress,
+          .live_enabled = item.live_enabled,
+          .running = item.running};
 }
 
-// On the UI thread: the store's icon file, when it loads, becomes the row's image.
-QVariantMap app_store_row(const AppStoreItem& item) {
+// The store's icon file, when it loads, becomes the row's image.
+StoreListRow app_store_row(const StoreViewRow& item) {
   const auto text = [](const std::string& s) { return QString::fromStdString(s); };
-  QString icon;
-  if (item.icon_path && !QImage(text(*item.icon_path)).isNull()) icon = QUrl::fromLocalFile(text(*item.icon_path)).toString();
-  return {{"id", text(item.id)},
-          {"display_name", text(item.display_name)},
-          {"short_description", text(item.short_description)},
-          {"progress_label", text(item.progress_label)},
-          {"initial", text(item.initial)},
-          {"icon_source", icon},
-          {"has_icon", !icon.isEmpty()},
-          {"installed", item.installed},
-          {"in_progress", item.in_progress}};
+  const UiImage icon(item.icon_path ? QImage(text(*item.icon_path)) : QImage());
+  return {.display_name = text(item.display_name),
+          .store_id = text(item.id),
+          .initial = text(item.initial),
+          .status_text = text(item.progress_label),
+          .short_description = text(item.short_description),
+          .icon = icon,
+          .has_icon = !icon.is_null(),
+          .installed = item.installed,
+          .installing = item.in_progress};
 }
 
-// The rows become the UI's items on the UI thread; a window that is gone drops them.
-template <class Item>
-void post_rows(const WeakWindow& weak, std::vector<Item> items, QVariantMap (*row)(const Item&),
-               void (LauncherWindow::*replace)(QVariantList)) {
-  ui_thread::post([weak, items = std::move(items), row, replace] {
-    LauncherWindow* root = weak.upgrade();
-    if (root == nullptr) return;
-    QVariantList rows;
-    for (const Item& item : items) rows.push_back(row(item));
-    (root->*replace)(std::move(rows));
-  });
+template <class View, class Row>
+std::vector<Row> page_rows(const std::vector<View>& views, Row (*row)(const View&)) {
+  std::vector<Row> rows;
+  rows.reserve(views.size());
+  for (const View& view : views) rows.push_back(row(view));
+  return rows;
 }
 
 // The progress key of a notification: its operation, or the extension when no operation is named.
@@ -134,12 +127,12 @@ std::string display_initial(std::string_view name) {
   return trimmed.first(width).toUpper().toStdString();
 }
 
-std::vector<ExtensionItem> extension_items(const std::vector<p::ExtensionEntry>& extensions,
+std::vector<ExtensionViewRow> extension_items(const std::vector<p::ExtensionEntry>& extensions,
                                            const std::map<std::string, InstallProgress>& progress) {
-  std::vector<ExtensionItem> rows;
+  std::vector<ExtensionViewRow> rows;
   std::vector<std::string> keys;
   for (const p::ExtensionEntry& e : extensions) {
-    ExtensionItem row{.id = e.id,
+    ExtensionViewRow row{.id = e.id,
                       .display_name = e.display_name,
                       .version = e.version,
                       .status_detail = e.status_detail.value_or(""),
@@ -154,9 +147,9 @@ std::vector<ExtensionItem> extension_items(const std::vector<p::ExtensionEntry>&
     rows.push_back(std::move(row));
     keys.push_back(sort_key(e.display_name));
   }
-  sort_rows(rows, std::move(keys), [](const ExtensionItem& row) { return row.running; });
+  sort_rows(rows, std::move(keys), [](const ExtensionViewRow& row) { return row.running; });
   std::set<std::string> listed;
-  for (ExtensionItem& row : rows) {
+  for (ExtensionViewRow& row : rows) {
     listed.insert(row.id);
     if (auto found = progress.find(row.id); found != progress.end()) {
       row.progress_label = found->second.label;
@@ -175,12 +168,12 @@ std::vector<ExtensionItem> extension_items(const std::vector<p::ExtensionEntry>&
   return rows;
 }
 
-std::vector<AppStoreItem> app_store_items(const std::vector<p::AppStoreEntry>& stores,
+std::vector<StoreViewRow> app_store_items(const std::vector<p::AppStoreEntry>& stores,
                                           const std::map<std::string, InstallProgress>& progress) {
-  std::vector<AppStoreItem> rows;
+  std::vector<StoreViewRow> rows;
   std::vector<std::string> keys;
   for (const p::AppStoreEntry& s : stores) {
-    AppStoreItem row{.id = s.id,
+    StoreViewRow row{.id = s.id,
                      .display_name = s.display_name,
                      .short_description = s.short_description,
                      .initial = display_initial(s.display_name),
@@ -193,7 +186,7 @@ std::vector<AppStoreItem> app_store_items(const std::vector<p::AppStoreEntry>& s
     rows.push_back(std::move(row));
     keys.push_back(sort_key(s.display_name));
   }
-  sort_rows(rows, std::move(keys), [](const AppStoreItem& row) { return row.installed; });
+  sort_rows(rows, std::move(keys), [](const StoreViewRow& row) { return row.installed; });
   return rows;
 }
 
@@ -211,12 +204,9 @@ void apply_extension_notification(LauncherAppState& state, const WeakWindow& wea
     }
   });
   if (!confirm || !bundle) return;
-  const QString title = QString::fromStdString(utf8_lossy(*bundle));
-  const QString message = QString::fromStdString(progress_key(event));
-  const QString reason = QString::fromStdString(event.detail.value_or("the bundle is not trusted"));
-  ui_thread::post([weak, title, message, reason] {
-    if (LauncherWindow* root = weak.upgrade()) root->show_confirm_dialog(title, message, reason);
-  });
+  post_install_unsigned_confirmation(weak, QString::fromStdString(utf8_lossy(*bundle)),
+                                     QString::fromStdString(progress_key(event)),
+                                     QString::fromStdString(event.detail.value_or("the bundle is not trusted")));
 }
 
 bool apply_extension_install_progress(LauncherAppState& state, const p::notification::ExtensionInstallProgress& event) {
@@ -258,13 +248,15 @@ bool apply_app_store_install_progress(LauncherAppState& state, const p::notifica
 void publish_extensions_page(LauncherAppState& state, const WeakWindow& weak) {
   auto extensions = state.extensions.get().value_or(std::vector<p::ExtensionEntry>{});
   auto progress = state.extension_progress.get().value_or(std::map<std::string, InstallProgress>{});
-  post_rows(weak, extension_items(extensions, progress), extension_row, &LauncherWindow::set_extension_rows);
+  post_to_window(weak, [rows = page_rows(extension_items(extensions, progress), extension_row)](
+                           LauncherWindow& root) mutable { root.set_extension_rows(std::move(rows)); });
 }
 
 void publish_app_stores_page(LauncherAppState& state, const WeakWindow& weak) {
   auto stores = state.app_stores.get().value_or(std::vector<p::AppStoreEntry>{});
   auto progress = state.app_store_progress.get().value_or(std::map<std::string, InstallProgress>{});
-  post_rows(weak, app_store_items(stores, progress), app_store_row, &LauncherWindow::set_app_store_rows);
+  post_to_window(weak, [rows = page_rows(app_store_items(stores, progress), app_store_row)](
+                           LauncherWindow& root) mutable { root.set_app_store_rows(std::move(rows)); });
 }
 
 namespace {

@@ -25,25 +25,25 @@ std::string store_install_progress_label(protocol::AppStoreInstallPhase phase, s
 // three characters), "?" for a blank name.
 std::string display_initial(std::string_view name);
 
-struct ExtensionItem {
+struct ExtensionViewRow {
   std::string id, display_name, version, status_detail, action_id, action_label, progress_label, initial;
   bool installed = false, live_enabled = false, running = false, in_progress = false;
-  friend bool operator==(const ExtensionItem&, const ExtensionItem&) = default;
+  friend bool operator==(const ExtensionViewRow&, const ExtensionViewRow&) = default;
 };
 
-struct AppStoreItem {
+struct StoreViewRow {
   std::string id, display_name, short_description, progress_label, initial;
   std::optional<std::string> icon_path;
   bool installed = false, in_progress = false;
-  friend bool operator==(const AppStoreItem&, const AppStoreItem&) = default;
+  friend bool operator==(const StoreViewRow&, const StoreViewRow&) = default;
 };
 
 // Running extensions first, then by lower-cased name; an install the daemon does not list yet
 // follows as a row of its own.
-std::vector<ExtensionItem> extension_items(const std::vector<protocol::ExtensionEntry>& extensions,
+std::vector<ExtensionViewRow> extension_items(const std::vector<protocol::ExtensionEntry>& extensions,
                                            const std::map<std::string, InstallProgress>& progress);
 // Installed stores first, then by lower-cased name; progress of an unlisted store shows nowhere.
-std::vector<AppStoreItem> app_store_items(const std::vector<protocol::AppStoreEntry>& stores,
+std::vector<StoreViewRow> app_store_items(const std::vector<protocol::AppStoreEntry>& stores,
                                           const std::map<std::string, InstallProgress>& progress);
 
 // The reader's steps for an extension notification: first the pending bundle and the

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/support/log.hpp"
 
 namespace korvo::launcher {
 
@@ -31,6 +32,12 @@ Status start_worker(std::function<void()> body) {
     return fail(ErrorKind::Other, fmt::format("failed to spawn thread: {}", e.code().message()));
   }
   return {};
+}
+
+void require_worker(Status started) {
+  if (started) return;
+  log::line(started.error().text);
+  end_process_now(1);
 }
 
 }  // namespace korvo::launcher

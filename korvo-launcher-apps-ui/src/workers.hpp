@@ -13,3 +13,11 @@ namespace korvo::launcher {
 Status start_worker(std::function<void()> body);
 
 }  // namespace korvo::launcher
+
+namespace korvo::launcher {
+
+// A worker that a handler needs and the system refuses stops the launcher: the text is written
+// and the process ends with status 1.
+void require_worker(Status started);
+
+}  // namespace korvo::launcher

@@ -154,8 +154,8 @@ TEST_F(AdminClient, PushedNotificationsReachTheStateThroughTheStream) {
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = admin();
   state->running_apps.set({{"org.example.notes", "display-1", std::nullopt}, {"org.example.notes", "display-9", std::nullopt}});
-  state->launching_packages.set({{"org.example.racer", LaunchEntry{"display-7", {}}},
-                                 {"org.example.notes", LaunchEntry{"display-1", {}}}});
+  state->launching_packages.set({{"org.example.racer", LaunchMark{"display-7", {}}},
+                                 {"org.example.notes", LaunchMark{"display-1", {}}}});
   DaemonShellEventStream stream(state, WeakWindow());
   auto subscribed = stream.subscribe();
   ASSERT_TRUE(subscribed) << subscribed.error().text;
@@ -167,10 +167,10 @@ TEST_F(AdminClient, PushedNotificationsReachTheStateThroughTheStream) {
     ASSERT_TRUE(stream.next());
   };
   next(n::RuntimeStopping{"org.example.notes", "display-1"});
-  EXPECT_EQ(state->pending_packages.get(), std::set<std::string>{"org.example.notes"});
+  EXPECT_EQ(state->stopping_packages.get(), std::set<std::string>{"org.example.notes"});
   EXPECT_EQ(state->launching_packages.get()->size(), 1u);
   next(n::RuntimeExited{"org.example.notes", "display-1"});
-  EXPECT_EQ(state->pending_packages.get(), std::set<std::string>{});
+  EXPECT_EQ(state->stopping_packages.get(), std::set<std::string>{});
   EXPECT_EQ(state->running_apps.get(),
             (std::vector<p::RunningAppSummary>{{"org.example.notes", "display-9", std::nullopt}}));
   // Neither the package nor the session names a launch: nothing changes.
@@ -220,8 +220,8 @@ TEST_F(AdminClient, StorePagesFollowTheirNotificationsAndReloadWhenAnInstallIsDo
   ASSERT_TRUE(daemon_->wait_for_subscribers(1));
   namespace n = p::notification;
   const auto store_label = [&] {
-    const auto rows = root->app_store_rows();
-    return rows.size() == 1 ? rows[0].toMap()["progress_label"].toString().toStdString() : std::string("?");
+    const auto& rows = root->app_store_rows_model().rows();
+    return rows.size() == 1 ? rows[0].status_text.toStdString() : std::string("?");
   };
   ASSERT_EQ(daemon_->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Downloading, 40, std::nullopt}), 1u);
   ASSERT_TRUE(stream.next());
@@ -236,8 +236,8 @@ TEST_F(AdminClient, StorePagesFollowTheirNotificationsAndReloadWhenAnInstallIsDo
   ASSERT_EQ(daemon_->push(n::AppStoreInstallProgress{"s1", p::AppStoreInstallPhase::Done, 100, std::nullopt}), 1u);
   ASSERT_TRUE(stream.next());
   EXPECT_TRUE(ui_eventually([&] {
-    const auto rows = root->app_store_rows();
-    return rows.size() == 1 && rows[0].toMap()["installed"].toBool() && store_label().empty();
+    const auto& rows = root->app_store_rows_model().rows();
+    return rows.size() == 1 && rows[0].installed && store_label().empty();
   }));
   EXPECT_TRUE(ui_eventually([&] {
     const auto sent = admin_requests(before);
@@ -248,9 +248,8 @@ TEST_F(AdminClient, StorePagesFollowTheirNotificationsAndReloadWhenAnInstallIsDo
             1u);
   ASSERT_TRUE(stream.next());
   EXPECT_TRUE(ui_eventually([&] {
-    const auto rows = root->extension_rows();
-    return rows.size() == 1 && rows[0].toMap()["id"] == "op-7" &&
-           rows[0].toMap()["progress_label"] == "Validating bundle...";
+    const auto& rows = root->extension_rows_model().rows();
+    return rows.size() == 1 && rows[0].extension_id == "op-7" && rows[0].status_text == "Validating bundle...";
   }));
   stream.close();
 
@@ -274,15 +273,15 @@ TEST_F(AdminClient, WorkersReportThroughTheState) {
 
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = admin();
-  state->pending_packages.set({"org.example.notes", "com.example.racer"});
+  state->stopping_packages.set({"org.example.notes", "com.example.racer"});
   const auto now = std::chrono::steady_clock::now();
-  state->launching_packages.set({{"org.example.notes", LaunchEntry{std::nullopt, now}},
-                                 {"org.example.fresh", LaunchEntry{std::nullopt, now - std::chrono::milliseconds(44900)}},
-                                 {"org.example.stale", LaunchEntry{std::nullopt, now - std::chrono::seconds(45)}}});
+  state->launching_packages.set({{"org.example.notes", LaunchMark{std::nullopt, now}},
+                                 {"org.example.fresh", LaunchMark{std::nullopt, now - std::chrono::milliseconds(44900)}},
+                                 {"org.example.stale", LaunchMark{std::nullopt, now - std::chrono::seconds(45)}}});
   worker_refresh_apps(state, weak);
   EXPECT_EQ(state->installed_apps.get()->size(), 2u);
   EXPECT_EQ(state->running_apps.get()->size(), 1u);
-  EXPECT_EQ(state->pending_packages.get(), std::set<std::string>{"org.example.notes"});
+  EXPECT_EQ(state->stopping_packages.get(), std::set<std::string>{"org.example.notes"});
   std::vector<std::string> launching;
   const auto entries = state->launching_packages.get();
   ASSERT_TRUE(entries);

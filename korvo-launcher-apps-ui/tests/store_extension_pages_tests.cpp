@@ -70,7 +70,7 @@ TEST(StoreExtensionPages, RowsSortRunningOrInstalledFirstThenByLowerCasedName) {
   EXPECT_EQ(rows[2].action_id, "open");
   EXPECT_EQ(rows[2].action_label, "open label");
   // An install the daemon does not list yet shows as a row of its own.
-  EXPECT_EQ(rows[5], (ExtensionItem{.id = "new-op",
+  EXPECT_EQ(rows[5], (ExtensionViewRow{.id = "new-op",
                                     .display_name = "new-op",
                                     .progress_label = "Validating bundle...",
                                     .initial = "N",
@@ -108,17 +108,17 @@ TEST(StoreExtensionPages, NotificationsMoveTheProgressAndAskToConfirmAnUntrusted
   EXPECT_EQ(progress(), (std::map<std::string, InstallProgress>{{"op-1", {"Needs confirmation", false}}}));
   EXPECT_TRUE(state.pending_extension_bundles.get()->empty());
   QCoreApplication::processEvents();
-  EXPECT_TRUE(root->confirm_dialog_visible());
-  EXPECT_EQ(root->confirm_dialog_title(), "/home/u/pad.v2.zip");
-  EXPECT_EQ(root->confirm_dialog_message(), "op-1");
-  EXPECT_EQ(root->confirm_dialog_detail(), "the bundle is not trusted");
-  EXPECT_EQ(root->confirm_dialog_action(), "install_unsigned");
+  EXPECT_TRUE(root->confirm_open());
+  EXPECT_EQ(root->confirm_path(), "/home/u/pad.v2.zip");
+  EXPECT_EQ(root->confirm_name(), "op-1");
+  EXPECT_EQ(root->confirm_detail(), "the bundle is not trusted");
+  EXPECT_EQ(root->confirm_action(), "install_unsigned");
 
   // No install of this launcher waits: no dialog, the row alone says it.
-  root->set_confirm_dialog_visible(false);
+  root->set_confirm_open(false);
   apply_extension_notification(state, weak, untrusted);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(root->confirm_dialog_visible());
+  EXPECT_FALSE(root->confirm_open());
 
   // Without an operation the extension's own entry is written; done removes it.
   const n::ExtensionInstallProgress bare{std::nullopt, "pad.v2", EP::Starting, 0, std::nullopt};

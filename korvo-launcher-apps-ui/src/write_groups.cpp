@@ -1,0 +1,295 @@
+#include "write_groups.hpp"
+
+#include <climits>
+#include <utility>
+
+#include <fmt/format.h>
+
+namespace korvo::launcher {
+
+void apply_image_globals(LauncherWindow& root, const ImageGlobals& images) {
+  root.glow_image().set_image(images.glow);
+  root.icon_shadow().set_image(images.shadow);
+  root.icon_shadow().set_scale(images.shadow_scale);
+  root.icon_material_images().set_material_a(images.material_a);
+  root.icon_material_images().set_material_c(images.material_c);
+  root.icon_material_images().set_material_b(images.material_b);
+}
+
+void apply_startup_flags(LauncherWindow& root, bool show_diagnostic_actions) {
+  root.set_desktop_mode(true);
+  root.set_show_diagnostic_actions(show_diagnostic_actions);
+}
+
+void apply_page_switch(LauncherWindow& root, LauncherPage page) {
+  switch (page) {
+    case LauncherPage::app_stores:
+      root.set_app_stores_open(true);
+      root.set_extensions_open(false);
+      root.set_settings_open(false);
+      return;
+    case LauncherPage::extensions:
+      root.set_extensions_open(true);
+      root.set_app_stores_open(false);
+      root.set_settings_open(false);
+      return;
+    case LauncherPage::settings:
+      root.set_settings_open(true);
+      root.set_app_stores_open(false);
+      root.set_extensions_open(false);
+      root.set_focus_zone(0);
+      root.set_rail_focus_index(3);
+      root.set_settings_list_focus_index(0);
+      return;
+    case LauncherPage::apps:
+      root.set_app_stores_open(false);
+      root.set_extensions_open(false);
+      root.set_settings_open(false);
+      return;
+  }
+}
+
+void post_page_switch(const WeakWindow& weak, LauncherPage page) {
+  post_to_window(weak, [page](LauncherWindow& root) { apply_page_switch(root, page); });
+}
+
+FirstGridFocus first_grid_focus(bool rows_empty, bool applied_before, int focus_zone, int rail_focus_index) {
+  if (rows_empty || applied_before) return {};
+  return {.applies = true, .moves = focus_zone == 0 && rail_focus_index == 0};
+}
+
+void apply_app_grid(LauncherWindow& root, LauncherAppState& state, AppGridPublication publication) {
+  const bool empty = publication.rows.empty();
+  root.set_app_grid_rows(std::move(publication.rows));
+  root.set_app_grid_message(publication.message);
+  root.set_installing_shown(publication.installing);
+  apply_diagnostics(root, DiagnosticsKind::audio, publication.audio);
+  apply_diagnostics(root, DiagnosticsKind::graphics, publication.graphics);
+  const FirstGridFocus focus =
+      first_grid_focus(empty, state.grid_focus_applied.load(), root.focus_zone(), root.rail_focus_index());
+  if (!focus.applies) return;
+  state.grid_focus_applied = true;
+  if (!focus.moves) return;
+  root.set_focus_zone(1);
+  root.set_selected_app_index(0);
+}
+
+void post_app_grid(const SharedState& state, const WeakWindow& weak, AppGridPublication publication) {
+  post_to_window(weak, [state, publication = std::move(publication)](LauncherWindow& root) mutable {
+    apply_app_grid(root, *state, std::move(publication));
+  });
+}
+
+void apply_app_settings_opening(LauncherWindow& root, const AppSettingsOpening& opening) {
+  if (opening.from_switcher) root.set_switcher_open(false);
+  root.set_app_settings_open(true);
+  root.set_loaded_settings_package(opening.package);
+  root.set_settings_package(opening.package);
+  root.set_permissions_tab(opening.permissions_tab);
+  if (opening.from_switcher) root.set_option_page(QStringLiteral("controls"));
+}
+
+void post_app_settings_opening(const WeakWindow& weak, AppSettingsOpening opening) {
+  post_to_window(weak, [opening = std::move(opening)](LauncherWindow& root) { apply_app_settings_opening(root, opening); });
+}
+
+void apply_app_settings_closing(LauncherWindow& root) {
+  root.set_app_settings_open(false);
+  root.set_settings_package(QString());
+}
+
+void post_app_settings_closing(const WeakWindow& weak) { post_to_window(weak, apply_app_settings_closing); }
+
+void apply_app_settings(LauncherWindow& root, AppSettingsPublication publication) {
+  root.set_permission_rows(std::move(publication.permission_rows));
+  root.set_special_permission_rows(std::move(publication.special_permission_rows));
+  root.set_app_graphics_backend(publication.graphics_backend);
+  root.set_app_render_resolution(publication.render_resolution);
+  root.set_global_render_resolution(publication.global_render_resolution);
+  root.set_app_abi_preference(publication.abi_preference);
+  root.set_app_selected_native_abi(publication.selected_native_abi);
+  root.set_app_native_code_mode(publication.native_code_mode);
+  root.set_app_abi_setting_available(publication.abi_setting_available);
+  root.set_app_force_x86_64_available(publication.force_x86_64_available);
+  root.set_app_force_arm64_v8a_available(publication.force_arm64_v8a_available);
+}
+
+void post_app_settings(const WeakWindow& weak, AppSettingsPublication publication) {
+  post_to_window(weak, [publication = std::move(publication)](LauncherWindow& root) mutable {
+    apply_app_settings(root, std::move(publication));
+  });
+}
+
+bool controls_publication_applies(std::uint64_t generation, std::uint64_t current_generation, const QString& package,
+                                  const QString& loaded_settings_package) {
+  return generation == current_generation && package == loaded_settings_package;
+}
+
+bool apply_controls(LauncherWindow& root, const LauncherAppState& state, ControlsPublication publication) {
+  if (!controls_publication_applies(publication.generation, state.request_generation.load(), publication.package,
+                                    root.loaded_settings_package()))
+    return false;
+  root.set_controls_profile_rows(std::move(publication.profile_rows));
+  root.set_controls_assigned_profile(publication.assigned_profile);
+  root.set_controls_profile_json(publication.profile_json);
+  root.set_controls_editable(publication.editable);
+  root.set_controls_profile_name(publication.profile_name);
+  root.set_controls_editor_text_b(publication.editor_text_b);
+  root.set_controls_editor_text_a(publication.editor_text_a);
+  root.set_controls_active_action_set(publication.active_action_set);
+  root.set_controls_binding_rows(std::move(publication.binding_rows));
+  root.set_controls_action_rows(std::move(publication.action_rows));
+  root.set_controls_activator_rows(std::move(publication.activator_rows));
+  root.set_controls_calibration_rows(std::move(publication.calibration_rows));
+  root.set_controls_controller_rows(std::move(publication.controller_rows));
+  root.set_controls_touch_layout_rows(std::move(publication.touch_layout_rows));
+  // A page that loaded leaves no old status behind.
+  root.set_controls_status(QString());
+  return true;
+}
+
+void post_controls(const SharedState& state, const WeakWindow& weak, ControlsPublication publication) {
+  post_to_window(weak, [state, publication = std::move(publication)](LauncherWindow& root) mutable {
+    apply_controls(root, *state, std::move(publication));
+  });
+}
+
+void post_controls_status(const WeakWindow& weak, QString package, QString text) {
+  post_to_window(weak, [package = std::move(package), text = std::move(text)](LauncherWindow& root) {
+    if (package == root.loaded_settings_package()) root.set_controls_status(text);
+  });
+}
+
+void apply_device_identity(LauncherWindow& root, const DeviceIdentityPublication& p) {
+  root.set_identity_state_flag(p.identity_state_flag);
+  root.set_global_identity_profile(p.global_profile);
+  root.set_global_identity_append_suffix(p.global_append_suffix);
+  root.set_global_identity_manufacturer(p.global_manufacturer);
+  root.set_global_identity_brand(p.global_brand);
+  root.set_global_identity_model(p.global_model);
+  root.set_global_identity_device(p.global_device);
+  root.set_app_identity_profile(p.app_profile);
+  root.set_app_identity_append_suffix(p.app_append_suffix);
+  root.set_app_identity_manufacturer(p.app_manufacturer);
+  root.set_app_identity_brand(p.app_brand);
+  root.set_app_identity_model(p.app_model);
+  root.set_app_identity_device(p.app_device);
+}
+
+void post_device_identity(const WeakWindow& weak, DeviceIdentityPublication publication) {
+  post_to_window(weak, [publication = std::move(publication)](LauncherWindow& root) {
+    apply_device_identity(root, publication);
+  });
+}
+
+int saturated_count(std::uint32_t count) { return count > std::uint32_t(INT_MAX) ? INT_MAX : int(count); }
+
+void apply_archive_start(LauncherWindow& root) {
+  root.set_archive_dialog_open(true);
+  root.set_archive_busy(true);
+  root.set_archive_path(QString());
+  root.set_archive_warning_count(0);
+  root.set_archive_error(QString());
+  root.set_archive_detail(QString());
+}
+
+void apply_archive_end(LauncherWindow& root, const ArchiveOutcome& outcome) {
+  root.set_archive_busy(false);
+  if (outcome) {
+    root.set_archive_path(QString::fromStdString(outcome->path));
+    root.set_archive_warning_count(saturated_count(outcome->warning_count));
+    root.set_archive_error(QString());
+  } else {
+    root.set_archive_path(QString());
+    root.set_archive_warning_count(0);
+    root.set_archive_error(QString::fromStdString(outcome.error()));
+  }
+}
+
+void post_archive_start(const WeakWindow& weak) { post_to_window(weak, apply_archive_start); }
+
+void post_archive_end(const WeakWindow& weak, ArchiveOutcome outcome) {
+  post_to_window(weak, [outcome = std::move(outcome)](LauncherWindow& root) { apply_archive_end(root, outcome); });
+}
+
+void apply_logs_view(LauncherWindow& root, bool open, const QString& session) {
+  root.set_logs_open(open);
+  root.set_logs_session(session);
+}
+
+void post_logs_view(const WeakWindow& weak, bool open, QString session) {
+  post_to_window(weak, [open, session = std::move(session)](LauncherWindow& root) { apply_logs_view(root, open, session); });
+}
+
+int switcher_moved_index(int current, int delta, int count) {
+  if (count <= 0) return 0;
+  const long long moved = (static_cast<long long>(current) + delta) % count;
+  return int(moved < 0 ? moved + count : moved);
+}
+
+void apply_switcher_rows(LauncherWindow& root, std::vector<SwitcherRow> rows, int selected_index) {
+  root.set_switcher_rows(std::move(rows));
+  root.set_switcher_selected_index(selected_index);
+}
+
+void post_switcher_rows(const WeakWindow& weak, std::vector<SwitcherRow> rows, int selected_index) {
+  post_to_window(weak, [rows = std::move(rows), selected_index](LauncherWindow& root) mutable {
+    apply_switcher_rows(root, std::move(rows), selected_index);
+  });
+}
+
+void post_install_unsigned_confirmation(const WeakWindow& weak, QString path, QString name, QString detail) {
+  post_to_window(weak, [path = std::move(path), name = std::move(name), detail = std::move(detail)](LauncherWindow& root) {
+    root.request_install_unsigned_confirmation(path, name, detail);
+  });
+}
+
+DiagnosticsProperties diagnostics_properties(const DiagnosticsSettingState& s) {
+  DiagnosticsProperties p{.enabled = s.enabled,
+                          .active = s.active,
+                          .loaded = s.loaded,
+                          .loading = s.loading,
+                          .saving = s.saving,
+                          .restart_needed = s.enabled != s.active && !s.loading && !s.saving && s.loaded,
+                          .status = {},
+                          .error = QString::fromStdString(s.error_text.value_or(""))};
+  if (s.loading)
+    p.status = QStringLiteral("Loading current setting\u2026");
+  else if (s.saving)
+    p.status = QStringLiteral("Saving setting\u2026");
+  else if (!s.loaded)
+    p.status = QStringLiteral("Current setting unavailable.");
+  else if (s.enabled != s.active)
+    p.status = QStringLiteral("Restart Korvo to apply the saved setting.");
+  else if (s.enabled)
+    p.status = QStringLiteral("Active for this session.");
+  else
+    p.status = QStringLiteral("Off for this session.");
+  return p;
+}
+
+void apply_diagnostics(LauncherWindow& root, DiagnosticsKind kind, const DiagnosticsSettingState& state) {
+  const DiagnosticsProperties p = diagnostics_properties(state);
+#define KORVO_WRITE_DIAGNOSTICS(kind)                         \
+  root.set_##kind##_diagnostics_enabled(p.enabled);           \
+  root.set_##kind##_diagnostics_active(p.active);             \
+  root.set_##kind##_diagnostics_loaded(p.loaded);             \
+  root.set_##kind##_diagnostics_loading(p.loading);           \
+  root.set_##kind##_diagnostics_saving(p.saving);             \
+  root.set_##kind##_diagnostics_restart_needed(p.restart_needed); \
+  root.set_##kind##_diagnostics_status(p.status);             \
+  root.set_##kind##_diagnostics_error(p.error);
+  if (kind == DiagnosticsKind::audio) {
+    KORVO_WRITE_DIAGNOSTICS(audio)
+  } else {
+    KORVO_WRITE_DIAGNOSTICS(graphics)
+  }
+#undef KORVO_WRITE_DIAGNOSTICS
+}
+
+std::string diagnostics_failure_text(DiagnosticsStep step, DiagnosticsKind kind, std::string_view error) {
+  return fmt::format("{} detailed {} diagnostics failed: {}", step == DiagnosticsStep::load ? "Load" : "Save",
+                     kind == DiagnosticsKind::audio ? "audio" : "graphics", error);
+}
+
+}  // namespace korvo::launcher

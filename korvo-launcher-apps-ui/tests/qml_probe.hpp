@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "launcher_window.hpp"
+
+namespace korvo::launcher::testing {
+
+// A QML object made in the root window's engine, as the launcher's components are.
+inline std::unique_ptr<QObject> make_qml(LauncherWindow& root, const char* source) {
+  QQmlComponent component(qmlEngine(launcher_window_window(root)));
+  component.setData(source, QUrl(QStringLiteral("qrc:/korvo-tests/Probe.qml")));
+  std::unique_ptr<QObject> object(component.create());
+  if (!object) throw std::runtime_error(component.errorString().toStdString());
+  return object;
+}
+
+// Reads the root's properties and invokes its callbacks by name, as QML code does.
+class QmlProbe {
+ public:
+  explicit QmlProbe(LauncherWindow& root)
+      : object_(make_qml(root, R"(
+            import QtQml
+            import Korvo.Launcher
+            QtObject {
+                function has(name) { return name in LauncherWindow }
+                function read(name) { return LauncherWindow[name] }
+                function call(name, args) { LauncherWindow[name](...args) }
+            })")) {}
+
+  bool has(const std::string& name) { return invoke("has", QString::fromStdString(name)).toBool(); }
+  QVariant read(const std::string& name) { return invoke("read", QString::fromStdString(name)); }
+  void call(const std::string& name, const QVariantList& args) {
+    QMetaObject::invokeMethod(object_.get(), "call", Q_ARG(QVariant, QString::fromStdString(name)),
+                              Q_ARG(QVariant, QVariant(args)));
+  }
+
+ private:
+  QVariant invoke(const char* function, const QString& argument) {
+    QVariant result;
+    QMetaObject::invokeMethod(object_.get(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, argument));
+    return result;
+  }
+  std::unique_ptr<QObject> object_;
+};
+
+// Runs the event loop until the condition holds, for at most the bound.
+inline bool spin_until(const std::function<bool()>& done,
+                       std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// Runs the event loop for a while, for what must not happen in it.
+inline void spin_for(std::chrono::milliseconds span) {
+  spin_until([] { return false; }, span);
+}
+
+// One turn of the event loop and the change trackers' processing after it.
+inline void one_turn() {
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
+}  // namespace korvo::launcher::testing

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QQuickImageProvider>
+#include <QSignalSpy>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "contract.hpp"
+#include "launcher_window.hpp"
+#include "qml_probe.hpp"
+#include "test_app.hpp"
+#include "write_groups.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+using testing::QmlProbe;
+
+testing::Contract contract_or_skip() {
+  auto contract = testing::read_contract();
+  if (!contract) throw std::runtime_error("the UI contract is not beside the tests");
+  return *contract;
+}
+
+// The contract's default, as QML reads it.
+QVariant contract_default(const testing::ContractProperty& p) {
+  if (p.type == "bool") return p.initial == "true";
+  if (p.type == "int") return std::stoi(p.initial);
+  if (p.initial == "empty" || p.initial == "\"\"") return QString();
+  return QString::fromStdString(p.initial.substr(1, p.initial.size() - 2));
+}
+
+TEST(RootFace, EveryContractPropertyReadsItsDefaultThroughQml) {
+  TestRoot root;
+  QmlProbe qml(*root.window);
+  const auto contract = contract_or_skip();
+  ASSERT_GE(contract.properties.size(), 95u);
+  for (const auto& p : contract.properties) {
+    ASSERT_TRUE(qml.has(p.name)) << p.name;
+    const QVariant value = qml.read(p.name);
+    if (p.type.starts_with("model")) {
+      auto* model = value.value<RecordListModel*>();
+      ASSERT_NE(model, nullptr) << p.name;
+      EXPECT_EQ(model->count(), 0) << p.name;
+    } else {
+      EXPECT_EQ(value, contract_default(p)) << p.name << " (" << p.type << ")";
+    }
+  }
+}
+
+// Every property and callback of the root is a name of the contract: no alias is declared.
+TEST(RootFace, DeclaresOnlyTheContractsNames) {
+  TestRoot root;
+  const auto contract = contract_or_skip();
+  const QMetaObject* meta = root->metaObject();
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+    EXPECT_TRUE(contract.root_names.contains(meta->property(i).name())) << meta->property(i).name();
+  std::set<std::string> callbacks;
+  for (const auto& c : contract.callbacks) callbacks.insert(c.name);
+  EXPECT_EQ(callbacks.size(), 74u);
+  std::set<std::string> invokables;
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+    if (meta->method(i).methodType() == QMetaMethod::Method) invokables.insert(meta->method(i).name().toStdString());
+  invokables.erase("forward_sheet");
+  invokables.erase("update_timers");
+  EXPECT_EQ(invokables, callbacks);
+}
+
+TEST(RootFace, EveryCallbackInvokedFromQmlReachesItsHandlerWithItsArguments) {
+  TestRoot root;
+  QmlProbe qml(*root.window);
+  std::vector<std::pair<std::string, QVariantList>> calls;
+#define KORVO_RECORD(callback, kind, params, args)                            \
+  root->on_##callback([&](const auto&... values) {                            \
+    calls.push_back({#callback, QVariantList{QVariant::fromValue(values)...}}); \
+  });
+  KORVO_ROOT_CALLBACKS(KORVO_RECORD)
+#undef KORVO_RECORD
+  for (const auto& c : contract_or_skip().callbacks) {
+    calls.clear();
+    qml.call(c.name, c.arguments);
+    ASSERT_EQ(calls.size(), 1u) << c.name;
+    EXPECT_EQ(calls[0].first, c.name);
+    EXPECT_EQ(calls[0].second, c.arguments) << c.name;
+  }
+}
+
+TEST(RootFace, SettingAValueItAlreadyHasSignalsNothing) {
+  TestRoot root;
+  QSignalSpy flag(root.window.get(), &LauncherWindow::desktop_mode_changed);
+  QSignalSpy text(root.window.get(), &LauncherWindow::app_identity_profile_changed);
+  QSignalSpy number(root.window.get(), &LauncherWindow::focus_zone_changed);
+  QSignalSpy length(root.window.get(), &LauncherWindow::app_menu_x_changed);
+  root->set_desktop_mode(true);
+  root->set_app_identity_profile(QStringLiteral("platform-default"));
+  root->set_focus_zone(0);
+  root->set_app_menu_x(0);
+  EXPECT_EQ(flag.count() + text.count() + number.count() + length.count(), 0);
+  root->set_desktop_mode(false);
+  root->set_app_identity_profile(QStringLiteral("custom"));
+  root->set_focus_zone(4);
+  root->set_app_menu_x(12.5);
+  root->set_app_identity_profile(QStringLiteral("custom"));
+  EXPECT_EQ(std::vector({flag.count(), text.count(), number.count(), length.count()}), std::vector<qsizetype>({1, 1, 1, 1}));
+}
+
+TEST(RootFace, ASlotWithoutHandlerIgnoresInvocationsAndAHandlerStaysInItsSlot) {
+  TestRoot root;
+  root->confirm_accepted();
+  root->launch_app(QStringLiteral("org.example.one"));
+  int stops = 0;
+  root->on_stop_app([&](const QString&) {
+    ++stops;
+    // Another slot may be given a handler meanwhile.
+    root->on_uninstall_app([](const QString&) {});
+  });
+  root->stop_app(QStringLiteral("a"));
+  root->stop_app(QStringLiteral("b"));
+  EXPECT_EQ(stops, 2);
+  EXPECT_TRUE(root->stop_app_has_handler());
+  EXPECT_TRUE(root->uninstall_app_has_handler());
+}
+
+TEST(RootFaceDeathTest, AHandlerThatRefillsItsOwnSlotIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        TestRoot root;
+        root->on_copy_logs([&] { root->on_copy_logs([] {}); });
+        root->copy_logs();
+      },
+      "Callback Handler set while called");
+}
+
+TEST(RootFace, SheetCallbacksGetTheLoadedPackageFirstAndPermissionRowsNone) {
+  TestRoot root;
+  QmlProbe qml(*root.window);
+  std::vector<QVariantList> calls;
+  root->on_set_graphics_backend([&](const QString& p, const QString& id) { calls.push_back({p, id}); });
+  root->on_set_permission_denied([&](int row) { calls.push_back({row}); });
+  root->on_apply_app_custom_identity(
+      [&](const QString& p, const QString& model, const QString& maker, const QString& brand, const QString& device) {
+        calls.push_back({p, model, maker, brand, device});
+      });
+  root->on_copy_profile_json([&] { calls.push_back({}); });
+  root->on_launch_app([&](const QString& p) { calls.push_back({p}); });
+  root->set_loaded_settings_package(QStringLiteral("org.example.game"));
+  qml.call("forward_sheet", {QStringLiteral("set_graphics_backend"), QVariantList{QStringLiteral("host")}});
+  qml.call("forward_sheet", {QStringLiteral("set_permission_denied"), QVariantList{2}});
+  qml.call("forward_sheet", {QStringLiteral("apply_app_custom_identity"),
+                             QVariantList{QStringLiteral("Pixel"), QStringLiteral("Google"), QStringLiteral("google"),
+                                          QStringLiteral("tokay")}});
+  qml.call("forward_sheet", {QStringLiteral("copy_profile_json"), QVariantList{}});
+  ::testing::internal::CaptureStderr();
+  // Not a sheet's callback, and a sheet callback with a missing argument: nothing is invoked.
+  qml.call("forward_sheet", {QStringLiteral("launch_app"), QVariantList{QStringLiteral("x")}});
+  qml.call("forward_sheet", {QStringLiteral("set_graphics_backend"), QVariantList{}});
+  const std::string warnings = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(warnings.find("no option sheet callback launch_app"), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("set_graphics_backend takes 2 arguments, not 1"), std::string::npos) << warnings;
+  const QString pkg = QStringLiteral("org.example.game");
+  EXPECT_EQ(calls, (std::vector<QVariantList>{
+                       {pkg, QStringLiteral("host")},
+                       {2},
+                       {pkg, QStringLiteral("Pixel"), QStringLiteral("Google"), QStringLiteral("google"),
+                        QStringLiteral("tokay")},
+                       {},
+                   }));
+}
+
+TEST(RootFace, TheInvokeOperationsReachLaunchAndStopAsTheUiDoes) {
+  TestRoot root;
+  std::vector<std::string> calls;
+  root->on_launch_app([&](const QString& p) { calls.push_back("launch " + p.toStdString()); });
+  root->on_stop_app([&](const QString& p) { calls.push_back("stop " + p.toStdString()); });
+  launcher_window_invoke_launch_app(*root.window, QStringLiteral("a.b"));
+  launcher_window_invoke_stop_app(*root.window, QStringLiteral("c.d"));
+  EXPECT_EQ(calls, (std::vector<std::string>{"launch a.b", "stop c.d"}));
+}
+
+TEST(RootFace, TheUnsignedBundlePromptWritesThePathAndTextsThenOpens) {
+  TestRoot root;
+  using W = LauncherWindow;
+  std::vector<std::string> order;
+  for (const auto& [name, signal] : std::vector<std::pair<std::string, void (W::*)()>>{
+           {"path", &W::confirm_path_changed},
+           {"name", &W::confirm_name_changed},
+           {"detail", &W::confirm_detail_changed},
+           {"action", &W::confirm_action_changed},
+           {"open", &W::confirm_open_changed}})
+    QObject::connect(root.window.get(), signal, [&order, name] { order.push_back(name); });
+  root->request_install_unsigned_confirmation(QStringLiteral("/b/pad.zip"), QStringLiteral("op-1"),
+                                              QStringLiteral("unsigned"));
+  EXPECT_EQ(order, (std::vector<std::string>{"path", "name", "detail", "action", "open"}));
+  EXPECT_EQ(root->confirm_path(), "/b/pad.zip");
+  EXPECT_EQ(root->confirm_action(), "install_unsigned");
+}
+
+QImage solid(QColor colour, int size = 8) {
+  QImage image(size, size, QImage::Format_RGBA8888);
+  image.fill(colour);
+  return image;
+}
+
+TEST(RootFace, ImageGlobalsAreWrittenInOrderAndServedByTheProvider) {
+  TestRoot root;
+  auto globals = testing::make_qml(*root.window, R"(
+      import QtQml
+      import Korvo.Launcher
+      QtObject {
+          readonly property real scale: IconShadow.scale
+          readonly property string images: GlowImage.image + IconShadow.image + IconMaterialImages.material_a
+                                           + IconMaterialImages.material_b + IconMaterialImages.material_c
+          readonly property string glow: GlowImage.image
+      })");
+  EXPECT_EQ(globals->property("scale").toDouble(), 1.5);
+  EXPECT_EQ(globals->property("images").toString(), "");
+
+  ImageGlobals images{.glow = UiImage(solid(Qt::white, 256)),
+                      .shadow = UiImage(solid(Qt::black)),
+                      .shadow_scale = 1.6f,
+                      .material_a = UiImage(solid(Qt::red)),
+                      .material_b = UiImage(solid(Qt::green)),
+                      .material_c = UiImage(solid(Qt::blue))};
+  std::vector<std::string> order;
+  QObject::connect(&root->glow_image(), &GlowImage::image_changed, [&] { order.push_back("glow"); });
+  QObject::connect(&root->icon_shadow(), &IconShadow::image_changed, [&] { order.push_back("shadow"); });
+  QObject::connect(&root->icon_shadow(), &IconShadow::scale_changed, [&] { order.push_back("scale"); });
+  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_a_changed, [&] { order.push_back("a"); });
+  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_b_changed, [&] { order.push_back("b"); });
+  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_c_changed, [&] { order.push_back("c"); });
+  apply_image_globals(*root.window, images);
+  EXPECT_EQ(order, (std::vector<std::string>{"glow", "shadow", "scale", "a", "c", "b"}));
+
+  const QString url = globals->property("glow").toString();
+  EXPECT_EQ(globals->property("scale").toFloat(), 1.6f);
+  EXPECT_TRUE(url.startsWith("image://korvo/")) << url.toStdString();
+  auto item = testing::make_qml(*root.window, R"(
+      import QtQuick
+      import Korvo.Launcher
+      Image { source: IconMaterialImages.material_c })");
+  EXPECT_TRUE(testing::spin_until([&] { return item->property("status").toInt() == 1; }));  // Image.Ready
+  EXPECT_EQ(item->property("sourceSize").toSize(), QSize(8, 8));
+
+  // The same image data is the same URL; a dropped image is no longer served.
+  EXPECT_EQ(UiImage(images.glow.image()).url(), url);
+  auto* provider = static_cast<QQuickImageProvider*>(qmlEngine(launcher_window_window(*root.window))->imageProvider("korvo"));
+  ASSERT_NE(provider, nullptr);
+  QString gone;
+  {
+    const UiImage passing(solid(Qt::cyan));
+    gone = passing.url().section('/', -1);
+    QSize size;
+    EXPECT_EQ(provider->requestImage(gone, &size, {}).size(), QSize(8, 8));
+  }
+  EXPECT_TRUE(provider->requestImage(gone, nullptr, {}).isNull());
+}
+
+}  // namespace
+}  // namespace korvo::launcher
