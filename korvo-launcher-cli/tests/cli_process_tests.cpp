@@ -112,6 +112,54 @@ TEST_F(KorvoAgainstDaemon, FullOutputDeviceIsFatal) {
   EXPECT_NE(r.err.find("failed printing to stdout: No space left on device (os error 28)"), std::string::npos) << r.err;
 }
 
+// A member given twice anywhere in a reply is refused where the repeat stands, never read as the
+// later value; a value held whole before it is read places its error behind what holds it.
+TEST_F(KorvoAgainstDaemon, RepeatedMembersInRepliesAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string payload;  // of the AdminResponse
+    std::string error;
+  } cases[] = {
+      {{"status"}, R"({"Error":{"message":"a","message":"b"}})", "duplicate field `message` at line 1 column 76"},
+      {{"status"},
+       R"({"StatusSummary":{"daemon_pid":1,"daemon_pid":2,"transport_kind":"AttachedDesktop",)"
+       R"("installed_app_count":0,"running_app_count":0}})",
+       "duplicate field `daemon_pid` at line 1 column 88"},
+      {{"accounts"},
+       R"({"Accounts":[{"id":1,"name":"n","account_type":"t","owner_package":null,"owner_package":"x"}]})",
+       "duplicate field `owner_package` at line 1 column 130"},
+      {{"accounts"},
+       R"({"Accounts":[{"id":1,"name":"n","account_type":"t","owner_package":null,"owner_package":null}]})",
+       "duplicate field `owner_package` at line 1 column 130"},
+      {{"logs"}, R"({"Logs":[{"timestamp_ms":1,"source":"s","level":"Info","message":"m","pid":1,"pid":2}]})",
+       "duplicate field `pid` at line 1 column 125"},
+      {{"extensions", "list"},
+       R"({"Extensions":[{"id":"e","display_name":"E","version":"1","kind":"host_extension","installed":true,)"
+       R"("live_enabled":false,"running":false,"actions":[{"id":"a","label":"A","label":"B","package_name":"p"}]}]})",
+       "duplicate field `label` at line 1 column 219"},
+      {{"display-show"},
+       R"({"DisplaySettings":{"default_display":{"width":720,"height":1280,"height":1,"density_dpi":320}}})",
+       "duplicate field `height` at line 1 column 116"},
+      {{"controls", "assignments"},
+       R"({"InputProfileAssignments":{"schema_version":1,"revision":3,"revision":4,"packages":{}}})",
+       "duplicate field `revision` at line 1 column 113"},
+      {{"controls", "list"},
+       R"({"InputProfiles":[{"schema_version":1,"id":"6f9619ff-8b86-d011-b42d-00c04fc964ff","revision":1,)"
+       R"("name":"n","controller_assignments":[{"player":1,"selector":{"kind":"connection","controller_id":1,)"
+       R"("controller_id":2,"connection_generation":0}}],"action_sets":[],"active_action_set":"","actions":[],)"
+       R"("bindings":[]}]})",
+       "duplicate field `controller_id` at line 1 column 282"},
+  };
+  for (const auto& c : cases) {
+    daemon->script(DaemonSocket::Admin, "",
+                   reply::Body{fmt::format(R"({{"AdminResponse":{{"request_id":2,"payload":{}}}}})", c.payload)});
+    auto r = korvo(c.args);
+    EXPECT_EQ(r.status, 1) << c.payload;
+    EXPECT_EQ(r.err, "korvo: " + c.error + "\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(KorvoRuntimeDir, RefusedAndRepairedByTheProgram) {
   TempDir dir;
   fs::create_directory(dir / "real");

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "described_values.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/messages.hpp"
+#include "repeated_keys.hpp"
 
 namespace korvo::protocol::message_round_trips {
 
@@ -34,6 +37,12 @@ inline ProtocolMessage envelope(AdminResponsePayload p, std::uint64_t id) {
 }
 inline ProtocolMessage envelope(AdminNotificationPayload p, std::uint64_t) {
   return message::AdminNotification{{{.payload = std::move(p)}}};
+}
+
+inline std::optional<std::string> message_error(std::string_view text) {
+  auto read = read_protocol_message(text);
+  if (read) return std::nullopt;
+  return read.error().text();
 }
 
 // A struct variant's body as an array of its members in declaration order.
@@ -63,11 +72,19 @@ void expect_variant_round_trips() {
       ASSERT_TRUE(back) << text << "\n" << back.error().text();
       EXPECT_TRUE(*back == message) << text;
       EXPECT_EQ(to_json(*back), text);
+      EXPECT_EQ(repeated_keys::faults(text, &message_error), std::vector<std::string>{});
     } else {
       const std::string text = to_json(payload);
       auto back = read_json_document<E>(text);
       ASSERT_TRUE(back) << text << "\n" << back.error().text();
       EXPECT_TRUE(*back == payload) << text;
+      EXPECT_EQ(repeated_keys::faults(text,
+                                      [](std::string_view doubled) -> std::optional<std::string> {
+                                        auto read = read_json_document<E>(doubled);
+                                        if (read) return std::nullopt;
+                                        return read.error().text();
+                                      }),
+                std::vector<std::string>{});
     }
     if constexpr (DescribedRecord<Alt>) {
       std::string as_array;

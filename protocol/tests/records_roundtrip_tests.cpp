@@ -2,12 +2,15 @@
 // (records) in the array form, which nothing writes but peers may send.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "korvo/protocol/json.hpp"
 #include "record_samples.hpp"
+#include "repeated_keys.hpp"
 
 namespace korvo::protocol {
 namespace {
@@ -35,6 +38,13 @@ std::string read_back_fault(const T& value, const std::string& text) {
 }
 
 template <class T>
+std::optional<std::string> error_of(std::string_view text) {
+  auto back = read_json_document<T>(text);
+  if (back) return std::nullopt;
+  return back.error().text();
+}
+
+template <class T>
 void check_sample(const T& sample, std::vector<std::string>& faults) {
   std::string forms[] = {to_json(sample), to_json_indented(sample), {}};
   if constexpr (DescribedRecord<T>) forms[2] = array_form(sample);
@@ -43,6 +53,10 @@ void check_sample(const T& sample, std::vector<std::string>& faults) {
     if (std::string fault = read_back_fault(sample, text); !fault.empty())
       faults.push_back(std::string(Describe<T>::name) + " " + fault);
   }
+  // Each member repeated, at every depth, in the sample and in the value of no member given.
+  for (const T& value : {sample, T{}})
+    for (std::string& fault : repeated_keys::faults(to_json(value), &error_of<T>))
+      faults.push_back(std::string(Describe<T>::name) + " " + fault);
 }
 
 TEST(RecordRoundTrip, EverySampleReadsBackFromEveryForm) {
