@@ -117,11 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (input.size() >= 2) {
       std::size_t length = std::to_integer<std::size_t>(input[0]) | std::to_integer<std::size_t>(input[1]) << 8;
       input = input.subspan(2);
-      length = std::min({length, input.size(), hp::kReceiveBufferSize});
+      length = std::min(length, input.size());
+      // Longer than the receive buffer: only its start arrives, flagged as cut.
+      const bool truncated = length > hp::kReceiveBufferSize;
+      length = std::min(length, hp::kReceiveBufferSize);
       packet.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(length));
       input = input.subspan(length);
       Substitute(packet, seen);
-      if (session.HandlePacket(packet) == hp::Session::Next::End) break;
+      if (session.HandlePacket(packet, truncated) == hp::Session::Next::End) break;
       DrainReplies(pair[1], seen);
     }
     session.ReleaseAll();

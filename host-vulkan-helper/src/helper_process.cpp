@@ -13,7 +13,7 @@
 
 namespace korvo::host_vulkan::helper_process {
 
-ssize_t RecvOne(int fd, void* buffer, std::size_t capacity) {
+ssize_t RecvOne(int fd, void* buffer, std::size_t capacity, bool& truncated) {
   iovec iov{buffer, capacity};
   msghdr message{};
   message.msg_iov = &iov;
@@ -22,6 +22,7 @@ ssize_t RecvOne(int fd, void* buffer, std::size_t capacity) {
   do {
     n = recvmsg(fd, &message, 0);
   } while (n < 0 && errno == EINTR);
+  truncated = n > 0 && (message.msg_flags & MSG_TRUNC) != 0;
   return n;
 }
 
@@ -75,14 +76,14 @@ void Session::SendRecordClearColorResponse(std::int32_t result, Handle command_b
   Send(reply);
 }
 
-Session::Next Session::HandlePacket(std::span<const std::byte> packet) {
-  auto request = DecodeRequest(packet);
+Session::Next Session::HandlePacket(std::span<const std::byte> packet, bool truncated) {
+  auto request = DecodeRequest(packet, truncated);
   if (!request) {
     const Refusal& refusal = request.error();
     LogLine(refusal.log_line);
     if (refusal.action == Refusal::Action::EndSession) return Next::End;
     Send(Reply(refusal.op, kInitFailed, refusal.reply_size));
-    return Next::Serve;
+    return refusal.action == Refusal::Action::ReplyAndEnd ? Next::End : Next::Serve;
   }
   return std::visit(
       [this](const auto& r) {
@@ -100,14 +101,15 @@ void Session::Serve() {
   std::array<std::byte, kReceiveBufferSize> buffer;
   for (;;) {
     buffer.fill(std::byte{0});
-    ssize_t n = RecvOne(socket_, buffer.data(), buffer.size());
+    bool truncated = false;
+    ssize_t n = RecvOne(socket_, buffer.data(), buffer.size(), truncated);
     if (n == 0) return;
     if (n < 0) {
       int err = errno;
       LogErr("recvmsg failed: errno={} ({})", err, std::strerror(err));
       return;
     }
-    if (HandlePacket(std::span(buffer).first(static_cast<std::size_t>(n))) == Next::End) return;
+    if (HandlePacket(std::span(buffer).first(static_cast<std::size_t>(n)), truncated) == Next::End) return;
   }
 }
 

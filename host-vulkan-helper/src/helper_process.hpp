@@ -19,8 +19,8 @@ namespace korvo::host_vulkan::helper_process {
 inline constexpr int kClientSocket = 3;
 
 // One recvmsg with one buffer and no flags, repeated on EINTR: the byte count, 0 at end of
-// stream, negative on error.
-ssize_t RecvOne(int fd, void* buffer, std::size_t capacity);
+// stream, negative on error. `truncated` tells whether the packet was longer than `capacity`.
+ssize_t RecvOne(int fd, void* buffer, std::size_t capacity, bool& truncated);
 // One sendmsg with one buffer, repeated on EINTR: the byte count or negative.
 ssize_t SendOne(int fd, const void* bytes, std::size_t length);
 // Like SendOne with one SCM_RIGHTS descriptor attached. The caller still owns `passed_fd`.
@@ -34,8 +34,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   enum class Next { Serve, End };
-  // Handles one received packet, reply included.
-  Next HandlePacket(std::span<const std::byte> packet);
+  // Handles one received packet, reply included; a truncated one is refused.
+  Next HandlePacket(std::span<const std::byte> packet, bool truncated = false);
   // Receives and handles packets until the session ends.
   void Serve();
   // Destroys every object the client left behind, devices' children first.

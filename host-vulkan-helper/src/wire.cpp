@@ -70,7 +70,7 @@ const OpInfo* FindOp(std::uint16_t number) {
 
 const OpInfo& InfoOf(Op op) { return *FindOp(static_cast<std::uint16_t>(op)); }
 
-std::expected<Request, Refusal> DecodeRequest(std::span<const std::byte> packet) {
+std::expected<Request, Refusal> DecodeRequest(std::span<const std::byte> packet, bool truncated) {
   if (packet.size() < kHeaderSize) {
     return std::unexpected(Refusal{Refusal::Action::EndSession, 0, 0,
                                    fmt::format("undersized message: {} bytes (< header)", packet.size())});
@@ -81,6 +81,14 @@ std::expected<Request, Refusal> DecodeRequest(std::span<const std::byte> packet)
   if (info == nullptr) {
     return std::unexpected(Refusal{Refusal::Action::Reply, number, kReplyHeaderSize,
                                    fmt::format("unknown op {} — rejecting with INIT_FAILED", number)});
+  }
+  if (truncated) {
+    // Serving the start of a request as if it were all of it would answer something never asked.
+    Refusal refusal = ReplyRefusal(*info, fmt::format("{} request longer than {} bytes — rejecting with INIT_FAILED",
+                                                      info->name, kReceiveBufferSize));
+    // A refused handshake ends the session, as a version mismatch does.
+    if (info->op == Op::Hello) refusal.action = Refusal::Action::ReplyAndEnd;
+    return std::unexpected(std::move(refusal));
   }
   if (packet.size() < info->min_request) {
     if (info->op == Op::Hello) {

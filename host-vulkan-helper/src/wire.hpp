@@ -145,8 +145,9 @@ using Request = std::variant<HelloRequest, ShutdownRequest, CreateInstanceReques
 // A packet the decoder turns away before any table or driver sees it.
 struct Refusal {
   enum class Action {
-    Reply,       // answer -3 with a failure reply of `reply_size` bytes and go on serving
-    EndSession,  // stop serving without a reply
+    Reply,          // answer -3 with a failure reply of `reply_size` bytes and go on serving
+    ReplyAndEnd,    // the same reply, then stop serving
+    EndSession,     // stop serving without a reply
   };
   Action action = Action::Reply;
   std::uint16_t op = 0;
@@ -154,7 +155,8 @@ struct Refusal {
   std::string log_line;
 };
 
-std::expected<Request, Refusal> DecodeRequest(std::span<const std::byte> packet);
+// `truncated`: the packet was longer than the receive buffer, so `packet` holds only its start.
+std::expected<Request, Refusal> DecodeRequest(std::span<const std::byte> packet, bool truncated = false);
 
 // A reply of its operation's size, zero-filled behind the header.
 class Reply {

@@ -163,7 +163,7 @@ TEST_F(TestDriver, RefusesHandlesItNeverGaveOutOrThatBelongElsewhere) {
       {request::DestroyImage(b->device, image->image), "DESTROY_IMAGE for unknown image"},
       {request::FreeMemory(bogus, image->memory), "FREE_MEMORY for unknown device 0x7f00dead0000"},
       {request::FreeMemory(b->device, image->memory), "FREE_MEMORY for unknown memory"},
-      {request::ExportDmaBuf(bogus, image->memory), "EXPORT_DMA_BUF: device 0x7f00dead0000 has no vkGetMemoryFdKHR"},
+      {request::ExportDmaBuf(bogus, image->memory), "EXPORT_DMA_BUF for unknown device 0x7f00dead0000"},
       {request::ExportDmaBuf(a->device, 0), "EXPORT_DMA_BUF: null memory id"},
       {request::ExportDmaBuf(a->device, bogus), "EXPORT_DMA_BUF: unknown memory 0x7f00dead0000"},
       {request::CreateCommandPool(bogus, 0), "CREATE_COMMAND_POOL for unknown device 0x7f00dead0000"},

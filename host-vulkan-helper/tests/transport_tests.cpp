@@ -38,9 +38,9 @@ TEST(HelperTransport, AnswersHelloAndKeepsServingUntilShutdown) {
   EXPECT_EQ(hello.U32(8), 1u);
   EXPECT_EQ(hello.U32(12), 1u);
 
-  // The high half of the header is not part of the operation number, and a packet longer than the
-  // receive buffer is served from its first 4096 bytes.
-  Reply again = helper.Call(request::Hello(1, 1).U32(0, 0xABCD0001).Resize(5000));
+  // The high half of the header is not part of the operation number; a packet that fills the
+  // receive buffer exactly is whole.
+  Reply again = helper.Call(request::Hello(1, 1).U32(0, 0xABCD0001).Resize(4096));
   EXPECT_EQ(again.op(), 1);
   EXPECT_EQ(again.result(), 0);
 
@@ -86,6 +86,32 @@ TEST(HelperTransport, EndsTheSessionWithStatusZero) {
     EXPECT_EQ(exit.status, 0);
     EXPECT_EQ(exit.log, c.log);
   }
+}
+
+TEST(HelperTransport, RefusesPacketsLongerThanTheReceiveBuffer) {
+  Helper helper = Helper::Start();
+  // Only the start of each arrives; none of them is served, not even a shutdown.
+  Reply properties = helper.Call(request::GetPhysicalDeviceProperties(0x5000).Resize(9000));
+  EXPECT_EQ(properties.bytes.size(), 272u);
+  EXPECT_EQ(properties.op(), 19);
+  EXPECT_EQ(properties.result(), kInitFailed);
+  Reply shutdown = helper.Call(request::Shutdown().Resize(4097));
+  EXPECT_EQ(shutdown.bytes.size(), 8u);
+  EXPECT_EQ(shutdown.result(), kInitFailed);
+  EXPECT_EQ(helper.Call(Packet(40, 5000)).result(), kInitFailed);
+  // A refused handshake ends the session after its reply.
+  Reply hello = helper.Call(request::Hello(1, 1).Resize(4097));
+  EXPECT_EQ(hello.bytes.size(), 16u);
+  EXPECT_EQ(hello.result(), kInitFailed);
+  EXPECT_FALSE(helper.Receive().has_value()) << "the helper kept serving";
+  Exit exit = helper.Finish(false);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.log,
+            "korvo_host_vulkan_helper: GET_PHYSICAL_DEVICE_PROPERTIES request longer than 4096 bytes — rejecting "
+            "with INIT_FAILED\n"
+            "korvo_host_vulkan_helper: SHUTDOWN request longer than 4096 bytes — rejecting with INIT_FAILED\n"
+            "korvo_host_vulkan_helper: unknown op 40 — rejecting with INIT_FAILED\n"
+            "korvo_host_vulkan_helper: HELLO request longer than 4096 bytes — rejecting with INIT_FAILED\n");
 }
 
 TEST(HelperTransport, RejectsUnknownOperationsAndGoesOn) {
