@@ -1,8 +1,10 @@
 # Shared compile settings and the helpers every folder uses to declare its targets.
 
+# Warnings stop the project's own builds (tests/run-all turns that on); elsewhere another compiler
+# or optimisation level may warn where ours does not, and must not stop a user's build.
 add_library(korvo_warnings INTERFACE)
 target_compile_options(korvo_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers $<$<BOOL:${KORVO_WARNINGS_AS_ERRORS}>:-Werror>)
 
 if(KORVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
