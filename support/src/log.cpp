@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 namespace korvo::log {
@@ -60,6 +61,28 @@ void warning(std::string_view text) {
   std::string with_prefix = "WARNING: ";
   with_prefix += text;
   line(with_prefix);
+}
+
+bool enabled(Level level) {
+  static const Level threshold = [] {
+    const char* value = std::getenv("KORVO_LOG");
+    const std::string_view text = value != nullptr ? value : "";
+    if (text == "trace") return Level::Trace;
+    if (text == "debug") return Level::Debug;
+    return Level::Info;
+  }();
+  return level <= threshold;
+}
+
+void record(Level level, std::string_view target, std::string_view text) {
+  if (!enabled(level)) return;
+  std::string out;
+  if (level == Level::Error) out = "ERROR: ";
+  if (level == Level::Warn) out = "WARNING: ";
+  out += target;
+  out += ": ";
+  out += text;
+  line(out);
 }
 
 }  // namespace korvo::log

@@ -21,6 +21,13 @@ void line(std::string_view text);
 // Writes "program: WARNING: text\n".
 void warning(std::string_view text);
 
+// Records of a library's module, named by its target ("rasterpane::backends::x11"): written as
+// "program: target: text" (warnings and errors with "WARNING: " or "ERROR: " first) when the level
+// is enabled. Error, warn and info are; KORVO_LOG=debug or KORVO_LOG=trace enables more.
+enum class Level { Error, Warn, Info, Debug, Trace };
+bool enabled(Level level);
+void record(Level level, std::string_view target, std::string_view text);
+
 template <class... Args>
 void info(fmt::format_string<Args...> format, Args&&... args) {
   line(fmt::format(format, std::forward<Args>(args)...));
