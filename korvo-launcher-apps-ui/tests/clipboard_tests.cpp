@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "clipboard.hpp"
+#include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
 
 namespace korvo::launcher {
@@ -16,13 +15,6 @@ namespace {
 
 using testing::ScopedEnv;
 using testing::TempDir;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct FakeWlCopy {
   TempDir dir;
@@ -41,10 +33,10 @@ TEST(Clipboard, TheTextReachesWlCopysInputWhole) {
   FakeWlCopy fake;
   const std::string text = "{\n  \"name\": \"Ra\u00e7ing\"\n}" + std::string(300000, '.');
   ASSERT_TRUE(copy_text_with_wl_copy(text));
-  EXPECT_EQ(slurp(fake.dir / "clipboard"), text);
-  EXPECT_EQ(slurp(fake.dir / "calls"), "wl-copy\n");  // no arguments
+  EXPECT_EQ(read_file(fake.dir / "clipboard").value_or("?"), text);
+  EXPECT_EQ(read_file(fake.dir / "calls").value_or("?"), "wl-copy\n");  // no arguments
   ASSERT_TRUE(copy_text_with_wl_copy(""));
-  EXPECT_EQ(slurp(fake.dir / "clipboard"), "");
+  EXPECT_EQ(read_file(fake.dir / "clipboard").value_or("?"), "");
 }
 
 TEST(Clipboard, FailuresAreWordedForTheUser) {
@@ -64,7 +56,9 @@ TEST(Clipboard, AChildThatStopsReadingIsStillReaped) {
   auto copied = copy_text_with_wl_copy(std::string(1 << 20, 'x'));
   ASSERT_FALSE(copied);
   EXPECT_EQ(copied.error(), "failed to write to wl-copy: Broken pipe (os error 32)");
-  const pid_t pid = std::stoi(slurp(fake.dir / "pid"));
+  auto pid_text = read_file(fake.dir / "pid");
+  ASSERT_TRUE(pid_text);
+  const pid_t pid = std::stoi(*pid_text);
   EXPECT_EQ(::kill(pid, 0), -1);
   EXPECT_EQ(errno, ESRCH);
 }
