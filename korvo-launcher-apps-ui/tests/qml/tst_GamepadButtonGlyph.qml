@@ -118,9 +118,15 @@ Rectangle {
             compare(image.pixel(16, 9), "#e0b24d")
             compare(image.pixel(5, 4), "#e0b24d")
             compare(image.pixel(5, 13), "#e0b24d")
+            // The parts follow the glyph, and a part that comes back is a new one.
             item.glyph = "A"
-            verify(letter(item) !== null)
+            const first = letter(item)
+            verify(first !== null)
             tryVerify(() => shape(item) === null)
+            item.glyph = "dpad-lr"
+            tryVerify(() => letter(item) === null)
+            item.glyph = "A"
+            verify(letter(item) !== null && letter(item) !== first)
         }
 
         function test_styles_choose_the_colours_data() {
