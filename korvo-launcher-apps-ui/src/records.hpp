@@ -83,6 +83,12 @@
   F(bool, live_enabled)                    \
   F(bool, running)
 
+// A hint of the gamepad hint bars; the UI's own lists, never published by the application.
+#define KORVO_HINT_RECORD_FIELDS(F) \
+  F(QString, glyph)                 \
+  F(QString, label)                 \
+  F(QString, style)
+
 // R(Record, FIELDS)
 #define KORVO_RECORDS(R)                                                 \
   R(AppTileData, KORVO_APP_TILE_DATA_FIELDS)                             \
@@ -92,7 +98,8 @@
   R(ControlsProfileRow, KORVO_CONTROLS_PROFILE_ROW_FIELDS)               \
   R(ControlsEditorListItem, KORVO_CONTROLS_EDITOR_LIST_ITEM_FIELDS)      \
   R(StoreListRow, KORVO_STORE_LIST_ROW_FIELDS)                           \
-  R(ExtensionListRow, KORVO_EXTENSION_LIST_ROW_FIELDS)
+  R(ExtensionListRow, KORVO_EXTENSION_LIST_ROW_FIELDS)                   \
+  R(HintRecord, KORVO_HINT_RECORD_FIELDS)
 
 namespace korvo::launcher {
 

@@ -34,9 +34,8 @@ Item {
         color: root.pill_colour
         border.width: 0
 
-        Loader {
-            active: !root.is_dpad
-            visible: active
+        Conditional {
+            condition: !root.is_dpad
             sourceComponent: Component {
                 Text {
                     objectName: "GamepadGlyphLetter"
@@ -54,9 +53,8 @@ Item {
             }
         }
 
-        Loader {
-            active: root.is_dpad
-            visible: active
+        Conditional {
+            condition: root.is_dpad
             sourceComponent: Component {
                 SmoothShape {
                     objectName: "GamepadGlyphShape"

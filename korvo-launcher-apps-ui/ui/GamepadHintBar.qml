@@ -3,9 +3,11 @@ import Korvo.Launcher
 
 // The footer that says what the buttons and keys do: `start_hints` packed against the left
 // padding, `end_hints` and the switch hint against the right one, a 1-pixel rule on top. Each
-// list is a model of hint records (glyph, label, style); entries follow their rows. The bar has
-// no fill of its own. Paddings and spacings follow size_factor alone, the height the UI scale
-// too. Hints wider than the bar overlap; the bar drops or elides nothing.
+// list is a model of hint records (glyph, label, style) or a plain list of them; a plain list
+// goes into rows the bar keeps, so a new list keeps the entries: a changed record updates its
+// entry, a shorter list drops the surplus. The bar has no fill of its own. Paddings and spacings
+// follow size_factor alone, the height the UI scale too. Hints wider than the bar overlap; the
+// bar drops or elides nothing.
 Item {
     id: bar
     property var start_hints: []
@@ -21,12 +23,28 @@ Item {
     readonly property bool has_start: start_entries.count > 0
     readonly property bool has_end: end_entries.count > 0 || show_switch_hint
 
+    // A model is shown as it is; a plain list through the bar's own rows.
+    function rows_of(hints, own) {
+        return hints && typeof hints.rowCount === "function" ? hints : own
+    }
+    function list_of(hints) {
+        return hints && typeof hints.rowCount !== "function" ? hints : []
+    }
+
+    HintRecordModel {
+        id: start_rows
+        records: bar.list_of(bar.start_hints)
+    }
+    HintRecordModel {
+        id: end_rows
+        records: bar.list_of(bar.end_hints)
+    }
+
     implicitHeight: bar_height
     implicitWidth: 2 * padding + start_group.width + end_group.width + (has_start ? spacing : 0) + (has_end ? spacing : 0)
 
-    Loader {
-        active: bar.show_top_rule
-        visible: active
+    Conditional {
+        condition: bar.show_top_rule
         sourceComponent: Component {
             HintBarTopRule {
                 objectName: "rule"
@@ -42,7 +60,7 @@ Item {
         spacing: bar.spacing
         Repeater {
             id: start_entries
-            model: bar.start_hints
+            model: bar.rows_of(bar.start_hints, start_rows)
             delegate: HintBarFirstEntry {
                 height: bar.bar_height
                 ui_scale: bar.ui_scale
@@ -66,16 +84,15 @@ Item {
         spacing: bar.spacing
         Repeater {
             id: end_entries
-            model: bar.end_hints
+            model: bar.rows_of(bar.end_hints, end_rows)
             delegate: HintBarSecondEntry {
                 height: bar.bar_height
                 ui_scale: bar.ui_scale
                 size_factor: bar.size_factor
             }
         }
-        Loader {
-            active: bar.show_switch_hint
-            visible: active
+        Conditional {
+            condition: bar.show_switch_hint
             sourceComponent: Component {
                 SwitchHoldHint {
                     height: bar.bar_height

@@ -1,6 +1,6 @@
 // The launcher's Qt Quick Test runner: every tst_*.qml beside this file, on Qt's offscreen
-// platform with the software renderer, the Korvo.Launcher module importable and the launcher's
-// fonts registered as the program registers them.
+// platform with the software renderer, the Korvo.Launcher module importable, the launcher's
+// fonts registered and its image provider installed, as the program does.
 #include <QObject>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "launcher_window.hpp"
+#include "ui_image.hpp"
 
 void qml_register_types_Korvo_Launcher();
 
@@ -27,7 +28,10 @@ class LauncherQmlTestSetup : public QObject {
     qml_register_types_Korvo_Launcher();
     if (auto fonts = korvo::launcher::register_embedded_fonts(); !fonts) qFatal("%s", fonts.error().text.c_str());
   }
-  void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->addImageProvider(QLatin1String(korvo::launcher::ui_image_provider_id), new korvo::launcher::UiImageProvider());
+  }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(korvo_launcher_qml, LauncherQmlTestSetup)

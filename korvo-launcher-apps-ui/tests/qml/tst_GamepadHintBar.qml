@@ -178,7 +178,30 @@ Rectangle {
             compare(left_of(made, end[1]), right_of(made, end[0]) + 16)
         }
 
-        // A model that keeps its rows: entries survive a changed record and a shorter list.
+        // A new plain list goes into the rows the bar keeps: the entries that stay are the same
+        // objects, a changed record shows in place, the surplus goes.
+        function test_a_new_list_keeps_the_entries() {
+            const made = bar({ start_hints: [open, options, back], end_hints: [open, options, back] })
+            const [first, second] = cells(made, "start_group")
+            const [end_first, end_second] = cells(made, "end_group")
+            made.start_hints = [open, { glyph: "Y", label: "Close app", style: "gold" }]
+            made.end_hints = [open, options]
+            settle(made)
+            const start = cells(made, "start_group"), end = cells(made, "end_group")
+            compare(start.length, 2)
+            verify(start[0] === first && start[1] === second)
+            compare([second.glyph, second.label, second.style, second.index], ["Y", "Close app", "gold", 1])
+            compare(findChild(second, "pill").color, "#e0b24d")
+            compare(end.length, 2)
+            verify(end[0] === end_first && end[1] === end_second)
+            compare(right_of(made, end_second), 800 - 32)
+            made.start_hints = []
+            settle(made)
+            compare(cells(made, "start_group").length, 0)
+            compare(findChild(made, "spacer").x, 32)
+        }
+
+        // A model of its own that keeps its rows: entries survive a changed record and a shorter list.
         function test_a_row_preserving_model_keeps_its_entries() {
             const model = createTemporaryObject(list_model_component, test)
             for (const record of [open, options, back])
@@ -196,12 +219,23 @@ Rectangle {
             compare(right_of(made, second), 800 - 32)
         }
 
-        function test_a_record_with_missing_fields_shows_an_empty_neutral_hint() {
-            const made = bar({ start_hints: [{ label: "Only a label" }, {}] })
-            const [labelled, empty] = cells(made, "start_group")
-            compare([labelled.glyph, labelled.label, labelled.style], ["", "Only a label", ""])
-            compare(findChild(labelled, "pill").color, "#3d434e")
-            compare(empty.width, 18 + 7)
+        function test_list_elements_of_every_kind_data() {
+            return [
+                { tag: "a map without glyph and style", element: { label: "Only a label" }, shown: ["", "Only a label", ""] },
+                { tag: "an empty map", element: {}, shown: ["", "", ""] },
+                { tag: "an object", element: "object", shown: ["A", "Select", "accent"] },
+                { tag: "a number", element: 7, shown: ["", "", ""] },
+            ]
+        }
+        function test_list_elements_of_every_kind(data) {
+            const element = data.element !== "object" ? data.element : Qt.createQmlObject(`
+                import QtQml
+                QtObject { property string glyph: "A"; property string label: "Select"; property string style: "accent" }`, test)
+            const made = bar({ start_hints: [element] })
+            const [entry] = cells(made, "start_group")
+            compare([entry.glyph, entry.label, entry.style], data.shown)
+            if (entry.style === "")
+                compare(findChild(entry, "pill").color, "#3d434e")
         }
     }
 }
