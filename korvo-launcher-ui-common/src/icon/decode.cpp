@@ -1,0 +1,162 @@
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "korvo/ui_common/icon.hpp"
+#include "pixels.hpp"
+#include "raw_formats.hpp"
+#include "resample.hpp"
+#include "vector_state.hpp"
+
+namespace korvo::ui_common {
+
+namespace {
+
+enum class Decoder { Qt, Farbfeld, Qoi };
+
+struct FormatEntry {
+  std::string_view extension;
+  Decoder decoder;
+  const char* qt_format;
+};
+
+// Formats without a Qt plugin on the system (dds, hdr, exr, pam) are listed all the same: the
+// reader refuses them, which gives no icon, and a plugin installed later serves them.
+constexpr std::array formats{
+    FormatEntry{"png", Decoder::Qt, "png"},   FormatEntry{"apng", Decoder::Qt, "png"},
+    FormatEntry{"jpg", Decoder::Qt, "jpeg"},  FormatEntry{"jpeg", Decoder::Qt, "jpeg"},
+    FormatEntry{"jfif", Decoder::Qt, "jpeg"}, FormatEntry{"gif", Decoder::Qt, "gif"},
+    FormatEntry{"webp", Decoder::Qt, "webp"}, FormatEntry{"tif", Decoder::Qt, "tiff"},
+    FormatEntry{"tiff", Decoder::Qt, "tiff"}, FormatEntry{"tga", Decoder::Qt, "tga"},
+    FormatEntry{"dds", Decoder::Qt, "dds"},   FormatEntry{"bmp", Decoder::Qt, "bmp"},
+    FormatEntry{"ico", Decoder::Qt, "ico"},   FormatEntry{"hdr", Decoder::Qt, "hdr"},
+    FormatEntry{"exr", Decoder::Qt, "exr"},   FormatEntry{"pbm", Decoder::Qt, "pbm"},
+    FormatEntry{"pgm", Decoder::Qt, "pgm"},   FormatEntry{"ppm", Decoder::Qt, "ppm"},
+    // Qt's netpbm reader takes every P1..P6 file under any of its names.
+    FormatEntry{"pnm", Decoder::Qt, "ppm"},   FormatEntry{"pam", Decoder::Qt, "pam"},
+    FormatEntry{"ff", Decoder::Farbfeld, ""}, FormatEntry{"qoi", Decoder::Qoi, ""},
+};
+
+const FormatEntry* format_for(std::string_view path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.size() < 2) return nullptr;
+  extension.erase(0, 1);
+  std::ranges::transform(extension, extension.begin(),
+                         [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const auto it = std::ranges::find(formats, extension, &FormatEntry::extension);
+  return it == formats.end() ? nullptr : &*it;
+}
+
+detail::ByteLimit reader_limit() {
+  return {std::int64_t{QImageReader::allocationLimit()} * 1024 * 1024};
+}
+
+// The largest size within the bound with the image's aspect ratio, each side at least 1.
+QSize bounded_size(QSize size) {
+  const double ratio = std::min(static_cast<double>(icon_decode_bound) / size.width(),
+                                static_cast<double>(icon_decode_bound) / size.height());
+  return {std::max(1, static_cast<int>(std::lround(size.width() * ratio))),
+          std::max(1, static_cast<int>(std::lround(size.height() * ratio)))};
+}
+
+// Area averaging in premultiplied 16-bit samples, converting the decoded image a strip at a
+// time so that no second full-size copy exists.
+QImage reduce(const QImage& image, QSize target) {
+  constexpr int strip_rows = 32;
+  QImage strip;
+  int strip_first = 0;
+  const detail::RowReader read = [&](std::uint32_t y, float* row) {
+    const int iy = static_cast<int>(y);
+    if (strip.isNull() || iy < strip_first || iy >= strip_first + strip.height()) {
+      strip_first = iy;
+      strip = image.copy(0, iy, image.width(), std::min(strip_rows, image.height() - iy))
+                  .convertToFormat(QImage::Format_RGBA64_Premultiplied);
+      detail::after_qt_pixel_code();
+    }
+    const auto* p = reinterpret_cast<const std::uint16_t*>(strip.constScanLine(iy - strip_first));
+    for (int i = 0; i < image.width() * 4; ++i) row[i] = p[i] / 65535.0F;
+  };
+  QImage out(target, QImage::Format_RGBA8888);
+  if (out.isNull()) return out;
+  detail::resample(static_cast<std::uint32_t>(image.width()), read,
+                   detail::area_weights(static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(target.width())),
+                   detail::area_weights(static_cast<std::uint32_t>(image.height()), static_cast<std::uint32_t>(target.height())),
+                   out.bits(), static_cast<std::size_t>(out.bytesPerLine()));
+  return out;
+}
+
+std::optional<QImage> read_with_qt(QFile& file, const char* format, DecodeSize size) {
+  QImageReader reader(&file, format);
+  reader.setAutoDetectImageFormat(false);
+  reader.setDecideFormatFromContent(false);
+  // The header's size, so that an image too large to allocate is refused before it is read. A
+  // reader that cannot tell leaves the check to its own allocation limit.
+  const QSize header = reader.size();
+  if (header.isValid()) {
+    const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    if (!reader_limit().allows(header.width(), header.height(), std::max(4, depth / 8))) return std::nullopt;
+    if (size == DecodeSize::IconBound &&
+        (header.width() > static_cast<int>(icon_decode_bound) || header.height() > static_cast<int>(icon_decode_bound)) &&
+        reader.supportsOption(QImageIOHandler::ScaledSize))
+      reader.setScaledSize(bounded_size(header));
+  }
+  QImage image = reader.read();
+  detail::after_qt_pixel_code();
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<QImage> decode_image(std::string_view path, DecodeSize size) {
+  const FormatEntry* format = format_for(path);
+  if (format == nullptr) return std::nullopt;
+  QFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+
+  std::optional<QImage> image;
+  switch (format->decoder) {
+    case Decoder::Qt: image = read_with_qt(file, format->qt_format, size); break;
+    case Decoder::Farbfeld: image = read_farbfeld(file, reader_limit()); break;
+    case Decoder::Qoi: image = read_qoi(file, reader_limit()); break;
+  }
+  if (!image || image->width() <= 0 || image->height() <= 0) return std::nullopt;
+
+  const QSize decoded = image->size();
+  if (size == DecodeSize::IconBound &&
+      (decoded.width() > static_cast<int>(icon_decode_bound) || decoded.height() > static_cast<int>(icon_decode_bound)))
+    image = reduce(*image, bounded_size(decoded));
+  else if (!viewable(image->format()))
+    image = image->convertToFormat(QImage::Format_RGBA8888);
+  after_qt_pixel_code();
+  if (image->isNull()) return std::nullopt;
+  return image;
+}
+
+}  // namespace detail
+
+std::optional<RgbaBitmap> decode_image_file(std::string_view path, DecodeSize size) {
+  const auto image = detail::decode_image(path, size);
+  if (!image) return std::nullopt;
+  const detail::PixelView view = detail::view_of(*image);
+  RgbaBitmap out{view.width, view.height, std::vector<std::uint8_t>(std::size_t{view.width} * view.height * 4)};
+  std::uint8_t* dst = out.pixels.data();
+  for (std::uint32_t y = 0; y < view.height; ++y) {
+    for (std::uint32_t x = 0; x < view.width; ++x, dst += 4) {
+      const std::uint8_t* p = view.pixel(x, y);
+      for (int c = 0; c < 4; ++c) dst[c] = p[view.order[static_cast<std::size_t>(c)]];
+    }
+  }
+  return out;
+}
+
+}  // namespace korvo::ui_common

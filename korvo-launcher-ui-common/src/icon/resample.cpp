@@ -1,0 +1,203 @@
+#include "resample.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <numbers>
+
+namespace korvo::ui_common::detail {
+
+namespace {
+
+void normalise(AxisWeights& axis, std::size_t offset) {
+  double sum = 0;
+  for (std::size_t i = offset; i < axis.weights.size(); ++i) sum += axis.weights[i];
+  if (sum == 0) return;
+  for (std::size_t i = offset; i < axis.weights.size(); ++i) axis.weights[i] = static_cast<float>(axis.weights[i] / sum);
+}
+
+double lanczos3(double x) {
+  x = std::abs(x);
+  if (x >= 3) return 0;
+  if (x < 1e-9) return 1;
+  // sin(3t) = 3 sin t - 4 sin^3 t: one sine per weight.
+  const double px = std::numbers::pi * x;
+  const double s = std::sin(px / 3);
+  return 3 * (3 * s - 4 * s * s * s) * s / (px * px);
+}
+
+std::uint8_t to_byte(float value) {
+  return static_cast<std::uint8_t>(std::clamp(value, 0.0F, 1.0F) * 255.0F + 0.5F);
+}
+
+// Premultiplied RGBA as one vector, so each filter tap is one multiply-add over four channels.
+using Pixel = float __attribute__((vector_size(16)));
+
+
+
+}  // namespace
+
+AxisWeights area_weights(std::uint32_t source, std::uint32_t target) {
+  AxisWeights axis;
+  axis.windows.reserve(target);
+  const double scale = static_cast<double>(source) / target;
+  for (std::uint32_t o = 0; o < target; ++o) {
+    const double lo = o * scale;
+    const double hi = std::min<double>((o + 1) * scale, source);
+    const auto first = static_cast<std::uint32_t>(lo);
+    const auto end = std::min(source, static_cast<std::uint32_t>(std::ceil(hi)));
+    const std::size_t offset = axis.weights.size();
+    for (std::uint32_t i = first; i < end; ++i)
+      axis.weights.push_back(static_cast<float>(std::min<double>(hi, i + 1) - std::max<double>(lo, i)));
+    axis.windows.push_back({first, end - first, offset});
+    normalise(axis, offset);
+  }
+  return axis;
+}
+
+AxisWeights lanczos3_weights(std::uint32_t source, std::uint32_t target) {
+  AxisWeights axis;
+  axis.windows.reserve(target);
+  const double scale = static_cast<double>(target) / source;
+  // Reducing widens the filter so that every source pixel contributes.
+  const double stretch = std::min(scale, 1.0);
+  const double support = 3 / stretch;
+  for (std::uint32_t o = 0; o < target; ++o) {
+    const double centre = (o + 0.5) / scale - 0.5;
+    const auto first = static_cast<std::uint32_t>(std::max(0.0, std::ceil(centre - support)));
+    const auto last = static_cast<std::uint32_t>(std::clamp(std::floor(centre + support), 0.0, source - 1.0));
+    const std::size_t offset = axis.weights.size();
+    for (std::uint32_t i = first; i <= last; ++i)
+      axis.weights.push_back(static_cast<float>(lanczos3((i - centre) * stretch)));
+    axis.windows.push_back({first, last - first + 1, offset});
+    normalise(axis, offset);
+  }
+  return axis;
+}
+
+void resample(std::uint32_t source_width, const RowReader& read_row, const AxisWeights& x_weights,
+              const AxisWeights& y_weights, std::uint8_t* out, std::size_t stride) {
+  const auto width = static_cast<std::uint32_t>(x_weights.windows.size());
+  const auto height = static_cast<std::uint32_t>(y_weights.windows.size());
+
+  // Columns first: the rows of a window are summed a whole row at a time, which keeps the
+  // larger of the two passes free of dependent additions. Source rows are read once, into a
+  // ring of buffers from row `cached_first` on.
+  std::deque<std::vector<Pixel>> cached;
+  std::vector<std::vector<Pixel>> spare;
+  std::uint32_t cached_first = 0;
+  std::uint32_t next_row = 0;
+  std::vector<Pixel> column_sum(source_width);
+
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const AxisWeights::Window& wy = y_weights.windows[y];
+    while (cached_first < wy.first && !cached.empty()) {
+      spare.push_back(std::move(cached.front()));
+      cached.pop_front();
+      ++cached_first;
+    }
+    if (cached.empty()) cached_first = next_row = std::max(next_row, wy.first);
+    for (; next_row < wy.first + wy.count; ++next_row) {
+      std::vector<Pixel> row;
+      if (!spare.empty()) {
+        row = std::move(spare.back());
+        spare.pop_back();
+      }
+      row.resize(source_width);
+      read_row(next_row, reinterpret_cast<float*>(row.data()));
+      cached.push_back(std::move(row));
+    }
+
+    std::fill(column_sum.begin(), column_sum.end(), Pixel{});
+    const float* wv = &y_weights.weights[wy.offset];
+    const auto row_at = [&](std::uint32_t k) { return cached[wy.first + k - cached_first].data(); };
+    std::uint32_t k = 0;
+    // Four rows a pass, so the sums are loaded and stored a quarter as often.
+    for (; k + 4 <= wy.count; k += 4) {
+      const Pixel *r0 = row_at(k), *r1 = row_at(k + 1), *r2 = row_at(k + 2), *r3 = row_at(k + 3);
+      const float w0 = wv[k], w1 = wv[k + 1], w2 = wv[k + 2], w3 = wv[k + 3];
+      for (std::uint32_t x = 0; x < source_width; ++x)
+        column_sum[x] += (w0 * r0[x] + w1 * r1[x]) + (w2 * r2[x] + w3 * r3[x]);
+    }
+    for (; k < wy.count; ++k) {
+      const Pixel* row = row_at(k);
+      const float weight = wv[k];
+      for (std::uint32_t x = 0; x < source_width; ++x) column_sum[x] += weight * row[x];
+    }
+
+    std::uint8_t* dst = out + y * stride;
+    for (std::uint32_t x = 0; x < width; ++x, dst += 4) {
+      const AxisWeights::Window& wx = x_weights.windows[x];
+      const float* w = &x_weights.weights[wx.offset];
+      const Pixel* s = &column_sum[wx.first];
+      // Four sums side by side, so the additions do not wait on each other.
+      Pixel acc0{}, acc1{}, acc2{}, acc3{};
+      std::uint32_t k = 0;
+      for (; k + 4 <= wx.count; k += 4) {
+        acc0 += w[k] * s[k];
+        acc1 += w[k + 1] * s[k + 1];
+        acc2 += w[k + 2] * s[k + 2];
+        acc3 += w[k + 3] * s[k + 3];
+      }
+      for (; k < wx.count; ++k) acc0 += w[k] * s[k];
+      const Pixel p = (acc0 + acc1) + (acc2 + acc3);
+
+      const float alpha = std::clamp(p[3], 0.0F, 1.0F);
+      const std::uint8_t a8 = to_byte(alpha);
+      if (a8 == 0) {
+        dst[0] = dst[1] = dst[2] = dst[3] = 0;
+        continue;
+      }
+      const float unmultiply = 1.0F / alpha;
+      dst[0] = to_byte(p[0] * unmultiply);
+      dst[1] = to_byte(p[1] * unmultiply);
+      dst[2] = to_byte(p[2] * unmultiply);
+      dst[3] = a8;
+    }
+  }
+}
+
+namespace {
+
+constexpr std::array<float, 256> unit_values = [] {
+  std::array<float, 256> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) / 255.0F;
+  return values;
+}();
+
+template <std::size_t R, std::size_t G, std::size_t B, std::size_t A>
+void premultiply(const std::uint8_t* pixels, std::uint32_t count, float* row) {
+  for (std::uint32_t x = 0; x < count; ++x, pixels += 4, row += 4) {
+    const float alpha = unit_values[pixels[A]];
+    row[0] = unit_values[pixels[R]] * alpha;
+    row[1] = unit_values[pixels[G]] * alpha;
+    row[2] = unit_values[pixels[B]] * alpha;
+    row[3] = alpha;
+  }
+}
+
+}  // namespace
+
+void premultiplied_row(const std::uint8_t* pixels, std::uint32_t count, std::array<std::uint8_t, 4> order, float* row) {
+  // The two byte orders of decoded images get their offsets fixed at compile time.
+  if (order == std::array<std::uint8_t, 4>{0, 1, 2, 3}) return premultiply<0, 1, 2, 3>(pixels, count, row);
+  if (order == std::array<std::uint8_t, 4>{2, 1, 0, 3}) return premultiply<2, 1, 0, 3>(pixels, count, row);
+  for (std::uint32_t x = 0; x < count; ++x, pixels += 4, row += 4) {
+    const float alpha = unit_values[pixels[order[3]]];
+    for (std::size_t c = 0; c < 3; ++c) row[c] = unit_values[pixels[order[c]]] * alpha;
+    row[3] = alpha;
+  }
+}
+
+RgbaBitmap resample_lanczos3(const PixelView& source, std::uint32_t width, std::uint32_t height) {
+  const RowReader read = [&source](std::uint32_t y, float* row) {
+    premultiplied_row(source.pixel(0, y), source.width, source.order, row);
+  };
+  RgbaBitmap out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+  resample(source.width, read, lanczos3_weights(source.width, width), lanczos3_weights(source.height, height),
+           out.pixels.data(), std::size_t{width} * 4);
+  return out;
+}
+
+}  // namespace korvo::ui_common::detail

@@ -1,0 +1,61 @@
+#include "korvo/ui_common/shadow_sprite.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "korvo/ui_common/blur.hpp"
+#include "korvo/ui_common/icon.hpp"
+
+namespace korvo::ui_common {
+
+namespace {
+
+constexpr std::uint32_t shadow_squircle_side = 160;
+constexpr std::uint32_t shadow_squircle_at = 48;
+
+std::uint8_t alpha_byte(float value) { return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0F, 255.0F)); }
+
+}  // namespace
+
+std::vector<std::uint8_t> render_shadow_sprite() {
+  std::vector<float> plane(std::size_t{sprite_size} * sprite_size);
+  if (const auto mask = squircle_mask(shadow_squircle_side, shadow_squircle_side)) {
+    for (std::uint32_t y = 0; y < shadow_squircle_side; ++y)
+      for (std::uint32_t x = 0; x < shadow_squircle_side; ++x)
+        plane[std::size_t{shadow_squircle_at + y} * sprite_size + shadow_squircle_at + x] =
+            (*mask)[std::size_t{y} * shadow_squircle_side + x];
+  }
+  // A Gaussian of sigma 13 px (2 * 13^2 = 338), cut at 2 sigma, normalised.
+  std::vector<float> kernel = gaussian_weights(0, 52, 26, 338);
+  float sum = 0;
+  for (const float w : kernel) sum += w;
+  for (float& w : kernel) w /= sum;
+
+  const std::vector<float> blurred = separable_blur_plane(plane, sprite_size, sprite_size, kernel);
+  std::vector<std::uint8_t> out(blurred.size() * 4);
+  for (std::size_t i = 0; i < blurred.size(); ++i) out[i * 4 + 3] = alpha_byte(blurred[i]);
+  return out;
+}
+
+std::vector<std::uint8_t> render_glow_sprite(std::uint32_t size) {
+  std::vector<std::uint8_t> out(std::size_t{size} * size * 4);
+  const auto n = static_cast<float>(size);
+  for (std::uint32_t j = 0; j < size; ++j) {
+    for (std::uint32_t k = 0; k < size; ++k) {
+      const float y = (static_cast<float>(j) + 0.5F) / n * 2.0F - 1.0F;
+      const float x = (static_cast<float>(k) + 0.5F) / n * 2.0F - 1.0F;
+      const float theta = std::atan2(y, x);
+      const float r = std::sqrt(x * x + y * y);
+      const float outline = 0.84F + 0.07F * std::sin(3.0F * theta + 1.1F) + 0.05F * std::sin(5.0F * theta + 2.7F) +
+                            0.035F * std::sin(7.0F * theta + 4.2F);
+      const float v = std::clamp(1.0F - r / outline, 0.0F, 1.0F);
+      const float s = v * v * (3.0F - 2.0F * v);
+      std::uint8_t* p = &out[(std::size_t{j} * size + k) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = alpha_byte(s * s * 255.0F);
+    }
+  }
+  return out;
+}
+
+}  // namespace korvo::ui_common
