@@ -151,31 +151,34 @@ std::string gif_1x1(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return out;
 }
 
-std::string png_header_only(std::uint32_t width, std::uint32_t height) {
+namespace {
+
+// An 8-bit PNG of the colour type (0 grey, 6 RGBA) with one data chunk.
+std::string png_file(std::uint32_t width, std::uint32_t height, char colour_type, std::string_view data) {
   std::string out = "\x89PNG\r\n\x1a\n";
   std::string header;
   put_be32(header, width);
   put_be32(header, height);
-  header += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA, no interlace
+  header += '\x08';
+  header += colour_type;
+  header += std::string(3, '\0');  // deflate, adaptive filters, no interlace
   png_chunk(out, "IHDR", header);
-  png_chunk(out, "IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
+  png_chunk(out, "IDAT", data);
   png_chunk(out, "IEND", "");
   return out;
 }
 
+}  // namespace
+
+std::string png_header_only(std::uint32_t width, std::uint32_t height) {
+  return png_file(width, height, 6, std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
+}
+
 std::string png_black(std::uint32_t width, std::uint32_t height) {
-  std::string out = "\x89PNG\r\n\x1a\n";
-  std::string header;
-  put_be32(header, width);
-  put_be32(header, height);
-  header += std::string("\x08\x00\0\0\0", 5);  // 8-bit grey
-  png_chunk(out, "IHDR", header);
   // Each row a filter byte and the samples, all zero; qCompress puts a length before the
   // zlib stream.
   const QByteArray rows(static_cast<qsizetype>(height) * (width + 1), '\0');
-  png_chunk(out, "IDAT", qCompress(rows, 9).mid(4).toStdString());
-  png_chunk(out, "IEND", "");
-  return out;
+  return png_file(width, height, 0, qCompress(rows, 9).mid(4).toStdString());
 }
 
 std::string qoi_black(std::uint32_t width, std::uint32_t height) {
