@@ -413,7 +413,9 @@ ProfileValidationProblem profile_validation_error(std::string_view path, std::st
 }
 
 std::optional<std::string_view> short_text_problem(std::string_view text) {
-  if (trim_unicode_whitespace(text).empty()) return "must not be empty";
+  // A text that starts with a printable ASCII character is not blank; most ids do.
+  const bool printable_start = !text.empty() && text.front() > ' ' && text.front() < 0x7F;
+  if (!printable_start && trim_unicode_whitespace(text).empty()) return "must not be empty";
   if (text.size() > 128) return "must be at most 128 bytes";
   return std::nullopt;
 }
