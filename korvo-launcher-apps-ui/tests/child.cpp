@@ -15,7 +15,7 @@ extern char** environ;
 namespace korvo::launcher::testing {
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
-             const std::map<std::string, std::optional<std::string>>& env) {
+             const std::map<std::string, std::optional<std::string>>& env, std::optional<int> passed_fd) {
   // Everything the child needs is built before the fork: the tests' daemon runs threads in this
   // process, and only async-signal-safe calls are sound between fork and exec.
   std::map<std::string, std::string> merged;
@@ -44,6 +44,7 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
   if (pid_ == 0) {
     dup2(fds[1], 1);
     dup2(fds[1], 2);
+    if (passed_fd) fcntl(*passed_fd, F_SETFD, 0);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -95,6 +96,11 @@ int Child::wait_exit(std::chrono::milliseconds bound) {
     usleep(10000);
   }
   return status_;
+}
+
+int Child::terminate(std::chrono::milliseconds bound) {
+  if (pid_ > 0 && !reaped_) ::kill(pid_, SIGTERM);
+  return wait_exit(bound);
 }
 
 void Child::kill_now() {

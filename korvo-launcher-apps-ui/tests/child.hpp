@@ -12,9 +12,10 @@ namespace korvo::launcher::testing {
 // read through a pipe. The destructor kills what still runs.
 class Child {
  public:
-  // env: variables to set; a value of nullopt removes the variable.
+  // env: variables to set; a value of nullopt removes the variable. passed_fd: a descriptor the
+  // program keeps open under its own number (every other one of the test's closes at exec).
   Child(const std::string& program, const std::vector<std::string>& args,
-        const std::map<std::string, std::optional<std::string>>& env);
+        const std::map<std::string, std::optional<std::string>>& env, std::optional<int> passed_fd = std::nullopt);
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child();
@@ -25,6 +26,8 @@ class Child {
   // Waits for the exit and returns the wait status; reads all output. Kills after the bound.
   int wait_exit(std::chrono::milliseconds bound = std::chrono::seconds(20));
   void kill_now();
+  // Asks the program to end (SIGTERM) and waits for it; kills it after the bound.
+  int terminate(std::chrono::milliseconds bound = std::chrono::seconds(5));
   int pid() const { return pid_; }
   const std::string& output() const { return output_; }
 

@@ -83,4 +83,42 @@ std::optional<std::uint32_t> X11::root_pixel(int x, int y) {
   return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
 }
 
+std::vector<std::uint32_t> X11::screenshot(int& width, int& height) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+  width = screen->width_in_pixels;
+  height = screen->height_in_pixels;
+  auto image = owned(xcb_get_image_reply(
+      connection_,
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u),
+      nullptr));
+  std::vector<std::uint32_t> pixels;
+  if (!image || xcb_get_image_data_length(image.get()) < width * height * 4) return pixels;
+  const std::uint8_t* p = xcb_get_image_data(image.get());
+  pixels.reserve(std::size_t(width) * std::size_t(height));
+  for (int i = 0; i < width * height; ++i, p += 4) pixels.push_back(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
+  return pixels;
+}
+
+std::optional<std::pair<int, int>> X11::pointer() {
+  auto reply = owned(xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+  if (!reply) return std::nullopt;
+  return std::pair<int, int>(reply->root_x, reply->root_y);
+}
+
+std::uint32_t X11::show_cover(int x, int y, int width, int height, std::uint32_t rgb) {
+  const xcb_window_t window = xcb_generate_id(connection_);
+  const std::uint32_t values[] = {rgb, 1};
+  xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, std::int16_t(x), std::int16_t(y),
+                    std::uint16_t(width), std::uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(connection_, window);
+  xcb_flush(connection_);
+  return window;
+}
+
+void X11::destroy(std::uint32_t window) {
+  xcb_destroy_window(connection_, window);
+  xcb_flush(connection_);
+}
+
 }  // namespace korvo::launcher::testing

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -26,6 +28,13 @@ class X11 {
   void request_close(std::uint32_t window);
   // The colour of one pixel of the root window, as 0xRRGGBB.
   std::optional<std::uint32_t> root_pixel(int x, int y);
+  // The whole screen as 0xRRGGBB pixels, row by row; empty when the server refuses.
+  std::vector<std::uint32_t> screenshot(int& width, int& height);
+  // Where the pointer is on the screen.
+  std::optional<std::pair<int, int>> pointer();
+  // A plain window of one colour above the others (no window manager places it), and its end.
+  std::uint32_t show_cover(int x, int y, int width, int height, std::uint32_t rgb);
+  void destroy(std::uint32_t window);
 
  private:
   std::string property(std::uint32_t window, const char* name);

@@ -1,0 +1,150 @@
+#include "launcher_fixture.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+namespace korvo::launcher::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Polls the condition every few milliseconds until it holds or the bound has passed.
+template <class Condition>
+bool within(std::chrono::milliseconds bound, Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// What Xvfb writes on its -displayfd descriptor: the number, then a line end.
+std::optional<std::string> read_display_number(int fd, std::chrono::milliseconds bound) {
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (text.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return std::nullopt;
+    char buffer[32];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return std::nullopt;
+    text.append(buffer, std::size_t(n));
+  }
+  return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+Env launcher_base_env() {
+  return {{"DISPLAY", std::nullopt},
+          {"WAYLAND_DISPLAY", std::nullopt},
+          {"WAYLAND_SOCKET", std::nullopt},
+          {"QT_QPA_PLATFORM", std::nullopt},
+          {"XDG_CURRENT_DESKTOP", std::nullopt},
+          {"KORVO_REMOTE_PROFILE", std::nullopt},
+          {"KORVO_DIAGNOSTICS_DIR", std::nullopt},
+          {"KORVO_ERROR_TRACKING_DSN", ""},
+          {"KORVO_LAUNCHER_REPORT_FIRST_FRAME", "1"}};
+}
+
+PrivateDisplay::PrivateDisplay() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return;
+  server_.emplace("/usr/bin/Xvfb",
+                  std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+                                           "-nolisten", "tcp"},
+                  Env{}, fds[1]);
+  close(fds[1]);
+  const auto number = read_display_number(fds[0], default_bound);
+  close(fds[0]);
+  if (!number) return;
+  name_ = ":" + *number;
+  x11_ = std::make_unique<X11>(name_);
+}
+
+// Ended, not killed, so it takes its socket and lock file along.
+PrivateDisplay::~PrivateDisplay() {
+  x11_.reset();
+  if (server_) server_->terminate();
+}
+
+LauncherSession::LauncherSession(korvo::testing::DaemonInventory inventory) {
+  auto started = korvo::testing::TestDaemon::start(scratch_ / "run", std::move(inventory));
+  if (!started) throw std::runtime_error("the tests' daemon does not start: " + started.error().text);
+  daemon_ = std::move(*started);
+  if (!display_.started()) throw std::runtime_error("Xvfb does not start");
+}
+
+LauncherSession::~LauncherSession() {
+  // The launcher goes before its daemon and its display.
+  launcher_.reset();
+}
+
+bool LauncherSession::launch(const std::vector<std::string>& args, Env env) {
+  Env full = launcher_base_env();
+  full["DISPLAY"] = display_.name();
+  full["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon_->runtime_dir();
+  for (auto& [name, value] : env) full[name] = std::move(value);
+  launcher_.emplace(KORVO_LAUNCHER_BIN, args, full);
+  return launcher_->wait_for_line("first frame presented", default_bound);
+}
+
+std::optional<std::uint32_t> LauncherSession::window(std::chrono::milliseconds bound) {
+  std::optional<std::uint32_t> found;
+  within(bound, [&] { return bool(found = display_.x11().find_window("Korvo Launcher", launcher_->pid())); });
+  return found;
+}
+
+bool LauncherSession::wait_for_line(const std::string& text, std::chrono::milliseconds bound) {
+  return launcher_->wait_for_line(text, bound);
+}
+
+std::size_t LauncherSession::request_count(const std::string& variant) const {
+  const auto sent = daemon_->variants(korvo::testing::DaemonSocket::Admin);
+  return std::size_t(std::ranges::count(sent, variant));
+}
+
+bool LauncherSession::wait_for_request(const std::string& variant, std::size_t count, std::chrono::milliseconds bound) {
+  return within(bound, [&] { return request_count(variant) >= count; });
+}
+
+bool LauncherSession::xdotool(const std::vector<std::string>& args) {
+  Child tool("/usr/bin/xdotool", args, {{"DISPLAY", display_.name()}});
+  const int status = tool.wait_exit(default_bound);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool LauncherSession::key(const std::string& keys) { return xdotool({"key", "--clearmodifiers", keys}); }
+
+bool LauncherSession::click(int x, int y, int button) {
+  return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+}
+
+std::optional<std::uint32_t> LauncherSession::pixel(int x, int y) { return display_.x11().root_pixel(x, y); }
+
+bool LauncherSession::wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound) {
+  return within(bound, [&] { return pixel(x, y) == rgb; });
+}
+
+bool LauncherSession::screenshot(const std::string& png_path) {
+  int width = 0, height = 0;
+  const auto pixels = display_.x11().screenshot(width, height);
+  if (pixels.empty()) return false;
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+  return image.save(QString::fromStdString(png_path), "PNG");
+}
+
+}  // namespace korvo::launcher::testing

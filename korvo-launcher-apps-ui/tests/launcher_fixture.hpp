@@ -1,0 +1,96 @@
+#pragma once
+
+// The end-to-end fixture of the launcher's tests: each case gets an X server of its own, so cases
+// run in parallel; the tests' daemon with an inventory; the built launcher on both; keys and
+// clicks through xdotool; the screen as pixels; bounded waits for the daemon's requests and the
+// launcher's lines on standard error.
+//
+//     LauncherSession session;                       // Xvfb and the daemon, demo inventory
+//     session.daemon().script(...);                  // optional, before the launcher starts
+//     ASSERT_TRUE(session.launch());                 // the launcher, up to its first frame
+//     ASSERT_TRUE(session.wait_for_request("ListInstalledApps", 2));
+//     session.key("Escape");
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "x11.hpp"
+
+namespace korvo::launcher::testing {
+
+using Env = std::map<std::string, std::optional<std::string>>;
+
+inline constexpr std::chrono::milliseconds default_bound = std::chrono::seconds(10);
+
+// The launcher's environment without any display, desktop or crash-report endpoint of the
+// test's own, asking for the first-frame line.
+Env launcher_base_env();
+
+// An Xvfb of the case's own, 1280 × 800 × 24, on the display number it picks (-displayfd), with
+// one connection held so the server never resets between clients.
+class PrivateDisplay {
+ public:
+  PrivateDisplay();
+  ~PrivateDisplay();
+  bool started() const { return x11_ != nullptr && x11_->connected(); }
+  const std::string& name() const { return name_; }
+  X11& x11() { return *x11_; }
+
+ private:
+  std::optional<Child> server_;
+  std::string name_;
+  std::unique_ptr<X11> x11_;
+};
+
+class LauncherSession {
+ public:
+  explicit LauncherSession(korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory());
+  ~LauncherSession();
+
+  // Starts the launcher on the display against the daemon and waits for its first frame; false
+  // with the launcher's output in output() when it does not come.
+  bool launch(const std::vector<std::string>& args = {}, Env env = {});
+
+  PrivateDisplay& display() { return display_; }
+  korvo::testing::TestDaemon& daemon() { return *daemon_; }
+  Child& launcher() { return *launcher_; }
+  const std::string& output() const { return launcher_->output(); }
+  const std::string& runtime_dir() const { return daemon_->runtime_dir(); }
+
+  // The launcher's window (by its title and pid), once mapped.
+  std::optional<std::uint32_t> window(std::chrono::milliseconds bound = default_bound);
+  // Until a line containing the text is on the launcher's standard error.
+  bool wait_for_line(const std::string& text, std::chrono::milliseconds bound = default_bound);
+  // Until the daemon has received `count` admin requests of the variant.
+  bool wait_for_request(const std::string& variant, std::size_t count = 1,
+                        std::chrono::milliseconds bound = default_bound);
+  std::size_t request_count(const std::string& variant) const;
+
+  // xdotool on the case's display: keys by their X names ("Escape", "Return", "ctrl+a"), a click
+  // at a screen position. True when xdotool succeeded.
+  bool key(const std::string& keys);
+  bool click(int x, int y, int button = 1);
+  // The colour of a screen pixel (0xRRGGBB), and a bounded wait for one.
+  std::optional<std::uint32_t> pixel(int x, int y);
+  bool wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound = default_bound);
+  // The screen written as a PNG file, for a look at what the user sees.
+  bool screenshot(const std::string& png_path);
+
+ private:
+  bool xdotool(const std::vector<std::string>& args);
+
+  korvo::testing::TempDir scratch_;
+  PrivateDisplay display_;
+  std::unique_ptr<korvo::testing::TestDaemon> daemon_;
+  std::optional<Child> launcher_;
+};
+
+}  // namespace korvo::launcher::testing
