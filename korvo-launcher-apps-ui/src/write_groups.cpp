@@ -1,6 +1,7 @@
 #include "write_groups.hpp"
 
 #include <climits>
+#include <functional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -49,9 +50,7 @@ void apply_page_switch(LauncherWindow& root, LauncherPage page) {
   }
 }
 
-void post_page_switch(const WeakWindow& weak, LauncherPage page) {
-  post_to_window(weak, [page](LauncherWindow& root) { apply_page_switch(root, page); });
-}
+void post_page_switch(const WeakWindow& weak, LauncherPage page) { post_group(weak, apply_page_switch, page); }
 
 FirstGridFocus first_grid_focus(bool rows_empty, bool applied_before, int focus_zone, int rail_focus_index) {
   if (rows_empty || applied_before) return {};
@@ -90,7 +89,7 @@ void apply_app_settings_opening(LauncherWindow& root, const AppSettingsOpening& 
 }
 
 void post_app_settings_opening(const WeakWindow& weak, AppSettingsOpening opening) {
-  post_to_window(weak, [opening = std::move(opening)](LauncherWindow& root) { apply_app_settings_opening(root, opening); });
+  post_group(weak, apply_app_settings_opening, std::move(opening));
 }
 
 void apply_app_settings_closing(LauncherWindow& root) {
@@ -98,7 +97,7 @@ void apply_app_settings_closing(LauncherWindow& root) {
   root.set_settings_package(QString());
 }
 
-void post_app_settings_closing(const WeakWindow& weak) { post_to_window(weak, apply_app_settings_closing); }
+void post_app_settings_closing(const WeakWindow& weak) { post_group(weak, apply_app_settings_closing); }
 
 void apply_app_settings(LauncherWindow& root, AppSettingsPublication publication) {
   root.set_permission_rows(std::move(publication.permission_rows));
@@ -115,9 +114,7 @@ void apply_app_settings(LauncherWindow& root, AppSettingsPublication publication
 }
 
 void post_app_settings(const WeakWindow& weak, AppSettingsPublication publication) {
-  post_to_window(weak, [publication = std::move(publication)](LauncherWindow& root) mutable {
-    apply_app_settings(root, std::move(publication));
-  });
+  post_group(weak, apply_app_settings, std::move(publication));
 }
 
 bool controls_publication_applies(std::uint64_t generation, std::uint64_t current_generation, const QString& package,
@@ -177,9 +174,7 @@ void apply_device_identity(LauncherWindow& root, const DeviceIdentityPublication
 }
 
 void post_device_identity(const WeakWindow& weak, DeviceIdentityPublication publication) {
-  post_to_window(weak, [publication = std::move(publication)](LauncherWindow& root) {
-    apply_device_identity(root, publication);
-  });
+  post_group(weak, apply_device_identity, std::move(publication));
 }
 
 int saturated_count(std::uint32_t count) { return count > std::uint32_t(INT_MAX) ? INT_MAX : int(count); }
@@ -206,10 +201,10 @@ void apply_archive_end(LauncherWindow& root, const ArchiveOutcome& outcome) {
   }
 }
 
-void post_archive_start(const WeakWindow& weak) { post_to_window(weak, apply_archive_start); }
+void post_archive_start(const WeakWindow& weak) { post_group(weak, apply_archive_start); }
 
 void post_archive_end(const WeakWindow& weak, ArchiveOutcome outcome) {
-  post_to_window(weak, [outcome = std::move(outcome)](LauncherWindow& root) { apply_archive_end(root, outcome); });
+  post_group(weak, apply_archive_end, std::move(outcome));
 }
 
 void apply_logs_view(LauncherWindow& root, bool open, const QString& session) {
@@ -218,7 +213,7 @@ void apply_logs_view(LauncherWindow& root, bool open, const QString& session) {
 }
 
 void post_logs_view(const WeakWindow& weak, bool open, QString session) {
-  post_to_window(weak, [open, session = std::move(session)](LauncherWindow& root) { apply_logs_view(root, open, session); });
+  post_group(weak, apply_logs_view, open, std::move(session));
 }
 
 int switcher_moved_index(int current, int delta, int count) {
@@ -233,15 +228,12 @@ void apply_switcher_rows(LauncherWindow& root, std::vector<SwitcherRow> rows, in
 }
 
 void post_switcher_rows(const WeakWindow& weak, std::vector<SwitcherRow> rows, int selected_index) {
-  post_to_window(weak, [rows = std::move(rows), selected_index](LauncherWindow& root) mutable {
-    apply_switcher_rows(root, std::move(rows), selected_index);
-  });
+  post_group(weak, apply_switcher_rows, std::move(rows), selected_index);
 }
 
 void post_install_unsigned_confirmation(const WeakWindow& weak, QString path, QString name, QString detail) {
-  post_to_window(weak, [path = std::move(path), name = std::move(name), detail = std::move(detail)](LauncherWindow& root) {
-    root.request_install_unsigned_confirmation(path, name, detail);
-  });
+  post_group(weak, std::mem_fn(&LauncherWindow::request_install_unsigned_confirmation), std::move(path),
+             std::move(name), std::move(detail));
 }
 
 DiagnosticsProperties diagnostics_properties(const DiagnosticsSettingState& s) {

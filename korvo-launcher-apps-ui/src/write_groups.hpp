@@ -29,6 +29,14 @@ bool post_to_window(const WeakWindow& weak, Task task) {
   });
 }
 
+// Posts apply(root, values…), one group's writes, as one closure.
+template <class Apply, class... Values>
+bool post_group(const WeakWindow& weak, Apply apply, Values... values) {
+  return post_to_window(weak, [apply, ... values = std::move(values)](LauncherWindow& root) mutable {
+    apply(root, std::move(values)...);
+  });
+}
+
 // Start-up, right after the window exists: the image globals, then the presentation flags.
 struct ImageGlobals {
   UiImage glow;
