@@ -86,12 +86,12 @@ inline bool eventually(const std::function<bool()>& condition) {
   return true;
 }
 
-// The fakes' record of their command lines, one call per line with tab-separated arguments.
+// The fakes' record of their command lines, one call per line with tab-separated arguments. A
+// last line without its line feed is a call still being written and not read yet.
 inline std::vector<std::vector<std::string>> calls(const std::string& file) {
   std::vector<std::vector<std::string>> out;
   std::string text = fs::exists(file) ? read_text(file) : "";
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string_view line(text.data() + start, end - start);
     std::vector<std::string> args;
     for (std::size_t p = 0;;) {
@@ -101,7 +101,6 @@ inline std::vector<std::vector<std::string>> calls(const std::string& file) {
       p = tab + 1;
     }
     out.push_back(std::move(args));
-    start = end + 1;
   }
   return out;
 }
