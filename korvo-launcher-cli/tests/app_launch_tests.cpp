@@ -3,7 +3,10 @@
 #include <sys/file.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <fstream>
 #include <thread>
@@ -18,6 +21,7 @@
 #include "cli_process.hpp"
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/json.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/sha256.hpp"
 #include "korvo/transport/daemon_client.hpp"
@@ -344,6 +348,45 @@ TEST_F(StagedStack, TheTerminationFlagStopsTheSession) {
   auto all = daemon->requests();
   ASSERT_EQ(all.size(), before + 1);
   EXPECT_EQ(all.back().variant, "StopSession");
+}
+
+// The caught signal ends the wait between two polls at once, not at the next poll a minute
+// later. In a process of its own, since the process's termination request is never lowered.
+TEST_F(StagedStack, ACaughtSignalEndsTheWaitBetweenPolls) {
+  inventory_.running_apps = {running("com.game", "s1")};
+  set_inventory(inventory_);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t waiter = ::fork();
+  ASSERT_GE(waiter, 0);
+  if (waiter == 0) {
+    ::close(ready[0]);
+    auto flag = install_termination_signal_handlers();
+    if (!flag || ::write(ready[1], "r", 1) != 1) ::_exit(2);
+    auto done = wait_for_app_session({.admin_socket = daemon->socket_path(DaemonSocket::Admin),
+                                      .package_name = "com.game",
+                                      .display_session_id = "s1",
+                                      .poll_interval = std::chrono::seconds(60),
+                                      .termination = *flag});
+    ::_exit(done ? 0 : 1);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  auto polled = [&] {
+    auto variants = daemon->variants(DaemonSocket::Admin);
+    return std::find(variants.begin(), variants.end(), "ListRunningApps") != variants.end();
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!polled() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(polled());
+  ASSERT_EQ(::kill(waiter, SIGTERM), 0);
+  auto status = ChildProcess(waiter, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+  ASSERT_TRUE(status) << status.error().text;
+  EXPECT_EQ(wait_status_text(*status), "exit status: 0");
+  EXPECT_EQ(daemon->variants(DaemonSocket::Admin),
+            (std::vector<std::string>{"RegisterSessionWaiter", "ListRunningApps", "StopSession"}));
 }
 
 TEST_F(StagedStack, AppLaunchOutsideABundleStartsTheDaemonAndPrintsTheLaunch) {

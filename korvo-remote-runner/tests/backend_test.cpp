@@ -314,10 +314,13 @@ TEST(Readiness, AWatchedDirectoryEndsTheWaitWhenTheSocketAppears) {
   auto ready = runner_wait_for_control_socket(b.manifest, b.run + "/late.sock", {b.env, watching});
   binder.join();
   EXPECT_TRUE(ready) << ready.error().text;
-  // A directory that cannot be watched falls back to the clock's sleep.
+  // A directory that cannot be watched falls back to the clock's pause, a wait on no descriptor.
   FakeClock fake;
   WaitClock fallback = fake.clock();
-  fallback.wait_readable = watching.wait_readable;
+  fallback.wait_readable = [&](int fd, std::chrono::milliseconds d) {
+    EXPECT_EQ(fd, -1) << "waited on a watch that does not exist";
+    fake.clock().sleep(d);
+  };
   EXPECT_FALSE(runner_wait_for_control_socket(b.manifest, b.dir / "missing/x.sock", {b.env, fallback}));
   EXPECT_EQ(fake.sleeps, 1200);
 }

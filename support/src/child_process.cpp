@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "korvo/support/termination.hpp"
 #include "korvo/support/unique_fd.hpp"
 
 extern char** environ;
@@ -24,14 +25,22 @@ extern char** environ;
 namespace korvo {
 namespace {
 
-std::atomic<const std::atomic<bool>*> g_interrupt{nullptr};
+std::atomic<const TerminationRequest*> g_watched{nullptr};
 
-constexpr int kInterruptPollMs = 100;
-constexpr int kTerminateGraceMs = 1000;
+constexpr std::chrono::milliseconds kTerminateGrace{1000};
+constexpr std::chrono::milliseconds kNoPidfdPoll{10};
+
+using Deadline = std::optional<std::chrono::steady_clock::time_point>;
 
 bool interrupted() {
-  const std::atomic<bool>* flag = g_interrupt.load();
-  return flag != nullptr && flag->load();
+  const TerminationRequest* request = g_watched.load();
+  return request != nullptr && request->raised();
+}
+
+std::optional<std::chrono::milliseconds> time_left(const Deadline& deadline) {
+  if (!deadline) return std::nullopt;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
 }
 
 Result<pid_t> waited(pid_t pid, int* status) {
@@ -41,36 +50,45 @@ Result<pid_t> waited(pid_t pid, int* status) {
   return pid;
 }
 
-// Blocks at most `ms` or until the child has ended; true when it has (or cannot be watched, so
-// that the caller's waitpid decides).
-bool ended_within(int pidfd, pid_t pid, int ms) {
+// Waits for the child's end, the request or the deadline. Through the child's pidfd all three
+// are one poll; a kernel without pidfds gets a look every few milliseconds instead.
+WaitWake child_ended(int pidfd, pid_t pid, const TerminationRequest* request, const Deadline& deadline) {
   if (pidfd >= 0) {
-    pollfd p{pidfd, POLLIN, 0};
-    int rc = ::poll(&p, 1, ms);
-    if (rc < 0) return errno != EINTR;  // a signal: the caller looks at the flag again
-    return rc > 0;
+    const int fds[] = {pidfd};
+    return wait_readable_or_terminated(fds, request, time_left(deadline));
   }
-  // No pidfd (an old kernel): look, then sleep a little, until the time is over.
-  for (int waited_ms = 0;; waited_ms += 10) {
+  while (true) {
+    if (request != nullptr && request->raised()) return WaitWake::Terminated;
     siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return true;
-    if (waited_ms >= ms) return false;
-    timespec pause{0, 10'000'000};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
+      return WaitWake::Ready;  // ended, or not to be watched: the caller's waitpid decides
+    }
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) return WaitWake::TimedOut;
+    timespec pause{0, std::chrono::nanoseconds(kNoPidfdPoll).count()};
     ::nanosleep(&pause, nullptr);
   }
 }
 
-// Waits for the child while watching the interrupt flag; a raised flag ends the child first.
-Result<pid_t> waited_interruptible(pid_t pid, int* status) {
-  if (g_interrupt.load() == nullptr) return waited(pid, status);
+// Waits for the child while watching the request and the deadline; either ends the child first.
+Result<pid_t> waited_watched(pid_t pid, int* status, const Deadline& deadline) {
+  const TerminationRequest* request = g_watched.load();
+  if (request == nullptr && !deadline) return waited(pid, status);
   UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  while (!interrupted()) {
-    if (ended_within(pidfd.get(), pid, kInterruptPollMs)) return waited(pid, status);
+  switch (child_ended(pidfd.get(), pid, request, deadline)) {
+    case WaitWake::Ready: return waited(pid, status);
+    case WaitWake::Terminated:
+      ::kill(pid, SIGTERM);
+      if (child_ended(pidfd.get(), pid, nullptr, std::chrono::steady_clock::now() + kTerminateGrace) !=
+          WaitWake::Ready) {
+        ::kill(pid, SIGKILL);
+      }
+      (void)waited(pid, status);
+      return fail(ErrorKind::Interrupted, "termination requested");
+    case WaitWake::TimedOut: break;
   }
-  ::kill(pid, SIGTERM);
-  if (!ended_within(pidfd.get(), pid, kTerminateGraceMs)) ::kill(pid, SIGKILL);
+  ::kill(pid, SIGKILL);
   (void)waited(pid, status);
-  return fail(ErrorKind::Interrupted, "termination requested");
+  return fail(ErrorKind::TimedOut, "the child did not end within its time limit and was killed");
 }
 
 // posix_spawn's file actions and attributes, freed on every path.
@@ -145,9 +163,10 @@ Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes, bool input
   envp.push_back(nullptr);
 
   pid_t pid = -1;
+  auto started = std::chrono::steady_clock::now();
   int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
   if (rc != 0) return std::unexpected(Error::from_errno(rc));
-  return ChildProcess(pid);
+  return ChildProcess(pid, request.time_limit ? Deadline(started + *request.time_limit) : std::nullopt);
 }
 
 bool executable_file(const std::string& path) {
@@ -157,11 +176,12 @@ bool executable_file(const std::string& path) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.release()) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : deadline_(other.deadline_) { pid_ = other.release(); }
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     ChildProcess old(pid_);
+    deadline_ = other.deadline_;
     pid_ = other.release();
   }
   return *this;
@@ -177,9 +197,11 @@ ChildProcess::~ChildProcess() {
 Result<int> ChildProcess::wait() {
   if (pid_ <= 0) return fail(ErrorKind::InvalidInput, "no child process to wait for");
   int status = 0;
-  auto done = waited_interruptible(pid_, &status);
-  if (!done && done.error().kind != ErrorKind::Interrupted) return std::unexpected(std::move(done.error()));
-  pid_ = -1;  // ended and reaped, also when interrupted
+  auto done = waited_watched(pid_, &status, deadline_);
+  if (!done && done.error().kind != ErrorKind::Interrupted && done.error().kind != ErrorKind::TimedOut) {
+    return std::unexpected(std::move(done.error()));
+  }
+  pid_ = -1;  // ended and reaped, also when interrupted or out of time
   if (!done) return std::unexpected(std::move(done.error()));
   return status;
 }
@@ -237,10 +259,13 @@ Result<CapturedOutput> run_process(const SpawnRequest& request) {
   std::array<pollfd, 2> fds = {pollfd{pipes.out_read.get(), POLLIN, 0}, pollfd{pipes.err_read.get(), POLLIN, 0}};
   std::array<std::string*, 2> sinks = {&output.out, &output.err};
   char buffer[8192];
-  const int poll_ms = g_interrupt.load() != nullptr ? kInterruptPollMs : -1;
+  const TerminationRequest* watched = g_watched.load();
+  const Deadline deadline = child->deadline();
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    if (interrupted()) break;  // the wait below ends the child
-    if (::poll(fds.data(), fds.size(), poll_ms) < 0) {
+    const int open[] = {fds[0].fd, fds[1].fd};
+    // A raised request or a passed deadline: the wait below ends the child.
+    if (wait_readable_or_terminated(open, watched, time_left(deadline)) != WaitWake::Ready) break;
+    if (::poll(fds.data(), fds.size(), 0) < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(Error::from_errno(errno));
     }
@@ -261,7 +286,7 @@ Result<CapturedOutput> run_process(const SpawnRequest& request) {
   return output;
 }
 
-void watch_termination_request(const std::atomic<bool>* flag) { g_interrupt.store(flag); }
+void watch_termination_request(const TerminationRequest* request) { g_watched.store(request); }
 
 bool termination_requested() { return interrupted(); }
 

@@ -1,8 +1,8 @@
 #include "korvo/support/wait_clock.hpp"
 
-#include <poll.h>
-
 #include <thread>
+
+#include "korvo/support/termination.hpp"
 
 namespace korvo {
 
@@ -10,9 +10,17 @@ WaitClock WaitClock::system() {
   return {[] { return std::chrono::steady_clock::now(); },
           [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }, system_unix_ms,
           [](int fd, std::chrono::milliseconds d) {
-            pollfd p{fd, POLLIN, 0};
-            ::poll(&p, 1, static_cast<int>(d.count()));  // an interrupted wait only ends early
+            const int fds[] = {fd};
+            (void)wait_readable_or_terminated(fds, caught_termination_request(), d);
           }};
+}
+
+void WaitClock::pause(std::chrono::milliseconds d) const {
+  if (wait_readable) {
+    wait_readable(-1, d);
+  } else {
+    sleep(d);
+  }
 }
 
 std::uint64_t WaitClock::system_unix_ms() {

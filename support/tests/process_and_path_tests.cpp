@@ -9,13 +9,18 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <fstream>
+
+#include <fmt/format.h>
 
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
+#include "korvo/support/termination.hpp"
 #include "korvo/support/utf8.hpp"
+#include "korvo/support/wait_clock.hpp"
 
 namespace korvo {
 namespace {
@@ -134,11 +139,11 @@ TEST(ChildProcess, AnUnwaitedChildIsEndedWithItsOwner) {
   EXPECT_NE(::kill(pid, 0), 0);  // reaped, so the pid is gone
 }
 
-// With an interrupt flag watched, a wait still gives the child's own end; once the flag is
-// raised the child is ended and the wait fails as interrupted, with or without captured output.
-TEST(ChildProcess, AnInterruptFlagEndsTheWaitAndTheChild) {
-  std::atomic<bool> flag{false};
-  watch_termination_request(&flag);
+// With a termination request watched, a wait still gives the child's own end; once the request
+// is raised the child is ended and the wait fails as interrupted, with or without captured output.
+TEST(ChildProcess, ATerminationRequestEndsTheWaitAndTheChild) {
+  TerminationRequest untouched;
+  watch_termination_request(&untouched);
   auto ended = run_process({.argv = {"sh", "-c", "echo out; exit 3"}, .environment = {"PATH=/usr/bin:/bin"},
                             .stdout_mode = StdioMode::Capture});
   ASSERT_TRUE(ended);
@@ -146,10 +151,11 @@ TEST(ChildProcess, AnInterruptFlagEndsTheWaitAndTheChild) {
   EXPECT_EQ(WEXITSTATUS(ended->wait_status), 3);
 
   for (StdioMode out : {StdioMode::Inherit, StdioMode::Capture}) {
-    flag = false;
+    TerminationRequest request;
+    watch_termination_request(&request);
     std::thread raiser([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      flag = true;
+      request.raise();
     });
     auto started = std::chrono::steady_clock::now();
     auto waited = run_process({.argv = {"sleep", "60"}, .environment = {"PATH=/usr/bin:/bin"}, .stdout_mode = out});
@@ -159,6 +165,79 @@ TEST(ChildProcess, AnInterruptFlagEndsTheWaitAndTheChild) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   }
   watch_termination_request(nullptr);
+}
+
+// A caught SIGTERM ends each wait a signal must end wherever it lands: before the wait starts,
+// while a child starts, or once the wait blocks. Each case runs in a process of its own, since
+// the process's request is never lowered; a lost signal fails within the bound (far below the
+// waits' own minute) instead of hanging.
+TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
+  using Wait = std::function<bool()>;  // true when the wait ended because of the request
+  const SpawnRequest sleeper{.argv = {"sleep", "60"}, .environment = {"PATH=/usr/bin:/bin"}};
+  SpawnRequest captured = sleeper;
+  captured.stdout_mode = StdioMode::Capture;
+  const std::vector<std::pair<std::string, Wait>> waits = {
+      {"child wait", Wait([&] {
+         auto child = spawn_process(sleeper);
+         if (!child) return false;
+         auto done = child->wait();
+         return !done && done.error().kind == ErrorKind::Interrupted;
+       })},
+      {"captured child wait", Wait([&] {
+         auto done = run_process(captured);
+         return !done && done.error().kind == ErrorKind::Interrupted;
+       })},
+      {"clock pause", Wait([] {
+         WaitClock::system().pause(std::chrono::seconds(60));
+         return process_termination_request().raised();
+       })},
+  };
+  for (const auto& [name, wait] : waits) {
+    for (int delay_us : {0, 100, 1000, 10000, 50000}) {
+      SCOPED_TRACE(fmt::format("{} after {} us", name, delay_us));
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      pid_t waiter = ::fork();
+      ASSERT_GE(waiter, 0);
+      if (waiter == 0) {
+        ::close(ready[0]);
+        if (!catch_termination_signal(SIGTERM)) ::_exit(2);
+        watch_termination_request(&process_termination_request());
+        if (::write(ready[1], "r", 1) != 1) ::_exit(2);
+        ::_exit(wait() ? 0 : 1);
+      }
+      ::close(ready[1]);
+      char byte = 0;
+      ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+      ::close(ready[0]);
+      std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
+      ASSERT_EQ(::kill(waiter, SIGTERM), 0);
+      auto status = ChildProcess(waiter, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+      ASSERT_TRUE(status) << status.error().text;
+      EXPECT_EQ(wait_status_text(*status), "exit status: 0");
+    }
+  }
+}
+
+// A child past its time limit is killed and reaped; its wait, captured or not, fails as timed out.
+TEST(ChildProcess, ATimeLimitEndsTheWaitAndTheChild) {
+  const SpawnRequest sleeper{.argv = {"/bin/sleep", "60"}, .environment = {}, .time_limit = std::chrono::milliseconds(100)};
+  auto started = std::chrono::steady_clock::now();
+  auto child = spawn_process(sleeper);
+  ASSERT_TRUE(child);
+  pid_t pid = child->pid();
+  auto waited = child->wait();
+  ASSERT_FALSE(waited);
+  EXPECT_EQ(waited.error().kind, ErrorKind::TimedOut);
+  EXPECT_EQ(waited.error().text, "the child did not end within its time limit and was killed");
+  EXPECT_NE(::kill(pid, 0), 0);
+
+  SpawnRequest captured = sleeper;
+  captured.stdout_mode = StdioMode::Capture;
+  auto ran = run_process(captured);
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error().kind, ErrorKind::TimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST(Directories, MakeDirectoriesAndPrivateRuntimeDirChecks) {

@@ -3,12 +3,12 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include <fmt/format.h>
 
 #include "execute/answer.hpp"
 #include "korvo/protocol/text_form.hpp"
+#include "korvo/support/termination.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "stdout_writer.hpp"
 
@@ -16,11 +16,6 @@ namespace korvo::cli {
 namespace {
 
 namespace p = protocol;
-
-std::atomic<bool> termination_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
-
-extern "C" void raise_termination_flag(int) { termination_requested.store(true); }
 
 enum class SessionState { Alive, Pending, Gone };
 
@@ -61,15 +56,12 @@ Status stop_session(const SessionWait& wait) {
 }  // namespace
 
 Result<const std::atomic<bool>*> install_termination_signal_handlers() {
-  struct sigaction action {};
-  action.sa_handler = raise_termination_flag;
-  sigemptyset(&action.sa_mask);
   for (int sig : {SIGTERM, SIGINT}) {
-    if (::sigaction(sig, &action, nullptr) != 0) {
-      return fail(fmt::format("failed to install signal handler: {}", Error::errno_text(errno)));
+    if (auto caught = catch_termination_signal(sig); !caught) {
+      return fail(fmt::format("failed to install signal handler: {}", caught.error().text));
     }
   }
-  return &termination_requested;
+  return &process_termination_request().flag();
 }
 
 Status wait_for_app_session(const SessionWait& wait, const WaitClock& clock) {
@@ -95,7 +87,7 @@ Status wait_for_app_session(const SessionWait& wait, const WaitClock& clock) {
       return fail(fmt::format("launcher daemon stopped answering while waiting for display session {}: {}",
                               wait.display_session_id, last));
     }
-    clock.sleep(wait.poll_interval);
+    clock.pause(wait.poll_interval);  // a caught signal cuts it short
     if (terminating(wait)) return stop_session(wait);
   }
 }

@@ -1,7 +1,6 @@
 #include "performance/execute.hpp"
 
 #include <signal.h>
-#include <time.h>
 
 #include <fmt/format.h>
 
@@ -11,6 +10,8 @@
 #include "korvo/performance_model/statistics.hpp"
 #include "korvo/protocol/performance_values.hpp"
 #include "korvo/support/file.hpp"
+#include "korvo/support/termination.hpp"
+#include "korvo/support/wait_clock.hpp"
 #include "performance_format.hpp"
 #include "stdout_writer.hpp"
 
@@ -110,26 +111,12 @@ Status run(const cmd::Detail& command, const DaemonEndpoint& daemon) {
   return {};
 }
 
-// The interrupt handler of `live` only stores to this.
-std::atomic<bool> live_stop_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-extern "C" void request_live_stop(int) { live_stop_requested.store(true); }
-
-// One second, cut short by the interrupt: the handler is installed without SA_RESTART, so the
-// sleep returns with EINTR and the flag is seen at once.
-void pause_one_second() {
-  timespec left{1, 0};
-  while (!live_stop_requested.load() && ::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
-
 Status run(const cmd::Live& command, const DaemonEndpoint& daemon) {
-  struct sigaction action {};
-  action.sa_handler = request_live_stop;
-  ::sigemptyset(&action.sa_mask);
-  if (::sigaction(SIGINT, &action, nullptr) != 0) return std::unexpected(Error::from_errno(errno));
-  return run_performance_live(command, daemon, LiveLoop{&live_stop_requested, pause_one_second});
+  if (auto caught = catch_termination_signal(SIGINT); !caught) return std::unexpected(std::move(caught.error()));
+  // The second between polls ends at once when the interrupt lands, whenever it does.
+  return run_performance_live(command, daemon,
+                              LiveLoop{&process_termination_request().flag(),
+                                       [] { WaitClock::system().pause(std::chrono::seconds(1)); }});
 }
 
 }  // namespace

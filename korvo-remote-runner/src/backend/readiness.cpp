@@ -29,7 +29,7 @@ void SocketDirectoryWatch::add(std::string_view socket_path) {
 
 void SocketDirectoryWatch::wait(const WaitClock& clock, std::chrono::milliseconds interval) {
   if (!watching_ || !clock.wait_readable) {
-    clock.sleep(interval);
+    clock.pause(interval);
     return;
   }
   clock.wait_readable(fd_.get(), interval);

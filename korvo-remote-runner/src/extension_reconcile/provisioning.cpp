@@ -147,7 +147,7 @@ Status extension_reconcile_wait_ready(std::string_view admin_socket, const Requi
       return fail(ErrorKind::Interrupted,
                   fmt::format("termination requested while waiting for extension {} to become ready", required.id));
     }
-    clock.sleep(interval);
+    clock.pause(interval);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/sha256.hpp"
+#include "korvo/support/termination.hpp"
 #include "korvo/support/utf8.hpp"
 #include "process_registry/registry.hpp"
 #include "process_registry/stack_processes.hpp"
@@ -27,10 +28,6 @@
 
 namespace korvo::runner {
 namespace {
-
-std::atomic<bool> g_termination{false};
-
-void raise_termination(int) { g_termination.store(true); }
 
 bool has_arg(const std::vector<std::string>& args, std::string_view arg) {
   return std::find(args.begin(), args.end(), arg) != args.end();
@@ -40,18 +37,13 @@ bool has_arg(const std::vector<std::string>& args, std::string_view arg) {
 
 Result<const std::atomic<bool>*> runner_register_flatpak_signal_handlers(const ProcessEnv& env) {
   if (!env.flatpak_mode()) return nullptr;
-  struct sigaction action {};
-  action.sa_handler = raise_termination;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
   for (auto [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
-    if (::sigaction(signal, &action, nullptr) != 0) {
-      int err = errno;
-      return std::unexpected(Error::from_errno(err, fmt::format("register Flatpak {} handler", name)));
+    if (auto caught = catch_termination_signal(signal); !caught) {
+      return std::unexpected(caught.error().with_context(fmt::format("register Flatpak {} handler", name)));
     }
   }
-  watch_termination_request(&g_termination);
-  return &g_termination;
+  watch_termination_request(&process_termination_request());
+  return &process_termination_request().flag();
 }
 
 std::uint16_t flatpak_adb_port_start(std::string_view flatpak_id) {
@@ -184,7 +176,7 @@ Status runner_supervise_flatpak_session(const manifest::LaunchManifest& manifest
     bool live = std::any_of(records->begin(), records->end(),
                             [&](const ProcessRecord& r) { return process_record_is_live_within(r, manifest.remote_root); });
     if (!live) return {};
-    clock.sleep(kFlatpakSupervisePoll);
+    clock.pause(kFlatpakSupervisePoll);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <sys/types.h>
 
-#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +23,20 @@ struct SpawnRequest {
   StdioMode stdin_mode = StdioMode::Inherit;
   StdioMode stdout_mode = StdioMode::Inherit;
   StdioMode stderr_mode = StdioMode::Inherit;
+  // Counted from the start: a child still running then is killed, and its wait fails with kind
+  // TimedOut. None: the wait ends with the child.
+  std::optional<std::chrono::milliseconds> time_limit;
 };
+
+class TerminationRequest;
 
 // A started child. It is ended (SIGKILL) and reaped when the owner lets it go unwaited; a
 // process meant to outlive its starter is let go with release().
 class ChildProcess {
  public:
   ChildProcess() = default;
-  explicit ChildProcess(pid_t pid) : pid_(pid) {}
+  explicit ChildProcess(pid_t pid, std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt)
+      : pid_(pid), deadline_(deadline) {}
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;
   ChildProcess(const ChildProcess&) = delete;
@@ -38,12 +44,15 @@ class ChildProcess {
   ~ChildProcess();
 
   pid_t pid() const { return pid_; }
+  // When the request's time limit runs out, if it had one.
+  std::optional<std::chrono::steady_clock::time_point> deadline() const { return deadline_; }
   // Waits for the end and gives the raw wait status.
   Result<int> wait();
   pid_t release();
 
  private:
   pid_t pid_ = -1;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 struct CapturedOutput {
@@ -53,13 +62,14 @@ struct CapturedOutput {
   bool success() const;
 };
 
-// The process's termination request: a flag that signal handlers raise (the runner's Flatpak
-// mode turns SIGTERM, SIGINT and SIGHUP into one). Once it is raised every wait for a child ends:
+// The termination request the child waits watch (the runner's Flatpak mode watches the process's
+// own, which SIGTERM, SIGINT and SIGHUP raise). Once it is raised every wait for a child ends:
 // the child is sent SIGTERM (SIGKILL when it has not gone within a second), reaped, and the wait
 // fails with kind Interrupted, so that a stop request never leaves the process stuck behind a
-// child that does not end. Other long waits look at termination_requested(). None (the
-// default): nothing is watched and a wait ends only with the child.
-void watch_termination_request(const std::atomic<bool>* flag);
+// child that does not end. A wait polls the request's descriptor beside the child's pidfd, so a
+// request ends it whenever it lands. Other long waits look at termination_requested(). None
+// (the default): nothing is watched and a wait ends only with the child.
+void watch_termination_request(const TerminationRequest* request);
 bool termination_requested();
 
 // Starts the program; the error is the system's description alone. Capture is not offered

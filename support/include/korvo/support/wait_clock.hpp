@@ -13,9 +13,12 @@ struct WaitClock {
   std::function<void(std::chrono::milliseconds)> sleep;
   // Wall-clock milliseconds since the Unix epoch.
   std::function<std::uint64_t()> unix_ms = system_unix_ms;
-  // Waits at most the time for the descriptor to turn readable; a clock without it (a test's)
-  // makes the waiter sleep the time instead.
+  // Waits at most the time for the descriptor (none: -1) to turn readable; the system clock's
+  // also ends once the process's termination request is raised (a caught signal), at whatever
+  // moment it lands. A clock without it (a test's) makes the waiter sleep the time instead.
   std::function<void(int fd, std::chrono::milliseconds)> wait_readable;
+  // Sleeps the time, cut short by the termination request where wait_readable is.
+  void pause(std::chrono::milliseconds d) const;
   static WaitClock system();
   static std::uint64_t system_unix_ms();
 };

@@ -1,0 +1,87 @@
+#include "korvo/support/termination.hpp"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+namespace korvo {
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is raised from a signal handler");
+
+std::atomic<TerminationRequest*> g_caught{nullptr};
+
+// Without a descriptor (none could be made) a wait looks at the flag this often instead.
+constexpr std::chrono::milliseconds kFlagOnlySlice{100};
+
+extern "C" void raise_process_termination(int) {
+  int saved = errno;
+  if (TerminationRequest* request = g_caught.load()) request->raise();
+  errno = saved;
+}
+
+}  // namespace
+
+TerminationRequest::TerminationRequest() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+void TerminationRequest::raise() noexcept {
+  flag_.store(true);
+  if (!fd_) return;
+  // Never read back: the counter stays above zero, so the descriptor stays readable.
+  const std::uint64_t one = 1;
+  if (::write(fd_.get(), &one, sizeof one) < 0) {
+  }
+}
+
+TerminationRequest& process_termination_request() {
+  static TerminationRequest request;
+  return request;
+}
+
+const TerminationRequest* caught_termination_request() { return g_caught.load(); }
+
+Status catch_termination_signal(int signal) {
+  g_caught.store(&process_termination_request());  // made here, never inside the handler
+  struct sigaction action {};
+  action.sa_handler = raise_process_termination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  if (::sigaction(signal, &action, nullptr) != 0) return std::unexpected(Error::from_errno(errno));
+  return {};
+}
+
+WaitWake wait_readable_or_terminated(std::span<const int> fds, const TerminationRequest* request,
+                                     std::optional<std::chrono::milliseconds> timeout) {
+  std::vector<pollfd> polled;
+  polled.reserve(fds.size() + 1);
+  for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+  const bool request_fd = request != nullptr && request->fd() >= 0;
+  if (request_fd) polled.push_back({request->fd(), POLLIN, 0});
+  const bool flag_only = request != nullptr && !request_fd;
+
+  using Clock = std::chrono::steady_clock;
+  const std::optional<Clock::time_point> deadline =
+      timeout ? std::optional(Clock::now() + *timeout) : std::nullopt;
+  while (true) {
+    if (request != nullptr && request->raised()) return WaitWake::Terminated;
+    int slice = -1;
+    if (deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      if (left.count() <= 0) return WaitWake::TimedOut;
+      slice = static_cast<int>(std::min<std::int64_t>(left.count(), INT32_MAX));
+    }
+    if (flag_only && (slice < 0 || slice > kFlagOnlySlice.count())) slice = static_cast<int>(kFlagOnlySlice.count());
+    int n = ::poll(polled.data(), polled.size(), slice);
+    if (n < 0 && errno != EINTR) return WaitWake::Ready;  // let the caller's own call see the fault
+    if (n <= 0) continue;                                 // interrupted, or a slice ended: look again
+    if (request_fd && polled.back().revents != 0) return WaitWake::Terminated;
+    return WaitWake::Ready;
+  }
+}
+
+}  // namespace korvo
