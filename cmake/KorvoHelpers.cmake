@@ -31,11 +31,13 @@ if(NOT KORVO_SHARED_DIR)
   set(KORVO_SHARED_DIR "${KORVO_SHARED_DIR}" CACHE PATH "Folder holding testdata/ (public test corpora)")
 endif()
 
-# korvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [RESOURCE_LOCK <resource>])
+# korvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [RESOURCE_LOCK <resource>] [TIMEOUT <s>])
 # A GoogleTest program whose cases CTest lists one by one. Cases of programs that name the same
-# resource (a shared display, say) never run at once.
+# resource (a shared display, say) never run at once. Each case has its own time-out, far above
+# what a healthy case needs on a loaded machine (60 s unless TIMEOUT says otherwise), so a hang
+# fails within a minute under the case's name instead of at the CI limit.
 function(korvo_add_test name)
-  cmake_parse_arguments(T "" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT KORVO_BUILD_TESTS)
     return()
   endif()
@@ -46,7 +48,10 @@ function(korvo_add_test name)
     KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}"
     KORVO_SHARED_DIR="${KORVO_SHARED_DIR}")
-  set(props TIMEOUT 300)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  set(props TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()

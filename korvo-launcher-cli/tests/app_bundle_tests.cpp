@@ -91,7 +91,8 @@ session_dir = "{0}/sessions/s"
                             "KORVO_FAKE_CALLS=" + calls, "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1"},
             .stdin_mode = StdioMode::Null,
             .stdout_mode = StdioMode::Capture,
-            .stderr_mode = StdioMode::Capture};
+            .stderr_mode = StdioMode::Capture,
+            .time_limit = testing::child_bound};
   }
   testing::Run run(std::vector<std::string> args) const {
     auto done = run_process(korvo(std::move(args)));

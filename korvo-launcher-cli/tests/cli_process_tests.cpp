@@ -22,6 +22,7 @@ using korvo::testing::DaemonSocket;
 using korvo::testing::TempDir;
 using korvo::testing::TestDaemon;
 using testing::korvo_bin;
+using testing::bounded_wait;
 using testing::run;
 namespace reply = korvo::testing::reply;
 
@@ -94,10 +95,9 @@ TEST_F(KorvoAgainstDaemon, ClosedOutputPipeEndsQuietly) {
     ::_exit(127);
   }
   ::close(pipe_fds[1]);
-  int st = 0;
-  ::waitpid(child, &st, 0);
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 0);
+  auto st = bounded_wait(child);
+  ASSERT_TRUE(st) << st.error().text;
+  EXPECT_EQ(wait_status_text(*st), "exit status: 0");
 
   auto head = run({"/bin/bash", "-c", "set -o pipefail; \"$0\" status | head -c1", korvo_bin},
                   {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime});

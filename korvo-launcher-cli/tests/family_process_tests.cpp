@@ -23,6 +23,7 @@ namespace p = protocol;
 namespace fs = korvo::testing::fs;
 using korvo::testing::TempDir;
 using testing::korvo_bin;
+using testing::bounded_wait;
 using testing::run;
 
 struct Personalities : ::testing::Test {
@@ -226,11 +227,10 @@ TEST(PerformanceLiveProcess, AnInterruptEndsItWithStatusZero) {
   // Discovery, then the first poll: by then the interrupt handler is in place.
   ASSERT_TRUE((*daemon)->wait_for_requests(2));
   ::kill(korvo.pid, SIGINT);
+  auto status = bounded_wait(korvo.pid);  // its one line fits the pipe, so it is read afterwards
+  ASSERT_TRUE(status) << status.error().text;
+  EXPECT_EQ(wait_status_text(*status), "exit status: 0");
   std::string out = read_all(korvo.out.get());
-  int status = 0;
-  ASSERT_EQ(::waitpid(korvo.pid, &status, 0), korvo.pid);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(out, "fps=60.0 p95_ms=17.00 cpu=N/A rss_mib=N/A gpu=N/A power_w=N/A temp_c=N/A\n");
   EXPECT_EQ((*daemon)->requests().size(), 2u);
 }

@@ -356,7 +356,8 @@ TEST(FlatpakCleanup, TheProgramReportsTheCount) {
   write_text(dir / "share/applications/org.example.App.a.desktop", "X-Korvo-Flatpak-ID=org.example.App\n");
   auto ran = run_process({.argv = {kRunner, "flatpak-cleanup", "--flatpak-id", kId, "--host-data-home", dir / "share"},
                           .environment = {"PATH=/usr/bin:/bin"},
-                          .stderr_mode = StdioMode::Capture});
+                          .stderr_mode = StdioMode::Capture,
+                          .time_limit = kChildBound});
   ASSERT_TRUE(ran);
   EXPECT_TRUE(ran->success());
   EXPECT_EQ(ran->err, "korvo-remote-runner: removed 1 generated Flatpak launchers\n");
@@ -554,7 +555,8 @@ TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
                              .environment = {"PATH=/usr/bin:/bin"},
                              .stdin_mode = StdioMode::Null,
                              .stdout_mode = StdioMode::Capture,
-                             .stderr_mode = StdioMode::Capture});
+                             .stderr_mode = StdioMode::Capture,
+                             .time_limit = kChildBound});
   if (!usable || !usable->success()) {
     GTEST_SKIP() << "bwrap cannot create namespaces here: " << (usable ? usable->err : usable.error().text);
   }
@@ -574,7 +576,8 @@ TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
                                           "FLATPAK_ID=" + kId, "XDG_RUNTIME_DIR=/run/user/1000"},
                           .stdin_mode = StdioMode::Null,
                           .stdout_mode = StdioMode::Capture,
-                          .stderr_mode = StdioMode::Capture});
+                          .stderr_mode = StdioMode::Capture,
+                          .time_limit = kChildBound});
   ASSERT_TRUE(ran) << ran.error().text;
   EXPECT_TRUE(ran->success()) << ran->err;
   EXPECT_EQ(box.host_calls(), (std::vector<Argv>{plus(box.engine_prefix(), {"--stop"})}));
@@ -600,7 +603,8 @@ struct FlatpakRunner {
     for (const auto& [k, v] : vars) environment.push_back(k + "=" + v);
     Argv argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\"", kRunner, "--manifest", b.manifest};
     argv.insert(argv.end(), args.begin(), args.end());
-    auto started = spawn_process({.argv = std::move(argv), .environment = environment, .stdin_mode = StdioMode::Null});
+    auto started = spawn_process(
+        {.argv = std::move(argv), .environment = environment, .stdin_mode = StdioMode::Null, .time_limit = kChildBound});
     if (!started) throw std::runtime_error(started.error().text);
     child = std::move(*started);
   }

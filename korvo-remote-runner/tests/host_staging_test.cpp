@@ -19,7 +19,8 @@ std::string validate(const std::string& path) {
   auto out = run_process({.argv = {"desktop-file-validate", path},
                           .environment = {"PATH=/usr/bin:/bin"},
                           .stdout_mode = StdioMode::Capture,
-                          .stderr_mode = StdioMode::Capture});
+                          .stderr_mode = StdioMode::Capture,
+                          .time_limit = kChildBound});
   if (!out) return out.error().text;
   return out->success() ? "" : out->out + out->err;
 }

@@ -155,7 +155,7 @@ ChildProcess holder(std::vector<std::string> args, bool ignore_term = false, std
                                  : "import time\ntime.sleep(60)";
   args.insert(args.begin(), {"python3", "-c", code});
   env.push_back("PATH=/usr/bin:/bin");
-  auto child = spawn_process({.argv = std::move(args), .environment = std::move(env)});
+  auto child = spawn_process({.argv = std::move(args), .environment = std::move(env), .time_limit = kChildBound});
   if (!child) throw std::runtime_error(child.error().text);
   return std::move(*child);
 }

@@ -170,9 +170,9 @@ TEST(ProcessRegistry, TwoRunnersRecordingAtOnceLoseNothing) {
     writers.push_back(writer);
   }
   for (pid_t writer : writers) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    auto status = ChildProcess(writer, std::chrono::steady_clock::now() + kChildBound).wait();
+    ASSERT_TRUE(status) << status.error().text;
+    EXPECT_EQ(wait_status_text(*status), "exit status: 0");
   }
   auto records = read_process_registry(b.registry);
   ASSERT_TRUE(records) << records.error().text;

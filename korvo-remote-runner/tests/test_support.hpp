@@ -69,16 +69,22 @@ inline std::string stage_program(const fs::path& root, std::string_view system_p
   return target.string();
 }
 
+// How long a test waits for a child (the built runner, a program a test started) before it is
+// killed and the wait fails: far above what a loaded machine needs, far below CTest's limit, so
+// a hang fails in seconds with the test's name.
+inline constexpr std::chrono::seconds kChildBound{30};
+
 inline ChildProcess start(std::vector<std::string> argv) {
-  auto child = spawn_process({.argv = std::move(argv), .environment = {"PATH=/usr/bin:/bin"}});
+  auto child = spawn_process({.argv = std::move(argv), .environment = {"PATH=/usr/bin:/bin"}, .time_limit = kChildBound});
   if (!child) throw std::runtime_error(child.error().text);
   return std::move(*child);
 }
 
-// Polls until the condition holds or five seconds have passed; for processes and files that
-// appear on their own schedule, not for testing time-outs.
+// Polls until the condition holds or twenty seconds have passed (a loaded machine's start-ups
+// included); for processes and files that appear on their own schedule, not for testing
+// time-outs.
 inline bool eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -221,7 +227,8 @@ session_dir = "{0}/sessions/s"
                         .environment = std::move(env),
                         .stdin_mode = StdioMode::Null,
                         .stdout_mode = StdioMode::Capture,
-                        .stderr_mode = StdioMode::Capture});
+                        .stderr_mode = StdioMode::Capture,
+                        .time_limit = kChildBound});
   }
 };
 
