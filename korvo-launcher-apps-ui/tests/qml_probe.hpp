@@ -72,10 +72,8 @@ inline void spin_for(std::chrono::milliseconds span) {
   spin_until([] { return false; }, span);
 }
 
-// One turn of the event loop and the change trackers' processing after it.
-inline void one_turn() {
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-}
+// One turn of the event loop: the change trackers marked so far are processed in it, and no timer
+// started there is due yet.
+inline void one_turn() { QCoreApplication::processEvents(); }
 
 }  // namespace korvo::launcher::testing
