@@ -2,8 +2,6 @@
 // demo inventory, beside a minimal Qt Quick program with one empty window, both under Xvfb.
 // The target: the launcher within 1.5 times the floor.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,12 +14,13 @@
 
 #include "child.hpp"
 #include "korvo/testing/scratch.hpp"
+#include "private_display.hpp"
 #include "time_ratio.hpp"
 
 namespace {
 
 using korvo::launcher::testing::Child;
-using Env = std::map<std::string, std::optional<std::string>>;
+using korvo::launcher::testing::Env;
 
 // The display the test command exports, or an Xvfb of the benchmark's own.
 class Display {
@@ -31,16 +30,14 @@ class Display {
       name_ = shared;
       return;
     }
-    name_ = ":" + std::to_string(900 + getpid() % 90);
-    xvfb_.emplace("/usr/bin/Xvfb", std::vector<std::string>{name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                  Env{});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    own_.emplace();
+    name_ = own_->name();
   }
   const std::string& name() const { return name_; }
 
  private:
   std::string name_;
-  std::optional<Child> xvfb_;
+  std::optional<korvo::launcher::testing::PrivateDisplay> own_;
 };
 
 Display& display() {

@@ -22,33 +22,15 @@
 #include "child.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
+#include "private_display.hpp"
 #include "x11.hpp"
 
 namespace korvo::launcher::testing {
 
-using Env = std::map<std::string, std::optional<std::string>>;
-
-inline constexpr std::chrono::milliseconds default_bound = std::chrono::seconds(10);
 
 // The launcher's environment without any display, desktop or crash-report endpoint of the
 // test's own, asking for the first-frame line.
 Env launcher_base_env();
-
-// An Xvfb of the case's own, 1280 × 800 × 24, on the display number it picks (-displayfd), with
-// one connection held so the server never resets between clients.
-class PrivateDisplay {
- public:
-  PrivateDisplay();
-  ~PrivateDisplay();
-  bool started() const { return x11_ != nullptr && x11_->connected(); }
-  const std::string& name() const { return name_; }
-  X11& x11() { return *x11_; }
-
- private:
-  std::optional<Child> server_;
-  std::string name_;
-  std::unique_ptr<X11> x11_;
-};
 
 class LauncherSession {
  public:
