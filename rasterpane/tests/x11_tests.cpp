@@ -3,31 +3,35 @@
 // GetImage.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
-#include <random>
 #include <thread>
 
-#include "korvo/support/child_process.hpp"
+#include "korvo/testing/private_xvfb.hpp"
 #include "rasterpane/rasterpane.hpp"
 
 namespace rasterpane {
 namespace {
 
-using namespace std::chrono_literals;
-
 std::optional<std::string> shared_display() {
   const char* value = std::getenv("KORVO_TEST_X11_DISPLAY");
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
+}
+
+// An X server whose last client has just left resets, and refuses connections for a moment.
+xcb_connection_t* connect_retrying(const std::string& display) {
+  for (int attempt = 0;; ++attempt) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (!xcb_connection_has_error(c) || attempt == 100) return c;
+    xcb_disconnect(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 // Standard error of this process while the object lives, kept for the test to read.
@@ -105,7 +109,7 @@ class X11Present : public ::testing::Test {
   void SetUp() override {
     const auto display = shared_display();
     if (!display) GTEST_SKIP() << "KORVO_TEST_X11_DISPLAY is not set (tests/run-all starts Xvfb)";
-    c_ = xcb_connect(display->c_str(), nullptr);
+    c_ = connect_retrying(*display);
     ASSERT_FALSE(xcb_connection_has_error(c_));
     window_.emplace(c_);
     auto context = create_context(XcbDisplayHandle{c_, 0});
@@ -189,60 +193,12 @@ TEST_F(X11Present, SegmentsGrowToPowersOfTwoAndAreKeptWhenTheWindowShrinks) {
   EXPECT_EQ(refused.error().text(), "Surface size 65536x100 out of range for backend.");
 }
 
-// An X server of the test's own, started without MIT-SHM.
-class PrivateXvfb {
- public:
-  PrivateXvfb() {
-    std::mt19937 random{std::random_device{}()};
-    for (int attempt = 0; attempt < 10 && !c_; ++attempt) {
-      const int n = 900 + int(random() % 4000);
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      struct stat st {};
-      if (stat(socket.c_str(), &st) == 0 || stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0) continue;
-      korvo::SpawnRequest request;
-      request.argv = {"Xvfb", ":" + std::to_string(n), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                      "-extension", "MIT-SHM"};
-      request.environment = korvo::current_environment();
-      request.stdin_mode = request.stdout_mode = request.stderr_mode = korvo::StdioMode::Null;
-      auto started = korvo::spawn_process(request);
-      if (!started) return;
-      process_ = std::move(*started);
-      for (int i = 0; i < 500; ++i) {
-        if (stat(socket.c_str(), &st) == 0) {
-          xcb_connection_t* c = xcb_connect((":" + std::to_string(n)).c_str(), nullptr);
-          if (!xcb_connection_has_error(c)) {
-            c_ = c;
-            break;
-          }
-          xcb_disconnect(c);
-        }
-        std::this_thread::sleep_for(10ms);
-      }
-      if (!c_) {
-        ::kill(process_.pid(), SIGTERM);
-        (void)process_.wait();
-      }
-    }
-  }
-  ~PrivateXvfb() {
-    if (c_) xcb_disconnect(*c_);
-    if (process_.pid() > 0) {
-      ::kill(process_.pid(), SIGTERM);
-      (void)process_.wait();
-    }
-  }
-  std::optional<xcb_connection_t*> connection() const { return c_; }
-
- private:
-  korvo::ChildProcess process_;
-  std::optional<xcb_connection_t*> c_;
-};
-
 TEST(X11WithoutSharedMemory, WarnsOnceAndSendsWholeImages) {
-  PrivateXvfb server;
-  if (!server.connection()) GTEST_SKIP() << "Xvfb cannot be started";
-  xcb_connection_t* c = *server.connection();
-  Window window(c);
+  korvo::testing::PrivateXvfb server({"-extension", "MIT-SHM"});
+  ASSERT_FALSE(server.display().empty()) << "Xvfb cannot be started";
+  xcb_connection_t* c = connect_retrying(server.display());
+  ASSERT_FALSE(xcb_connection_has_error(c));
+  std::optional<Window> window(std::in_place, c);
   std::optional<Result<Context>> context;
   std::string warnings;
   {
@@ -252,16 +208,21 @@ TEST(X11WithoutSharedMemory, WarnsOnceAndSendsWholeImages) {
   }
   ASSERT_TRUE(*context) << (*context).error().text();
   EXPECT_EQ(warnings, "korvo: WARNING: rasterpane::backends::x11: SHM extension is not available. Performance may be poor.\n");
-  auto surface = create_surface(**context, XcbWindowHandle{window.id(), std::nullopt});
-  ASSERT_TRUE(surface) << surface.error().text();
-  ASSERT_TRUE(surface->resize(64, 48));
-  // The damage list does not matter: the whole image goes every frame.
-  const DamageRect corner{0, 0, 1, 1};
-  present(*surface, 0x804020, {&corner, 1});
-  EXPECT_EQ(window.pixel(63, 47), 0x804020u);
-  auto buffer = surface->buffer_mut();
-  EXPECT_EQ(buffer->age(), 1);
-  EXPECT_EQ(buffer->pixels()[0], 0x804020u);
+  {
+    auto surface = create_surface(**context, XcbWindowHandle{window->id(), std::nullopt});
+    ASSERT_TRUE(surface) << surface.error().text();
+    ASSERT_TRUE(surface->resize(64, 48));
+    // The damage list does not matter: the whole image goes every frame.
+    const DamageRect corner{0, 0, 1, 1};
+    present(*surface, 0x804020, {&corner, 1});
+    EXPECT_EQ(window->pixel(63, 47), 0x804020u);
+    auto buffer = surface->buffer_mut();
+    EXPECT_EQ(buffer->age(), 1);
+    EXPECT_EQ(buffer->pixels()[0], 0x804020u);
+  }
+  context.reset();
+  window.reset();
+  xcb_disconnect(c);
 }
 
 }  // namespace

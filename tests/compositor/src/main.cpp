@@ -43,6 +43,7 @@ struct Options {
   int output_width = 1280;
   int output_height = 800;
   int output_scale = 1;
+  pid_t with_parent = 0;
 };
 
 struct Compositor;
@@ -1000,6 +1001,7 @@ std::optional<Options> parse(int argc, char** argv) {
     else if (arg == "--no-activation") options.activation = false;
     else if (arg == "--socket" && has_value) options.socket = argv[++i];
     else if (arg == "--control" && has_value) options.control = argv[++i];
+    else if (arg == "--with-parent" && has_value) options.with_parent = std::atoi(argv[++i]);
     else if (arg == "--compositor-version" && has_value) options.compositor_version = std::atoi(argv[++i]);
     else if (arg == "--output" && has_value) {
       if (std::sscanf(argv[++i], "%dx%d@%d", &options.output_width, &options.output_height, &options.output_scale) < 2)
@@ -1026,17 +1028,19 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: korvo-test-compositor --control PATH [--socket NAME] [--compositor-version N] "
-                 "[--output WxH@SCALE] [--no-data-device] [--no-activation]\n");
+                 "[--output WxH@SCALE] [--no-data-device] [--no-activation] [--with-parent PID]\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  // A test that dies takes its compositor with it (SIGTERM ends the loop below).
-  sigset_t terminate;
-  sigemptyset(&terminate);
-  sigaddset(&terminate, SIGTERM);
-  sigprocmask(SIG_BLOCK, &terminate, nullptr);
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  if (getppid() == 1) return 1;
+  if (options->with_parent) {
+    // A test that dies takes its compositor with it (SIGTERM ends the loop below).
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    sigprocmask(SIG_BLOCK, &terminate, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != options->with_parent) return 1;
+  }
   Compositor comp;
   comp.options = *options;
   auto keymap = us_keymap();

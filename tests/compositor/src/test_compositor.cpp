@@ -41,7 +41,7 @@ Result<std::unique_ptr<TestCompositor>> TestCompositor::start(const std::string&
   SpawnRequest request;
   request.argv = {KORVO_TEST_COMPOSITOR_BIN, "--control", control,
                   "--compositor-version", std::to_string(options.compositor_version),
-                  "--output", options.output};
+                  "--output", options.output, "--with-parent", std::to_string(::getpid())};
   if (!options.data_device) request.argv.push_back("--no-data-device");
   if (!options.activation) request.argv.push_back("--no-activation");
   request.environment = current_environment();
