@@ -1,7 +1,7 @@
 #pragma once
 
 // The main of a benchmark whose target is a ratio of two wall times: the usual table, then one
-// line "<label>: <subject / floor>x (target <target>x)".
+// line "<label>: <subject / floor>x (target <target>x)" for each pair.
 
 #include <benchmark/benchmark.h>
 
@@ -12,36 +12,46 @@
 
 namespace korvo::bench {
 
+// The names are the full run names ("name/iterations:15/...").
+struct TimeRatio {
+  std::string floor, subject, label;
+  double target;
+};
+
 class TimeRatioReporter : public benchmark::ConsoleReporter {
  public:
-  TimeRatioReporter(std::string floor, std::string subject, std::string label, double target)
-      : floor_(std::move(floor)), subject_(std::move(subject)), label_(std::move(label)), target_(target) {}
+  explicit TimeRatioReporter(std::vector<TimeRatio> ratios) : ratios_(std::move(ratios)) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto floor = times_.find(floor_);
-    const auto subject = times_.find(subject_);
-    if (floor != times_.end() && subject != times_.end() && floor->second > 0)
-      std::printf("%s: %.2fx (target %.1fx)\n", label_.c_str(), subject->second / floor->second, target_);
+    for (const TimeRatio& ratio : ratios_) {
+      const auto floor = times_.find(ratio.floor);
+      const auto subject = times_.find(ratio.subject);
+      if (floor != times_.end() && subject != times_.end() && floor->second > 0)
+        std::printf("%s: %.2fx (target %gx)\n", ratio.label.c_str(), subject->second / floor->second, ratio.target);
+    }
   }
 
  private:
-  std::string floor_, subject_, label_;
-  double target_;
+  std::vector<TimeRatio> ratios_;
   std::map<std::string, double> times_;
 };
 
-// Runs the registered benchmarks; the names are the full run names ("name/iterations:15/...").
-inline int run_time_ratio_benchmarks(int argc, char** argv, std::string floor, std::string subject,
-                                     std::string label, double target) {
+inline int run_time_ratio_benchmarks(int argc, char** argv, std::vector<TimeRatio> ratios) {
   benchmark::Initialize(&argc, argv);
-  TimeRatioReporter reporter(std::move(floor), std::move(subject), std::move(label), target);
+  TimeRatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+inline int run_time_ratio_benchmarks(int argc, char** argv, std::string floor, std::string subject,
+                                     std::string label, double target) {
+  return run_time_ratio_benchmarks(argc, argv,
+                                   {{std::move(floor), std::move(subject), std::move(label), target}});
 }
 
 }  // namespace korvo::bench

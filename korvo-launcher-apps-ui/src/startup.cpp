@@ -13,9 +13,11 @@
 #include "admin_client.hpp"
 #include "app_workers.hpp"
 #include "gamescope.hpp"
+#include "launcher_quick_window.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/transport/runtime_dir.hpp"
+#include "native_window.hpp"
 #include "options.hpp"
 #include "shell_events.hpp"
 #include "store_extension_pages.hpp"
@@ -65,6 +67,8 @@ void periodic_refresh(const SharedState& state, const WeakWindow& weak) {
 Status run_launcher_ui(bool show_copy_bundle_path) {
   auto renderer = choose_renderer();
   if (!renderer) return std::unexpected(renderer.error());
+  const std::string platform = native_platform_name();
+  use_software_presenter(*renderer == "software" && (platform.starts_with("wayland") || platform == "xcb"));
   if (auto id = set_application_id(); !id) return id;
   // The launcher never starts the daemon: one that does not answer ends it before any window.
   auto paths = transport::resolve_launcher_paths();

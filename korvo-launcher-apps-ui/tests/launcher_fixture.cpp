@@ -40,7 +40,9 @@ Env launcher_base_env() {
           {"KORVO_LAUNCHER_REPORT_FIRST_FRAME", "1"}};
 }
 
-LauncherSession::LauncherSession(korvo::testing::DaemonInventory inventory) {
+LauncherSession::LauncherSession(korvo::testing::DaemonInventory inventory,
+                                 const std::vector<std::string>& server_arguments)
+    : display_(server_arguments) {
   auto started = korvo::testing::TestDaemon::start(scratch_ / "run", std::move(inventory));
   if (!started) throw std::runtime_error("the tests' daemon does not start: " + started.error().text);
   daemon_ = std::move(*started);

@@ -34,7 +34,9 @@ Env launcher_base_env();
 
 class LauncherSession {
  public:
-  explicit LauncherSession(korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory());
+  // The server arguments go to the case's Xvfb ("-extension", "MIT-SHM" for one without it).
+  explicit LauncherSession(korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory(),
+                           const std::vector<std::string>& server_arguments = {});
   ~LauncherSession();
 
   // Starts the launcher on the display against the daemon and waits for its first frame; false

@@ -81,6 +81,19 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
   }
 }
 
+// The software renderer's frames go through the launcher's presenter: on an X server without
+// MIT-SHM they are whole images over the connection, after one warning.
+TEST(LauncherProcess, SoftwareFramesReachAnXServerWithoutSharedMemory) {
+  LauncherSession session(korvo::testing::demo_inventory(), {"-extension", "MIT-SHM"});
+  ASSERT_TRUE(session.launch({}, {{"QT_XCB_GL_INTEGRATION", "none"}})) << session.output();
+  EXPECT_NE(session.output().find("korvo-launcher-apps-ui: WARNING: rasterpane::backends::x11: SHM extension is not "
+                                  "available. Performance may be poor.\n"),
+            std::string::npos)
+      << session.output();
+  for (const auto& [x, y] : {std::pair{5, 5}, std::pair{640, 400}})
+    EXPECT_TRUE(session.wait_for_pixel(x, y, window_background)) << x << "," << y;
+}
+
 // No daemon answers on the bootstrap socket: the system's words, exit 1, no window.
 TEST(LauncherProcess, EndsWhenNoDaemonAnswers) {
   testing::PrivateDisplay display;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "korvo/testing/test_compositor.hpp"
 #include "launcher_fixture.hpp"
 
 namespace korvo::launcher {
@@ -33,6 +34,35 @@ TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
   ASSERT_TRUE((*daemon)->wait_for_subscribers(1));
   (*daemon)->push(p::notification::RaiseLauncherWithToken{"token-1"});
   EXPECT_TRUE(child.wait_for_line("launcher raise skipped: no Wayland activator")) << child.output();
+}
+
+// Without EGL the launcher draws in software and presents through its shared-memory pool: the
+// tests' compositor reads back the window's colours, and the pool's first statistics line is all
+// zeros.
+TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
+  korvo::testing::TempDir scratch;
+  auto compositor = korvo::testing::TestCompositor::start(scratch.str());
+  ASSERT_TRUE(compositor) << compositor.error().text;
+  auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
+  ASSERT_TRUE(daemon);
+  testing::Env env = testing::launcher_base_env();
+  env["KORVO_LAUNCHER_RUNTIME_DIR"] = (*daemon)->runtime_dir();
+  env["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
+  env["XDG_RUNTIME_DIR"] = scratch.str();
+  env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
+  env["KORVO_RASTERPANE_TRACE"] = "";
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  EXPECT_NE(child.output().find("korvo-launcher-apps-ui: selected Qt software renderer\n"), std::string::npos);
+  EXPECT_NE(child.output().find("rasterpane-korvo: calls=1 fresh=0 reuse_newest=0 reuse_other=0 restored=0 retired=0\n"),
+            std::string::npos)
+      << child.output();
+  auto toplevel = (*compositor)->wait_for_toplevel();
+  ASSERT_TRUE(toplevel);
+  EXPECT_EQ((*toplevel)["app_id"], "io.ostrane.korvo.launcher");
+  const int width = std::stoi((*toplevel)["width"]), height = std::stoi((*toplevel)["height"]);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{width / 2, height / 2}, std::pair{width - 1, height - 1}})
+    EXPECT_EQ((*compositor)->pixel(x, y), 0x14161Bu) << x << "," << y;
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "child.hpp"
+#include "korvo/testing/private_xvfb.hpp"
 #include "x11.hpp"
 
 namespace korvo::launcher::testing {
@@ -15,20 +17,19 @@ using Env = std::map<std::string, std::optional<std::string>>;
 
 inline constexpr std::chrono::milliseconds default_bound = std::chrono::seconds(10);
 
-// An Xvfb of the caller's own, 1280 × 800 × 24, on the display number it picks (-displayfd), with
-// one connection held so the server never resets between clients. Ended, not killed, so it takes
-// its socket and lock file along.
+// An Xvfb of the caller's own (korvo::testing::PrivateXvfb: 1280 × 800 × 24, on the display number
+// it picks, with the extra server arguments), with one connection held so the server never resets
+// between clients.
 class PrivateDisplay {
  public:
-  PrivateDisplay();
+  explicit PrivateDisplay(const std::vector<std::string>& server_arguments = {});
   ~PrivateDisplay();
   bool started() const { return x11_ != nullptr && x11_->connected(); }
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return server_.display(); }
   X11& x11() { return *x11_; }
 
  private:
-  std::optional<Child> server_;
-  std::string name_;
+  korvo::testing::PrivateXvfb server_;
   std::unique_ptr<X11> x11_;
 };
 

@@ -4,8 +4,9 @@ import Korvo.Launcher
 
 // The root window. It starts hidden; the start-up code shows it through LauncherWindow. Beside
 // the root focus scope it holds what the root itself keeps running: the conditions of its three
-// timers and its change trackers.
-Window {
+// timers and its change trackers. LauncherQuickWindow is a QQuickWindow that the software renderer
+// shows through the launcher's own presenter.
+LauncherQuickWindow {
     id: root
     title: "Korvo Launcher"
     color: Theme.window_background

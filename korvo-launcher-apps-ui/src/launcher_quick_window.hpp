@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QQuickWindow>
+#include <QRect>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "rasterpane/rasterpane.hpp"
+
+class QQuickRenderControl;
+
+namespace korvo::launcher {
+
+// Whether windows made from now on show their frames through the software-buffer presenter:
+// decided once, when the software renderer is chosen on Wayland or X11, before the root window
+// exists. On Wayland Qt's own decorations are then turned off: they are drawn only into Qt's own
+// buffers (a compositor's server-side decorations stay).
+void use_software_presenter(bool enabled);
+bool software_presenter_in_use();
+
+// Renders the window's scene with the software renderer into `pixels` (width × height words
+// 0x00RRGGBB, rows without gaps), which the renderer takes to hold its previous frame: it
+// repaints only what changed. The bounding box of what it repainted, in pixels.
+QRect render_scene_into(QQuickRenderControl& control, QQuickWindow& window, std::span<std::uint32_t> pixels,
+                        QSize size, qreal device_pixel_ratio);
+
+// The root window's Qt Quick window (QML type LauncherQuickWindow). Under the software presenter
+// it renders through a QQuickRenderControl into the presenter's buffers and presents them on its
+// own native window, so its input, states, drags and activation stay Qt's; otherwise it is a
+// plain QQuickWindow.
+class LauncherQuickWindow : public QQuickWindow {
+  Q_OBJECT
+  QML_ELEMENT
+
+ public:
+  LauncherQuickWindow();
+  ~LauncherQuickWindow() override;
+
+  QQuickRenderControl* render_control() const { return control_.get(); }
+
+ protected:
+  bool event(QEvent* event) override;
+  void exposeEvent(QExposeEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void render_frame();
+  bool ensure_surface();
+  void report(std::string text);
+
+  std::unique_ptr<QQuickRenderControl> control_;
+  std::optional<rasterpane::Context> context_;
+  std::optional<rasterpane::Surface> surface_;
+  // The native window the presenter's surface was made for: Qt makes a new wl_surface each time
+  // a Wayland window is shown.
+  std::uintptr_t surface_for_ = 0;
+  // The renderer's last target, to tell when a buffer without the last frame needs everything
+  // painted again.
+  QSize last_size_;
+  qreal last_ratio_ = 0;
+  bool context_failed_ = false;
+  std::string last_report_;
+};
+
+}  // namespace korvo::launcher

@@ -1,0 +1,123 @@
+// The software renderer's frames through the presenter, on the tests' compositor.
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <memory>
+#include <vector>
+
+#include "launcher_quick_window.hpp"
+#include "wayland_session.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+using testing::compositor;
+using testing::spin_until;
+
+// A window of the root's kind over a small scene: a background and one box.
+struct Scene {
+  QQmlEngine engine;
+  LauncherQuickWindow window;
+  std::unique_ptr<QQuickItem> item;
+  QQuickItem* box = nullptr;
+
+  explicit Scene(QSize size) {
+    window.resize(size);
+    window.setColor(QColor(0x10, 0x20, 0x30));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nItem { anchors.fill: parent\n"
+                      "  Rectangle { objectName: 'box'; x: 10; y: 20; width: 30; height: 40; color: '#ff0000' } }",
+                      QUrl());
+    item.reset(qobject_cast<QQuickItem*>(component.create()));
+    EXPECT_TRUE(item) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    box = item->findChild<QQuickItem*>(QStringLiteral("box"));
+  }
+  ~Scene() { item.reset(); }
+
+  QRect render(std::vector<std::uint32_t>& pixels, QSize size, qreal ratio = 1) {
+    return render_scene_into(*window.render_control(), window, pixels, size, ratio);
+  }
+};
+
+std::uint32_t rgb(std::uint32_t pixel) { return pixel & 0xffffff; }
+
+TEST(SoftwareFrames, OnlyWhatChangedIsRepaintedAndReported) {
+  Scene scene(QSize(200, 100));
+  ASSERT_NE(scene.window.render_control(), nullptr);
+  std::vector<std::uint32_t> pixels(200 * 100, 0);
+  const auto at = [&](int x, int y) { return rgb(pixels[std::size_t(y) * 200 + std::size_t(x)]); };
+
+  EXPECT_EQ(scene.render(pixels, QSize(200, 100)), QRect(0, 0, 200, 100));
+  EXPECT_EQ(at(15, 25), 0xff0000u);
+  EXPECT_EQ(at(150, 80), 0x102030u);
+
+  // Nothing changed: nothing painted, nothing to present.
+  EXPECT_TRUE(scene.render(pixels, QSize(200, 100)).isEmpty());
+
+  scene.box->setProperty("color", QColor(0, 0, 0xff));
+  EXPECT_EQ(scene.render(pixels, QSize(200, 100)), QRect(10, 20, 30, 40));
+  EXPECT_EQ(at(15, 25), 0x0000ffu);
+
+  // A move repaints where the box was and where it is.
+  scene.box->setX(100);
+  EXPECT_EQ(scene.render(pixels, QSize(200, 100)), QRect(10, 20, 120, 40));
+  EXPECT_EQ(at(15, 25), 0x102030u);
+  EXPECT_EQ(at(105, 25), 0x0000ffu);
+}
+
+TEST(SoftwareFrames, DamageIsInDevicePixels) {
+  Scene scene(QSize(100, 50));
+  std::vector<std::uint32_t> pixels(200 * 100, 0);
+  EXPECT_EQ(scene.render(pixels, QSize(200, 100), 2), QRect(0, 0, 200, 100));
+  scene.box->setProperty("color", QColor(0, 0xff, 0));
+  // The box reaches past the window's bottom: only what is on it counts.
+  EXPECT_EQ(scene.render(pixels, QSize(200, 100), 2), QRect(20, 40, 60, 60));
+  EXPECT_EQ(rgb(pixels[std::size_t(50) * 200 + 30]), 0x00ff00u);
+}
+
+class ShownScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(compositor().command("release prompt"));
+    scene_ = std::make_unique<Scene>(QSize(120, 80));
+    scene_->window.show();
+    ASSERT_TRUE(shows(110, 70, 0x102030)) << "the window never showed its background";
+  }
+  void TearDown() override {
+    scene_.reset();
+    compositor().command("release prompt");
+  }
+  bool shows(int x, int y, std::uint32_t colour) {
+    return spin_until([&] { return compositor().pixel(x, y) == colour; });
+  }
+  void recolour(std::uint32_t colour) { scene_->box->setProperty("color", QColor::fromRgb(colour)); }
+  std::unique_ptr<Scene> scene_;
+};
+
+// A compositor that keeps the shown buffer makes the pool hand out the other one, which lacks the
+// last frame: the window layer gives it that frame before the renderer paints what changed.
+TEST_F(ShownScene, EachFrameBuildsOnTheLastOneWhicheverBufferComesBack) {
+  ASSERT_TRUE(compositor().command("release latest"));
+  for (const std::uint32_t colour : {0x00ff00u, 0xffff00u, 0x00ffffu}) {
+    recolour(colour);
+    ASSERT_TRUE(shows(15, 25, colour));
+    EXPECT_EQ(compositor().pixel(110, 70), 0x102030u);
+  }
+}
+
+// Shown again, the window has a new surface and new buffers: everything is painted anew.
+TEST_F(ShownScene, ShownAgainPaintsEverything) {
+  scene_->window.hide();
+  ASSERT_TRUE(spin_until([] { return !compositor().toplevel(); }));
+  scene_->window.show();
+  ASSERT_TRUE(shows(110, 70, 0x102030));
+  EXPECT_EQ(compositor().pixel(15, 25), 0xff0000u);
+}
+
+}  // namespace
+}  // namespace korvo::launcher
