@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_grid.hpp"
 #include "korvo/protocol/apps.hpp"
 #include "korvo/protocol/enums.hpp"
 #include "korvo/protocol/identity.hpp"
@@ -94,19 +95,6 @@ struct DiagnosticsSettingState {
   friend bool operator==(const DiagnosticsSettingState&, const DiagnosticsSettingState&) = default;
 };
 
-struct Rgb {
-  std::uint8_t red = 0, green = 0, blue = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// What the file system tells of an icon file's content; absent when it tells nothing.
-struct IconStamp {
-  std::int64_t seconds = 0;
-  std::uint32_t nanoseconds = 0;
-  std::uint64_t size = 0;
-  friend bool operator==(const IconStamp&, const IconStamp&) = default;
-};
-
 struct AccentCacheEntry {
   std::optional<IconStamp> stamp;
   Rgb colour;
@@ -136,6 +124,9 @@ class WindowActivator {
  public:
   virtual ~WindowActivator() = default;
   virtual Status activate(std::string_view token) = 0;
+  // A token for an app the launcher starts, so the desktop lets it take the focus; none when the
+  // desktop gives none.
+  virtual std::optional<std::string> activation_token() = 0;
 };
 
 // The Wayland drag-and-drop receiver, kept alive for the life of the state.
@@ -209,17 +200,6 @@ using SharedState = std::shared_ptr<LauncherAppState>;
 
 // Replaces the status message shown when the pages are next published.
 void launcher_set_status_message(LauncherAppState& state, std::string message);
-
-// Removes the launching entries the predicate picks; true when the number of entries changed
-// (never when the lock is poisoned).
-template <class Pick>
-bool settle_launching_packages(LauncherAppState& state, Pick&& pick) {
-  bool changed = false;
-  state.launching_packages.with([&](std::map<std::string, LaunchMark>& entries) {
-    changed = std::erase_if(entries, [&](const auto& entry) { return pick(entry.first, entry.second); }) > 0;
-  });
-  return changed;
-}
 
 // A flag's value; false when its lock is poisoned.
 bool read_flag(const Guarded<bool>& flag);

@@ -1,31 +1,40 @@
 #include "app_workers.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "admin_client.hpp"
+#include "app_grid.hpp"
+#include "app_grid_icons.hpp"
+#include "korvo/support/utf8.hpp"
+#include "package_kinds.hpp"
+#include "run_marks.hpp"
 #include "ui_thread.hpp"
 #include "workers.hpp"
 #include "write_groups.hpp"
 
 namespace korvo::launcher {
 
-namespace {
-
-// A launch that has not shown up among the running apps by then is given up on.
-constexpr std::chrono::seconds launch_settle_limit{45};
-
-}  // namespace
+namespace p = protocol;
 
 void publish_app_grid(const SharedState& state, const WeakWindow& weak) {
-  // The launcher builds no tiles yet: the grid goes out empty with the status and the switches.
+  const auto installed = state->installed_apps.read();
+  const auto running = state->running_apps.read();
+  const auto stopping = state->stopping_packages.read();
+  const auto launching = launching_packages_snapshot(*state);
+  std::string message = state->status_message.read().value_or("");
+  const bool installing = install_in_progress_get(*state);
+  const std::string filter = state->app_grid_filter.read();
+  DiagnosticsSettingState audio = state->audio_diagnostics.read();
+  DiagnosticsSettingState graphics = state->graphics_diagnostics.read();
+
+  auto entries = filter_app_grid_rows(build_app_grid_rows(installed, running, stopping, launching), filter);
+  prepare_app_grid_items(entries, *state);
   post_app_grid(state, weak,
-                {.rows = {},
-                 .message = QString::fromStdString(state->status_message.read().value_or("")),
-                 .installing = install_in_progress_get(*state),
-                 .audio = state->audio_diagnostics.read(),
-                 .graphics = state->graphics_diagnostics.read()});
+                {.entries = std::move(entries),
+                 .message = QString::fromStdString(message),
+                 .installing = installing,
+                 .audio = std::move(audio),
+                 .graphics = std::move(graphics)});
 }
 
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
@@ -35,20 +44,8 @@ void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
     publish_app_grid(state, weak);
     return;
   }
-  const auto& running = lists->running_apps;
-  const auto runs = [&](const auto& matches) { return std::ranges::any_of(running, matches); };
-  state->stopping_packages.with([&](std::set<std::string>& stopping) {
-    std::erase_if(stopping, [&](const std::string& name) {
-      return !runs([&](const protocol::RunningAppSummary& app) { return app.package_name == name; });
-    });
-  });
-  const auto now = std::chrono::steady_clock::now();
-  settle_launching_packages(*state, [&](const std::string& name, const LaunchMark& entry) {
-    if (std::chrono::duration_cast<std::chrono::seconds>(now - entry.marked_at) >= launch_settle_limit) return true;
-    return runs([&](const protocol::RunningAppSummary& app) {
-      return app.launcher_package_name.value_or(app.package_name) == name;
-    });
-  });
+  stopping_packages_retain_running(*state, lists->running_apps);
+  launch_marks_prune(*state, lists->running_apps, std::chrono::steady_clock::now());
   state->installed_apps.set(std::move(lists->installed_apps));
   state->running_apps.set(std::move(lists->running_apps));
   publish_app_grid(state, weak);
@@ -56,6 +53,77 @@ void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
 
 Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& weak) {
   return start_worker([state, weak] { worker_refresh_apps(state, weak); });
+}
+
+std::optional<std::string> request_activation_token(LauncherAppState& state) {
+  std::optional<std::string> token;
+  state.activator.with([&](std::shared_ptr<WindowActivator>& activator) {
+    if (activator) token = activator->activation_token();
+  });
+  return token;
+}
+
+namespace {
+
+p::request::LaunchApp launch_request(const std::string& package, LauncherAppState& state) {
+  return {.package_name = package, .activation_token = request_activation_token(state)};
+}
+
+}  // namespace
+
+void worker_launch_app(const std::string& package, const SharedState& state, const WeakWindow& weak) {
+  auto reply = admin_round_trip(state->admin_socket_path, launch_request(package, *state));
+  std::string text = reply ? fmt::format("Opened {}", package) : fmt::format("Error: {}", reply.error().text);
+  launch_mark_record_result(*state, package, reply);
+  launch_request_end(*state, package);
+  launcher_set_status_message(*state, std::move(text));
+  publish_app_grid(state, weak);
+}
+
+Status spawn_launch_app_worker(const SharedState& state, const WeakWindow& weak, std::string package) {
+  return start_worker([state, weak, package = std::move(package)] { worker_launch_app(package, state, weak); });
+}
+
+void worker_app_action(const std::string& success_text, p::AdminRequestPayload payload, const SharedState& state,
+                       const WeakWindow& weak) {
+  auto reply = admin_round_trip(state->admin_socket_path, std::move(payload));
+  launcher_set_status_message(*state, reply ? success_text : fmt::format("Error: {}", reply.error().text));
+  publish_app_grid(state, weak);
+}
+
+Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak, p::AdminRequestPayload payload,
+                               std::string success_text) {
+  return start_worker([state, weak, payload = std::move(payload), text = std::move(success_text)]() mutable {
+    worker_app_action(text, std::move(payload), state, weak);
+  });
+}
+
+void worker_install_app(const std::filesystem::path& path, const SharedState& state, const WeakWindow& weak) {
+  if (!install_in_progress_try_begin(*state)) {
+    launcher_set_status_message(*state, "Install already in progress");
+    publish_app_grid(state, weak);
+    return;
+  }
+  launcher_set_status_message(*state, format_drop_install_progress(path));
+  publish_app_grid(state, weak);
+  auto reply = admin_round_trip(state->admin_socket_path, p::request::InstallApp{utf8_lossy(path.native())});
+  launcher_set_status_message(*state, reply ? format_drop_install_result(std::move(*reply))
+                                            : fmt::format("Install failed: {}", reply.error().text));
+  install_in_progress_end(*state);
+  // The refresh publishes the grid, with the result and without the installing overlay.
+  require_worker(spawn_refresh_apps_worker(state, weak));
+}
+
+Status spawn_install_app_worker(const SharedState& state, const WeakWindow& weak, std::filesystem::path path) {
+  return start_worker([state, weak, path = std::move(path)] { worker_install_app(path, state, weak); });
+}
+
+void worker_launch_store_app(const std::string& package, const SharedState& state) {
+  (void)admin_round_trip(state->admin_socket_path, launch_request(package, *state));
+}
+
+Status spawn_launch_store_app_worker(const SharedState& state, std::string package) {
+  return start_worker([state, package = std::move(package)] { worker_launch_store_app(package, state); });
 }
 
 void worker_stack_shutdown(const SharedState& state, const WeakWindow& weak) {

@@ -1,21 +1,53 @@
 #pragma once
 
-// The app grid's daemon work: the periodic reload of the installed and running apps and the
-// stack shutdown, each on a worker thread of its own.
+// The app grid's daemon work, each job on a worker thread of its own: the reload of the
+// installed and running apps, launching, stopping, uninstalling and clearing an app, installing
+// a package file, launching a store's app and the stack shutdown.
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "app_state.hpp"
+#include "korvo/protocol/requests.hpp"
 #include "korvo/support/error.hpp"
 #include "launcher_window.hpp"
 
 namespace korvo::launcher {
 
-// Posts the grid's values, read from the state under its locks, to the UI thread.
+// Builds the grid from the state (its lists, marks, filter, status, install flag and switches,
+// one lock at a time) and posts it to the UI thread. Any thread; the last delivery wins.
 void publish_app_grid(const SharedState& state, const WeakWindow& weak);
 
-// Reloads the app lists into the state (a failure becomes the status "Refresh failed: …") and
-// publishes the grid.
+// Reloads the app lists into the state, after settling the stopping and launching marks against
+// the new running list (a failure becomes the status "Refresh failed: …"), and publishes the grid.
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak);
 Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& weak);
+
+// An activation token from the window's activator; none without one or when it gives none.
+std::optional<std::string> request_activation_token(LauncherAppState& state);
+
+// LaunchApp for the package: "Opened {}" or "Error: {}", the launch mark settled by the answer,
+// the package no longer in flight, then the grid.
+void worker_launch_app(const std::string& package, const SharedState& state, const WeakWindow& weak);
+Status spawn_launch_app_worker(const SharedState& state, const WeakWindow& weak, std::string package);
+
+// StopApp, UninstallApp or ClearAppData: the success text on any answer, "Error: {}" on a
+// failure, then the grid.
+void worker_app_action(const std::string& success_text, protocol::AdminRequestPayload payload, const SharedState& state,
+                       const WeakWindow& weak);
+Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak, protocol::AdminRequestPayload payload,
+                               std::string success_text);
+
+// InstallApp for the file, one install at a time ("Install already in progress" otherwise):
+// "Installing {name}…" while it runs, then the result, then a refresh. The path is sent as UTF-8,
+// each ill-formed byte sequence as U+FFFD. Dropped and picked files both come here.
+void worker_install_app(const std::filesystem::path& path, const SharedState& state, const WeakWindow& weak);
+Status spawn_install_app_worker(const SharedState& state, const WeakWindow& weak, std::filesystem::path path);
+
+// LaunchApp for a store's app; its answer is not looked at.
+void worker_launch_store_app(const std::string& package, const SharedState& state);
+Status spawn_launch_store_app_worker(const SharedState& state, std::string package);
 
 // Asks the daemon to stop the stack: on success the launcher's event loop is asked to quit, on
 // failure the status becomes "Shutdown failed: …".

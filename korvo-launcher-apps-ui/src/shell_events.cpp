@@ -10,6 +10,7 @@
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/transport/daemon_client.hpp"
+#include "run_marks.hpp"
 #include "store_extension_pages.hpp"
 #include "ui_thread.hpp"
 #include "workers.hpp"
@@ -41,10 +42,6 @@ void read_shell_event_stream(ShellEventStream& stream,
 
 namespace {
 
-bool same_session(const LaunchMark& entry, const std::string& session) {
-  return entry.display_session_id == session;
-}
-
 void raise_launcher(LauncherAppState& state, const WeakWindow& weak, const std::string& token) {
   ui_thread::post([weak] { ui_apply_gamescope_visibility(weak, LauncherVisibility::Show); });
   const bool usable = state.activator.with([&](std::shared_ptr<WindowActivator>& activator) {
@@ -71,27 +68,16 @@ void apply_shell_notification(const SharedState& shared, const WeakWindow& weak,
                               const protocol::AdminNotificationPayload& payload) {
   LauncherAppState& state = *shared;
   if (const auto* exited = payload.get_if<n::RuntimeExited>()) {
-    settle_launching_packages(state, [&](const std::string&, const LaunchMark& entry) {
-      return same_session(entry, exited->display_session_id);
-    });
+    launch_marks_apply_notification(state, payload);
     state.stopping_packages.with([&](std::set<std::string>& stopping) { stopping.erase(exited->package_name); });
-    state.running_apps.with([&](std::vector<protocol::RunningAppSummary>& running) {
-      std::erase_if(running, [&](const protocol::RunningAppSummary& app) {
-        return app.package_name == exited->package_name && app.display_session_id == exited->display_session_id;
-      });
-    });
+    running_apps_remove_session(state, exited->package_name, exited->display_session_id);
     publish_app_grid(shared, weak);
   } else if (const auto* stopping = payload.get_if<n::RuntimeStopping>()) {
-    settle_launching_packages(state, [&](const std::string&, const LaunchMark& entry) {
-      return same_session(entry, stopping->display_session_id);
-    });
+    launch_marks_apply_notification(state, payload);
     state.stopping_packages.with([&](std::set<std::string>& packages) { packages.insert(stopping->package_name); });
     publish_app_grid(shared, weak);
-  } else if (const auto* front = payload.get_if<n::ForegroundPresentationChanged>()) {
-    const bool settled = settle_launching_packages(state, [&](const std::string& name, const LaunchMark& entry) {
-      return name == front->package_name || same_session(entry, front->display_session_id);
-    });
-    if (settled) publish_app_grid(shared, weak);
+  } else if (payload.holds_alternative<n::ForegroundPresentationChanged>()) {
+    if (launch_marks_apply_notification(state, payload)) publish_app_grid(shared, weak);
   } else if (const auto* raise = payload.get_if<n::RaiseLauncherWithToken>()) {
     raise_launcher(state, weak, raise->token);
   } else if (const auto* store = payload.get_if<n::AppStoreInstallProgress>()) {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "app_grid_icons.hpp"
+
 namespace korvo::launcher {
 
 void apply_image_globals(LauncherWindow& root, const ImageGlobals& images) {
@@ -58,8 +60,11 @@ FirstGridFocus first_grid_focus(bool rows_empty, bool applied_before, int focus_
 }
 
 void apply_app_grid(LauncherWindow& root, LauncherAppState& state, AppGridPublication publication) {
-  const bool empty = publication.rows.empty();
-  root.set_app_grid_rows(std::move(publication.rows));
+  const bool empty = publication.entries.empty();
+  std::vector<AppTileData> rows;
+  rows.reserve(publication.entries.size());
+  for (const AppGridEntry& entry : publication.entries) rows.push_back(app_grid_item_to_ui(entry, state));
+  root.set_app_grid_rows(std::move(rows));
   root.set_app_grid_message(publication.message);
   root.set_installing_shown(publication.installing);
   apply_diagnostics(root, DiagnosticsKind::audio, publication.audio);
@@ -77,6 +82,10 @@ void post_app_grid(const SharedState& state, const WeakWindow& weak, AppGridPubl
   post_to_window(weak, [state, publication = std::move(publication)](LauncherWindow& root) mutable {
     apply_app_grid(root, *state, std::move(publication));
   });
+}
+
+void post_drop_overlay(const WeakWindow& weak, bool shown) {
+  post_to_window(weak, [shown](LauncherWindow& root) { root.set_drop_overlay_shown(shown); });
 }
 
 void apply_app_settings_opening(LauncherWindow& root, const AppSettingsOpening& opening) {

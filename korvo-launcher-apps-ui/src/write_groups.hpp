@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "admin_client.hpp"
+#include "app_grid.hpp"
 #include "app_state.hpp"
 #include "launcher_window.hpp"
 #include "records.hpp"
@@ -53,9 +54,10 @@ enum class LauncherPage { apps, app_stores, extensions, settings };
 void apply_page_switch(LauncherWindow& root, LauncherPage page);
 void post_page_switch(const WeakWindow& weak, LauncherPage page);
 
-// The app grid with the status line, the installing flag and both diagnostics switches.
+// The app grid with the status line, the installing flag and both diagnostics switches. The
+// prepared entries become the model's rows on the UI thread, where the tiles' icons are loaded.
 struct AppGridPublication {
-  std::vector<AppTileData> rows;
+  std::vector<AppGridEntry> entries;
   QString message;
   bool installing = false;
   DiagnosticsSettingState audio;
@@ -70,6 +72,9 @@ struct FirstGridFocus {
 FirstGridFocus first_grid_focus(bool rows_empty, bool applied_before, int focus_zone, int rail_focus_index);
 void apply_app_grid(LauncherWindow& root, LauncherAppState& state, AppGridPublication publication);
 void post_app_grid(const SharedState& state, const WeakWindow& weak, AppGridPublication publication);
+
+// The drop-to-install overlay, shown while files are dragged over the window.
+void post_drop_overlay(const WeakWindow& weak, bool shown);
 
 // Opening the per-app options view (from the switcher's configure: the switcher closes first and
 // the controls sheet opens), and closing it.

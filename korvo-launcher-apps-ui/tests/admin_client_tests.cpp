@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "admin_client.hpp"
+#include "daemon_suite.hpp"
 #include "app_workers.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/log.hpp"
@@ -26,28 +27,13 @@ using korvo::testing::TestDaemon;
 constexpr std::chrono::milliseconds short_wait{50};
 
 
-// One daemon for the whole suite; each test scripts what it needs on top of the inventory.
-class AdminClient : public ::testing::Test {
+class AdminClient : public testing::DaemonSuite {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new korvo::testing::TempDir();
-    daemon_ = TestDaemon::start(dir_->str() + "/run", korvo::testing::demo_inventory())->release();
-  }
-  static void TearDownTestSuite() {
-    delete daemon_;
-    delete dir_;
-  }
-  void SetUp() override { daemon_->set_inventory(korvo::testing::demo_inventory()); }
-
   static std::string bootstrap() { return daemon_->socket_path(DaemonSocket::Bootstrap); }
-  static std::string admin() { return daemon_->socket_path(DaemonSocket::Admin); }
   // The variants the admin socket received since `from`.
   static std::vector<std::string> admin_requests(std::size_t from) {
     return daemon_->variants(DaemonSocket::Admin, from);
   }
-
-  static inline korvo::testing::TempDir* dir_ = nullptr;
-  static inline TestDaemon* daemon_ = nullptr;
 };
 
 TEST_F(AdminClient, DiscoveryNamesTheAdminSocketOrSaysWhatCameBack) {

@@ -119,12 +119,12 @@ TEST(WriteGroups, TheFirstNonEmptyGridTakesTheFocusOnceAndOnlyFromTheRailsFirstE
   EXPECT_EQ(root->app_grid_message(), "Refresh failed: busy");
   EXPECT_EQ(root->audio_diagnostics_status(), "Current setting unavailable.");
   root->set_selected_app_index(3);
-  apply_app_grid(*root.window, state, {.rows = {{.name = "a"}}, .installing = true});
+  apply_app_grid(*root.window, state, {.entries = {{.package_name = "a"}}, .installing = true});
   EXPECT_EQ(root->focus_zone(), 1);
   EXPECT_EQ(root->selected_app_index(), 0);
   EXPECT_TRUE(root->installing_shown());
   root->set_focus_zone(0);
-  apply_app_grid(*root.window, state, {.rows = {{.name = "a"}}});
+  apply_app_grid(*root.window, state, {.entries = {{.package_name = "a"}}});
   EXPECT_EQ(root->focus_zone(), 0);
 }
 

@@ -1,5 +1,9 @@
 #include "korvo/support/utf8.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 namespace korvo {
 
 namespace {
@@ -127,6 +131,63 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
     end = start;
   }
   return text.substr(begin, end - begin);
+}
+
+namespace {
+
+struct LowerRun {
+  char32_t first, last;
+  std::uint32_t stride;
+  std::int32_t delta;
+};
+constexpr LowerRun lower_runs[] = {
+#define KORVO_LOWER_CASE_RUNS
+#include "lower_case_table.inc"
+#undef KORVO_LOWER_CASE_RUNS
+};
+struct LowerSpecial {
+  char32_t code_point;
+  char32_t lower[3];
+};
+constexpr LowerSpecial lower_specials[] = {
+#include "lower_case_table.inc"
+};
+
+void append_lower(std::string& out, char32_t cp) {
+  for (const LowerSpecial& special : lower_specials) {
+    if (special.code_point != cp) continue;
+    for (char32_t c : special.lower)
+      if (c != 0) utf8_append(out, c);
+    return;
+  }
+  const auto* run = std::upper_bound(std::begin(lower_runs), std::end(lower_runs), cp,
+                                     [](char32_t c, const LowerRun& r) { return c < r.first; });
+  if (run != std::begin(lower_runs)) {
+    --run;
+    if (cp <= run->last && (cp - run->first) % run->stride == 0) cp = char32_t(std::int32_t(cp) + run->delta);
+  }
+  utf8_append(out, cp);
+}
+
+}  // namespace
+
+std::string unicode_lower(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto c = utf8_decode(text, pos);
+    if (!c) {
+      out += text[pos++];
+      continue;
+    }
+    if (c->code_point < 0x80) {
+      out += char(c->code_point >= 'A' && c->code_point <= 'Z' ? c->code_point + 32 : c->code_point);
+    } else {
+      append_lower(out, c->code_point);
+    }
+    pos += c->length;
+  }
+  return out;
 }
 
 }  // namespace korvo

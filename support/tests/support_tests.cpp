@@ -47,5 +47,19 @@ TEST(Utf8, LossyReplacesEachMaximalInvalidSequence) {
   }
 }
 
+TEST(Utf8, LowerCaseByUnicodesMappings) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : {Case{"Racer GT", "racer gt"}, Case{"\xC3\x89" "COLE", "\xC3\xA9" "cole"},  // É
+                        // Runs every other code point (Ā ā), Cyrillic, Greek, Deseret past the BMP.
+                        Case{"\xC4\x80\xC4\x81", "\xC4\x81\xC4\x81"}, Case{"\xD0\x96", "\xD0\xB6"},
+                        Case{"\xCE\xA3", "\xCF\x83"}, Case{"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},
+                        // İ lowers to two code points; ß and ill-formed bytes stay.
+                        Case{"\xC4\xB0", "i\xCC\x87"}, Case{"\xC3\x9F", "\xC3\x9F"}, Case{"A\xFF" "B", "a\xFF" "b"}}) {
+    EXPECT_EQ(unicode_lower(c.in), c.out) << c.in;
+  }
+}
+
 }  // namespace
 }  // namespace korvo

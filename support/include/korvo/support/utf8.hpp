@@ -25,6 +25,10 @@ std::string utf8_lossy(std::string_view text);
 // U+2000 spaces, line and paragraph separators, ideographic space…). Ill-formed bytes stay.
 std::string_view trim_unicode_whitespace(std::string_view text);
 bool unicode_whitespace(char32_t code_point);
+// The text in lower case by Unicode's context-free mappings ("İ" gives "i̇"; a final sigma stays
+// "σ"). Ill-formed bytes stay as they are.
+std::string unicode_lower(std::string_view text);
+
 // The pieces between runs of Unicode white space, none of them empty.
 std::vector<std::string_view> split_unicode_whitespace(std::string_view text);
 

@@ -1,0 +1,115 @@
+#include "app_grid.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "korvo/support/utf8.hpp"
+
+namespace korvo::launcher {
+
+namespace p = protocol;
+
+std::optional<IconStamp> icon_file_stamp(const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  struct stat status {};
+  if (::stat(path->c_str(), &status) != 0) return std::nullopt;
+  return IconStamp{.seconds = status.st_mtim.tv_sec,
+                   .nanoseconds = static_cast<std::uint32_t>(status.st_mtim.tv_nsec),
+                   .size = static_cast<std::uint64_t>(status.st_size)};
+}
+
+bool is_hidden_grid_package(std::string_view package_name) { return package_name == "app.grapheneos.gmscompat"; }
+
+std::string grid_display_name(const p::AppSummary& app) {
+  if (app.label && !trim_unicode_whitespace(*app.label).empty()) return *app.label;
+  return app.package_name;
+}
+
+const std::string& running_key(const p::RunningAppSummary& app) {
+  return app.launcher_package_name ? *app.launcher_package_name : app.package_name;
+}
+
+namespace {
+
+bool no_usable_abi(const p::AppSummary& app) { return !app.native_abis.empty() && !app.native_abi_compatible; }
+
+AppGridEntry entry_of(const p::AppSummary& app) {
+  return {.package_name = app.package_name,
+          .display_name = grid_display_name(app),
+          .version_name = app.version_name.value_or(""),
+          .icon_path = app.icon_path};
+}
+
+// The member the first one names as primary, when one has exactly that package; else the first.
+const p::AppSummary& bundle_primary(const std::vector<const p::AppSummary*>& members) {
+  const auto& named = members.front()->bundle_primary_component;
+  if (named && !trim_unicode_whitespace(*named).empty()) {
+    for (const p::AppSummary* member : members)
+      if (member->package_name == *named) return *member;
+  }
+  return *members.front();
+}
+
+}  // namespace
+
+std::vector<AppGridEntry> build_app_grid_rows(const std::vector<p::AppSummary>& installed,
+                                              const std::vector<p::RunningAppSummary>& running,
+                                              const std::set<std::string>& stopping,
+                                              const std::set<std::string>& launching) {
+  std::set<std::string, std::less<>> running_keys;
+  for (const auto& app : running) running_keys.insert(running_key(app));
+
+  std::vector<const p::AppSummary*> singles;
+  // std::string orders by bytes, shorter first on a common prefix.
+  std::map<std::string, std::vector<const p::AppSummary*>> bundles;
+  for (const auto& app : installed) {
+    if (!app.desktop_entry_visible || is_hidden_grid_package(app.package_name)) continue;
+    if (app.bundle_id)
+      bundles[*app.bundle_id].push_back(&app);
+    else
+      singles.push_back(&app);
+  }
+
+  std::vector<AppGridEntry> entries;
+  entries.reserve(singles.size() + bundles.size());
+  for (const p::AppSummary* app : singles) {
+    AppGridEntry entry = entry_of(*app);
+    entry.running = running_keys.contains(app->package_name);
+    entry.stopping = stopping.contains(app->package_name);
+    entry.launching = !entry.running && launching.contains(app->package_name);
+    entry.no_abi = no_usable_abi(*app);
+    entries.push_back(std::move(entry));
+  }
+  for (const auto& [id, members] : bundles) {
+    AppGridEntry entry = entry_of(bundle_primary(members));
+    const auto any = [&](auto&& pick) { return std::ranges::any_of(members, pick); };
+    entry.running = any([&](const p::AppSummary* m) { return running_keys.contains(m->package_name); });
+    entry.stopping = any([&](const p::AppSummary* m) { return stopping.contains(m->package_name); });
+    entry.launching = !entry.running && any([&](const p::AppSummary* m) { return launching.contains(m->package_name); });
+    entry.no_abi = any([](const p::AppSummary* m) { return no_usable_abi(*m); });
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::vector<AppGridEntry> filter_app_grid_rows(std::vector<AppGridEntry> entries, std::string_view filter) {
+  const std::string_view trimmed = trim_unicode_whitespace(filter);
+  if (trimmed.empty()) return entries;
+  const std::string needle = unicode_lower(trimmed);
+  std::erase_if(entries, [&](const AppGridEntry& entry) {
+    return unicode_lower(entry.display_name).find(needle) == std::string::npos;
+  });
+  return entries;
+}
+
+std::string grid_initial(std::string_view display_name) {
+  if (display_name.empty()) return "?";
+  const auto first = utf8_decode(display_name, 0);
+  // A name that does not start with a whole character shows its first byte's replacement.
+  if (!first) return "\uFFFD";
+  if (first->code_point >= 'a' && first->code_point <= 'z') return std::string(1, char(first->code_point - 32));
+  return std::string(display_name.substr(0, first->length));
+}
+
+}  // namespace korvo::launcher

@@ -1,0 +1,102 @@
+#include "file_chooser.hpp"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QUrl>
+
+#include <utility>
+
+#include "korvo/support/log.hpp"
+
+namespace korvo::launcher {
+
+std::string file_filter_text(const FileFilter& filter) {
+  std::string text = filter.name + " (";
+  for (std::size_t i = 0; i < filter.extensions.size(); ++i) text += (i ? " *." : "*.") + filter.extensions[i];
+  return text + ")";
+}
+
+// Hands the dialog's answer on once, as a local path (anything else is no file), then lets the
+// dialog go.
+class FileAnswerRelay : public QObject {
+  Q_OBJECT
+ public:
+  FileAnswerRelay(QObject* dialog, FileAnswer answer) : QObject(dialog), answer_(std::move(answer)) {}
+
+ public slots:
+  void answered(const QUrl& url) {
+    if (!answer_) return;
+    FileAnswer answer = std::exchange(answer_, nullptr);
+    parent()->deleteLater();
+    if (url.isLocalFile())
+      answer(std::filesystem::path(url.toLocalFile().toStdString()));
+    else
+      answer(std::nullopt);
+  }
+
+ private:
+  FileAnswer answer_;
+};
+
+namespace {
+
+constexpr const char* dialog_url = "qrc:/Korvo/Launcher/FileChooserDialog.qml";
+
+// QtQuick.Dialogs' FileDialog over the launcher's window; it goes once it has answered.
+class DialogFileChooser : public FileChooser {
+ public:
+  void choose(LauncherWindow& root, std::vector<FileFilter> filters, FileAnswer answer) override {
+    QQuickWindow* window = launcher_window_window(root);
+    QQmlComponent component(qmlEngine(window), QUrl(QString::fromLatin1(dialog_url)), QQmlComponent::PreferSynchronous);
+    QStringList name_filters;
+    for (const FileFilter& filter : filters) name_filters << QString::fromStdString(file_filter_text(filter));
+    QObject* dialog = component.createWithInitialProperties(
+        {{QStringLiteral("nameFilters"), name_filters}, {QStringLiteral("parentWindow"), QVariant::fromValue(window)}});
+    if (dialog == nullptr) {
+      log::info("file chooser unavailable: {}", component.errorString().toStdString());
+      answer(std::nullopt);
+      return;
+    }
+    dialog->setParent(window);
+    auto* relay = new FileAnswerRelay(dialog, std::move(answer));
+    QObject::connect(dialog, SIGNAL(answered(QUrl)), relay, SLOT(answered(QUrl)));
+    QMetaObject::invokeMethod(dialog, "open");
+  }
+};
+
+std::unique_ptr<FileChooser>& installed_chooser() {
+  static std::unique_ptr<FileChooser> chooser;
+  return chooser;
+}
+
+}  // namespace
+
+FileChooser& file_chooser() {
+  static DialogFileChooser dialog;
+  if (auto& installed = installed_chooser()) return *installed;
+  return dialog;
+}
+
+void install_file_chooser(std::unique_ptr<FileChooser> chooser) { installed_chooser() = std::move(chooser); }
+
+const std::vector<FileFilter>& package_file_filters() {
+  static const std::vector<FileFilter> filters = {
+      {"Android packages", {"apk", "xapk", "apkm", "aab", "esb"}},
+      {"APK files", {"apk"}},
+      {"XAPK files", {"xapk"}},
+      {"APKM files", {"apkm"}},
+      {"Android App Bundles", {"aab"}},
+      {"External Service Bundles", {"esb"}},
+  };
+  return filters;
+}
+
+void pick_package_file(LauncherWindow& root, FileAnswer answer) {
+  file_chooser().choose(root, package_file_filters(), std::move(answer));
+}
+
+}  // namespace korvo::launcher
+
+#include "file_chooser.moc"

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <fstream>
+
+#include "app_grid_icons.hpp"
+#include "app_workers.hpp"
+#include "daemon_suite.hpp"
+#include "file_chooser.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "qml_probe.hpp"
+#include "run_marks.hpp"
+#include "test_app.hpp"
+#include "ui_callbacks.hpp"
+#include "write_groups.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+namespace p = protocol;
+namespace n = protocol::notification;
+namespace reply = korvo::testing::reply;
+using korvo::testing::DaemonSocket;
+using testing::spin_until;
+using Clock = std::chrono::steady_clock;
+
+const Clock::time_point t0{std::chrono::hours(1)};
+
+std::vector<std::string> marked(const LauncherAppState& state) {
+  const auto names = launching_packages_snapshot(state);
+  return {names.begin(), names.end()};
+}
+
+p::LaunchedRuntimeSummary launched(std::string package, std::string session, bool surface) {
+  return {.package_name = std::move(package), .display_session_id = std::move(session), .has_renderable_surface = surface};
+}
+
+TEST(RunMarks, LaunchAnswersSettleOrKeepTheMark) {
+  struct Case {
+    const char* what;
+    Result<p::AdminResponsePayload> result;
+    bool marked_before;
+    bool kept;
+    std::optional<std::string> session;
+  };
+  const Case cases[] = {
+      {"failure", std::unexpected(Error("refused")), true, false, {}},
+      {"surface", p::response::LaunchedRuntime{launched("a", "s1", true)}, true, false, {}},
+      {"no surface", p::response::LaunchedRuntime{launched("a", "s1", false)}, true, true, "s1"},
+      {"no surface, no mark", p::response::LaunchedRuntime{launched("a", "s1", false)}, false, false, {}},
+      {"another answer", p::response::Ack{}, true, true, {}},
+  };
+  for (const Case& c : cases) {
+    LauncherAppState state;
+    if (c.marked_before) launch_mark_set(state, "a", t0);
+    launch_mark_record_result(state, "a", c.result);
+    const auto marks = state.launching_packages.read();
+    ASSERT_EQ(marks.contains("a"), c.kept) << c.what;
+    if (c.kept) {
+      EXPECT_EQ(marks.at("a").display_session_id, c.session) << c.what;
+    }
+  }
+}
+
+TEST(RunMarks, NotificationsSettleBySessionOrPackage) {
+  struct Case {
+    p::AdminNotificationPayload payload;
+    std::vector<std::string> left;
+    bool removed;
+  };
+  const Case cases[] = {
+      {n::RuntimeExited{"other", "s1"}, {"b", "c"}, true},
+      {n::RuntimeStopping{"a", "s2"}, {"a", "c"}, true},
+      {n::ForegroundPresentationChanged{"c", "s1"}, {"b"}, true},
+      {n::ForegroundPresentationChanged{"z", "none"}, {"a", "b", "c"}, false},
+      {n::LogEntry{}, {"a", "b", "c"}, false},
+  };
+  for (const Case& c : cases) {
+    LauncherAppState state;
+    state.launching_packages.set(
+        {{"a", {"s1", t0}}, {"b", {"s2", t0}}, {"c", {std::nullopt, t0}}});
+    EXPECT_EQ(launch_marks_apply_notification(state, c.payload), c.removed);
+    EXPECT_EQ(marked(state), c.left);
+  }
+}
+
+TEST(RunMarks, ARefreshDropsOldAndFulfilledMarksAndStopsThatEnded) {
+  LauncherAppState state;
+  state.launching_packages.set({{"fresh", {std::nullopt, t0}},
+                                {"almost", {std::nullopt, t0 - std::chrono::milliseconds(44999)}},
+                                {"old", {std::nullopt, t0 - std::chrono::seconds(45)}},
+                                {"host", {std::nullopt, t0}},
+                                {"own", {std::nullopt, t0}}});
+  state.stopping_packages.set({"own", "host", "gone"});
+  // "own" runs through the launcher package "host": the mark of "host" settles, the stop of "own"
+  // stays (a stop is matched by the running package itself).
+  const std::vector<p::RunningAppSummary> running = {{.package_name = "own", .launcher_package_name = "host"}};
+  launch_marks_prune(state, running, t0);
+  EXPECT_EQ(marked(state), (std::vector<std::string>{"almost", "fresh", "own"}));
+  stopping_packages_retain_running(state, running);
+  EXPECT_EQ(state.stopping_packages.read(), std::set<std::string>{"own"});
+  stopping_packages_retain_running(state, {});
+  EXPECT_TRUE(state.stopping_packages.read().empty());
+
+  state.running_apps.set({{"a", "s1", {}}, {"a", std::nullopt, {}}, {"a", "s2", {}}, {"b", "s1", {}}});
+  running_apps_remove_session(state, "a", "s1");
+  EXPECT_EQ(state.running_apps.read().size(), 3u);
+  EXPECT_TRUE(is_running_package(state, "b"));
+  EXPECT_FALSE(is_running_package(state, "c"));
+}
+
+TEST(RunMarks, OneLaunchInFlightPerPackageAndABrokenSetLetsAllThrough) {
+  LauncherAppState state;
+  EXPECT_TRUE(launch_request_begin(state, "a"));
+  EXPECT_FALSE(launch_request_begin(state, "a"));
+  EXPECT_TRUE(launch_request_begin(state, "b"));
+  launch_request_end(state, "a");
+  EXPECT_TRUE(launch_request_begin(state, "a"));
+  EXPECT_THROW(state.launch_requests.with([](auto&) { throw std::runtime_error("holder failed"); }), std::runtime_error);
+  EXPECT_TRUE(launch_request_begin(state, "a"));
+  EXPECT_TRUE(launch_request_begin(state, "a"));
+}
+
+// Icon files written by the test: solid colours, so the accent is known.
+class GridIcons : public ::testing::Test {
+ protected:
+  std::string write_png(const std::string& name, QColor colour, int side = 64) {
+    QImage image(side, side, QImage::Format_RGBA8888);
+    image.fill(colour);
+    const std::string path = dir_.str() + "/" + name;
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    return path;
+  }
+  korvo::testing::TempDir dir_;
+};
+
+TEST_F(GridIcons, AccentsAndImagesAreDecodedOncePerFileContent) {
+  ensure_offscreen_app();
+  LauncherAppState state;
+  const std::string red = write_png("red.png", QColor(200, 20, 30));
+  const std::string grey = write_png("grey.png", QColor(128, 128, 128));
+  EXPECT_EQ(icon_accent_colour_cached(state, "red", red), (Rgb{200, 20, 30}));
+  EXPECT_EQ(icon_accent_colour_cached(state, "grey", grey), default_accent);
+  EXPECT_EQ(icon_accent_colour_cached(state, "none", std::nullopt), default_accent);
+  EXPECT_EQ(icon_accent_colour_cached(state, "missing", dir_.str() + "/missing.png"), default_accent);
+
+  const QImage first = load_app_icon_cached(state, "red", red);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), QSize(256, 256));
+  EXPECT_EQ(load_app_icon_cached(state, "red", red).cacheKey(), first.cacheKey());
+  EXPECT_TRUE(load_app_icon_cached(state, "none", std::nullopt).isNull());
+  EXPECT_TRUE(load_app_icon_cached(state, "text", write_png("text.png", QColor(1, 2, 3)) + ".txt").isNull());
+
+  // A new file in the same place: both caches decode again.
+  std::filesystem::remove(red);
+  write_png("red.png", QColor(20, 200, 30), 96);
+  EXPECT_EQ(icon_accent_colour_cached(state, "red", red), (Rgb{20, 200, 30}));
+  EXPECT_NE(load_app_icon_cached(state, "red", red).cacheKey(), first.cacheKey());
+}
+
+TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) {
+  TestRoot root;
+  auto state = std::make_shared<LauncherAppState>();
+  p::AppSummary racer{.package_name = "com.example.racer", .label = "racer", .icon_path = write_png("r.png", Qt::red)};
+  racer.version_name = "1.2";
+  p::AppSummary notes{.package_name = "org.example.notes", .label = "Notes"};
+  notes.native_abis = {"arm64-v8a"};
+  notes.native_abi_compatible = false;
+  state->installed_apps.set({racer, notes});
+  state->launching_packages.set({{"com.example.racer", {std::nullopt, Clock::now()}}});
+  launcher_set_status_message(*state, "Opened com.example.racer");
+
+  publish_app_grid(state, root.weak);
+  ASSERT_TRUE(spin_until([&] { return root->app_grid_rows_model().rows().size() == 2; }));
+  const auto rows = root->app_grid_rows_model().rows();
+  EXPECT_EQ(rows[0].name, "racer");
+  EXPECT_EQ(rows[0].icon_text, "R");
+  EXPECT_EQ(rows[0].aux_text, "1.2");
+  EXPECT_TRUE(rows[0].has_icon);
+  EXPECT_EQ(rows[0].accent, QColor(255, 0, 0));
+  EXPECT_TRUE(rows[0].starting);
+  EXPECT_FALSE(rows[1].has_icon);
+  EXPECT_TRUE(rows[1].icon.url().isEmpty());
+  EXPECT_EQ(rows[1].accent, QColor(0x3E, 0xA6, 0xFF));
+  EXPECT_TRUE(rows[1].abi_unsupported);
+  EXPECT_EQ(root->app_grid_message(), "Opened com.example.racer");
+  EXPECT_EQ(root->focus_zone(), 1);
+
+  const QString url = rows[0].icon.url();
+  state->launching_packages.set({});
+  publish_app_grid(state, root.weak);
+  ASSERT_TRUE(spin_until([&] { return !root->app_grid_rows_model().rows()[0].starting; }));
+  EXPECT_EQ(root->app_grid_rows_model().rows()[0].icon.url(), url);
+
+  // The filter is kept as typed and narrows the next publication.
+  ui_cb_app_grid_filter(state, root.weak, QStringLiteral(" NOT "));
+  EXPECT_EQ(state->app_grid_filter.read(), " NOT ");
+  ASSERT_TRUE(spin_until([&] { return root->app_grid_rows_model().rows().size() == 1; }));
+  EXPECT_EQ(root->app_grid_rows_model().rows()[0].name, "Notes");
+}
+
+// The answers a test gives in place of the file dialog.
+class AnsweringChooser : public FileChooser {
+ public:
+  struct Log {
+    int shown = 0;
+    std::vector<FileFilter> filters;
+    FileAnswer answer;
+  };
+  explicit AnsweringChooser(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+  void choose(LauncherWindow&, std::vector<FileFilter> filters, FileAnswer answer) override {
+    ++log_->shown;
+    log_->filters = std::move(filters);
+    log_->answer = std::move(answer);
+  }
+
+ private:
+  std::shared_ptr<Log> log_;
+};
+
+class FixedActivator : public WindowActivator {
+ public:
+  Status activate(std::string_view) override { return {}; }
+  std::optional<std::string> activation_token() override { return "token-7"; }
+};
+
+// The app actions against the tests' daemon.
+class GridActions : public testing::DaemonSuite {
+ protected:
+  void SetUp() override {
+    DaemonSuite::SetUp();
+    state_->admin_socket_path = admin();
+    state_->installed_apps.set(korvo::testing::demo_inventory().installed_apps);
+    state_->running_apps.set(korvo::testing::demo_inventory().running_apps);
+    from_ = daemon_->requests().size();
+  }
+  void TearDown() override { install_file_chooser(nullptr); }
+
+  // The admin requests since the test began, as payloads.
+  std::vector<p::AdminRequestPayload> sent() const {
+    std::vector<p::AdminRequestPayload> out;
+    const auto requests = daemon_->requests();
+    for (std::size_t i = from_; i < requests.size(); ++i) {
+      if (!requests[i].message) continue;
+      if (const auto* admin = std::get_if<p::message::AdminRequest>(&*requests[i].message))
+        out.push_back(admin->value.payload);
+    }
+    return out;
+  }
+  template <class Request>
+  std::vector<Request> sent_of() const {
+    std::vector<Request> out;
+    for (const auto& payload : sent())
+      if (const auto* request = payload.get_if<Request>()) out.push_back(*request);
+    return out;
+  }
+  bool wait_for(std::size_t requests) const { return daemon_->wait_for_requests(from_ + requests); }
+  std::string status() const { return state_->status_message.read().value_or(""); }
+
+  TestRoot root_;
+  SharedState state_ = std::make_shared<LauncherAppState>();
+  std::size_t from_ = 0;
+};
+
+TEST_F(GridActions, ASecondLaunchWhileTheFirstIsInFlightSendsNothing) {
+  state_->activator.set(std::make_shared<FixedActivator>());
+  daemon_->script(DaemonSocket::Admin, "LaunchApp", reply::Silence{});
+  ui_cb_launch_app(state_, root_.weak, QStringLiteral("com.example.racer"));
+  ASSERT_TRUE(wait_for(1));
+  ui_cb_launch_app(state_, root_.weak, QStringLiteral("com.example.racer"));
+  // Starting at once, before any answer.
+  ASSERT_TRUE(spin_until([&] {
+    const auto& rows = root_->app_grid_rows_model().rows();
+    return rows.size() == 2 && rows[1].starting;
+  }));
+  testing::spin_for(std::chrono::milliseconds(100));
+  const auto launches = sent_of<p::request::LaunchApp>();
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0], (p::request::LaunchApp{.package_name = "com.example.racer", .activation_token = "token-7"}));
+  EXPECT_EQ(marked(*state_), std::vector<std::string>{"com.example.racer"});
+}
+
+TEST_F(GridActions, LaunchOutcomesReachTheMarksAndTheStatus) {
+  struct Case {
+    const char* package;
+    korvo::testing::Reply answer;
+    std::vector<std::string> marks;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"com.example.racer", reply::Admin{p::response::LaunchedRuntime{launched("com.example.racer", "d-9", false)}},
+       {"com.example.racer"}, "Opened com.example.racer"},
+      {"com.example.racer", reply::Admin{p::response::LaunchedRuntime{launched("com.example.racer", "d-9", true)}},
+       {}, "Opened com.example.racer"},
+      {"com.example.racer", reply::Admin{p::response::Error{"no such app"}}, {}, "Error: no such app"},
+      // Already running: launched again, never marked.
+      {"org.example.notes", reply::Admin{p::response::Ack{}}, {}, "Opened org.example.notes"},
+  };
+  for (const Case& c : cases) {
+    state_->launching_packages.set({});
+    daemon_->script(DaemonSocket::Admin, "LaunchApp", c.answer);
+    ui_cb_launch_app(state_, root_.weak, QString::fromUtf8(c.package));
+    ASSERT_TRUE(spin_until([&] { return state_->launch_requests.read().empty() && status() == c.status; })) << c.status;
+    EXPECT_EQ(marked(*state_), c.marks) << c.status;
+    // The mark kept waits for its session's word.
+    for (const auto& [name, mark] : state_->launching_packages.read()) EXPECT_EQ(mark.display_session_id, "d-9");
+  }
+  EXPECT_EQ(sent_of<p::request::LaunchApp>().size(), 4u);
+}
+
+TEST_F(GridActions, StopUninstallAndClearDataSayWhatHappened) {
+  daemon_->script(DaemonSocket::Admin, "StopApp", reply::Admin{p::response::Error{"not running"}});
+  ui_cb_stop_app(state_, root_.weak, QStringLiteral("org.example.notes"));
+  EXPECT_EQ(state_->stopping_packages.read(), std::set<std::string>{"org.example.notes"});
+  ASSERT_TRUE(spin_until([&] { return status() == "Error: not running"; }));
+  // A failed stop keeps the app stopping until the runtime or a refresh says otherwise.
+  ASSERT_TRUE(spin_until([&] {
+    const auto& rows = root_->app_grid_rows_model().rows();
+    return !rows.empty() && rows[0].stopping && rows[0].running;
+  }));
+
+  daemon_->script(DaemonSocket::Admin, "StopApp", reply::Admin{p::response::Ack{}});
+  ui_cb_stop_app(state_, root_.weak, QStringLiteral("org.example.notes"));
+  ASSERT_TRUE(spin_until([&] { return status() == "Stop initiated for org.example.notes"; }));
+  daemon_->script(DaemonSocket::Admin, "UninstallApp", reply::Admin{p::response::Pong{}});
+  ui_cb_uninstall_app(state_, root_.weak, QStringLiteral("com.example.racer"));
+  ASSERT_TRUE(spin_until([&] { return status() == "Uninstalled com.example.racer"; }));
+  ui_cb_clear_app_data(state_, root_.weak, QStringLiteral("com.example.racer"));
+  ASSERT_TRUE(spin_until([&] { return status() == "Error: test daemon has no answer for ClearAppData"; }));
+  EXPECT_EQ(sent_of<p::request::StopApp>(), std::vector<p::request::StopApp>(2, {"org.example.notes"}));
+  EXPECT_EQ(sent_of<p::request::UninstallApp>(), std::vector<p::request::UninstallApp>{{"com.example.racer"}});
+  // Neither refreshes the lists.
+  EXPECT_TRUE(sent_of<p::request::ListInstalledApps>().empty());
+}
+
+TEST_F(GridActions, InstallFromTheChooser) {
+  auto log = std::make_shared<AnsweringChooser::Log>();
+  install_file_chooser(std::make_unique<AnsweringChooser>(log));
+
+  ui_cb_install_picked_files(state_, root_.weak);
+  ASSERT_EQ(log->shown, 1);
+  EXPECT_EQ(log->filters, package_file_filters());
+  EXPECT_EQ(file_filter_text(log->filters[0]), "Android packages (*.apk *.xapk *.apkm *.aab *.esb)");
+  EXPECT_EQ(file_filter_text(log->filters[5]), "External Service Bundles (*.esb)");
+  log->answer(std::nullopt);  // cancelled
+  testing::spin_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(sent().empty());
+
+  daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Silence{});
+  ui_cb_install_picked_files(state_, root_.weak);
+  log->answer(std::filesystem::path("/home/u/Racer.apk"));
+  ASSERT_TRUE(wait_for(1));
+  ASSERT_TRUE(spin_until([&] { return root_->installing_shown(); }));
+  EXPECT_EQ(root_->app_grid_message(), "Installing Racer.apk\u2026");
+  // While it runs the install action does not even show the chooser, and any other install is
+  // refused.
+  ui_cb_install_picked_files(state_, root_.weak);
+  EXPECT_EQ(log->shown, 2);
+  worker_install_app("/home/u/Other.apk", state_, root_.weak);
+  EXPECT_EQ(status(), "Install already in progress");
+  EXPECT_EQ(sent_of<p::request::InstallApp>(), std::vector<p::request::InstallApp>{{"/home/u/Racer.apk"}});
+}
+
+TEST_F(GridActions, AnInstallSaysItsResultAndRefreshes) {
+  p::AppSummary installed{.package_name = "org.example.new", .label = "New"};
+  daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Admin{p::response::InstalledApp{installed}});
+  worker_install_app("/d/\xff" "new.apk", state_, root_.weak);
+  EXPECT_EQ(status(), "Installed New");
+  EXPECT_FALSE(install_in_progress_get(*state_));
+  ASSERT_TRUE(wait_for(4));
+  EXPECT_EQ(sent_of<p::request::InstallApp>(), std::vector<p::request::InstallApp>{{"/d/\uFFFDnew.apk"}});
+  EXPECT_EQ(sent_of<p::request::ListInstalledApps>().size(), 1u);
+  ASSERT_TRUE(spin_until([&] { return root_->app_grid_message() == "Installed New" && !root_->installing_shown(); }));
+
+  daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Admin{p::response::Error{"corrupt archive"}});
+  worker_install_app("/d/bad.apk", state_, root_.weak);
+  EXPECT_EQ(status(), "Install failed: corrupt archive");
+  EXPECT_FALSE(install_in_progress_get(*state_));
+}
+
+}  // namespace
+}  // namespace korvo::launcher
