@@ -150,10 +150,13 @@ TEST(DesktopHints, OwnEntriesAndHintValues) {
 }
 
 // A process with the given arguments that only waits; with `ignore_term` it survives SIGTERM.
-ChildProcess holder(std::vector<std::string> args, bool ignore_term = false, std::vector<std::string> env = {}) {
+// `prefix` is a program that starts it in its own place (setpriv, say).
+ChildProcess holder(std::vector<std::string> args, bool ignore_term = false, std::vector<std::string> env = {},
+                    std::vector<std::string> prefix = {}) {
   std::string code = ignore_term ? "import signal,time\nsignal.signal(signal.SIGTERM, signal.SIG_IGN)\ntime.sleep(60)"
                                  : "import time\ntime.sleep(60)";
   args.insert(args.begin(), {"python3", "-c", code});
+  args.insert(args.begin(), prefix.begin(), prefix.end());
   env.push_back("PATH=/usr/bin:/bin");
   auto child = spawn_process({.argv = std::move(args), .environment = std::move(env), .time_limit = kChildBound});
   if (!child) throw std::runtime_error(child.error().text);
@@ -282,6 +285,39 @@ TEST(DesktopHints, StopForceKillsOnlyHoldersLeftAfterTheGrace) {
     auto status = child->wait();
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << wait_status_text(*status);
+  }
+}
+
+// A process of another user carrying a matching hint is no holder, at start-up or at a stop,
+// while the runner's own user's holder beside it is ended.
+TEST(DesktopHints, AnotherUsersProcessIsNeverAHolder) {
+  if (::getuid() != 0) GTEST_SKIP() << "starting a process as another user needs root";
+  HintBundle b;
+  const std::string hint = "--desktop_file_hint=" + b.apps + "/korvo-launcher.desktop";
+  for (bool stopping : {false, true}) {
+    SCOPED_TRACE(stopping ? "stop" : "start-up");
+    ChildProcess own = holder({hint});
+    ChildProcess foreign = holder({hint}, false, {}, {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    ASSERT_TRUE(eventually([&] {
+      return holds_hint(own.pid(), b.apps) && holds_hint(foreign.pid(), b.apps) &&
+             read_text(fmt::format("/proc/{}/status", foreign.pid())).find("\nUid:\t65534\t") != std::string::npos;
+    }));
+    HintSearch search{b.apps, std::nullopt, std::nullopt, runner_and_ancestor_pids()};
+    auto found = b.holders(search);
+    EXPECT_NE(std::find(found.begin(), found.end(), own.pid()), found.end());
+    EXPECT_EQ(std::find(found.begin(), found.end(), foreign.pid()), found.end());
+
+    FakeClock fake;
+    fake.real_sleep = std::chrono::milliseconds(1);
+    ::testing::internal::CaptureStderr();
+    lomiri_terminate_stale_desktop_hint_holders(b.manifest, stopping, fake.clock());
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(fmt::format("holder pid={}\n", own.pid())), std::string::npos) << err;
+    EXPECT_EQ(err.find(fmt::format("pid={}\n", foreign.pid())), std::string::npos) << err;
+    auto status = own.wait();
+    ASSERT_TRUE(status) << status.error().text;
+    EXPECT_EQ(wait_status_text(*status), "signal: 15 (SIGTERM)");
+    EXPECT_EQ(::kill(foreign.pid(), 0), 0) << "another user's process was signalled";
   }
 }
 

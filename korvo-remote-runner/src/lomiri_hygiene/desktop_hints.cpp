@@ -63,6 +63,32 @@ std::optional<std::string> exe_target(std::int32_t pid) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
+// A process of this runner's own user: the real, effective, saved and file-system user ids of
+// "/proc/<pid>/status" all the runner's real one. Another user's process is never a holder,
+// whatever hint it carries; one that cannot be read is not looked at either.
+bool owned_by_runner_user(std::int32_t pid) {
+  auto status = read_file(fmt::format("/proc/{}/status", pid));
+  if (!status) return false;
+  std::string_view text = *status;
+  std::size_t at = text.starts_with("Uid:") ? 0 : text.find("\nUid:");
+  if (at == std::string_view::npos) return false;
+  std::string_view line = text.substr(at + (text[at] == '\n' ? 5 : 4));
+  line = line.substr(0, line.find('\n'));
+  const uid_t own = ::getuid();
+  int ids = 0;
+  for (std::size_t start = 0; start < line.size();) {
+    std::size_t end = line.find_first_of(" \t", start);
+    if (end == std::string_view::npos) end = line.size();
+    if (end > start) {
+      auto id = parse_unsigned_decimal<std::uint32_t>(line.substr(start, end - start));
+      if (!id || *id != own) return false;
+      ++ids;
+    }
+    start = end + 1;
+  }
+  return ids == 4;
+}
+
 bool holds_hint_by_argument(const std::vector<std::string>& args, const HintSearch& search) {
   std::optional<std::string_view> host_id = search.host_package_id;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -95,7 +121,9 @@ bool holds_hint_by_environment(std::string_view environ, const HintSearch& searc
 // TERM, then CONT so that a stopped holder gets to act on it; both only while the pid is still
 // the holder that was found.
 void signal_holder(const HintHolder& holder, int signal) {
-  signal_pinned_process(holder.pid, [&] { return start_time_of(holder.pid) == holder.start_time; }, signal);
+  signal_pinned_process(
+      holder.pid,
+      [&] { return start_time_of(holder.pid) == holder.start_time && owned_by_runner_user(holder.pid); }, signal);
 }
 
 }  // namespace
@@ -132,6 +160,7 @@ std::vector<HintHolder> lomiri_find_desktop_hint_holders(const HintSearch& searc
     if (!number || *number > static_cast<std::uint32_t>(INT32_MAX)) continue;
     auto pid = static_cast<std::int32_t>(*number);
     if (std::find(search.excluded.begin(), search.excluded.end(), pid) != search.excluded.end()) continue;
+    if (!owned_by_runner_user(pid)) continue;
     auto start_time = start_time_of(pid);
     auto cmdline = read_file(fmt::format("/proc/{}/cmdline", pid));
     if (!start_time || !cmdline) continue;

@@ -35,8 +35,9 @@ struct HintSearch {
   std::vector<std::int32_t> excluded;     // the runner and its ancestors
 };
 
-// Holders in the order /proc lists them: a "--desktop_file_hint" argument that matches, or else
-// an APP_ID naming an own entry that exists as a regular file.
+// Holders in the order /proc lists them: processes of the runner's own user with a
+// "--desktop_file_hint" argument that matches, or else an APP_ID naming an own entry that exists
+// as a regular file.
 std::vector<HintHolder> lomiri_find_desktop_hint_holders(const HintSearch& search);
 
 // The runner's pid and up to 63 of its ancestors.
