@@ -202,5 +202,37 @@ TEST(SessionRun, DeckStartsTheWrapperAndStartsNoBackend) {
   EXPECT_FALSE(fs::exists(b.root + "/run/launcher-daemon.pid"));
 }
 
+// A bundle root that resolves to "/" would make every process the bundle's own: a process of
+// the user's, recorded with its true start time, and its descendants. The start and the stop
+// are refused with an error naming the setting before anything is run or signalled.
+TEST(SessionRun, ARootThatResolvesToTheFileSystemRootIsRefused) {
+  RunnerBundle b;
+  ChildProcess users = start({"/bin/sleep", "60"});
+  auto record = manifest::read_live_process_record(static_cast<std::uint32_t>(users.pid()));
+  ASSERT_TRUE(record) << record.error().text;
+  const std::string registry = b.root + "/run/runner-processes.json";
+  ASSERT_TRUE(write_process_registry(registry, {*record}));
+  const std::string manifest = read_text(b.manifest);
+  const std::string own_root = fmt::format("remote_root = \"{}\"", b.root);
+  for (const std::string& root : {std::string("/"), b.root + "/../../.."}) {
+    std::string text = manifest;
+    text.replace(text.find(own_root), own_root.size(), fmt::format("remote_root = \"{}\"", root));
+    write_text(b.manifest, text);
+    for (ArgList mode : {ArgList{"--stop"}, ArgList{}}) {
+      SCOPED_TRACE(root + (mode.empty() ? " start" : " stop"));
+      mode.insert(mode.begin(), {"--manifest", b.manifest});
+      auto out = b.run(mode);
+      ASSERT_TRUE(out) << out.error().text;
+      EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 1");
+      EXPECT_EQ(out->err, fmt::format("korvo-remote-runner: remote_root \"{}\" resolves to \"/\", where every process "
+                                      "would count as the bundle's own; refusing it\n",
+                                      root));
+      EXPECT_EQ(calls(b.calls), std::vector<Lines>{});  // no shutdown, no daemon, no unit
+      EXPECT_TRUE(process_record_is_live(*record));
+      EXPECT_EQ(read_process_registry(registry).value_or(std::vector<ProcessRecord>{}), std::vector<ProcessRecord>{*record});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvo::runner

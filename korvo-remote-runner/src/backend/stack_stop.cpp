@@ -29,6 +29,7 @@ void runner_kill_process(const std::vector<ProcessRecord>& records, std::string_
 }
 
 Status runner_stop_stack(const manifest::LaunchManifest& manifest, const StopContext& context) {
+  if (auto checked = check_bundle_root(manifest.remote_root); !checked) return checked;
   std::vector<std::string> problems;
   lomiri_restore_rotation_lock(manifest::manifest_home_or_runtime_dir(manifest), context.env);
   const std::string registry = process_registry_path(manifest);
@@ -80,6 +81,10 @@ Status runner_stop_replaced_release(const manifest::LaunchManifest& manifest, co
   log::info("stopping the stack of replaced release {}", *replaced);
   manifest::LaunchManifest copy = manifest;
   copy.remote_root = utf8_lossy(*replaced);
+  if (auto checked = check_bundle_root(copy.remote_root); !checked) {
+    log::warn("{}", checked.error().text);  // nothing of it is touched; the fresh start goes on
+    return {};
+  }
   (void)runner_stop_stack(copy, context);  // its problems were warned; the fresh start goes on
   return {};
 }

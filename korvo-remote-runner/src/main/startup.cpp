@@ -28,6 +28,7 @@
 #include "post_start/capsule_launch.hpp"
 #include "post_start/desktop_entries.hpp"
 #include "post_start/target_launch.hpp"
+#include "process_registry/stack_processes.hpp"
 #include "session/deck_session.hpp"
 #include "session/directories.hpp"
 #include "session/environment.hpp"
@@ -94,6 +95,13 @@ StepResult step_capsule_roots(Startup& s) {
           : manifest::manifest_resolve_default_capsule_roots(s.manifest, s.bundle_dir, s.real_home,
                                                              s.env.get("XDG_RUNTIME_DIR"));
   if (!expanded) return failed(std::move(expanded.error()));
+  return next();
+}
+
+// Before anything is looked up or signalled by the bundle root: one that holds every process
+// is refused here, for a start and a stop alike.
+StepResult step_bundle_root(Startup& s) {
+  if (auto checked = check_bundle_root(s.manifest.remote_root); !checked) return failed(std::move(checked.error()));
   return next();
 }
 
@@ -352,6 +360,7 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"real home", step_real_home},
       StartupStep{"host audio runtime directory", step_host_audio_dir},
       StartupStep{"capsule roots", step_capsule_roots},
+      StartupStep{"bundle root", step_bundle_root},
       StartupStep{"session environment", step_session_env},
       StartupStep{"Flatpak signal handlers", step_flatpak_signals},
       // One-shot modes.

@@ -65,6 +65,20 @@ bool lowercase_or_uppercase_hex(std::string_view text) {
 
 }  // namespace
 
+Status check_bundle_root(std::string_view remote_root) {
+  const std::string root(remote_root);
+  std::unique_ptr<char, decltype(&::free)> canonical(::realpath(root.c_str(), nullptr), &::free);
+  const std::string resolved = canonical ? std::string(canonical.get()) : root;
+  auto components = path_components(resolved);
+  if (components.empty() || components == std::vector<std::string_view>{"/"}) {
+    return fail(ErrorKind::InvalidInput,
+                fmt::format("remote_root \"{}\" resolves to \"{}\", where every process would count as the bundle's "
+                            "own; refusing it",
+                            utf8_lossy(remote_root), utf8_lossy(resolved)));
+  }
+  return {};
+}
+
 Result<std::vector<ProcessRecord>> find_stack_processes(const std::string& registry_path, std::string_view root) {
   auto records = read_process_registry(registry_path);
   if (!records) return std::unexpected(std::move(records.error()));

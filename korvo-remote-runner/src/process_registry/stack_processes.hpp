@@ -17,6 +17,11 @@ using manifest::find_replaced_release_daemon;
 using manifest::kDaemonPidFileName;
 using manifest::parse_pid_text;
 
+// A bundle root is the filter that keeps every process of someone else out of a stop: one that
+// resolves to "/" (or to no directory at all, as "" does) would let every process in, so it is
+// refused with an error naming the setting before anything is looked at or signalled.
+Status check_bundle_root(std::string_view remote_root);
+
 // The live processes of the stack of `root`, ordered by pid: every recorded process that still
 // runs a program inside the root, and all its descendants that do (a descendant running a
 // program from elsewhere is left out, its own descendants are not).
