@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fmt/format.h>
@@ -183,6 +184,12 @@ TEST(Startup, ArmedGuardStopsTheStackOnALaterFailureOnly) {
 
 TEST(BuiltRunner, ErrorLinesAndExitStatus) {
   RunnerBundle b;
+  // Manifests that are no regular file, or too big for one: refused unread, a FIFO without
+  // waiting for a writer.
+  const std::string fifo = b.dir / "fifo.manifest";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = b.dir / "big.manifest";
+  write_text(big, read_text(b.manifest) + std::string(2 << 20, '#'));
   struct Case {
     ArgList args;
     Vars env;
@@ -193,6 +200,10 @@ TEST(BuiltRunner, ErrorLinesAndExitStatus) {
       {{"--manifest"}, {}, "--manifest <path> is required"},
       {{"flatpak-cleanup", "--host-data-home", "/x"}, {}, "flatpak-cleanup requires --flatpak-id"},
       {{"--manifest", b.dir / "missing.manifest"}, {}, "read manifest: No such file or directory (os error 2)"},
+      {{"--manifest", "/dev/zero"}, {}, "read manifest: /dev/zero is not a regular file"},
+      {{"--manifest", fifo}, {}, "read manifest: " + fifo + " is not a regular file"},
+      {{"--manifest", b.dir.str()}, {}, "read manifest: " + b.dir.str() + " is not a regular file"},
+      {{"--manifest", big}, {}, "read manifest: " + big + " is larger than 1048576 bytes"},
       {{"--manifest", b.manifest}, {{"HOME", "relative"}}, "inherited HOME must be an absolute path"},
       {{"--manifest", b.manifest}, {{"KORVO_STATE_ROOT", b.dir / "state"}}, "KORVO_STATE_ROOT and KORVO_RUNTIME_ROOT must be set together"},
       {{"--manifest", b.manifest, "--desktop", "--mobile"}, {}, "--desktop, --mobile, and --deck are mutually exclusive"},

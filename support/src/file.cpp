@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -28,12 +29,39 @@ Result<std::string> read_file(const std::string& path) {
   }
 }
 
-Result<std::string> read_file_utf8(const std::string& path) {
-  auto text = read_file(path);
+namespace {
+
+Result<std::string> utf8_checked(Result<std::string> text) {
   if (text && !utf8_valid(*text)) {
     return fail(ErrorKind::InvalidData, "stream did not contain valid UTF-8");
   }
   return text;
+}
+
+}  // namespace
+
+Result<std::string> read_file_utf8(const std::string& path) { return utf8_checked(read_file(path)); }
+
+Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
+  if (!S_ISREG(st.st_mode)) return fail(ErrorKind::InvalidInput, fmt::format("{} is not a regular file", path));
+  auto too_long = [&] {
+    return fail(ErrorKind::InvalidData, fmt::format("{} is larger than {} bytes", path, max_bytes));
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_long();
+  std::string out;
+  char buf[4096];
+  while (true) {  // counted again as the bytes come: the file may grow while it is read
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    if (n == 0) return utf8_checked(std::move(out));
+    if (out.size() + static_cast<std::size_t>(n) > max_bytes) return too_long();
+    out.append(buf, static_cast<std::size_t>(n));
+  }
 }
 
 namespace {

@@ -54,10 +54,10 @@ std::optional<manifest::LaunchManifest> runner_config_clone_for_flatpak(const ma
   return manifest;
 }
 
-// Reads, parses and places the manifest: its text from the path as given, then the canonical
-// path's directory as the bundle directory.
+// Reads, parses and places the manifest: its text from the path as given (a regular file of
+// bounded size only), then the canonical path's directory as the bundle directory.
 StepResult step_read_manifest(Startup& s) {
-  auto text = read_file_utf8(s.manifest_path);
+  auto text = read_regular_file_utf8(s.manifest_path, manifest::kLaunchManifestMaxBytes);
   if (!text) return failed(text.error().with_context("read manifest"));
   auto parsed = manifest::read_launch_manifest(*text);
   if (!parsed) return failed(std::move(parsed.error()));

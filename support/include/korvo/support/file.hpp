@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace korvo {
 Result<std::string> read_file(const std::string& path);
 // The same, refusing text that is not UTF-8 with "stream did not contain valid UTF-8".
 Result<std::string> read_file_utf8(const std::string& path);
+// The whole file, only when it is a regular file of at most `max_bytes` and UTF-8 text: a
+// device, a FIFO or a directory is refused without a byte read (a FIFO without waiting for a
+// writer) with "{path} is not a regular file", a longer file with "{path} is larger than {max}
+// bytes" once that much was read. Other errors are the system's description alone.
+Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes);
 
 // Writes the bytes to the file, created (with `mode` before the umask) or truncated; a failure
 // part way leaves what was written. The error is the system's description alone.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -100,6 +101,10 @@ TomlResult<CapsuleDelivery> capsule_delivery_from_text(std::string_view text);
 TomlResult<CapsuleWebView> capsule_webview_from_text(std::string_view text);
 TomlResult<CapsuleDelivery> toml_read_capsule_delivery(TomlValue&& value);
 TomlResult<CapsuleWebView> toml_read_capsule_webview(TomlValue&& value);
+
+// The most of a `launch.manifest` file that is read: far beyond any real manifest, it keeps a
+// device, a huge file or a document of countless tiny tables from taking the memory.
+inline constexpr std::size_t kLaunchManifestMaxBytes = std::size_t{1} << 20;
 
 // Reads the whole text of `launch.manifest`. On failure the error's text is the report that
 // users read (see TomlReadError::report), ending with a line feed; no partial record is kept.
