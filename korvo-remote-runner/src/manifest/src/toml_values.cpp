@@ -43,6 +43,11 @@ std::string_view scalar_name(TomlKind kind) {
 
 TomlResult<std::string> toml_read_text(TomlValue&& value) {
   if (value.kind != TomlKind::String) return refuse(value, "a string");
+  // Every text of a manifest ends up as a path, an argument or an environment value, where a NUL
+  // would cut it short unseen.
+  if (value.text.find('\0') != std::string::npos) {
+    return std::unexpected(toml_error_invalid_value(toml_found_kind(value), "a string without NUL characters").at(value.span));
+  }
   return std::move(value.text);
 }
 

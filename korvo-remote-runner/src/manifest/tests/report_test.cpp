@@ -86,6 +86,9 @@ TEST(ErrorReport, ManifestFaultsAreReportedAtTheirPlace) {
       {"daemon_args = [\"a\", \"b\", 3]\n",
        "TOML parse error at line 1, column 26\n  |\n1 | daemon_args = [\"a\", \"b\", 3]\n  |                          ^\n"
        "invalid type: integer `3`, expected a string\n"},
+      {"graphics_backend = \"ho\\u0000st\"\n",
+       "TOML parse error at line 1, column 20\n  |\n1 | graphics_backend = \"ho\\u0000st\"\n  |                    ^^^^^^^^^^^^\n"
+       "invalid value: string \"ho\\0st\", expected a string without NUL characters\n"},
       {"a = 1\na = 2\n",
        "TOML parse error at line 2, column 1\n  |\n2 | a = 2\n  | ^\nduplicate key `a` in document root\n"},
   };

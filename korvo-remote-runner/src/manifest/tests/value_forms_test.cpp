@@ -57,6 +57,12 @@ TEST(ValueForms, RefusalsAreWordedAndPlaced) {
       {"text", text, "-0.5", "invalid type: floating point `-0.5`, expected a string", {}},
       {"text", text, "nan", "invalid type: floating point `NaN`, expected a string", {}},
       {"text", text, "-inf", "invalid type: floating point `-inf`, expected a string", {}},
+      // A NUL would cut the path, argument or environment value the text becomes.
+      {"text", text, "\"ho\\u0000st\"", "invalid value: string \"ho\\0st\", expected a string without NUL characters", 0},
+      {"text", text, "'ho\\u0000st'", "", {}},  // a literal string: a backslash and five characters
+      {"list", list, "[\"a\", \"\\u0000\"]", "invalid value: string \"\\0\", expected a string without NUL characters", 6},
+      {"env", env, "[[\"A\\u0000B\", \"v\"]]", "invalid value: string \"A\\0B\", expected a string without NUL characters", 2},
+      {"env", env, "[[\"A\", \"v\\u0000\"]]", "invalid value: string \"v\\0\", expected a string without NUL characters", 7},
       {"bool", boolean, "\"a\\\"b\\\\c\\td\\r\\n\\u0000\\u0001\xC3\xA9\\u200b\"",
        "invalid type: string \"a\\\"b\\\\c\\td\\r\\n\\0\\u{1}\xC3\xA9\\u{200b}\", expected a boolean", 0},
       {"u16", u16, "0", "", {}},

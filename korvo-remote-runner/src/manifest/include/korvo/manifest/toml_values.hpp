@@ -13,6 +13,8 @@ namespace korvo::manifest {
 
 // Readers of the manifest's field values. Each consumes the value it is given and refuses any
 // other kind with "invalid type: <found>, expected <what it takes>", positioned at that value.
+// A text holding a NUL is refused too, with "invalid value: <found>, expected a string without
+// NUL characters": every text becomes a path, an argument or an environment value.
 TomlResult<std::string> toml_read_text(TomlValue&& value);
 // The same values as toml_read_text; called only for a key that is present.
 TomlResult<std::string> toml_read_optional_text(TomlValue&& value);
