@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <fmt/format.h>
@@ -372,6 +374,41 @@ TEST(Components, DetachedThroughTheLogSinkAndRecorded) {
   EXPECT_EQ(runner_mobile_desktop_hint_args(m), (Lines{"--desktop_file_hint=/h.desktop"}));  // no staged entry yet
   write_text(b.dir / "apps/korvo-launcher.desktop", "[Desktop Entry]\n");
   EXPECT_EQ(runner_mobile_desktop_hint_args(m), (Lines{"--desktop_file_hint=" + (b.dir / "apps/korvo-launcher.desktop")}));
+}
+
+// A start waits for the registry lock before anything is started, and gives up after its
+// deadline with nothing started; a started process whose record keeps failing is ended, not left
+// running where no stop would find it.
+TEST(Components, AStartWaitsForTheRegistryLockAndEndsWhatItCannotRecord) {
+  Bundle b;
+  std::string program = stage_program(b.root, "/bin/sleep", "korvo-launcher-shell");
+  FakeClock fake;
+  WaitClock clock = fake.clock();
+  const std::string lock_path = b.run + "/runner-processes.json.lock";
+  {
+    UniqueFd other_runner(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    ASSERT_EQ(::flock(other_runner.get(), LOCK_EX), 0);
+    auto waited = runner_spawn_component(program, {"30"}, b.manifest, "launcher-shell", {b.env, clock});
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error().kind, ErrorKind::TimedOut);
+    EXPECT_EQ(waited.error().text,
+              "process registry " + lock_path + " is still locked by another runner after 10s");
+    EXPECT_EQ(fake.sleeps, 500);
+    EXPECT_EQ(calls(b.calls_file), std::vector<Lines>{});  // nothing was started
+  }
+
+  // A program from outside the bundle can never be recorded as the bundle's own.
+  std::string outside = stage_program(b.dir / "elsewhere", "/bin/sleep", "sleeper");
+  fake.real_sleep = std::chrono::milliseconds(1);
+  auto refused = runner_spawn_component(outside, {"30"}, b.manifest, "launcher-shell", {b.env, clock});
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().text.starts_with("refusing to record pid ")) << refused.error().text;
+  for (const auto& entry : fs::directory_iterator("/proc")) {  // what was started is gone again
+    std::error_code ec;
+    EXPECT_NE(fs::read_symlink(entry.path() / "exe", ec), fs::path(outside)) << entry.path();
+  }
+  EXPECT_EQ(read_process_registry(b.run + "/runner-processes.json").value_or(std::vector<ProcessRecord>{}),
+            std::vector<ProcessRecord>{});
 }
 
 TEST(LauncherCli, CommandLinesAndTheCapturingRunner) {

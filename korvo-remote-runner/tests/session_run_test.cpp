@@ -1,7 +1,9 @@
 // The built runner over whole sessions of a fake bundle: start in each mode, then stop.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <fmt/format.h>
@@ -232,6 +234,42 @@ TEST(SessionRun, ARootThatResolvesToTheFileSystemRootIsRefused) {
       EXPECT_EQ(read_process_registry(registry).value_or(std::vector<ProcessRecord>{}), std::vector<ProcessRecord>{*record});
     }
   }
+}
+
+// A runner killed while another one holds the registry lock has started nothing: the lock is
+// taken before the Deck wrapper is started, so no wrapper runs unrecorded where no stop finds it.
+TEST(SessionRun, ARunnerKilledWhileWaitingForTheRegistryLockLeavesNothingRunning) {
+  RunnerBundle b;
+  std::string sh = stage_program(b.root, "/bin/sh", "sh");
+  std::string started = b.dir / "wrapper-started";
+  write_script(b.root + "/korvo-steam-launch.sh", fmt::format("#!{}\n: > '{}'\nexec '{}' 60\n", sh, started,
+                                                              stage_program(b.root, "/bin/sleep", "sleep")));
+  const std::string lock_path = b.root + "/run/runner-processes.json.lock";
+  fs::create_directories(b.root + "/run");
+  UniqueFd other_runner(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  ASSERT_EQ(::flock(other_runner.get(), LOCK_EX), 0);
+
+  SpawnRequest deck = b.runner({"--manifest", b.manifest, "--deck"});
+  deck.stdout_mode = deck.stderr_mode = StdioMode::Null;
+  auto runner = spawn_process(deck);
+  ASSERT_TRUE(runner) << runner.error().text;
+  auto waits_for_the_lock = [&] {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator(fmt::format("/proc/{}/fd", runner->pid()), ec)) {
+      if (fs::read_symlink(fd.path(), ec) == fs::path(lock_path)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(eventually(waits_for_the_lock));
+  ASSERT_EQ(::kill(runner->pid(), SIGKILL), 0);
+  auto status = runner->wait();
+  ASSERT_TRUE(status) << status.error().text;
+  EXPECT_EQ(wait_status_text(*status), "signal: 9 (SIGKILL)");
+  other_runner.reset();
+
+  EXPECT_EQ(calls(b.calls), std::vector<Lines>{});  // the log sink never ran
+  EXPECT_FALSE(fs::exists(started));
+  EXPECT_EQ(records_of(b), std::vector<ProcessRecord>{});
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ session_dir = "{0}/sessions/s"
     return path;
   }
   // The built runner with its arguments, behind `prefix` (a program that starts it) when given.
-  Result<CapturedOutput> run(ArgList args, Vars extra = {}, ArgList prefix = {}) const {
+  SpawnRequest runner(ArgList args, Vars extra = {}, ArgList prefix = {}) const {
     std::vector<std::string> env = {"PATH=" + kFakes + ":/usr/bin:/bin", "HOME=" + dir.str(), "KORVO_FAKE_CALLS=" + calls,
                                     "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1"};
     for (auto& [k, v] : extra) {
@@ -223,12 +223,16 @@ session_dir = "{0}/sessions/s"
     }
     args.insert(args.begin(), kRunner);
     args.insert(args.begin(), prefix.begin(), prefix.end());
-    return run_process({.argv = std::move(args),
-                        .environment = std::move(env),
-                        .stdin_mode = StdioMode::Null,
-                        .stdout_mode = StdioMode::Capture,
-                        .stderr_mode = StdioMode::Capture,
-                        .time_limit = kChildBound});
+    return {.argv = std::move(args),
+            .environment = std::move(env),
+            .stdin_mode = StdioMode::Null,
+            .stdout_mode = StdioMode::Capture,
+            .stderr_mode = StdioMode::Capture,
+            .time_limit = kChildBound};
+  }
+  // The same run to its end, its output captured.
+  Result<CapturedOutput> run(ArgList args, Vars extra = {}, ArgList prefix = {}) const {
+    return run_process(runner(std::move(args), std::move(extra), std::move(prefix)));
   }
 };
 

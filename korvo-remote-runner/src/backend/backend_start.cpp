@@ -98,14 +98,15 @@ Status runner_start_backend(const manifest::LaunchManifest& manifest, const std:
 
   std::vector<std::string> argv = {"setsid"};
   argv.insert(argv.end(), wrapped->begin(), wrapped->end());
-  auto child = spawn_process({.argv = std::move(argv),
-                              .environment = context.env.with_session_env(manifest.env),
-                              .stdout_mode = StdioMode::Null,
-                              .stderr_mode = StdioMode::Null});
-  if (!child) return fail(child.error().kind, fmt::format("spawn daemon via setsid: {}", child.error().text));
-  // The backend outlives the runner; it is found again through the registry or its pid file.
-  auto pid = static_cast<std::uint32_t>(child->release());
-  if (flatpak) return runner_record_process(manifest, pid, context.clock);
+  SpawnRequest detached{.argv = std::move(argv),
+                        .environment = context.env.with_session_env(manifest.env),
+                        .stdout_mode = StdioMode::Null,
+                        .stderr_mode = StdioMode::Null};
+  constexpr std::string_view kSpawnContext = "spawn daemon via setsid";
+  if (flatpak) return runner_spawn_recorded(manifest, detached, kSpawnContext, context.clock);
+  auto child = spawn_process(detached);
+  if (!child) return fail(child.error().kind, fmt::format("{}: {}", kSpawnContext, child.error().text));
+  child->release();  // outside Flatpak mode the daemon is recorded from its pid file
   return {};
 }
 

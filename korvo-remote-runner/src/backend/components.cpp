@@ -43,14 +43,12 @@ Status runner_spawn_component(std::string_view program, const std::vector<std::s
   auto command = runner_log_sink_command(manifest, log_file, program, args);
   if (!command) return std::unexpected(std::move(command.error()));
   command->insert(command->begin(), "setsid");
-  auto child = spawn_process({.argv = std::move(*command),
-                              .environment = context.env.with_session_env(manifest.env),
-                              .stdout_mode = StdioMode::Null,
-                              .stderr_mode = StdioMode::Null});
-  if (!child) return fail(child.error().kind, fmt::format("spawn {}: {}", name, child.error().text));
-  // The component outlives the runner; the registry is how a later stop finds it.
-  auto pid = static_cast<std::uint32_t>(child->release());
-  return runner_record_process(manifest, pid, context.clock);
+  return runner_spawn_recorded(manifest,
+                               {.argv = std::move(*command),
+                                .environment = context.env.with_session_env(manifest.env),
+                                .stdout_mode = StdioMode::Null,
+                                .stderr_mode = StdioMode::Null},
+                               fmt::format("spawn {}", name), context.clock);
 }
 
 std::vector<std::string> runner_mobile_desktop_hint_args(const manifest::LaunchManifest& manifest) {

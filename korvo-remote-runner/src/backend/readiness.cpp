@@ -1,9 +1,11 @@
 #include "backend/readiness.hpp"
 
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include <fmt/format.h>
@@ -85,14 +87,43 @@ Status runner_read_daemon_pid(const manifest::LaunchManifest& manifest, const Wa
   return runner_record_process(manifest, *pid, clock);
 }
 
-Status runner_record_process(const manifest::LaunchManifest& manifest, std::uint32_t pid, const WaitClock& clock) {
+namespace {
+
+// `record` until it succeeds or the retry period has passed; the last result.
+Status record_with_retries(const WaitClock& clock, const std::function<Status()>& record) {
   const auto deadline = clock.now() + kRecordRetryPeriod;
-  const std::string registry = process_registry_path(manifest);
   while (true) {
-    auto recorded = record_process(registry, pid, manifest.remote_root);
+    auto recorded = record();
     if (recorded || clock.now() >= deadline) return recorded;
     clock.sleep(kRecordRetryInterval);
   }
+}
+
+}  // namespace
+
+Status runner_record_process(const manifest::LaunchManifest& manifest, std::uint32_t pid, const WaitClock& clock) {
+  const std::string registry = process_registry_path(manifest);
+  return record_with_retries(clock, [&] { return record_process(registry, pid, manifest.remote_root, clock); });
+}
+
+Status runner_spawn_recorded(const manifest::LaunchManifest& manifest, const SpawnRequest& request,
+                             std::string_view spawn_context, const WaitClock& clock) {
+  const std::string registry = process_registry_path(manifest);
+  auto lock = lock_process_registry(registry, clock);
+  if (!lock) return std::unexpected(std::move(lock.error()));
+  auto child = spawn_process(request);
+  if (!child) return fail(child.error().kind, fmt::format("{}: {}", spawn_context, child.error().text));
+  const auto pid = static_cast<std::uint32_t>(child->pid());
+  auto recorded =
+      record_with_retries(clock, [&] { return record_process(*lock, registry, pid, manifest.remote_root); });
+  if (!recorded) {
+    // Once setsid has run the child leads a session of its own, whose other members go with it;
+    // the child itself is killed and reaped when it is let go here.
+    ::kill(-child->pid(), SIGKILL);
+    return recorded;
+  }
+  child->release();  // it outlives the runner; the registry is how a later stop finds it
+  return {};
 }
 
 }  // namespace korvo::runner

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "korvo/manifest/launch_manifest.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/support/error.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/wait_clock.hpp"
@@ -64,5 +65,13 @@ Status runner_read_daemon_pid(const manifest::LaunchManifest& manifest, const Wa
 // Records a just-started process, retrying for two seconds while it is not yet visible as the
 // bundle's program (a setsid or log sink that has not yet executed the real program).
 Status runner_record_process(const manifest::LaunchManifest& manifest, std::uint32_t pid, const WaitClock& clock);
+
+// Starts a detached process that must be recorded, and records it as above, with the registry
+// locked from before the start until the record is written: a runner that dies or gives up while
+// waiting for the lock has started nothing, and a process whose record still fails after the
+// retries is ended (its session killed, the child reaped) instead of running where no stop finds
+// it. A failed start is "{spawn_context}: {system text}".
+Status runner_spawn_recorded(const manifest::LaunchManifest& manifest, const SpawnRequest& request,
+                             std::string_view spawn_context, const WaitClock& clock);
 
 }  // namespace korvo::runner

@@ -60,7 +60,7 @@ Status runner_stop_stack(const manifest::LaunchManifest& manifest, const StopCon
                                    survivors.size() == 1 ? "" : "es"));
   }
 
-  if (auto cleared = clear_process_registry(registry, root); !cleared) {
+  if (auto cleared = clear_process_registry(registry, root, context.clock); !cleared) {
     log::warn("process registry cleanup failed: {}", cleared.error().text);
   }
   lomiri_terminate_stale_desktop_hint_holders(manifest, true, context.clock);

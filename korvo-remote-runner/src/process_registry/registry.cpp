@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "korvo/protocol/json.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
@@ -20,22 +21,6 @@
 
 namespace korvo::runner {
 namespace {
-
-// Holds the registry's lock file exclusively for one read-modify-write.
-Result<UniqueFd> lock_registry(const std::string& path) {
-  auto parent = path_parent(path);
-  if (!parent) return fail(fmt::format("process registry {} has no parent", path));
-  if (auto made = make_directories(*parent); !made) {
-    return fail(made.error().kind, fmt::format("create process registry dir: {}", made.error().text));
-  }
-  std::string lock_path = path + ".lock";
-  UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-  if (!fd) return std::unexpected(Error::from_errno(errno, fmt::format("open process registry lock {}", lock_path)));
-  while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return std::unexpected(Error::from_errno(errno, fmt::format("lock process registry {}", lock_path)));
-  }
-  return fd;
-}
 
 // Called through syscall(): the C library's header of these lacks C linkage in this release.
 int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
@@ -84,15 +69,46 @@ Status write_process_registry(const std::string& path, const std::vector<Process
   return {};
 }
 
-Status record_process(const std::string& path, std::uint32_t pid, std::string_view root) {
+Result<RegistryLock> lock_process_registry(const std::string& path, const WaitClock& clock) {
+  auto parent = path_parent(path);
+  if (!parent) return fail(fmt::format("process registry {} has no parent", path));
+  if (auto made = make_directories(*parent); !made) {
+    return fail(made.error().kind, fmt::format("create process registry dir: {}", made.error().text));
+  }
+  std::string lock_path = path + ".lock";
+  UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!fd) return std::unexpected(Error::from_errno(errno, fmt::format("open process registry lock {}", lock_path)));
+  const auto deadline = clock.now() + kRegistryLockTimeout;
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      return std::unexpected(Error::from_errno(errno, fmt::format("lock process registry {}", lock_path)));
+    }
+    if (termination_requested()) {
+      return fail(ErrorKind::Interrupted, fmt::format("termination requested while waiting for the lock of process registry {}", lock_path));
+    }
+    if (clock.now() >= deadline) {
+      return fail(ErrorKind::TimedOut, fmt::format("process registry {} is still locked by another runner after {}s",
+                                                   lock_path, kRegistryLockTimeout.count()));
+    }
+    clock.pause(kRegistryLockPoll);
+  }
+  return RegistryLock(std::move(fd));
+}
+
+Status record_process(const std::string& path, std::uint32_t pid, std::string_view root, const WaitClock& clock) {
+  auto lock = lock_process_registry(path, clock);
+  if (!lock) return std::unexpected(std::move(lock.error()));
+  return record_process(*lock, path, pid, root);
+}
+
+Status record_process(const RegistryLock&, const std::string& path, std::uint32_t pid, std::string_view root) {
   auto live = manifest::read_live_process_record(pid);
   if (!live) return std::unexpected(std::move(live.error()));
   if (!manifest::process_executable_within(live->executable, root)) {
     return fail(ErrorKind::PermissionDenied,
                 fmt::format("refusing to record pid {}: executable {} is outside {}", pid, live->executable, root));
   }
-  auto lock = lock_registry(path);
-  if (!lock) return std::unexpected(std::move(lock.error()));
   auto records = read_process_registry(path);
   if (!records) {
     // Kept for whoever wants to know what was lost, instead of being overwritten unseen.
@@ -109,8 +125,8 @@ Status record_process(const std::string& path, std::uint32_t pid, std::string_vi
   return write_process_registry(path, *records);
 }
 
-Status clear_process_registry(const std::string& path, std::string_view root) {
-  auto lock = lock_registry(path);
+Status clear_process_registry(const std::string& path, std::string_view root, const WaitClock& clock) {
+  auto lock = lock_process_registry(path, clock);
   if (!lock) return std::unexpected(std::move(lock.error()));
   auto records = read_process_registry(path);
   if (!records) return std::unexpected(std::move(records.error()));

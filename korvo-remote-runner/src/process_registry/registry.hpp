@@ -10,6 +10,8 @@
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/manifest/live_process.hpp"
 #include "korvo/support/error.hpp"
+#include "korvo/support/unique_fd.hpp"
+#include "korvo/support/wait_clock.hpp"
 
 namespace korvo::runner {
 
@@ -33,14 +35,36 @@ std::string format_process_registry(const std::vector<ProcessRecord>& records);
 Result<std::vector<ProcessRecord>> read_process_registry(const std::string& path);
 Status write_process_registry(const std::string& path, const std::vector<ProcessRecord>& records);
 
+// Another runner holds the lock only for one update, or for one start and its record: far less
+// than this, after which the wait gives up.
+inline constexpr std::chrono::seconds kRegistryLockTimeout{10};
+inline constexpr std::chrono::milliseconds kRegistryLockPoll{20};
+
+// The exclusive lock on `<file>.lock`, held while this lives.
+class RegistryLock {
+ public:
+  explicit RegistryLock(UniqueFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  UniqueFd fd_;
+};
+
+// Waits for the lock at most kRegistryLockTimeout ("process registry {lock file} is still locked
+// by another runner after 10s", kind TimedOut), or until a watched termination request is raised.
+Result<RegistryLock> lock_process_registry(const std::string& path, const WaitClock& clock);
+
 // Records the running process `pid` (replacing an earlier record of that pid) when its
 // executable lies inside `root`. An unreadable registry is set aside as `<file>.corrupt` with a
-// warning before a fresh one is written.
-Status record_process(const std::string& path, std::uint32_t pid, std::string_view root);
+// warning before a fresh one is written. The first form takes the lock for the update, the
+// second is for a caller that holds it already.
+Status record_process(const std::string& path, std::uint32_t pid, std::string_view root,
+                      const WaitClock& clock = WaitClock::system());
+Status record_process(const RegistryLock& held, const std::string& path, std::uint32_t pid, std::string_view root);
 
 // After a stop of `root`: keeps only the records of other roots whose process still runs, and
 // removes the file when none is left.
-Status clear_process_registry(const std::string& path, std::string_view root);
+Status clear_process_registry(const std::string& path, std::string_view root,
+                              const WaitClock& clock = WaitClock::system());
 
 // Same pid, same start time and same executable (a " (deleted)" suffix of the live link
 // dropped); any failure to read the process means not live.
