@@ -193,6 +193,8 @@ TEST_F(SwitcherTimers, ClosingBeforeTheEntranceFadesOutAndClearsEverything) {
   EXPECT_FALSE(root->switcher_enter_timer()->counting());
   ASSERT_TRUE(spin_until([&] { return all_clear(); }));
   EXPECT_GE(fade.elapsed(), 200);
+  // The timers follow their conditions from the change trackers, one turn after the tick.
+  one_turn();
   EXPECT_FALSE(root->switcher_exit_timer()->counting());
 }
 
