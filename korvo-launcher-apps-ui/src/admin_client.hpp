@@ -49,6 +49,18 @@ std::expected<Expected, UnexpectedAnswer> expect_admin_answer(Result<protocol::A
   return std::unexpected(UnexpectedAnswer{true, protocol::to_text_form(*reply)});
 }
 
+// One admin request judged in the words of an operation: the expected answer, or `failed` before
+// the error text, or `unexpected` before another answer's text form.
+template <class Expected>
+std::expected<Expected, std::string> request_admin_answer(std::string_view admin_socket,
+                                                          protocol::AdminRequestPayload request,
+                                                          std::string_view failed, std::string_view unexpected) {
+  auto answer = expect_admin_answer<Expected>(admin_round_trip(admin_socket, std::move(request)));
+  if (answer) return std::move(*answer);
+  std::string text(answer.error().other_answer ? unexpected : failed);
+  return std::unexpected(text + answer.error().text);
+}
+
 struct ShellEventSubscription {
   UniqueFd connection;  // open, unbounded in time from here on: a quiet stream is the idle state
   // The daemon's message when it answered the request with Error; the connection is kept all

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -135,6 +137,13 @@ class DropReceiver {
   virtual ~DropReceiver() = default;
 };
 
+// One package's permission and app-op changes waiting to be sent, oldest first; `draining` while a
+// worker works through them.
+struct PackageChanges {
+  std::deque<std::function<void()>> waiting;
+  bool draining = false;
+};
+
 // The launcher's shared application record: created once at start-up, held by the UI
 // callbacks, the refresh timer, the shell-event reader and every running worker. Each field has
 // its own lock; code holds one at a time and none across a daemon request, a thread start, a
@@ -163,6 +172,8 @@ struct LauncherAppState {
   Guarded<protocol::LauncherGraphicsPolicySettings> graphics_policy;
   // The package whose options view is open.
   Guarded<std::optional<std::string>> selected_app;
+  // By package: its permission and app-op changes run one after another, in click order.
+  Guarded<std::map<std::string, PackageChanges>> settings_changes;
   Guarded<std::vector<protocol::LogRecord>> logs;
   Guarded<bool> logs_view_open;
   Guarded<bool> identity_page_open;

@@ -4,8 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "clipboard.hpp"
 #include "workers.hpp"
 
@@ -19,15 +17,10 @@ namespace res = p::response;
 
 QString qt_text(const std::string& text) { return QString::fromStdString(text); }
 
-// The exchange with the admin socket, judged: Expected, or the failure in the words of the
-// operation (`failed` before an error text, `unexpected` before another answer's text form).
 template <class Expected>
 std::expected<Expected, std::string> exchange(const LauncherAppState& state, p::AdminRequestPayload request,
                                               std::string_view failed, std::string_view unexpected) {
-  auto answer = expect_admin_answer<Expected>(admin_round_trip(state.admin_socket_path, std::move(request)));
-  if (!answer)
-    return std::unexpected(fmt::format("{}{}", answer.error().other_answer ? unexpected : failed, answer.error().text));
-  return std::move(*answer);
+  return request_admin_answer<Expected>(state.admin_socket_path, std::move(request), failed, unexpected);
 }
 
 std::expected<p::InputProfile, std::string> request_profile(const LauncherAppState& state,

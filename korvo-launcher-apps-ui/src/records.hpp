@@ -35,14 +35,20 @@
   F(bool, has_icon)                  \
   F(bool, is_home)
 
+// A permission row names its app and permission itself, so a click acts on the row shown
+// whatever list the application holds by then.
 #define KORVO_PERMISSION_ROW_FIELDS(F) \
   F(QString, name)                     \
   F(QString, state)                    \
-  F(int, index)
+  F(int, index)                        \
+  F(QString, package_name)             \
+  F(QString, permission_name)
 
 #define KORVO_SPECIAL_PERMISSION_ROW_FIELDS(F) \
   F(QString, mode)                             \
-  F(QString, label)
+  F(QString, label)                            \
+  F(QString, package_name)                     \
+  F(QString, op_name)
 
 #define KORVO_CONTROLS_PROFILE_ROW_FIELDS(F) \
   F(QString, id)                             \

@@ -111,6 +111,8 @@ struct TestDaemon::State {
   std::vector<ReceivedRequest> requests;
   std::vector<int> subscribers;  // owned: closed when their client has gone, or at the end
   std::vector<int> held;         // silent connections, owned
+  std::size_t holds_taken = 0;     // Held requests received
+  std::size_t holds_released = 0;  // Held requests the test has let go
   std::size_t active_connections = 0;  // detached threads still serving
   bool stopping = false;
   bool stopped = false;
@@ -123,6 +125,7 @@ struct TestDaemon::State {
       std::lock_guard lock(mutex);
       if (stopping) return;
       stopping = true;
+      changed.notify_all();  // held requests give up
     }
     char byte = 's';
     (void)!::write(wake_write.get(), &byte, 1);
@@ -243,12 +246,74 @@ struct TestDaemon::State {
     return std::nullopt;
   }
 
+  // The per-app settings requests against the inventory's store; none for other requests. The
+  // caller holds the lock.
+  std::optional<p::AdminResponsePayload> app_settings_answer(const p::AdminRequestPayload& payload) {
+    namespace req = p::request;
+    namespace res = p::response;
+    if (!inventory.app_settings) return std::nullopt;
+    AppSettingsStore& store = *inventory.app_settings;
+    auto of_package = [](const auto& records, const std::string& package) {
+      std::decay_t<decltype(records)> out;
+      for (const auto& record : records)
+        if (record.package_name == package) out.push_back(record);
+      return out;
+    };
+    auto change = [](auto& records, auto matches, auto record) {
+      auto found = std::find_if(records.begin(), records.end(), matches);
+      if (found != records.end()) *found = std::move(record);
+      else records.push_back(std::move(record));
+    };
+    auto abi = [&](const std::string& package, p::AbiPreference preference) {
+      for (p::AppSummary& app : inventory.installed_apps)
+        if (app.package_name == package) app.abi_preference = preference;
+    };
+    auto& overrides = store.graphics_policy.app_render_resolution_overrides;
+    if (const auto* get = payload.get_if<req::GetPermissions>())
+      return res::Permissions{{of_package(store.permissions, get->package_name)}};
+    if (const auto* get = payload.get_if<req::GetAppOps>()) return res::AppOps{{of_package(store.app_ops, get->package_name)}};
+    if (const auto* set = payload.get_if<req::SetPermission>()) {
+      change(store.permissions,
+             [&](const p::PermissionRecord& r) {
+               return r.package_name == set->package_name && r.permission_name == set->permission_name;
+             },
+             p::PermissionRecord{set->package_name, set->permission_name, set->state});
+    } else if (const auto* set = payload.get_if<req::SetAppOp>()) {
+      change(store.app_ops,
+             [&](const p::AppOpRecord& r) { return r.package_name == set->package_name && r.op_name == set->op_name; },
+             p::AppOpRecord{set->package_name, set->op_name, set->mode});
+    } else if (const auto* get = payload.get_if<req::GetAppGraphicsBackend>()) {
+      auto found = store.graphics_backends.find(get->package_name);
+      return res::AppGraphicsBackend{
+          {found == store.graphics_backends.end() ? std::nullopt : std::optional(found->second)}};
+    } else if (const auto* set = payload.get_if<req::SetAppGraphicsBackend>()) {
+      store.graphics_backends[set->package_name] = set->backend;
+    } else if (const auto* clear = payload.get_if<req::ClearAppGraphicsBackend>()) {
+      store.graphics_backends.erase(clear->package_name);
+    } else if (payload.holds_alternative<req::GetGraphicsPolicySettings>()) {
+      return res::GraphicsPolicySettings{{store.graphics_policy}};
+    } else if (const auto* set = payload.get_if<req::SetAppRenderResolution>()) {
+      change(overrides, [&](const p::AppRenderResolutionOverride& o) { return o.package_name == set->package_name; },
+             p::AppRenderResolutionOverride{set->package_name, set->policy});
+    } else if (const auto* clear = payload.get_if<req::ClearAppRenderResolution>()) {
+      std::erase_if(overrides, [&](const p::AppRenderResolutionOverride& o) { return o.package_name == clear->package_name; });
+    } else if (const auto* set = payload.get_if<req::SetAppAbiPreference>()) {
+      abi(set->package_name, set->preference);
+    } else if (const auto* clear = payload.get_if<req::ClearAppAbiPreference>()) {
+      abi(clear->package_name, p::AbiPreference::Auto);
+    } else {
+      return std::nullopt;
+    }
+    return res::Ack{};
+  }
+
   p::AdminResponsePayload admin_default(std::string_view variant, const p::AdminRequestPayload& payload) {
     namespace res = p::response;
     if (variant == "GetStatusSummary") return res::StatusSummary{{status()}};
     std::lock_guard lock(mutex);
     if (auto found = inventory.answers.find(variant); found != inventory.answers.end()) return found->second;
     if (auto answer = input_profile_answer(payload)) return std::move(*answer);
+    if (auto answer = app_settings_answer(payload)) return std::move(*answer);
     if (variant == "ListInstalledApps") return res::InstalledApps{{inventory.installed_apps}};
     if (variant == "ListRunningApps") return res::RunningApps{{inventory.running_apps}};
     if (variant == "ListSessions") return res::Sessions{{inventory.sessions}};
@@ -283,6 +348,14 @@ struct TestDaemon::State {
     if (!message) return;  // a frame that does not decode ends the connection
 
     std::optional<Reply> reply = take_scripted(socket, received.variant);
+    if (reply && std::holds_alternative<reply::Held>(*reply)) {
+      // Answered as unscripted, from the inventory as it stands once the test lets it go.
+      std::unique_lock lock(mutex);
+      const std::size_t ticket = holds_taken++;
+      changed.wait(lock, [&] { return stopping || holds_released > ticket; });
+      if (stopping) return;
+      reply.reset();
+    }
     if (!reply) {
       if (auto* b = std::get_if<p::message::BootstrapRequest>(&*message)) {
         reply = reply::Bootstrap{bootstrap_default(b->value.payload)};
@@ -394,6 +467,12 @@ std::string TestDaemon::socket_path(DaemonSocket socket) const { return state_->
 void TestDaemon::script(DaemonSocket socket, std::string variant, Reply reply, int times) {
   std::lock_guard lock(state_->mutex);
   state_->script.push_back({socket, std::move(variant), std::move(reply), times});
+}
+
+void TestDaemon::release_held(std::size_t count) {
+  std::lock_guard lock(state_->mutex);
+  state_->holds_released += count;
+  state_->changed.notify_all();
 }
 
 void TestDaemon::set_inventory(DaemonInventory inventory) {

@@ -1,6 +1,8 @@
 // The daemon's own life: what it leaves on disk, and that held connections end when it stops.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "korvo/transport/daemon_client.hpp"
@@ -62,6 +64,39 @@ TEST(TestDaemon, KeepsTheInputProfilesItIsGiven) {
   EXPECT_EQ(kept.profiles, std::vector<p::InputProfile>{profile});
   EXPECT_TRUE(kept.assignments.packages.empty());
   EXPECT_EQ(kept.assignments.revision, 2u);
+}
+
+TEST(TestDaemon, KeepsTheAppSettingsAndAnswersAHeldRequestWhenReleased) {
+  TempDir dir;
+  DaemonInventory inventory;
+  inventory.app_settings = AppSettingsStore{};
+  inventory.app_settings->permissions = {{"com.a", "android.permission.CAMERA", p::PermissionState::Undecided},
+                                         {"com.b", "android.permission.CAMERA", p::PermissionState::Denied}};
+  auto daemon = *TestDaemon::start(dir / "run", inventory);
+  const std::string admin = daemon->socket_path(DaemonSocket::Admin);
+  auto ask = [&](p::AdminRequestPayload payload) { return *transport::send_admin_request(admin, std::move(payload)); };
+  auto camera_of_a = [&] {
+    return ask(p::request::GetPermissions{"com.a"}).get_if<p::response::Permissions>()->value.at(0).state;
+  };
+
+  daemon->script(DaemonSocket::Admin, "SetPermission", reply::Held{});
+  std::thread held([&] { ask(p::request::SetPermission{"com.a", "android.permission.CAMERA", p::PermissionState::Granted}); });
+  ASSERT_TRUE(daemon->wait_for_requests(1));
+  EXPECT_EQ(camera_of_a(), p::PermissionState::Undecided);  // not applied while held
+  daemon->release_held();
+  held.join();
+  EXPECT_EQ(camera_of_a(), p::PermissionState::Granted);
+  EXPECT_EQ(ask(p::request::GetPermissions{"com.b"}).get_if<p::response::Permissions>()->value.size(), 1u);
+
+  ask(p::request::SetAppRenderResolution{"com.a", p::RenderResolutionPolicy::NativeWindow});
+  ask(p::request::SetAppGraphicsBackend{"com.a", p::GraphicsBackend::Host});
+  EXPECT_EQ(ask(p::request::GetAppGraphicsBackend{"com.a"}),
+            p::AdminResponsePayload(p::response::AppGraphicsBackend{{p::GraphicsBackend::Host}}));
+  ask(p::request::ClearAppGraphicsBackend{"com.a"});
+  EXPECT_EQ(ask(p::request::GetAppGraphicsBackend{"com.a"}), p::AdminResponsePayload(p::response::AppGraphicsBackend{}));
+  const auto policy = ask(p::request::GetGraphicsPolicySettings{}).get_if<p::response::GraphicsPolicySettings>()->value;
+  EXPECT_EQ(policy.app_render_resolution_overrides,
+            (std::vector<p::AppRenderResolutionOverride>{{"com.a", p::RenderResolutionPolicy::NativeWindow}}));
 }
 
 }  // namespace

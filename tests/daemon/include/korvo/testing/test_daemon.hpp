@@ -22,6 +22,8 @@
 
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/messages.hpp"
+#include "korvo/protocol/permissions.hpp"
+#include "korvo/protocol/settings.hpp"
 #include "korvo/support/error.hpp"
 
 namespace korvo::testing {
@@ -32,6 +34,14 @@ enum class DaemonSocket { Bootstrap, Admin, Protocol };
 struct InputProfileStore {
   std::vector<protocol::InputProfile> profiles;
   protocol::ProfileAssignments assignments;
+};
+
+// The apps' permissions, app ops and graphics choices, kept as a daemon keeps them.
+struct AppSettingsStore {
+  std::vector<protocol::PermissionRecord> permissions;
+  std::vector<protocol::AppOpRecord> app_ops;
+  std::map<std::string, protocol::GraphicsBackend> graphics_backends;  // by package
+  protocol::LauncherGraphicsPolicySettings graphics_policy;
 };
 
 // What the daemon knows when no script says otherwise.
@@ -47,6 +57,12 @@ struct DaemonInventory {
   // answered with it), GetInputProfileAssignments, AssignInputProfile and ClearAppInputProfile
   // (answered with the assignments, their revision raised by a change).
   std::optional<InputProfileStore> input_profiles;
+  // When set, the per-app settings requests read and change it: GetPermissions and GetAppOps
+  // (the package's records, in store order), SetPermission and SetAppOp (the record changed or
+  // added), GetAppGraphicsBackend, Set/ClearAppGraphicsBackend, GetGraphicsPolicySettings,
+  // Set/ClearAppRenderResolution, and Set/ClearAppAbiPreference (the installed app's
+  // abi_preference); the changes are answered with Ack.
+  std::optional<AppSettingsStore> app_settings;
 };
 
 // A small inventory for the README's demo and smoke tests.
@@ -80,12 +96,15 @@ struct Bytes {
 };
 // Reads the request and holds the connection without answering until the daemon stops.
 struct Silence {};
+// Reads the request and answers it as if unscripted (the inventory's answer at that moment)
+// once the test releases it with release_held(); held requests are released in arrival order.
+struct Held {};
 // Reads the request and closes without answering.
 struct Close {};
 }  // namespace reply
 
 using Reply = std::variant<reply::Message, reply::Messages, reply::Admin, reply::Bootstrap, reply::Body, reply::Bytes,
-                           reply::Silence, reply::Close>;
+                           reply::Silence, reply::Held, reply::Close>;
 
 struct ReceivedRequest {
   DaemonSocket socket = DaemonSocket::Admin;
@@ -122,6 +141,8 @@ class TestDaemon {
   std::vector<ReceivedRequest> requests() const;
   // The variant names of the requests received on one socket, from the `from`-th request on.
   std::vector<std::string> variants(DaemonSocket socket, std::size_t from = 0) const;
+  // Lets the next `count` held requests be answered.
+  void release_held(std::size_t count = 1);
   // Waits (at most the time-out) until `count` requests have been received.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 

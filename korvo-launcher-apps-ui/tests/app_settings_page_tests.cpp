@@ -1,0 +1,407 @@
+// The per-app settings page's daemon side against the tests' daemon over real sockets, with the
+// handlers wired on a real root window (offscreen) that records the order of its writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_settings_page.hpp"
+#include "korvo/protocol/text_form.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "qml_probe.hpp"
+#include "test_app.hpp"
+#include "ui_callbacks.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+namespace p = protocol;
+using korvo::testing::AppSettingsStore;
+using korvo::testing::DaemonInventory;
+using korvo::testing::DaemonSocket;
+using korvo::testing::TempDir;
+using korvo::testing::TestDaemon;
+namespace reply = korvo::testing::reply;
+using testing::spin_until;
+
+const QString racer = QStringLiteral("com.example.racer");
+const QString notes = QStringLiteral("org.example.notes");
+
+DaemonInventory settings_inventory() {
+  DaemonInventory inventory;
+  p::AppSummary app;
+  app.package_name = racer.toStdString();
+  app.label = "Racer";
+  app.native_code_mode = p::NativeCodeMode::Host;
+  app.selected_native_abi = "x86_64";
+  app.abi_setting_available = true;
+  app.force_x86_64_available = true;
+  p::AppSummary other;
+  other.package_name = notes.toStdString();
+  inventory.installed_apps = {app, other};
+  AppSettingsStore store;
+  const std::string r = racer.toStdString();
+  store.permissions = {{r, "android.permission.WRITE_CONTACTS", p::PermissionState::Undecided},
+                       {r, "android.permission.READ_PHONE_STATE", p::PermissionState::Denied},
+                       {r, "android.permission.WRITE_CALENDAR", p::PermissionState::Granted},
+                       {r, "android.permission.ACCESS_FINE_LOCATION", p::PermissionState::Granted},
+                       {notes.toStdString(), "android.permission.CAMERA", p::PermissionState::Granted}};
+  store.app_ops = {{r, "android:camera", p::AppOpMode::Allow}};
+  store.graphics_backends[r] = p::GraphicsBackend::Host;
+  store.graphics_policy.app_render_resolution_overrides = {{r, p::RenderResolutionPolicy::NativeWindow}};
+  inventory.app_settings = store;
+  return inventory;
+}
+
+// The variants among the requests, in the order received.
+std::vector<std::string> only(const std::vector<std::string>& variants, const std::vector<std::string>& wanted) {
+  std::vector<std::string> out;
+  for (const std::string& v : variants)
+    if (std::ranges::find(wanted, v) != wanted.end()) out.push_back(v);
+  return out;
+}
+
+class AppSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = TestDaemon::start(dir_ / "run", settings_inventory());
+    ASSERT_TRUE(started);
+    daemon_ = std::move(*started);
+    state_->admin_socket_path = daemon_->socket_path(DaemonSocket::Admin);
+    state_->installed_apps.set(settings_inventory().installed_apps);  // as the app list's refresh leaves it
+    wire_ui_callbacks(*root_.window, state_);
+#define KORVO_RECORD_WRITE(name) \
+  QObject::connect(root_.window.get(), &LauncherWindow::name##_changed, [this] { writes_.push_back(#name); });
+    KORVO_RECORD_WRITE(app_settings_open)
+    KORVO_RECORD_WRITE(loaded_settings_package)
+    KORVO_RECORD_WRITE(settings_package)
+    KORVO_RECORD_WRITE(permissions_tab)
+    KORVO_RECORD_WRITE(option_page)
+    KORVO_RECORD_WRITE(switcher_open)
+    KORVO_RECORD_WRITE(permission_rows)
+    KORVO_RECORD_WRITE(special_permission_rows)
+    KORVO_RECORD_WRITE(app_graphics_backend)
+    KORVO_RECORD_WRITE(app_render_resolution)
+    KORVO_RECORD_WRITE(global_render_resolution)
+    KORVO_RECORD_WRITE(app_abi_preference)
+    KORVO_RECORD_WRITE(app_selected_native_abi)
+    KORVO_RECORD_WRITE(app_native_code_mode)
+    KORVO_RECORD_WRITE(app_abi_setting_available)
+    KORVO_RECORD_WRITE(app_force_x86_64_available)
+    KORVO_RECORD_WRITE(app_force_arm64_v8a_available)
+#undef KORVO_RECORD_WRITE
+  }
+
+  LauncherWindow& root() { return *root_.window; }
+  std::uint64_t pages() { return root().permission_rows()->publication(); }
+  std::uint64_t grids() { return root().app_grid_rows()->publication(); }
+  std::string status() { return state_->status_message.read().value_or(""); }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const PermissionRow& row : root().permission_rows_model().rows())
+      out.push_back(row.name.toStdString() + "/" + row.state.toStdString() + "/" + std::to_string(row.index));
+    return out;
+  }
+  std::vector<std::string> admin_variants() const { return daemon_->variants(DaemonSocket::Admin); }
+  // The text forms of the requests of these variants, in the order received.
+  std::vector<std::string> sent(const std::vector<std::string>& wanted) const {
+    std::vector<std::string> out;
+    for (const auto& r : daemon_->requests())
+      if (std::ranges::find(wanted, r.variant) != wanted.end())
+        out.push_back(p::to_text_form(std::get<p::message::AdminRequest>(*r.message).value.payload));
+    return out;
+  }
+
+  // Opens the app's options as the app menu does and waits for its page.
+  void open(const QString& package = racer) {
+    const std::uint64_t before = pages();
+    root().open_app_permissions(package);
+    ASSERT_TRUE(spin_until([&] { return pages() > before; }));
+  }
+  // Raises a sheet callback and waits until the change has republished the grid.
+  void change(const char* callback, QVariantList args) {
+    const std::uint64_t before = grids();
+    root().forward_sheet(QString::fromLatin1(callback), args);
+    ASSERT_TRUE(spin_until([&] { return grids() > before; })) << callback;
+  }
+  void republish() {
+    const std::uint64_t before = pages();
+    root().app_settings_filter(QString());
+    ASSERT_TRUE(spin_until([&] { return pages() > before; }));
+  }
+
+  TempDir dir_;
+  TestRoot root_;
+  SharedState state_ = std::make_shared<LauncherAppState>();
+  std::unique_ptr<TestDaemon> daemon_;
+  std::vector<std::string> writes_;
+};
+
+TEST_F(AppSettings, OpeningLoadsTheAppAndShowsItsPageInOrder) {
+  root().set_permissions_tab(1);
+  writes_.clear();
+  open();
+  EXPECT_EQ(only(admin_variants(), {"GetPermissions", "GetAppOps", "GetAppGraphicsBackend", "GetGraphicsPolicySettings"}),
+            (std::vector<std::string>{"GetPermissions", "GetAppOps", "GetAppGraphicsBackend", "GetGraphicsPolicySettings"}));
+  EXPECT_EQ(sent({"GetPermissions"}), (std::vector<std::string>{R"(GetPermissions { package_name: "com.example.racer" })"}));
+  EXPECT_EQ(writes_, (std::vector<std::string>{"app_settings_open", "loaded_settings_package", "settings_package",
+                                               "permissions_tab", "permission_rows", "special_permission_rows",
+                                               "app_graphics_backend", "app_render_resolution", "app_selected_native_abi",
+                                               "app_native_code_mode", "app_abi_setting_available",
+                                               "app_force_x86_64_available"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"ACCESS_FINE_LOCATION/Granted/3", "WRITE_CALENDAR/Granted/2",
+                                               "READ_PHONE_STATE/Denied/1", "WRITE_CONTACTS/Undecided/0"}));
+  const PermissionRow& first = root().permission_rows_model().rows()[0];
+  EXPECT_EQ(first.package_name, racer);
+  EXPECT_EQ(first.permission_name, "android.permission.ACCESS_FINE_LOCATION");
+  const auto& ops = root().special_permission_rows_model().rows();
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0], (SpecialPermissionRow{"Allow", "camera", racer, "android:camera"}));
+  EXPECT_EQ(ops[1], (SpecialPermissionRow{"Ask", "Clipboard", racer, "android:read_clipboard"}));  // the daemon lacks it
+  EXPECT_EQ(root().app_graphics_backend(), "host");
+  EXPECT_EQ(root().app_render_resolution(), "native");
+  EXPECT_EQ(root().global_render_resolution(), "app");
+  EXPECT_EQ(root().app_native_code_mode(), "host");
+  EXPECT_EQ(root().app_selected_native_abi(), "x86_64");
+  EXPECT_TRUE(root().app_force_x86_64_available());
+  EXPECT_EQ(root().permissions_tab(), 0);
+  // Without the controls sheet's loads: only the options' own entry point loads them.
+  EXPECT_TRUE(only(admin_variants(), {"ListInputProfiles"}).empty());
+}
+
+TEST_F(AppSettings, EachEntryPointOpensOnItsTabAndOnlyAppOptionsLoadsTheControls) {
+  struct Case {
+    const char* name;
+    void (LauncherWindow::*callback)(const QString&);
+    int tab;
+    bool controls;
+  };
+  const Case cases[] = {{"App Options", &LauncherWindow::open_app_settings, 0, true},
+                        {"Settings", &LauncherWindow::refresh_app_settings, 2, false},
+                        {"Permissions", &LauncherWindow::open_app_permissions, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root().set_permissions_tab(1);
+    const std::size_t from = daemon_->requests().size();
+    const std::uint64_t before = pages();
+    (root().*c.callback)(notes);
+    ASSERT_TRUE(spin_until([&] { return pages() > before; }));
+    EXPECT_EQ(root().permissions_tab(), c.tab);
+    EXPECT_TRUE(root().app_settings_open());
+    EXPECT_EQ(root().settings_package(), notes);
+    // A controls load starts with the settings' loads, so it is seen before their page arrives.
+    if (c.controls)
+      EXPECT_TRUE(spin_until([&] { return !only(daemon_->variants(DaemonSocket::Admin, from), {"ListInputProfiles"}).empty(); }));
+    else
+      EXPECT_TRUE(only(daemon_->variants(DaemonSocket::Admin, from), {"ListInputProfiles"}).empty());
+  }
+}
+
+TEST_F(AppSettings, TheFilterKeepsShownNamesHoldingItInLowerCase) {
+  auto inventory = settings_inventory();
+  const std::string r = racer.toStdString();
+  inventory.app_settings->permissions.push_back({r, "com.android.vending.BILLING", p::PermissionState::Granted});
+  inventory.app_settings->permissions.push_back({r, "android.permission.", p::PermissionState::Granted});
+  daemon_->set_inventory(inventory);
+  open();
+  struct Case {
+    const char* filter;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"Contacts", {"WRITE_CONTACTS/Undecided/0"}},
+      {"android", {"com.android.vending.BILLING/Granted/4"}},
+      {"", {"/Granted/5", "ACCESS_FINE_LOCATION/Granted/3", "WRITE_CALENDAR/Granted/2",
+            "com.android.vending.BILLING/Granted/4", "READ_PHONE_STATE/Denied/1", "WRITE_CONTACTS/Undecided/0"}},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = pages();
+    root().forward_sheet(QStringLiteral("app_settings_filter"), {QString::fromUtf8(c.filter)});
+    ASSERT_TRUE(spin_until([&] { return pages() > before; }));
+    EXPECT_EQ(names(), c.shown) << c.filter;
+  }
+}
+
+TEST_F(AppSettings, WithoutASelectedAppThePageShowsTheDefaults) {
+  republish();
+  EXPECT_EQ(root().app_render_resolution(), "inherit");
+  EXPECT_EQ(root().app_abi_preference(), "auto");
+  open();
+  ASSERT_EQ(root().app_render_resolution(), "native");
+  root().close_app_settings();
+  ASSERT_TRUE(spin_until([&] { return !root().app_settings_open(); }));
+  EXPECT_EQ(root().settings_package(), "");
+  EXPECT_EQ(root().loaded_settings_package(), racer);  // kept for the controls sheet's late results
+  republish();
+  EXPECT_EQ(root().app_render_resolution(), "inherit");
+  EXPECT_EQ(root().app_abi_preference(), "auto");
+  EXPECT_EQ(root().app_selected_native_abi(), "");
+  EXPECT_EQ(root().app_native_code_mode(), "pure-java");
+  EXPECT_FALSE(root().app_abi_setting_available());
+  EXPECT_FALSE(root().app_force_x86_64_available());
+}
+
+TEST_F(AppSettings, EachChoiceSendsItsRequestAndSaysSoOrSendsNothing) {
+  open();
+  const std::vector<std::string> changes{
+      "SetAppGraphicsBackend", "ClearAppGraphicsBackend", "SetAppAbiPreference",
+      "ClearAppAbiPreference", "SetAppRenderResolution",  "ClearAppRenderResolution"};
+  struct Case {
+    const char* callback;
+    const char* choice;
+    const char* request;  // none: nothing is sent
+    const char* status;
+  };
+  const Case cases[] = {
+      {"set_graphics_backend", "software-canvas",
+       R"(SetAppGraphicsBackend { package_name: "com.example.racer", backend: SoftwareCanvas })",
+       "Graphics backend set to software-canvas"},
+      {"set_graphics_backend", "host-angle", R"(SetAppGraphicsBackend { package_name: "com.example.racer", backend: Host })",
+       "Graphics backend set to host"},
+      {"set_graphics_backend", "inherit", R"(ClearAppGraphicsBackend { package_name: "com.example.racer" })",
+       "Graphics backend set to auto"},
+      {"set_graphics_backend", "Host", nullptr, nullptr},
+      {"set_graphics_backend", "vulkan", nullptr, nullptr},
+      {"set_abi_preference", "x86_64",
+       R"(SetAppAbiPreference { package_name: "com.example.racer", preference: ForceX86_64 })",
+       "ABI preference set to force-x86_64"},
+      {"set_abi_preference", "force-arm64-v8a",
+       R"(SetAppAbiPreference { package_name: "com.example.racer", preference: ForceArm64V8a })",
+       "ABI preference set to force-arm64-v8a"},
+      {"set_abi_preference", "pure-java", R"(ClearAppAbiPreference { package_name: "com.example.racer" })",
+       "ABI preference set to auto"},
+      {"set_abi_preference", "", R"(ClearAppAbiPreference { package_name: "com.example.racer" })",
+       "ABI preference set to auto"},
+      {"set_abi_preference", "arm64", nullptr, nullptr},
+      {"set_render_resolution", "native",
+       R"(SetAppRenderResolution { package_name: "com.example.racer", policy: NativeWindow })",
+       "Render resolution updated; restart the app to apply"},
+      {"set_render_resolution", "Native", nullptr, nullptr},
+      {"set_render_resolution", "inherit", R"(ClearAppRenderResolution { package_name: "com.example.racer" })",
+       "Render resolution updated; restart the app to apply"},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.callback) + " " + c.choice);
+    launcher_set_status_message(*state_, "before");
+    if (c.request) {
+      change(c.callback, {QString::fromUtf8(c.choice)});
+      expected.push_back(c.request);
+      EXPECT_EQ(status(), c.status);
+    } else {
+      root().forward_sheet(QString::fromLatin1(c.callback), {QString::fromUtf8(c.choice)});
+      EXPECT_EQ(status(), "before");
+    }
+    EXPECT_EQ(sent(changes), expected);
+  }
+  // The reloads that follow the changes.
+  EXPECT_EQ(only(admin_variants(), {"ListInstalledApps"}).size(), 4u);
+}
+
+TEST_F(AppSettings, ALaterLoadFailureReplacesAnEarlierStatus) {
+  daemon_->script(DaemonSocket::Admin, "GetPermissions", reply::Admin{p::response::Error{"no permissions"}});
+  daemon_->script(DaemonSocket::Admin, "GetGraphicsPolicySettings", reply::Admin{p::response::Ack{}});
+  open();
+  EXPECT_EQ(status(), "Unexpected graphics policy response: Ack");
+  EXPECT_TRUE(root().permission_rows_model().rows().empty());
+  EXPECT_EQ(root().special_permission_rows_model().rows().size(), 2u);  // the app ops still loaded
+  daemon_->script(DaemonSocket::Admin, "GetAppOps", reply::Admin{p::response::Error{"no ops"}});
+  open();
+  EXPECT_EQ(status(), "Load app ops failed: no ops");
+}
+
+TEST_F(AppSettings, AFailedPermissionChangeStillReloadsThePage) {
+  open();
+  daemon_->script(DaemonSocket::Admin, "SetPermission", reply::Admin{p::response::Error{"refused"}});
+  auto inventory = settings_inventory();
+  inventory.app_settings->permissions[3].state = p::PermissionState::Denied;  // changed meanwhile
+  daemon_->set_inventory(inventory);
+  const std::size_t from = daemon_->requests().size();
+  change("set_permission_ask", {3});
+  EXPECT_EQ(status(), "Error: refused");
+  EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, from)[0], "SetPermission");
+  EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, from)[1], "GetPermissions");
+  EXPECT_EQ(names()[1], "ACCESS_FINE_LOCATION/Denied/3");  // the daemon's own state
+}
+
+TEST_F(AppSettings, AClickChangesTheRowShownEvenAfterTheListWasReordered) {
+  open();
+  // A reload has stored another order (and state) that the page does not show yet.
+  std::vector<p::PermissionRecord> reordered = state_->app_permissions.read();
+  std::ranges::reverse(reordered);
+  state_->app_permissions.set(reordered);
+  std::vector<p::AppOpRecord> ops = state_->app_ops.read();
+  std::ranges::reverse(ops);
+  state_->app_ops.set(ops);
+  const std::uint64_t before = grids();
+  root().forward_sheet(QStringLiteral("set_permission_granted"), {0});  // the row WRITE_CONTACTS
+  root().forward_sheet(QStringLiteral("set_app_op_deny"), {0});         // the first row shown: camera
+  ASSERT_TRUE(spin_until([&] { return grids() >= before + 2; }));
+  EXPECT_EQ(sent({"SetPermission", "SetAppOp"}),
+            (std::vector<std::string>{
+                R"(SetPermission { package_name: "com.example.racer", permission_name: "android.permission.WRITE_CONTACTS", state: Granted })",
+                R"(SetAppOp { package_name: "com.example.racer", op_name: "android:camera", mode: Deny })"}));
+  EXPECT_EQ(status(), "Updated app op android:camera");
+}
+
+TEST_F(AppSettings, AClickOnARowOfAnotherAppOrOnNoRowSendsNothing) {
+  open();
+  // Another app is opened; its page has not arrived, the racer's rows are still shown.
+  daemon_->script(DaemonSocket::Admin, "GetPermissions", reply::Held{});
+  const std::size_t from = daemon_->requests().size();
+  root().open_app_permissions(notes);
+  ASSERT_TRUE(daemon_->wait_for_requests(from + 1));
+  root().forward_sheet(QStringLiteral("set_permission_denied"), {3});
+  root().forward_sheet(QStringLiteral("set_app_op_ask"), {1});
+  const std::uint64_t before = pages();
+  daemon_->release_held();
+  ASSERT_TRUE(spin_until([&] { return pages() > before; }));
+  // Rows that do not exist, on the page now shown.
+  for (int row : {-1, 1, 7}) root().forward_sheet(QStringLiteral("set_permission_granted"), {row});
+  for (int row : {-1, 2}) root().forward_sheet(QStringLiteral("set_app_op_allow"), {row});
+  change("set_permission_denied", {0});  // the notes' one row: the handlers are alive
+  EXPECT_EQ(sent({"SetPermission", "SetAppOp"}),
+            (std::vector<std::string>{
+                R"(SetPermission { package_name: "org.example.notes", permission_name: "android.permission.CAMERA", state: Denied })"}));
+}
+
+TEST_F(AppSettings, QuickClicksReachTheDaemonOneAfterTheOtherInClickOrder) {
+  open();
+  daemon_->script(DaemonSocket::Admin, "SetPermission", reply::Held{});
+  const std::size_t from = daemon_->requests().size();
+  root().forward_sheet(QStringLiteral("set_permission_granted"), {0});
+  root().forward_sheet(QStringLiteral("set_permission_denied"), {0});
+  root().forward_sheet(QStringLiteral("set_app_op_deny"), {1});
+  ASSERT_TRUE(daemon_->wait_for_requests(from + 1));
+  const std::uint64_t before = grids();
+  daemon_->release_held();
+  ASSERT_TRUE(spin_until([&] { return grids() >= before + 3; }));
+  EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, from),
+            (std::vector<std::string>{"SetPermission", "GetPermissions", "SetPermission", "GetPermissions", "SetAppOp",
+                                      "GetAppOps"}));
+  EXPECT_EQ(names().back(), "WRITE_CONTACTS/Denied/0");
+  EXPECT_EQ(root().special_permission_rows_model().rows()[1].mode, "Deny");
+  EXPECT_EQ(daemon_->inventory().app_settings->permissions[0].state, p::PermissionState::Denied);
+}
+
+TEST_F(AppSettings, TheSwitchersConfigureOpensTheControlsSheetAtOnce) {
+  state_->switcher_entries.set({{{.package_name = "", .title = "All apps", .is_home = true},
+                                 {.package_name = racer.toStdString(), .title = "Racer"}},
+                                0});
+  root().set_switcher_open(true);
+  writes_.clear();
+  root().switcher_configure();  // the home entry: nothing
+  EXPECT_TRUE(writes_.empty());
+  state_->switcher_entries.with([](SwitcherEntries& s) { s.selected_index = 1; });
+  root().switcher_configure();
+  EXPECT_EQ(writes_, (std::vector<std::string>{"switcher_open", "app_settings_open", "loaded_settings_package",
+                                               "settings_package", "option_page"}));
+  EXPECT_EQ(root().option_page(), "controls");
+  EXPECT_EQ(state_->selected_app.read(), racer.toStdString());
+  EXPECT_TRUE(spin_until([&] { return !only(admin_variants(), {"ListInputProfiles"}).empty(); }));
+  EXPECT_TRUE(spin_until([&] { return root().app_graphics_backend() == "host"; }));
+}
+
+}  // namespace
+}  // namespace korvo::launcher
