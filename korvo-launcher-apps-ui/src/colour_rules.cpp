@@ -11,7 +11,27 @@ int channel_byte(double fraction) {
   return static_cast<int>(std::min(fraction, 1.0) * 255);
 }
 
+// The colour with its HSV value set to `value`: every channel scales with the largest, which
+// becomes `value` itself, so no rounding can lose its last step.
+QColor with_value(const QColor& colour, double value) {
+  const QColor rgb = colour.toRgb();
+  const int largest = std::max({rgb.red(), rgb.green(), rgb.blue()});
+  if (largest == 0) return rgb;
+  const double top = std::clamp(value, 0.0, 1.0) * 255;
+  const auto channel = [&](int c) { return c == largest ? static_cast<int>(top) : static_cast<int>(top * c / largest); };
+  return QColor(channel(rgb.red()), channel(rgb.green()), channel(rgb.blue()), rgb.alpha());
+}
+
 }  // namespace
+
+double colour_value(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
+  return std::max({rgb.red(), rgb.green(), rgb.blue()}) / 255.0;
+}
+
+QColor colour_brightened(const QColor& colour, double f) { return with_value(colour, colour_value(colour) * (1 + f)); }
+
+QColor colour_darkened(const QColor& colour, double f) { return with_value(colour, colour_value(colour) / (1 + f)); }
 
 QColor colour_from_fractions(double red, double green, double blue, double alpha) {
   return QColor(channel_byte(red), channel_byte(green), channel_byte(blue), channel_byte(alpha));

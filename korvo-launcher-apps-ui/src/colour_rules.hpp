@@ -13,6 +13,12 @@ namespace korvo::launcher {
 QColor colour_with_alpha(const QColor& colour, double alpha);
 // The colour of channels given as fractions of 1.
 QColor colour_from_fractions(double red, double green, double blue, double alpha = 1);
+// The HSV value: the largest of red, green and blue, 0 to 1.
+double colour_value(const QColor& colour);
+// The HSV value multiplied by 1 + f (brightened, at most 1) or divided by it (darkened); hue,
+// saturation and alpha kept. Not Qt's lighter(), which works in HSV with rounded integers.
+QColor colour_brightened(const QColor& colour, double f);
+QColor colour_darkened(const QColor& colour, double f);
 
 // The rules as QML reaches them: ColourRules.with_alpha(colour, 0.18).
 class ColourRules : public QObject {
@@ -22,6 +28,9 @@ class ColourRules : public QObject {
 
  public:
   Q_INVOKABLE QColor with_alpha(const QColor& colour, double alpha) const { return colour_with_alpha(colour, alpha); }
+  Q_INVOKABLE double value(const QColor& colour) const { return colour_value(colour); }
+  Q_INVOKABLE QColor brightened(const QColor& colour, double f) const { return colour_brightened(colour, f); }
+  Q_INVOKABLE QColor darkened(const QColor& colour, double f) const { return colour_darkened(colour, f); }
 };
 
 }  // namespace korvo::launcher

@@ -4,6 +4,7 @@
 // and the page area's glow. Each is a QML singleton of Korvo.Launcher owned by the root window;
 // QML reads an image as its provider URL (empty until it is set).
 
+#include <QColor>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -28,8 +29,8 @@ namespace korvo::launcher {
  private:                                                                \
   UiImage name##_;
 
-// The engine of a root window names its globals; the factories hand QML the root's own.
-QObject* image_global_for(QQmlEngine* engine, const char* global);
+// The factories hand QML the root window's own globals; an engine without a root window (a
+// component's test) gets empty ones of its own.
 
 class GlowImage : public QObject {
   Q_OBJECT
@@ -42,6 +43,8 @@ class GlowImage : public QObject {
   // Not default-constructible, so QML takes the root's own through create().
   explicit GlowImage(QObject* root) : QObject(root) {}
   static GlowImage* create(QQmlEngine* engine, QJSEngine*);
+  // The glow in one colour (its URL; empty while there is no glow): GlowImage.tinted(accent).
+  Q_INVOKABLE QString tinted(const QColor& colour) const { return image_.tinted_url(colour); }
 
  signals:
   void image_changed();

@@ -63,12 +63,23 @@ constexpr std::array callback_kinds = {KORVO_ROOT_CALLBACKS(KORVO_CALLBACK_KIND)
 
 }  // namespace
 
-GlowImage* GlowImage::create(QQmlEngine* engine, QJSEngine*) { return owned_by_cpp(&root_of(engine)->glow_image()); }
+namespace {
+
+// QML makes each singleton once per engine: without a root window the engine owns empty ones.
+template <class Global>
+Global* image_global(QQmlEngine* engine, Global& (LauncherWindow::*of_root)()) {
+  if (LauncherWindow* root = root_of(engine)) return owned_by_cpp(&(root->*of_root)());
+  return owned_by_cpp(new Global(engine));
+}
+
+}  // namespace
+
+GlowImage* GlowImage::create(QQmlEngine* engine, QJSEngine*) { return image_global(engine, &LauncherWindow::glow_image); }
 IconShadow* IconShadow::create(QQmlEngine* engine, QJSEngine*) {
-  return owned_by_cpp(&root_of(engine)->icon_shadow());
+  return image_global(engine, &LauncherWindow::icon_shadow);
 }
 IconMaterialImages* IconMaterialImages::create(QQmlEngine* engine, QJSEngine*) {
-  return owned_by_cpp(&root_of(engine)->icon_material_images());
+  return image_global(engine, &LauncherWindow::icon_material_images);
 }
 
 LauncherWindow::LauncherWindow() {

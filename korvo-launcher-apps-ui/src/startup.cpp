@@ -21,6 +21,7 @@
 #include "options.hpp"
 #include "shell_events.hpp"
 #include "store_extension_pages.hpp"
+#include "tile_images.hpp"
 #include "ui_platform.hpp"
 #include "ui_callbacks.hpp"
 #include "ui_thread.hpp"
@@ -82,6 +83,7 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   const WeakWindow weak(root.get());
   ui_thread::open(qApp);
 
+  apply_image_globals(*root, render_image_globals());
   apply_startup_flags(*root, show_copy_bundle_path);
   QQuickWindow* window = launcher_window_window(*root);
   window->setWindowStates(window->windowStates() & ~Qt::WindowFullScreen);

@@ -2,6 +2,9 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
+
+#include "korvo/ui_common/icon.hpp"
 
 namespace korvo::launcher {
 
@@ -52,12 +55,33 @@ QString UiImage::url() const {
   return QStringLiteral("image://%1/%2").arg(QLatin1String(ui_image_provider_id)).arg(entry_->key);
 }
 
+namespace {
+
+constexpr QLatin1String tint_marker("/tinted/");
+
+}  // namespace
+
+QString UiImage::tinted_url(const QColor& colour) const {
+  if (!entry_) return {};
+  return url() + tint_marker + colour.toRgb().name(QColor::HexRgb).mid(1);
+}
+
 UiImageProvider::UiImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 // The item scales what it gets, so the requested size is left to it.
 QImage UiImageProvider::requestImage(const QString& id, QSize* size, const QSize&) {
+  // "<key>", or "<key>/tinted/<rrggbb>".
+  const qsizetype marker = id.indexOf(tint_marker);
   bool valid = false;
-  const qint64 key = id.toLongLong(&valid);
+  const qint64 key = (marker < 0 ? id : id.left(marker)).toLongLong(&valid);
+  std::optional<ui_common::PackedRgb> tint;
+  if (marker >= 0) {
+    const QString hex = id.mid(marker + tint_marker.size());
+    bool hex_valid = false;
+    const uint rgb = hex.toUInt(&hex_valid, 16);
+    if (hex.size() != 6 || !hex_valid) valid = false;
+    tint = (rgb >> 16 & 0xff) | (rgb & 0xff00) | (rgb & 0xff) << 16;
+  }
   // Released after the lock: the last holder's entry takes the lock to leave the registry.
   std::shared_ptr<const UiImage::Entry> entry;
   if (valid) {
@@ -65,6 +89,7 @@ QImage UiImageProvider::requestImage(const QString& id, QSize* size, const QSize
     if (auto found = registry().find(key); found != registry().end()) entry = found->second.lock();
   }
   QImage image = entry ? entry->image : QImage();
+  if (tint && !image.isNull()) image = ui_common::tinted(image, *tint);
   if (size != nullptr) *size = image.size();
   return image;
 }

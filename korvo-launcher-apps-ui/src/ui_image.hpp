@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QQuickImageProvider>
 #include <QString>
@@ -21,6 +22,10 @@ class UiImage {
   QImage image() const;
   // The provider URL; empty for no image.
   QString url() const;
+  // The URL of the image with every pixel's colour replaced by `colour`, its alpha kept; the
+  // provider makes it when asked (Qt caches it by URL), so each colour is tinted once. Empty for
+  // no image.
+  QString tinted_url(const QColor& colour) const;
 
   friend bool operator==(const UiImage& a, const UiImage& b) { return a.key() == b.key(); }
 

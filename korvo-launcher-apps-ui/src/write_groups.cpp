@@ -11,12 +11,16 @@
 namespace korvo::launcher {
 
 void apply_image_globals(LauncherWindow& root, const ImageGlobals& images) {
-  root.glow_image().set_image(images.glow);
-  root.icon_shadow().set_image(images.shadow);
-  root.icon_shadow().set_scale(images.shadow_scale);
-  root.icon_material_images().set_material_a(images.material_a);
-  root.icon_material_images().set_material_c(images.material_c);
-  root.icon_material_images().set_material_b(images.material_b);
+  apply_image_globals(root.glow_image(), root.icon_shadow(), root.icon_material_images(), images);
+}
+
+void apply_image_globals(GlowImage& glow, IconShadow& shadow, IconMaterialImages& materials, const ImageGlobals& images) {
+  glow.set_image(images.glow);
+  shadow.set_image(images.shadow);
+  shadow.set_scale(images.shadow_scale);
+  materials.set_material_a(images.material_a);
+  materials.set_material_c(images.material_c);
+  materials.set_material_b(images.material_b);
 }
 
 void apply_startup_flags(LauncherWindow& root, bool show_diagnostic_actions) {

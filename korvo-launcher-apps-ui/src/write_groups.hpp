@@ -46,6 +46,7 @@ struct ImageGlobals {
   UiImage material_a, material_b, material_c;
 };
 void apply_image_globals(LauncherWindow& root, const ImageGlobals& images);
+void apply_image_globals(GlowImage& glow, IconShadow& shadow, IconMaterialImages& materials, const ImageGlobals& images);
 void apply_startup_flags(LauncherWindow& root, bool show_diagnostic_actions);
 
 // Page switches: the page becomes current and the other two flags clear; Settings also puts the

@@ -26,5 +26,27 @@ TEST(ColourRules, FractionsBecomeTruncatedBytes) {
   EXPECT_EQ(colour_from_fractions(1.2, -1, 0.5, 0.18), QColor(255, 0, 127, 45));
 }
 
+TEST(ColourRules, BrighteningAndDarkeningScaleTheHsvValue) {
+  const struct {
+    QColor colour;
+    double f;
+    QColor brightened, darkened;
+  } cases[] = {
+      // The accent is at full value already: brightening keeps it; 255 / 1.18 = 216.1.
+      {QColor(0x3e, 0xa6, 0xff), 0.18, QColor(0x3e, 0xa6, 0xff), QColor(52, 140, 216)},
+      // Brightening by 0.4 stops at full value, the hue kept: 166 / 200 of 255 is 211.6.
+      {QColor(100, 166, 200, 128), 0.4, QColor(127, 211, 255, 128), QColor(71, 118, 142, 128)},
+      {QColor(0x2e, 0x33, 0x3e), 0.12, QColor(51, 57, 69), QColor(41, 45, 55)},
+      {QColor(0, 0, 0), 0.12, QColor(0, 0, 0), QColor(0, 0, 0)},
+      {QColor(255, 255, 255), 0.18, QColor(255, 255, 255), QColor(216, 216, 216)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(colour_brightened(c.colour, c.f), c.brightened) << c.colour.name().toStdString();
+    EXPECT_EQ(colour_darkened(c.colour, c.f), c.darkened) << c.colour.name().toStdString();
+  }
+  EXPECT_DOUBLE_EQ(colour_value(QColor(0x1d, 0x21, 0x2a)), 42 / 255.0);
+  EXPECT_DOUBLE_EQ(colour_value(QColor(0, 0, 0)), 0);
+}
+
 }  // namespace
 }  // namespace korvo::launcher

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -162,6 +164,12 @@ TEST(GlowSprite, WhiteBlobWithAWavyOutline) {
 TEST(GlowSprite, TintedOncePerColour) {
   const RgbaBitmap white{2, 1, {255, 255, 255, 10, 255, 255, 255, 200}};
   EXPECT_EQ(tinted(white, 0x102030), (RgbaBitmap{2, 1, {0x30, 0x20, 0x10, 10, 0x30, 0x20, 0x10, 200}}));
+  // A QImage in any format comes back straight, its alpha kept.
+  const QImage premultiplied = to_qimage(white).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage image = tinted(premultiplied, 0x102030);
+  ASSERT_EQ(image.format(), QImage::Format_RGBA8888);
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(0x30, 0x20, 0x10, 10));
+  EXPECT_EQ(image.pixelColor(1, 0), QColor(0x30, 0x20, 0x10, 200));
 }
 
 }  // namespace

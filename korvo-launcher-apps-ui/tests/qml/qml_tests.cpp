@@ -1,16 +1,52 @@
 // The launcher's Qt Quick Test runner: every tst_*.qml beside this file, on Qt's offscreen
 // platform with the software renderer, the Korvo.Launcher module importable, the launcher's
-// fonts registered and its image provider installed, as the program does.
+// fonts registered and its image provider installed, as the program does; KorvoTest.TestImages
+// fills the image globals as the start-up does and serves an app picture.
 #include <QObject>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
 #include <cstdlib>
+#include <vector>
 
+#include "image_globals.hpp"
 #include "launcher_window.hpp"
+#include "tile_images.hpp"
 #include "ui_image.hpp"
+#include "write_groups.hpp"
 
 void qml_register_types_Korvo_Launcher();
+
+// The start-up's writes for the engine's image globals, which a test engine has empty:
+// TestImages.fill() writes what the launcher renders, TestImages.clear() empties them again.
+class TestImages : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TestImages(QQmlEngine* engine) : engine_(engine) {}
+  Q_INVOKABLE void fill() { apply(korvo::launcher::render_image_globals()); }
+  Q_INVOKABLE void clear() { apply({.shadow_scale = 1.5f}); }
+  // An app's picture as the provider serves it: 40 x 20 green.
+  Q_INVOKABLE QString picture() {
+    QImage image(40, 20, QImage::Format_RGBA8888);
+    image.fill(Qt::green);
+    pictures_.emplace_back(std::move(image));
+    return pictures_.back().url();
+  }
+
+ private:
+  template <class Global>
+  Global& global(const char* name) {
+    return *engine_->singletonInstance<Global*>(qmlTypeId("Korvo.Launcher", 1, 0, name));
+  }
+  void apply(const korvo::launcher::ImageGlobals& images) {
+    korvo::launcher::apply_image_globals(global<korvo::launcher::GlowImage>("GlowImage"),
+                                         global<korvo::launcher::IconShadow>("IconShadow"),
+                                         global<korvo::launcher::IconMaterialImages>("IconMaterialImages"), images);
+  }
+  QQmlEngine* engine_;
+  std::vector<korvo::launcher::UiImage> pictures_;
+};
 
 class LauncherQmlTestSetup : public QObject {
   Q_OBJECT
@@ -26,6 +62,8 @@ class LauncherQmlTestSetup : public QObject {
  public slots:
   void applicationAvailable() {
     qml_register_types_Korvo_Launcher();
+    qmlRegisterSingletonType<TestImages>("KorvoTest", 1, 0, "TestImages",
+                                         [](QQmlEngine* engine, QJSEngine*) { return new TestImages(engine); });
     if (auto fonts = korvo::launcher::register_embedded_fonts(); !fonts) qFatal("%s", fonts.error().text.c_str());
   }
   void qmlEngineAvailable(QQmlEngine* engine) {

@@ -8,6 +8,7 @@
 #include "korvo/ui_common/icon.hpp"
 #include "pixels.hpp"
 #include "resample.hpp"
+#include "vector_state.hpp"
 
 namespace korvo::ui_common {
 
@@ -195,13 +196,28 @@ PackedRgb icon_file_accent_colour(std::optional<std::string_view> path) {
   return decoded ? accent_of(detail::view_of(*decoded)) : default_accent_colour;
 }
 
+namespace {
+
+void tint_pixels(std::span<std::uint8_t> rgba, PackedRgb colour) {
+  for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+    rgba[i] = static_cast<std::uint8_t>(colour);
+    rgba[i + 1] = static_cast<std::uint8_t>(colour >> 8);
+    rgba[i + 2] = static_cast<std::uint8_t>(colour >> 16);
+  }
+}
+
+}  // namespace
+
 RgbaBitmap tinted(const RgbaBitmap& sprite, PackedRgb colour) {
   RgbaBitmap out = sprite;
-  for (std::size_t i = 0; i + 4 <= out.pixels.size(); i += 4) {
-    out.pixels[i] = static_cast<std::uint8_t>(colour);
-    out.pixels[i + 1] = static_cast<std::uint8_t>(colour >> 8);
-    out.pixels[i + 2] = static_cast<std::uint8_t>(colour >> 16);
-  }
+  tint_pixels(out.pixels, colour);
+  return out;
+}
+
+QImage tinted(const QImage& sprite, PackedRgb colour) {
+  QImage out = sprite.convertToFormat(QImage::Format_RGBA8888);
+  detail::after_qt_pixel_code();
+  for (int y = 0; y < out.height(); ++y) tint_pixels({out.scanLine(y), static_cast<std::size_t>(out.width()) * 4}, colour);
   return out;
 }
 

@@ -69,8 +69,9 @@ PackedRgb icon_accent_colour(std::span<const std::uint8_t> rgba);
 PackedRgb icon_file_accent_colour(std::optional<std::string_view> path);
 
 // The same pixels with every colour replaced by `colour`, alpha kept: how a white sprite is
-// tinted once per colour instead of per frame.
+// tinted once per colour instead of per frame. The QImage form gives Format_RGBA8888.
 RgbaBitmap tinted(const RgbaBitmap& sprite, PackedRgb colour);
+QImage tinted(const QImage& sprite, PackedRgb colour);
 
 // A QImage (Format_RGBA8888) holding a copy of the bitmap; a null image for an empty one.
 QImage to_qimage(const RgbaBitmap& bitmap);
