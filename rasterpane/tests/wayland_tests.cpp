@@ -3,6 +3,8 @@
 // queue only when the test lets them.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -298,6 +300,18 @@ TEST_F(WaylandPool, PoolsGrowToPowersOfTwoAndNeverShrink) {
   buffer.resize(1000, 700);
   EXPECT_EQ(buffer.pool_size(), 8'388'608);
   client_->sync();
+}
+
+// A memory file that cannot take the pool's length would fault on the first write past its end:
+// the buffer refuses it at once, as it refuses a mapping.
+TEST(WaylandPoolBuffers, AFileThatCannotGrowIsAFailureToMap) {
+  const auto grow_past_the_limit = [] {
+    const rlimit small{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &small);
+    signal(SIGXFSZ, SIG_IGN);
+    backends::wayland::PoolBuffer buffer(nullptr, 1000, 700, nullptr);
+  };
+  EXPECT_DEATH(grow_past_the_limit(), "Failed to map shared memory: File too large");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "../../internal.hpp"
 #include "buffer.hpp"
 #include "korvo/support/log.hpp"
+#include "rasterpane/wayland_registry.hpp"
 
 namespace rasterpane {
 
@@ -46,25 +47,6 @@ namespace backends::wayland {
 namespace {
 
 constexpr std::uint32_t max_i32 = std::numeric_limits<std::int32_t>::max();
-
-std::string connection_error(wl_display* display) {
-  const int err = wl_display_get_error(display);
-  return std::strerror(err != 0 ? err : errno);
-}
-
-struct Global {
-  std::uint32_t name;
-  std::string interface;
-  std::uint32_t version;
-};
-
-void on_global(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
-  static_cast<std::vector<Global>*>(data)->push_back({name, interface, version});
-}
-void on_global_remove(void* data, wl_registry*, std::uint32_t name) {
-  std::erase_if(*static_cast<std::vector<Global>*>(data), [&](const Global& g) { return g.name == name; });
-}
-const wl_registry_listener registry_listener = {.global = on_global, .global_remove = on_global_remove};
 
 struct WaylandContext : detail::ContextImpl {
   std::shared_ptr<Queue> queue;
@@ -195,28 +177,14 @@ std::optional<Result<Context>> create_context(const DisplayHandle& handle) {
   auto context = std::make_shared<WaylandContext>();
   context->queue = std::make_shared<Queue>(display, wl_display_create_queue(display));
   if (context->queue->queue == nullptr)
-    return Result<Context>(std::unexpected(SurfaceError::platform_failure("Failed to make round trip to server", connection_error(display))));
-  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  if (wrapper == nullptr)
-    return Result<Context>(std::unexpected(SurfaceError::platform_failure("Failed to make round trip to server", std::strerror(ENOMEM))));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), context->queue->queue);
-  wl_registry* registry = wl_display_get_registry(wrapper);
-  wl_proxy_wrapper_destroy(wrapper);
-  std::vector<Global> globals;
-  wl_registry_add_listener(registry, &registry_listener, &globals);
-  if (wl_display_roundtrip_queue(display, context->queue->queue) < 0) {
-    wl_registry_destroy(registry);
-    return Result<Context>(std::unexpected(SurfaceError::platform_failure("Failed to make round trip to server", connection_error(display))));
-  }
-  for (const Global& global : globals) {
-    if (global.interface == wl_shm_interface.name && global.version >= 1) {
-      context->shm = static_cast<wl_shm*>(wl_registry_bind(registry, global.name, &wl_shm_interface, 1));
-      break;
-    }
-  }
-  wl_registry_destroy(registry);
-  if (context->shm == nullptr)
-    return Result<Context>(std::unexpected(SurfaceError::platform_failure("Failed to instantiate Wayland Shm")));
+    return Result<Context>(std::unexpected(
+        SurfaceError::platform_failure("Failed to make round trip to server", rasterpane::wayland::connection_error_text(display))));
+  auto registry = rasterpane::wayland::Registry::list(display, context->queue->queue);
+  if (!registry)
+    return Result<Context>(std::unexpected(SurfaceError::platform_failure("Failed to make round trip to server", registry.error())));
+  auto shm = registry->bind(wl_shm_interface, 1, 1);
+  if (!shm) return Result<Context>(std::unexpected(SurfaceError::platform_failure("Failed to instantiate Wayland Shm")));
+  context->shm = static_cast<wl_shm*>(*shm);
   return Context(std::move(context));
 }
 
