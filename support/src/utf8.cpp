@@ -77,6 +77,27 @@ bool utf8_valid(std::string_view text) {
   return true;
 }
 
+std::optional<Utf8Error> utf8_error(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const long length = sequence_length(text, pos);
+    if (length > 0) {
+      pos += static_cast<std::size_t>(length);
+      continue;
+    }
+    const auto broken = static_cast<std::size_t>(-length);
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (pos + broken == text.size() && lead >= 0xC2 && lead <= 0xF4) return Utf8Error{pos, std::nullopt};
+    return Utf8Error{pos, broken};
+  }
+  return std::nullopt;
+}
+
+std::string utf8_error_text(const Utf8Error& error) {
+  if (!error.error_len) return "incomplete utf-8 byte sequence from index " + std::to_string(error.valid_up_to);
+  return "invalid utf-8 sequence of " + std::to_string(*error.error_len) + " bytes from index " +
+         std::to_string(error.valid_up_to);
+}
+
 std::string utf8_lossy(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -61,5 +61,23 @@ TEST(Utf8, LowerCaseByUnicodesMappings) {
   }
 }
 
+// The decoder's words for the first fault: a broken sequence inside the text has a length, one cut
+// off by the end has none.
+TEST(Utf8, ErrorTellsWhereAndHowTheTextBreaks) {
+  struct Case {
+    std::string in, text;
+  };
+  for (const Case& c : {Case{"ok\xFF", "invalid utf-8 sequence of 1 bytes from index 2"},
+                        Case{"a\xE2\x82x", "invalid utf-8 sequence of 2 bytes from index 1"},
+                        Case{"ab\xE2\x82", "incomplete utf-8 byte sequence from index 2"},
+                        Case{"\xF0", "incomplete utf-8 byte sequence from index 0"},
+                        Case{"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0"}}) {
+    const auto error = utf8_error(c.in);
+    ASSERT_TRUE(error) << c.text;
+    EXPECT_EQ(utf8_error_text(*error), c.text);
+  }
+  EXPECT_FALSE(utf8_error("\xE2\x82\xAC plain"));
+}
+
 }  // namespace
 }  // namespace korvo

@@ -17,6 +17,17 @@ struct Utf8Char {
 std::optional<Utf8Char> utf8_decode(std::string_view text, std::size_t pos);
 void utf8_append(std::string& out, char32_t code_point);
 bool utf8_valid(std::string_view text);
+// Where a text stops being UTF-8: the length of its well-formed beginning, and the length of the
+// ill-formed sequence after it (its longest well-formed beginning, at least one byte), or none when
+// the text ends inside a sequence that more bytes could still have completed.
+struct Utf8Error {
+  std::size_t valid_up_to = 0;
+  std::optional<std::size_t> error_len;
+};
+std::optional<Utf8Error> utf8_error(std::string_view text);
+// "invalid utf-8 sequence of {} bytes from index {}", or "incomplete utf-8 byte sequence from
+// index {}".
+std::string utf8_error_text(const Utf8Error& error);
 // Each ill-formed sequence (its longest well-formed beginning) becomes one U+FFFD, as a path or
 // argument is shown when it cannot be shown as it is.
 std::string utf8_lossy(std::string_view text);
