@@ -41,4 +41,18 @@ Result<rasterpane::WindowHandle> native_window_handle(QWindow& window) {
   return rasterpane::OtherWindowHandle{platform};
 }
 
+std::expected<WaylandHandles, std::string> wayland_handles(QWindow& window) {
+  auto display = native_display_handle();
+  auto surface = native_window_handle(window);
+  const auto no_display = std::unexpected(std::string("window does not expose a Wayland display handle"));
+  const auto no_surface = std::unexpected(std::string("window does not expose a Wayland surface handle"));
+  if (!display) return no_display;
+  if (!surface) return no_surface;
+  const auto* wayland_display = std::get_if<rasterpane::WaylandDisplayHandle>(&*display);
+  if (wayland_display == nullptr) return no_display;
+  const auto* wayland_surface = std::get_if<rasterpane::WaylandWindowHandle>(&*surface);
+  if (wayland_surface == nullptr) return no_surface;
+  return WaylandHandles{wayland_display->display, wayland_surface->surface};
+}
+
 }  // namespace korvo::launcher

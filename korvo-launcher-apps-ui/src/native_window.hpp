@@ -21,4 +21,14 @@ Result<rasterpane::DisplayHandle> native_display_handle();
 // The window's native window; it must have one (shown, or created).
 Result<rasterpane::WindowHandle> native_window_handle(QWindow& window);
 
+// The window's Wayland display and surface, checked in this order: display handle obtained,
+// window handle obtained, display kind, window kind. The errors are "window does not expose a
+// Wayland display handle" (on X11 too, where both handles exist) and "window does not expose a
+// Wayland surface handle".
+struct WaylandHandles {
+  wl_display* display = nullptr;
+  wl_surface* surface = nullptr;
+};
+std::expected<WaylandHandles, std::string> wayland_handles(QWindow& window);
+
 }  // namespace korvo::launcher

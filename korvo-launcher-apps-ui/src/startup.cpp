@@ -12,6 +12,7 @@
 
 #include "admin_client.hpp"
 #include "app_workers.hpp"
+#include "desktop_setup.hpp"
 #include "gamescope.hpp"
 #include "launcher_quick_window.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
@@ -88,6 +89,7 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   QQuickWindow* window = launcher_window_window(*root);
   window->setWindowStates(window->windowStates() & ~Qt::WindowFullScreen);
   report_first_frame(*window);
+  schedule_desktop_window_setup(weak);
 
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = std::move(*admin_socket);
@@ -95,6 +97,8 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   root->set_logs_session(QString::fromStdString(state->diagnostics_dir));
   const bool gamescope_mode = gamescope_test();
   wire_ui_callbacks(*root, state);
+  if (!gamescope_mode) schedule_wayland_drop_setup(weak, state);
+  schedule_wayland_activator_setup(weak, state);
 
   QTimer refresh;
   refresh.setInterval(refresh_interval);
@@ -106,6 +110,10 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   const auto teardown = [&] {
     ui_thread::close();
     refresh.stop();
+    // Both work on Qt's window and connection, which go next; a worker using the activator is
+    // waited for.
+    state->drop_receiver.set(nullptr);
+    state->activator.set(nullptr);
     root.reset();
     release_ui_platform();
   };

@@ -70,15 +70,37 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
     ASSERT_TRUE(window);
     EXPECT_EQ(session.display().x11().wm_class(*window),
               std::string("io.ostrane.korvo.launcher\0io.ostrane.korvo.launcher\0", 52));
-    // The screen is 1280 × 800 and the window fills it from the top left. A frame swapped on a
-    // busy machine can reach the screen a moment later.
-    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{640, 400}, std::pair{1270, 790}})
+    // The screen is 1280 × 800: the window takes 1184 × 704 of it from the top left. A frame
+    // swapped on a busy machine can reach the screen a moment later.
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{640, 400}, std::pair{1183, 703}})
       EXPECT_TRUE(session.wait_for_pixel(x, y, window_background)) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{1184, 5}, std::pair{5, 704}}) {
+      std::optional<std::uint32_t> outside;
+      for (int i = 0; i < 500 && (outside = session.pixel(x, y)) == window_background; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_NE(outside, window_background) << x << "," << y;
+    }
 
     // Closing the last window ends the launcher cleanly.
     session.display().x11().request_close(*window);
     EXPECT_TRUE(exited_with(session.launcher().wait_exit(), 0)) << session.output();
   }
+}
+
+// X11 has no Wayland activation: the set-up says so, a raise from the daemon only asks the window
+// system to show the window (it stays), and drags are not taken.
+TEST(LauncherProcess, HasNoActivatorOnX11AndARaiseKeepsTheWindow) {
+  LauncherSession session;
+  ASSERT_TRUE(session.launch()) << session.output();
+  ASSERT_TRUE(session.wait_for_line(
+      "korvo-launcher-apps-ui: launcher activation unavailable: window does not expose a Wayland display handle"))
+      << session.output();
+  ASSERT_TRUE(session.daemon().wait_for_subscribers(1));
+  session.daemon().push(p::notification::RaiseLauncherWithToken{"token-3"});
+  ASSERT_TRUE(session.wait_for_line("korvo-launcher-apps-ui: launcher raise skipped: no Wayland activator"))
+      << session.output();
+  EXPECT_TRUE(session.window());
+  EXPECT_TRUE(session.wait_for_pixel(640, 400, window_background));
 }
 
 // The software renderer's frames go through the launcher's presenter: on an X server without

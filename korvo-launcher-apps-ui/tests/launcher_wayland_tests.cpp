@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "korvo/testing/test_compositor.hpp"
 #include "launcher_fixture.hpp"
@@ -28,12 +30,29 @@ TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
   env["KORVO_LAUNCHER_RUNTIME_DIR"] = (*daemon)->runtime_dir();
   env["WAYLAND_DISPLAY"] = display;
   env["XDG_RUNTIME_DIR"] = runtime;
-  testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
-  EXPECT_NE(child.output().find("korvo-launcher-apps-ui: selected Qt "), std::string::npos) << child.output();
-  ASSERT_TRUE((*daemon)->wait_for_subscribers(1));
-  (*daemon)->push(p::notification::RaiseLauncherWithToken{"token-1"});
-  EXPECT_TRUE(child.wait_for_line("launcher raise skipped: no Wayland activator")) << child.output();
+  // Either renderer; the software one shows the presenter's first statistics line.
+  for (const bool software : {false, true}) {
+    env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = software ? std::optional<std::string>("korvo-absent") : std::nullopt;
+    env["KORVO_RASTERPANE_TRACE"] = software ? std::optional<std::string>("") : std::nullopt;
+    testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
+    ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+    EXPECT_NE(child.output().find("korvo-launcher-apps-ui: selected Qt "), std::string::npos) << child.output();
+    // weston 10 has no xdg_activation_v1.
+    EXPECT_TRUE(child.wait_for_line("korvo-launcher-apps-ui: launcher activation unavailable: compositor does not "
+                                    "advertise xdg_activation_v1: the requested global was not found in the registry"))
+        << child.output();
+    if (software) {
+      EXPECT_NE(
+          child.output().find("rasterpane-korvo: calls=1 fresh=0 reuse_newest=0 reuse_other=0 restored=0 retired=0\n"),
+          std::string::npos)
+          << child.output();
+    }
+    ASSERT_TRUE((*daemon)->wait_for_subscribers(1));
+    (*daemon)->push(p::notification::RaiseLauncherWithToken{"token-1"});
+    EXPECT_TRUE(child.wait_for_line("launcher raise skipped: no Wayland activator")) << child.output();
+    child.kill_now();
+    child.wait_exit();
+  }
 }
 
 // Without EGL the launcher draws in software and presents through its shared-memory pool: the
@@ -60,9 +79,27 @@ TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
   auto toplevel = (*compositor)->wait_for_toplevel();
   ASSERT_TRUE(toplevel);
   EXPECT_EQ((*toplevel)["app_id"], "io.ostrane.korvo.launcher");
-  const int width = std::stoi((*toplevel)["width"]), height = std::stoi((*toplevel)["height"]);
-  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{width / 2, height / 2}, std::pair{width - 1, height - 1}})
+  // Fitted to the 1280 × 800 output.
+  for (int i = 0; i < 500 && (*toplevel)["width"] != "1184"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    toplevel = (*compositor)->toplevel();
+  }
+  EXPECT_EQ((*toplevel)["width"], "1184");
+  EXPECT_EQ((*toplevel)["height"], "704");
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{592, 352}, std::pair{1183, 703}})
     EXPECT_EQ((*compositor)->pixel(x, y), 0x14161Bu) << x << "," << y;
+
+  // The daemon's raise: the compositor is asked to activate the launcher's surface with its token.
+  ASSERT_TRUE((*daemon)->wait_for_subscribers(1));
+  (*daemon)->push(p::notification::RaiseLauncherWithToken{"daemon-token-1"});
+  bool activated = false;
+  for (int i = 0; i < 500 && !activated; ++i) {
+    const std::string recorded = (*compositor)->command("activations").value_or("");
+    activated = (" " + recorded + " ").find(" daemon-token-1@main ") != std::string::npos;
+    if (!activated) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(activated) << (*compositor)->command("activations").value_or("") << child.output();
+  EXPECT_EQ(child.output().find("launcher activation unavailable"), std::string::npos) << child.output();
 }
 
 }  // namespace

@@ -117,6 +117,11 @@ std::optional<std::map<std::string, std::string>> TestCompositor::toplevel() {
   auto reply = command("toplevel");
   if (!reply) return std::nullopt;
   std::map<std::string, std::string> fields;
+  // The title comes last and may hold blanks.
+  if (const auto title = reply->find(" title="); title != std::string::npos) {
+    fields["title"] = reply->substr(title + 7);
+    reply->erase(title);
+  }
   std::istringstream in(*reply);
   for (std::string word; in >> word;) {
     const auto eq = word.find('=');

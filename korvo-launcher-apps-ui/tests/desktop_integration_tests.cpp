@@ -1,0 +1,205 @@
+// The launcher's window on the tests' compositor: activation tokens and raising, drops through
+// Qt's own drag and drop with their status texts, and the window size for a monitor.
+
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+#include <wayland-client.h>
+
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "app_workers.hpp"
+#include "desktop_setup.hpp"
+#include "korvo/testing/test_compositor.hpp"
+#include "launcher_window.hpp"
+#include "ui_thread.hpp"
+#include "wayland_session.hpp"
+#include "window_activator.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+using korvo::testing::TestCompositor;
+using testing::compositor;
+using testing::spin_until;
+
+std::vector<std::string> words(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
+// The root window shown on the compositor, with posting to the UI thread open.
+class ShownRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto made = launcher_window_new();
+    ASSERT_TRUE(made) << made.error().text;
+    root_ = std::move(*made);
+    weak_ = WeakWindow(root_.get());
+    ui_thread::open(&context_);
+    window().show();
+    ASSERT_TRUE(spin_until([] {
+      auto toplevel = compositor().toplevel();
+      return toplevel && (*toplevel)["mapped"] == "1" && (*toplevel)["title"] == "Korvo Launcher";
+    }));
+  }
+  void TearDown() override {
+    ui_thread::close();
+    state_.reset();
+    root_.reset();
+    spin_until([] { return !compositor().toplevel(); });
+  }
+  QQuickWindow& window() { return *launcher_window_window(*root_); }
+
+  std::unique_ptr<LauncherWindow> root_;
+  WeakWindow weak_;
+  QObject context_;
+  SharedState state_ = std::make_shared<LauncherAppState>();
+};
+
+using Activation = ShownRoot;
+
+TEST_F(Activation, TokensNeedAnInputSerialAndComeFromTheCompositor) {
+  EXPECT_FALSE(request_activation_token(*state_));  // no activator at all
+  auto activator = create_window_activator(window());
+  ASSERT_TRUE(activator) << activator.error();
+  state_->activator.set(*activator);
+  const std::string before = compositor().command("tokens").value_or("?");
+
+  // Nothing touched the window yet: no serial, and no token object is made.
+  EXPECT_FALSE(request_activation_token(*state_));
+  EXPECT_EQ(compositor().command("tokens").value_or("?"), before);
+
+  ASSERT_TRUE(compositor().command("key 28"));
+  const auto token = request_activation_token(*state_);
+  ASSERT_TRUE(token);
+  const auto sent = words(*compositor().command("tokens"));
+  EXPECT_NE(std::ranges::find(sent, *token + ":serial=input:surface=main"), sent.end()) << *compositor().command("tokens");
+
+  // Two tokens in one answer: the later one. Only empty ones: none, after three tries.
+  ASSERT_TRUE(compositor().command("token-reply first second"));
+  EXPECT_EQ(request_activation_token(*state_), "second");
+  ASSERT_TRUE(compositor().command("token-reply ."));
+  EXPECT_FALSE(request_activation_token(*state_));
+}
+
+TEST_F(Activation, ActivatesTheLauncherSurfaceWithTheDaemonsToken) {
+  auto activator = create_window_activator(window());
+  ASSERT_TRUE(activator) << activator.error();
+  ASSERT_TRUE((*activator)->activate("daemon-token-7"));
+  ASSERT_TRUE(spin_until([] {
+    const auto recorded = words(*compositor().command("activations"));
+    return std::ranges::find(recorded, std::string("daemon-token-7@main")) != recorded.end();
+  }));
+}
+
+TEST(SeatVersion, NeverAboveNineNorTheLibrary) {
+  const auto library = std::uint32_t(wl_seat_interface.version);
+  EXPECT_EQ(seat_bind_version(5), 5u);
+  EXPECT_EQ(seat_bind_version(9), std::min(9u, library));
+  EXPECT_EQ(seat_bind_version(12), std::min(9u, library));
+}
+
+// Drops, from the scripted drag to the launcher's status line.
+class Drops : public ShownRoot {
+ protected:
+  void SetUp() override {
+    ShownRoot::SetUp();
+    if (HasFatalFailure()) return;
+    auto receiver = start_wayland_drop_receiver(window(), [this](DropEvent event) {
+      events_.push_back(event.index());
+      handle_dropped_files(state_, weak_, event);
+    });
+    ASSERT_TRUE(receiver) << receiver.error();
+    state_->drop_receiver.set(*receiver);
+  }
+  void TearDown() override {
+    state_->drop_receiver.set(nullptr);
+    ShownRoot::TearDown();
+  }
+  void enter(const std::string& mimes, const std::string& payload) {
+    ASSERT_TRUE(compositor().command("drag-enter " + mimes + " " + TestCompositor::hex(payload) + " 100 100"));
+    ASSERT_TRUE(compositor().command("drag-motion 120 110"));
+  }
+  // The status line a drop leaves.
+  std::string drop(const std::string& mimes, const std::string& payload) {
+    launcher_set_status_message(*state_, "");
+    root_->set_app_grid_message("");
+    enter(mimes, payload);
+    compositor().command("drag-drop");
+    spin_until([&] { return !root_->app_grid_message().isEmpty(); });
+    return root_->app_grid_message().toStdString();
+  }
+  std::vector<std::size_t> events_;
+};
+
+constexpr std::size_t hover_started = 0, hover_ended = 1, files_dropped = 2, failed = 3;
+
+TEST_F(Drops, AUriListShowsTheOverlayAndIsReadAsAdvertised) {
+  enter("TEXT/URI-LIST,text/plain", "# picked\r\nfile:///home/u/My%20App.apk\r\n\r\n");
+  ASSERT_TRUE(spin_until([&] { return root_->drop_overlay_shown(); }));
+  ASSERT_TRUE(compositor().command("drag-drop"));
+  ASSERT_TRUE(spin_until([&] { return !root_->drop_overlay_shown() && events_.size() >= 3; }));
+  EXPECT_EQ(events_, (std::vector<std::size_t>{hover_started, hover_ended, files_dropped}));
+  const auto log = *compositor().command("drag-log");
+  EXPECT_NE(log.find("receive:TEXT/URI-LIST"), std::string::npos) << log;
+}
+
+TEST_F(Drops, LeavingHidesTheOverlayAgain) {
+  enter("text/uri-list", "file:///tmp/a.apk");
+  ASSERT_TRUE(spin_until([&] { return root_->drop_overlay_shown(); }));
+  ASSERT_TRUE(compositor().command("drag-leave"));
+  ASSERT_TRUE(spin_until([&] { return !root_->drop_overlay_shown(); }));
+  EXPECT_EQ(events_, (std::vector<std::size_t>{hover_started, hover_ended}));
+}
+
+TEST_F(Drops, EveryDropThatInstallsNothingSaysWhy) {
+  struct Case {
+    std::string mimes, payload, status;
+  };
+  const std::vector<Case> cases = {
+      {"text/plain", "file:///tmp/a.apk", "Drop failed: Dropped data does not advertise local file URIs"},
+      {"text/uri-list", "file://server/tmp/a.apk", "Drop failed: dropped URI is not a local file: file://server/tmp/a.apk"},
+      {"text/uri-list", "sftp://host/a.apk", "Drop failed: drop did not contain any local files"},
+      {"text/uri-list", "a.apk", "Drop failed: invalid dropped URI `a.apk`: relative URL without a base"},
+      {"text/uri-list", "ok\xFF", "Drop failed: drag-and-drop payload is not valid UTF-8: invalid utf-8 sequence of 1 bytes from index 2"},
+      {"text/uri-list", "", "Drop failed: drop did not contain any local files"},
+      {"text/uri-list", "file:///tmp/notes.txt", "notes.txt is not an APK, XAPK, APKM, App Bundle, or ESB"},
+      {"text/uri-list", "file:///tmp/%20notes.txt", " notes.txt is not an APK, XAPK, APKM, App Bundle, or ESB"},
+      {"text/uri-list", "file:///tmp/%20%20", "Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB"},
+      {"text/uri-list", "/tmp/a.txt\n/tmp/b.txt", "Dropped items do not include an APK, XAPK, APKM, App Bundle, or ESB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(drop(c.mimes, c.payload), c.status) << c.payload;
+
+  state_->install_in_progress.set(true);
+  EXPECT_EQ(drop("text/uri-list", "file:///tmp/a.apk"), "Install already in progress");
+}
+
+TEST(DropPlan, TheFirstPackageOrWhyThereIsNone) {
+  using Plan = std::variant<std::filesystem::path, std::string>;
+  EXPECT_EQ(plan_drop_install({"/tmp/notes.txt", "/tmp/GAME.APK", "/tmp/b.apk"}), Plan(std::filesystem::path("/tmp/GAME.APK")));
+  EXPECT_EQ(plan_drop_install({}), Plan(std::string("Drop did not contain any local files")));
+  EXPECT_EQ(plan_drop_install({"/"}), Plan(std::string("Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB")));
+  EXPECT_EQ(plan_drop_install({"/tmp/\xFF.txt"}),
+            Plan(std::string("Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB")));
+}
+
+TEST(DesktopWindow, FittedToTheMonitor) {
+  struct Case {
+    double width, height, scale;
+    std::uint32_t fitted_width, fitted_height;
+  };
+  for (const Case c : {Case{1920, 1080, 1, 1440, 900}, Case{1920, 1080, 2, 864, 444}, Case{100, 90, 1, 4, 1},
+                       Case{1280, 800, 1, 1184, 704}, Case{2880, 1800, 1.5, 1440, 900}, Case{1366, 768, 1.25, 997, 518}}) {
+    const auto [width, height] = desktop_window_size(c.width, c.height, c.scale);
+    EXPECT_EQ(width, c.fitted_width) << c.width << "x" << c.height << "@" << c.scale;
+    EXPECT_EQ(height, c.fitted_height) << c.width << "x" << c.height << "@" << c.scale;
+  }
+}
+
+}  // namespace
+}  // namespace korvo::launcher
