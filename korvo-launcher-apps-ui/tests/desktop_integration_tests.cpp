@@ -8,11 +8,13 @@
 
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app_workers.hpp"
 #include "desktop_setup.hpp"
 #include "korvo/testing/test_compositor.hpp"
+#include "korvo/testing/test_daemon.hpp"
 #include "launcher_window.hpp"
 #include "ui_thread.hpp"
 #include "wayland_session.hpp"
@@ -95,6 +97,32 @@ TEST_F(Activation, ActivatesTheLauncherSurfaceWithTheDaemonsToken) {
     const auto recorded = words(*compositor().command("activations"));
     return std::ranges::find(recorded, std::string("daemon-token-7@main")) != recorded.end();
   }));
+}
+
+// The launch worker asks the activator on its own thread, right before LaunchApp.
+TEST_F(Activation, LaunchesCarryTheCompositorsTokenOnceTheWindowHadInput) {
+  korvo::testing::TempDir scratch;
+  auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
+  ASSERT_TRUE(daemon);
+  state_->admin_socket_path = (*daemon)->runtime_dir() + "/launcher-admin.sock";
+  auto activator = create_window_activator(window());
+  ASSERT_TRUE(activator) << activator.error();
+  state_->activator.set(*activator);
+  const auto launch = [&] { std::thread([&] { worker_launch_app("com.example.one", state_, weak_); }).join(); };
+  launch();
+  ASSERT_TRUE(compositor().command("key 28"));
+  launch();
+
+  std::vector<std::optional<std::string>> tokens;
+  for (const auto& request : (*daemon)->requests())
+    if (const auto* admin = request.message ? std::get_if<protocol::message::AdminRequest>(&*request.message) : nullptr)
+      if (const auto* sent = admin->value.payload.get_if<protocol::request::LaunchApp>())
+        tokens.push_back(sent->activation_token);
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0], std::nullopt);
+  ASSERT_TRUE(tokens[1]);
+  const auto minted = words(*compositor().command("tokens"));
+  EXPECT_NE(std::ranges::find(minted, *tokens[1] + ":serial=input:surface=main"), minted.end());
 }
 
 TEST(SeatVersion, NeverAboveNineNorTheLibrary) {

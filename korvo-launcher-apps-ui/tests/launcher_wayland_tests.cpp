@@ -102,5 +102,49 @@ TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
   EXPECT_EQ(child.output().find("launcher activation unavailable"), std::string::npos) << child.output();
 }
 
+// A package dragged from a file manager onto the window is installed: the list's CRLF lines, its
+// comment and its percent-encoding are the file manager's, the path the daemon gets is the file's.
+TEST(LauncherWayland, APackageDroppedOnTheWindowIsInstalled) {
+  korvo::testing::TempDir scratch;
+  auto compositor = korvo::testing::TestCompositor::start(scratch.str());
+  ASSERT_TRUE(compositor) << compositor.error().text;
+  auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
+  ASSERT_TRUE(daemon);
+  testing::Env env = testing::launcher_base_env();
+  env["KORVO_LAUNCHER_RUNTIME_DIR"] = (*daemon)->runtime_dir();
+  env["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
+  env["XDG_RUNTIME_DIR"] = scratch.str();
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE((*compositor)->wait_for_toplevel());
+  const std::string list = "# dragged from Files\r\nfile:///home/u/My%20App.apk\r\n\r\n";
+  // The drop set-up runs once the window exists: until then Qt declines the drag (accepts no type).
+  bool taken = false;
+  for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
+    ASSERT_TRUE((*compositor)->command("drag-enter TEXT/URI-LIST,text/plain " + korvo::testing::TestCompositor::hex(list) +
+                                       " 200 200"));
+    std::string log;
+    for (int i = 0; i < 200 && (log = (*compositor)->command("drag-log").value_or("")).find("accept:") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    taken = log.find("accept:") != std::string::npos && log.find(":TEXT/URI-LIST") != std::string::npos;
+    if (!taken) {
+      (*compositor)->command("drag-leave");
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_TRUE(taken) << (*compositor)->command("drag-log").value_or("");
+  ASSERT_TRUE((*compositor)->command("drag-drop"));
+  std::optional<std::string> installed;
+  for (int i = 0; i < 500 && !installed; ++i) {
+    for (const auto& request : (*daemon)->requests())
+      if (const auto* admin = request.message ? std::get_if<p::message::AdminRequest>(&*request.message) : nullptr)
+        if (const auto* install = admin->value.payload.get_if<p::request::InstallApp>()) installed = install->apk_path;
+    if (!installed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(installed, "/home/u/My App.apk") << child.output();
+  const std::string log = (*compositor)->command("drag-log").value_or("");
+  EXPECT_NE(log.find("receive:TEXT/URI-LIST"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace korvo::launcher
