@@ -52,7 +52,9 @@ TEST(TileImages, TheGlowIsTintedPerColourByTheProvider) {
   for (const auto& [x, y] : {std::pair{128, 128}, std::pair{60, 128}, std::pair{20, 20}}) {
     const QColor c = tinted.pixelColor(x, y);
     EXPECT_EQ(c.alpha(), white.pixelColor(x, y).alpha()) << x << "," << y;
-    if (c.alpha() > 0) EXPECT_EQ(c.rgb() & 0xffffff, 0x3ea6ffu) << x << "," << y;
+    if (c.alpha() > 0) {
+      EXPECT_EQ(c.rgb() & 0xffffff, 0x3ea6ffu) << x << "," << y;
+    }
   }
   for (const char* bad : {"/tinted/", "/tinted/3ea6f", "/tinted/3ea6ffff", "/tinted/zzzzzz"})
     EXPECT_TRUE(provider.requestImage(glow.image().mid(prefix.size()) + bad, &size, {}).isNull()) << bad;
