@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "korvo/testing/test_compositor.hpp"
@@ -24,10 +26,11 @@ TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
   const auto runtime = test_variable("KORVO_TEST_WAYLAND_RUNTIME_DIR");
   if (!display || !runtime) GTEST_SKIP() << "KORVO_TEST_WAYLAND_DISPLAY is not set (tests/run-all starts weston)";
   korvo::testing::TempDir scratch;
-  auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
-  ASSERT_TRUE(daemon);
+  auto started = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
+  ASSERT_TRUE(started);
+  auto& daemon = *started;
   testing::Env env = testing::launcher_base_env();
-  env["KORVO_LAUNCHER_RUNTIME_DIR"] = (*daemon)->runtime_dir();
+  env["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon->runtime_dir();
   env["WAYLAND_DISPLAY"] = display;
   env["XDG_RUNTIME_DIR"] = runtime;
   // Either renderer; the software one shows the presenter's first statistics line.
@@ -47,27 +50,43 @@ TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
           std::string::npos)
           << child.output();
     }
-    ASSERT_TRUE((*daemon)->wait_for_subscribers(1));
-    (*daemon)->push(p::notification::RaiseLauncherWithToken{"token-1"});
+    ASSERT_TRUE(daemon->wait_for_subscribers(1));
+    daemon->push(p::notification::RaiseLauncherWithToken{"token-1"});
     EXPECT_TRUE(child.wait_for_line("launcher raise skipped: no Wayland activator")) << child.output();
     child.kill_now();
     child.wait_exit();
   }
 }
 
+// The tests' own compositor and the tests' daemon in a scratch directory, and the launcher's
+// environment for them.
+struct CompositorSession {
+  korvo::testing::TempDir scratch;
+  std::unique_ptr<korvo::testing::TestCompositor> compositor;
+  std::unique_ptr<korvo::testing::TestDaemon> daemon;
+  testing::Env env = testing::launcher_base_env();
+
+  CompositorSession() {
+    auto started = korvo::testing::TestCompositor::start(scratch.str());
+    if (!started) throw std::runtime_error("the tests' compositor does not start: " + started.error().text);
+    compositor = std::move(*started);
+    auto daemon_started = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
+    if (!daemon_started) throw std::runtime_error("the tests' daemon does not start: " + daemon_started.error().text);
+    daemon = std::move(*daemon_started);
+    env["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon->runtime_dir();
+    env["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
+    env["XDG_RUNTIME_DIR"] = scratch.str();
+  }
+};
+
 // Without EGL the launcher draws in software and presents through its shared-memory pool: the
 // tests' compositor reads back the window's colours, and the pool's first statistics line is all
 // zeros.
 TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
-  korvo::testing::TempDir scratch;
-  auto compositor = korvo::testing::TestCompositor::start(scratch.str());
-  ASSERT_TRUE(compositor) << compositor.error().text;
-  auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
-  ASSERT_TRUE(daemon);
-  testing::Env env = testing::launcher_base_env();
-  env["KORVO_LAUNCHER_RUNTIME_DIR"] = (*daemon)->runtime_dir();
-  env["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
-  env["XDG_RUNTIME_DIR"] = scratch.str();
+  CompositorSession session;
+  auto& compositor = session.compositor;
+  auto& daemon = session.daemon;
+  testing::Env& env = session.env;
   env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
   env["KORVO_RASTERPANE_TRACE"] = "";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
@@ -76,73 +95,68 @@ TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
   EXPECT_NE(child.output().find("rasterpane-korvo: calls=1 fresh=0 reuse_newest=0 reuse_other=0 restored=0 retired=0\n"),
             std::string::npos)
       << child.output();
-  auto toplevel = (*compositor)->wait_for_toplevel();
+  auto toplevel = compositor->wait_for_toplevel();
   ASSERT_TRUE(toplevel);
   EXPECT_EQ((*toplevel)["app_id"], "io.ostrane.korvo.launcher");
   // Fitted to the 1280 × 800 output.
   for (int i = 0; i < 500 && (*toplevel)["width"] != "1184"; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    toplevel = (*compositor)->toplevel();
+    toplevel = compositor->toplevel();
   }
   EXPECT_EQ((*toplevel)["width"], "1184");
   EXPECT_EQ((*toplevel)["height"], "704");
   for (const auto& [x, y] : {std::pair{0, 0}, std::pair{592, 352}, std::pair{1183, 703}})
-    EXPECT_EQ((*compositor)->pixel(x, y), 0x14161Bu) << x << "," << y;
+    EXPECT_EQ(compositor->pixel(x, y), 0x14161Bu) << x << "," << y;
 
   // The daemon's raise: the compositor is asked to activate the launcher's surface with its token.
-  ASSERT_TRUE((*daemon)->wait_for_subscribers(1));
-  (*daemon)->push(p::notification::RaiseLauncherWithToken{"daemon-token-1"});
+  ASSERT_TRUE(daemon->wait_for_subscribers(1));
+  daemon->push(p::notification::RaiseLauncherWithToken{"daemon-token-1"});
   bool activated = false;
   for (int i = 0; i < 500 && !activated; ++i) {
-    const std::string recorded = (*compositor)->command("activations").value_or("");
+    const std::string recorded = compositor->command("activations").value_or("");
     activated = (" " + recorded + " ").find(" daemon-token-1@main ") != std::string::npos;
     if (!activated) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(activated) << (*compositor)->command("activations").value_or("") << child.output();
+  EXPECT_TRUE(activated) << compositor->command("activations").value_or("") << child.output();
   EXPECT_EQ(child.output().find("launcher activation unavailable"), std::string::npos) << child.output();
 }
 
 // A package dragged from a file manager onto the window is installed: the list's CRLF lines, its
 // comment and its percent-encoding are the file manager's, the path the daemon gets is the file's.
 TEST(LauncherWayland, APackageDroppedOnTheWindowIsInstalled) {
-  korvo::testing::TempDir scratch;
-  auto compositor = korvo::testing::TestCompositor::start(scratch.str());
-  ASSERT_TRUE(compositor) << compositor.error().text;
-  auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
-  ASSERT_TRUE(daemon);
-  testing::Env env = testing::launcher_base_env();
-  env["KORVO_LAUNCHER_RUNTIME_DIR"] = (*daemon)->runtime_dir();
-  env["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
-  env["XDG_RUNTIME_DIR"] = scratch.str();
+  CompositorSession session;
+  auto& compositor = session.compositor;
+  auto& daemon = session.daemon;
+  testing::Env& env = session.env;
   testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
   ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
-  ASSERT_TRUE((*compositor)->wait_for_toplevel());
+  ASSERT_TRUE(compositor->wait_for_toplevel());
   const std::string list = "# dragged from Files\r\nfile:///home/u/My%20App.apk\r\n\r\n";
   // The drop set-up runs once the window exists: until then Qt declines the drag (accepts no type).
   bool taken = false;
   for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
-    ASSERT_TRUE((*compositor)->command("drag-enter TEXT/URI-LIST,text/plain " + korvo::testing::TestCompositor::hex(list) +
+    ASSERT_TRUE(compositor->command("drag-enter TEXT/URI-LIST,text/plain " + korvo::testing::TestCompositor::hex(list) +
                                        " 200 200"));
     std::string log;
-    for (int i = 0; i < 200 && (log = (*compositor)->command("drag-log").value_or("")).find("accept:") == std::string::npos; ++i)
+    for (int i = 0; i < 200 && (log = compositor->command("drag-log").value_or("")).find("accept:") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     taken = log.find("accept:") != std::string::npos && log.find(":TEXT/URI-LIST") != std::string::npos;
     if (!taken) {
-      (*compositor)->command("drag-leave");
+      compositor->command("drag-leave");
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  ASSERT_TRUE(taken) << (*compositor)->command("drag-log").value_or("");
-  ASSERT_TRUE((*compositor)->command("drag-drop"));
+  ASSERT_TRUE(taken) << compositor->command("drag-log").value_or("");
+  ASSERT_TRUE(compositor->command("drag-drop"));
   std::optional<std::string> installed;
   for (int i = 0; i < 500 && !installed; ++i) {
-    for (const auto& request : (*daemon)->requests())
+    for (const auto& request : daemon->requests())
       if (const auto* admin = request.message ? std::get_if<p::message::AdminRequest>(&*request.message) : nullptr)
         if (const auto* install = admin->value.payload.get_if<p::request::InstallApp>()) installed = install->apk_path;
     if (!installed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(installed, "/home/u/My App.apk") << child.output();
-  const std::string log = (*compositor)->command("drag-log").value_or("");
+  const std::string log = compositor->command("drag-log").value_or("");
   EXPECT_NE(log.find("receive:TEXT/URI-LIST"), std::string::npos) << log;
 }
 
