@@ -11,10 +11,12 @@
 #include <string>
 
 #include "korvo/manifest/environment.hpp"
-#include "temp_dir.hpp"
+#include "korvo/testing/scratch.hpp"
 
 namespace korvo::manifest {
 namespace {
+
+using korvo::testing::TempDir;
 
 void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -107,33 +109,33 @@ TEST(Environment, HostDisplayValuesWin) {
 }
 
 TEST(Environment, GamescopeFileGivesItsDisplayWhenTheSocketExists) {
-  test::TempDir dir;
-  const std::string file = dir.path() + "/gamescope-environment";
-  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.path()), EnvList{});  // no file
+  TempDir dir;
+  const std::string file = dir.str() + "/gamescope-environment";
+  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.str()), EnvList{});  // no file
 
   write(file, "GAMESCOPE_WAYLAND_DISPLAY=gamescope-0\r\nDISPLAY=:0\nFOO=bar\n export XAUTHORITY=/x\nXAUTHORITY=\nnoequals\n");
-  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.path()), EnvList{});  // no socket yet
-  write(dir.path() + "/gamescope-0", "");
-  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.path()),
+  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.str()), EnvList{});  // no socket yet
+  write(dir.str() + "/gamescope-0", "");
+  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.str()),
             (EnvList{{"GAMESCOPE_WAYLAND_DISPLAY", "gamescope-0"}, {"DISPLAY", ":0"}}));
-  EXPECT_EQ(gamescope_display_from_environment_file({{"DISPLAY", ":9"}}, dir.path()),
+  EXPECT_EQ(gamescope_display_from_environment_file({{"DISPLAY", ":9"}}, dir.str()),
             (EnvList{{"GAMESCOPE_WAYLAND_DISPLAY", "gamescope-0"}}));
-  EXPECT_EQ(gamescope_display_from_environment_file({{"GAMESCOPE_WAYLAND_DISPLAY", "g"}}, dir.path()), EnvList{});
+  EXPECT_EQ(gamescope_display_from_environment_file({{"GAMESCOPE_WAYLAND_DISPLAY", "g"}}, dir.str()), EnvList{});
 
   // An absolute socket path stands for itself; a last line without a line feed counts.
-  write(file, "DISPLAY=:1\nGAMESCOPE_WAYLAND_DISPLAY=" + dir.path() + "/gamescope-0");
-  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.path()),
-            (EnvList{{"DISPLAY", ":1"}, {"GAMESCOPE_WAYLAND_DISPLAY", dir.path() + "/gamescope-0"}}));
+  write(file, "DISPLAY=:1\nGAMESCOPE_WAYLAND_DISPLAY=" + dir.str() + "/gamescope-0");
+  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.str()),
+            (EnvList{{"DISPLAY", ":1"}, {"GAMESCOPE_WAYLAND_DISPLAY", dir.str() + "/gamescope-0"}}));
 
   write(file, "GAMESCOPE_WAYLAND_DISPLAY=gamescope-0\nDISPLAY=\xFF\n");
-  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.path()), EnvList{});
+  EXPECT_EQ(gamescope_display_from_environment_file({}, dir.str()), EnvList{});
 }
 
 TEST(Environment, HostAudioDirectoryTakesTheFirstRuleThatHolds) {
-  test::TempDir tmp;
-  const std::string xdg = tmp.path() + "/xdg";
-  const std::string user = tmp.path() + "/user";
-  const std::string absent = tmp.path() + "/absent";
+  TempDir tmp;
+  const std::string xdg = tmp.str() + "/xdg";
+  const std::string user = tmp.str() + "/user";
+  const std::string absent = tmp.str() + "/absent";
   ASSERT_EQ(::mkdir(xdg.c_str(), 0700), 0);
   using Opt = std::optional<std::string_view>;
   auto audio = [](Opt override_dir, Opt runtime, std::string_view user_dir) {

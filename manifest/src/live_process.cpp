@@ -10,11 +10,10 @@
 
 #include <fmt/format.h>
 
-#include "decimal.hpp"
-#include "file_text.hpp"
+#include "korvo/support/decimal.hpp"
+#include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/utf8.hpp"
-#include "path_text.hpp"
 
 namespace korvo::manifest {
 namespace {
@@ -52,16 +51,16 @@ Result<ProcStat> parse_proc_stat(std::string_view text) {
     if (i > start) fields.push_back(rest.substr(start, i - start));
   }
   if (fields.size() < 2) return fail("process stat has no parent pid");
-  auto parent = detail::parse_unsigned_decimal<std::uint32_t>(fields[1]);
+  auto parent = parse_unsigned_decimal<std::uint32_t>(fields[1]);
   if (!parent) return fail(fmt::format("invalid parent pid: {}", parent.error()));
   if (fields.size() < 20) return fail("process stat has no start time");
-  auto start = detail::parse_unsigned_decimal<std::uint64_t>(fields[19]);
+  auto start = parse_unsigned_decimal<std::uint64_t>(fields[19]);
   if (!start) return fail(fmt::format("invalid start time: {}", start.error()));
   return ProcStat{*parent, *start};
 }
 
 Result<ProcessRecord> read_live_process_record(std::uint32_t pid) {
-  auto stat = detail::read_file_utf8(fmt::format("/proc/{}/stat", pid));
+  auto stat = read_file_utf8(fmt::format("/proc/{}/stat", pid));
   if (!stat) return fail(stat.error().kind, fmt::format("read /proc/{}/stat: {}", pid, stat.error().text));
   auto parsed = parse_proc_stat(*stat);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
@@ -71,7 +70,7 @@ Result<ProcessRecord> read_live_process_record(std::uint32_t pid) {
 }
 
 bool process_executable_within(std::string_view executable, std::string_view root) {
-  return detail::path_starts_with(executable, canonical_or_same(root));
+  return path_starts_with(executable, canonical_or_same(root));
 }
 
 std::string_view strip_deleted_suffix(std::string_view executable) {
@@ -80,11 +79,11 @@ std::string_view strip_deleted_suffix(std::string_view executable) {
 }
 
 std::expected<std::uint32_t, std::string_view> parse_pid_text(std::string_view text) {
-  return detail::parse_unsigned_decimal<std::uint32_t>(trim_unicode_whitespace(text));
+  return parse_unsigned_decimal<std::uint32_t>(trim_unicode_whitespace(text));
 }
 
 std::optional<std::string> find_replaced_release_daemon(std::string_view runtime_dir, std::string_view current_root) {
-  auto text = detail::read_file(detail::path_join(runtime_dir, kDaemonPidFileName));
+  auto text = read_file(path_join(runtime_dir, kDaemonPidFileName));
   if (!text) return std::nullopt;
   auto pid = parse_pid_text(*text);
   if (!pid) return std::nullopt;

@@ -15,13 +15,10 @@
 #include <fmt/format.h>
 
 #include "korvo/manifest/toml.hpp"
-#include "utf8.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::manifest {
 namespace {
-
-using detail::utf8_append;
-using detail::utf8_decode;
 
 struct Node {
   TomlKind kind = TomlKind::Table;

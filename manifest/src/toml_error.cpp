@@ -5,7 +5,7 @@
 
 #include "korvo/manifest/toml.hpp"
 #include "korvo/manifest/toml_error.hpp"
-#include "utf8.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::manifest {
 namespace {
@@ -22,7 +22,7 @@ bool is_unprintable(char32_t c) {
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (std::size_t pos = 0; pos < text.size();) {
-    auto c = detail::utf8_decode(text, pos);
+    auto c = utf8_decode(text, pos);
     if (!c) {  // strings of a parsed document are always well-formed
       out += "\\u{fffd}";
       ++pos;
@@ -144,7 +144,7 @@ std::string TomlReadError::report() const {
   if (at_end) {
     column = char_count(text.substr(line_start)) + 1;
   } else {
-    auto c = detail::utf8_decode(text, at);
+    auto c = utf8_decode(text, at);
     if (c && c->length > 1) {
       column = at - line_start + 1;
     } else {

@@ -1,6 +1,6 @@
 #include "korvo/manifest/runner_values.hpp"
 
-#include "decimal.hpp"
+#include "korvo/support/decimal.hpp"
 
 namespace korvo::manifest {
 
@@ -21,7 +21,7 @@ std::optional<std::vector<std::uint64_t>> extension_version_numbers(std::string_
   for (std::size_t start = 0;;) {
     std::size_t dot = version.find('.', start);
     auto piece = version.substr(start, dot == std::string_view::npos ? dot : dot - start);
-    auto number = detail::parse_unsigned_decimal<std::uint64_t>(piece);
+    auto number = parse_unsigned_decimal<std::uint64_t>(piece);
     if (!number) return std::nullopt;
     out.push_back(*number);
     if (dot == std::string_view::npos) return out;

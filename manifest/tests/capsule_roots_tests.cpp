@@ -10,10 +10,12 @@
 #include <tuple>
 
 #include "korvo/manifest/capsule_roots.hpp"
-#include "temp_dir.hpp"
+#include "korvo/testing/scratch.hpp"
 
 namespace korvo::manifest {
 namespace {
+
+using korvo::testing::TempDir;
 
 std::string outcome(const Result<std::string>& r) { return r ? *r : "error: " + r.error().text; }
 std::string outcome(const Status& s) { return s ? "ok" : "error: " + s.error().text; }
@@ -147,12 +149,12 @@ TEST(CapsuleRoots, ExpansionStopsAtTheFirstFault) {
 }
 
 TEST(CapsuleRoots, DefaultRootsFollowTheProductOrTheHostPackage) {
-  test::TempDir tmp;
-  const std::string base = tmp.path() + "/korvo-" + std::to_string(::geteuid());
+  TempDir tmp;
+  const std::string base = tmp.str() + "/korvo-" + std::to_string(::geteuid());
   auto roots_of = [&](LaunchManifest m, std::optional<std::string_view> runtime_base) -> std::string {
     m.remote_root = "@KORVO_STATE_ROOT@";
     m.session_dir = "@KORVO_RUNTIME_ROOT@";
-    auto s = manifest_resolve_default_capsule_roots(m, "/b", "/home/u", runtime_base, tmp.path());
+    auto s = manifest_resolve_default_capsule_roots(m, "/b", "/home/u", runtime_base, tmp.str());
     return s ? m.remote_root + " " + m.session_dir : "error: " + s.error().text;
   };
   LaunchManifest capsule;
@@ -178,39 +180,39 @@ TEST(CapsuleRoots, DefaultRootsFollowTheProductOrTheHostPackage) {
 
   LaunchManifest plain;
   plain.daemon_binary = "@KORVO_HOME@/x";
-  ASSERT_EQ(outcome(manifest_resolve_default_capsule_roots(plain, "/b", "/home/u", std::nullopt, tmp.path())), "ok");
+  ASSERT_EQ(outcome(manifest_resolve_default_capsule_roots(plain, "/b", "/home/u", std::nullopt, tmp.str())), "ok");
   EXPECT_EQ(plain.daemon_binary, "@KORVO_HOME@/x");
 }
 
 TEST(CapsuleRoots, PrivateRuntimeBaseBelongsToTheUserAlone) {
-  test::TempDir tmp;
-  const std::string base = tmp.path() + "/korvo-" + std::to_string(::geteuid());
-  ASSERT_EQ(outcome(per_user_runtime_base(tmp.path())), base);
+  TempDir tmp;
+  const std::string base = tmp.str() + "/korvo-" + std::to_string(::geteuid());
+  ASSERT_EQ(outcome(per_user_runtime_base(tmp.str())), base);
   struct stat st {};
   ASSERT_EQ(::stat(base.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
-  ASSERT_EQ(outcome(per_user_runtime_base(tmp.path())), base);
+  ASSERT_EQ(outcome(per_user_runtime_base(tmp.str())), base);
   ASSERT_EQ(::stat(base.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  test::TempDir other;
-  const std::string elsewhere = other.path() + "/target";
+  TempDir other;
+  const std::string elsewhere = other.str() + "/target";
   ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
   std::filesystem::remove(base);
   std::filesystem::create_directory_symlink(elsewhere, base);
-  EXPECT_EQ(outcome(per_user_runtime_base(tmp.path())), "error: runtime directory " + base + " is a symbolic link");
+  EXPECT_EQ(outcome(per_user_runtime_base(tmp.str())), "error: runtime directory " + base + " is a symbolic link");
 
   std::filesystem::remove(base);
   { std::ofstream(base) << "x"; }
-  EXPECT_EQ(outcome(per_user_runtime_base(tmp.path())), "error: runtime directory " + base + " is not a directory");
+  EXPECT_EQ(outcome(per_user_runtime_base(tmp.str())), "error: runtime directory " + base + " is not a directory");
 
   if (::geteuid() == 0) {  // only root can give a directory to someone else
     std::filesystem::remove(base);
     ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
     ASSERT_EQ(::chown(base.c_str(), 12345, 12345), 0);
-    EXPECT_EQ(outcome(per_user_runtime_base(tmp.path())),
+    EXPECT_EQ(outcome(per_user_runtime_base(tmp.str())),
               "error: runtime directory " + base + " is not owned by the current user");
   }
 }

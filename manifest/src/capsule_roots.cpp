@@ -10,16 +10,13 @@
 
 #include <fmt/format.h>
 
+#include "korvo/support/path.hpp"
 #include "korvo/support/sha256.hpp"
 #include "korvo/support/unique_fd.hpp"
-#include "path_text.hpp"
-#include "utf8.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::manifest {
 namespace {
-
-using detail::path_join;
-using detail::utf8_lossy;
 
 std::unexpected<Error> refuse(std::string message) {
   return fail(ErrorKind::InvalidInput, std::move(message));
@@ -108,7 +105,7 @@ Result<std::string> capsule_root_check(std::string_view path) {
     out.push_back('/');
     out.append(component);
   }
-  if (!detail::utf8_valid(path)) {
+  if (!utf8_valid(path)) {
     return refuse(fmt::format("Capsule root is not valid UTF-8: {}", utf8_lossy(path)));
   }
   if (out.empty()) out.push_back('/');

@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "file_text.hpp"
-#include "path_text.hpp"
-#include "utf8.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/support/path.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::manifest {
 namespace {
@@ -39,9 +39,9 @@ std::string remote_root_run(const LaunchManifest& m) {
 
 Status manifest_env_set_capsule_real_home(LaunchManifest& m, std::string_view real_home) {
   if (!m.capsule && !m.host_package_id) return {};
-  if (!detail::utf8_valid(real_home)) {
+  if (!utf8_valid(real_home)) {
     return fail(ErrorKind::InvalidInput,
-                fmt::format("real home is not valid UTF-8: {}", detail::utf8_lossy(real_home)));
+                fmt::format("real home is not valid UTF-8: {}", utf8_lossy(real_home)));
   }
   env_list_remove(m.env, "KORVO_CAPSULE_REAL_HOME");
   m.env.push_back({"KORVO_CAPSULE_REAL_HOME", std::string(real_home)});
@@ -52,7 +52,7 @@ EnvList host_display_env_snapshot() {
   EnvList out;
   for (std::string_view name : kHostDisplayVariables) {
     const char* value = std::getenv(std::string(name).c_str());
-    if (!value || !*value || !detail::utf8_valid(value)) continue;
+    if (!value || !*value || !utf8_valid(value)) continue;
     out.push_back({std::string(name), value});
   }
   return out;
@@ -94,11 +94,11 @@ EnvList collect_gamescope_environment_pairs(std::string_view text, const EnvList
 
 EnvList gamescope_display_from_environment_file(const EnvList& env, std::string_view dir) {
   if (env_list_first(env, "GAMESCOPE_WAYLAND_DISPLAY")) return {};
-  auto text = detail::read_file_utf8(detail::path_join(dir, "gamescope-environment"));
+  auto text = read_file_utf8(path_join(dir, "gamescope-environment"));
   if (!text) return {};
   EnvList pairs = collect_gamescope_environment_pairs(*text, env);
   bool display_exists = std::any_of(pairs.begin(), pairs.end(), [&](const EnvEntry& e) {
-    return e.name == "GAMESCOPE_WAYLAND_DISPLAY" && exists(detail::path_join(dir, e.value));
+    return e.name == "GAMESCOPE_WAYLAND_DISPLAY" && exists(path_join(dir, e.value));
   });
   return display_exists ? pairs : EnvList{};
 }
@@ -108,9 +108,9 @@ std::optional<std::string> host_audio_runtime_dir(std::optional<std::string_view
                                                   std::string_view user_runtime_dir) {
   if (override_dir && override_dir->starts_with('/')) return std::string(*override_dir);
   if (runtime_dir) {
-    if (detail::path_starts_with(*runtime_dir, "/run/user/") ||
-        exists(detail::path_join(*runtime_dir, "pipewire-0")) ||
-        exists(detail::path_join(*runtime_dir, "pulse/native"))) {
+    if (path_starts_with(*runtime_dir, "/run/user/") ||
+        exists(path_join(*runtime_dir, "pipewire-0")) ||
+        exists(path_join(*runtime_dir, "pulse/native"))) {
       return std::string(*runtime_dir);
     }
   }

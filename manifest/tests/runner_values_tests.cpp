@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "korvo/manifest/runner_values.hpp"
-#include "temp_dir.hpp"
+#include "korvo/testing/scratch.hpp"
 
 extern char** environ;
 
@@ -23,6 +23,7 @@ namespace korvo::manifest {
 namespace {
 
 namespace fs = std::filesystem;
+using korvo::testing::TempDir;
 
 // A child running `program` until the test ends.
 class Child {
@@ -55,10 +56,10 @@ std::uint64_t start_time_of(std::uint32_t pid) {
 
 // A bundle root holding its own copy of a program that just sleeps.
 struct Bundle {
-  test::TempDir tmp;
-  std::string root = tmp.path() + "/b";
+  TempDir tmp;
+  std::string root = tmp.str() + "/b";
   std::string program = root + "/bin/x";
-  std::string sibling = tmp.path() + "/b2/bin/x";
+  std::string sibling = tmp.str() + "/b2/bin/x";
   Bundle() {
     for (const std::string& p : {program, sibling}) {
       fs::create_directories(fs::path(p).parent_path());
@@ -91,7 +92,7 @@ TEST(LiveProcesses, KeepsTheLiveOnesRunningInsideTheRoot) {
   }
 
   // A root written with separators to spare, or reached through a link, is the same root.
-  const std::string link = b.tmp.path() + "/link";
+  const std::string link = b.tmp.str() + "/link";
   fs::create_directory_symlink(b.root, link);
   for (const std::string& root : {b.root + "//", link, link + "/./"}) {
     EXPECT_EQ(pids_of(collect_live_processes_within({a.pid(), beside.pid()}, root)),
