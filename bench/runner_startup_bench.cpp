@@ -25,6 +25,7 @@
 #include "backend/daemon_client.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/testing/scratch.hpp"
+#include "korvo/testing/staged_manifest.hpp"
 #include "main/startup.hpp"
 #include "process_registry/registry.hpp"
 
@@ -80,21 +81,9 @@ struct Bundle {
     // A log sink that costs nothing: the daemon's own start is what both paths share.
     write_file(root + "/bin/korvo-log-sink", "#!/bin/sh\nwhile [ \"$1\" != -- ]; do shift; done\nshift\nexec \"$@\"\n",
                true);
-    write_file(manifest, fmt::format(R"(remote_root = "{0}"
-graphics_backend = "host"
-adb_port = 5037
-control_socket_path = "{0}/run/launcher-bootstrap.sock"
-env = [["KORVO_LAUNCHER_RUNTIME_DIR", "{0}/run"]]
-daemon_binary = "{0}/bin/korvo-launcher-daemon"
-daemon_args = []
-launcher_cli_binary = "{0}/bin/korvo"
-shell_binary = "{0}/bin/korvo-launcher-shell"
-apps_ui_binary = "{0}/bin/korvo-launcher-apps-ui"
-headless = true
-session_dir = "{0}/sessions/s"
-apk_path = "{0}/game.apk"
-)",
-                                     root));
+    write_file(manifest,
+               korvo::testing::StagedManifest{.root = root, .headless = true, .extra = fmt::format(R"(apk_path = "{}/game.apk")", root)}
+                   .text());
     env = {{"PATH", std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin"},
            {"HOME", dir.str()},
            {"KORVO_RUNNER_NO_SYSTEMD_ESCAPE", "1"}};

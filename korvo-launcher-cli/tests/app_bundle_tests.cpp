@@ -17,6 +17,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/sha256.hpp"
 #include "korvo/testing/scratch.hpp"
+#include "korvo/testing/staged_manifest.hpp"
 #include "korvo/testing/test_daemon.hpp"
 
 namespace korvo::cli {
@@ -26,6 +27,7 @@ namespace p = protocol;
 namespace res = protocol::response;
 namespace fs = korvo::testing::fs;
 using korvo::testing::DaemonSocket;
+using korvo::testing::StagedManifest;
 using korvo::testing::TempDir;
 using korvo::testing::TestDaemon;
 
@@ -63,21 +65,9 @@ struct Bundle {
       fs::copy_file(testing::fakes_dir + "/korvo-log-sink", root + "/bin/korvo-log-sink");
       fs::copy_file(testing::fakes_dir + "/record-call", root + "/bin/record-call");
     }
-    write_text(root + "/launch.manifest", fmt::format(R"(remote_root = "{0}"
-graphics_backend = "host"
-adb_port = 5037
-control_socket_path = "{0}/run/launcher-bootstrap.sock"
-env = [["KORVO_LAUNCHER_RUNTIME_DIR", "{0}/run"], ["KORVO_UT_APPLICATIONS_DIR", "{1}"], ["KORVO_SESSION_MARK", "from the manifest"]]
-daemon_binary = "{0}/bin/korvo-launcher-daemon"
-daemon_args = [{2}]
-launcher_cli_binary = "{0}/bin/korvo"
-shell_binary = "{0}/bin/korvo-launcher-shell"
-apps_ui_binary = "{0}/bin/korvo-launcher-apps-ui"
-headless = false
-session_dir = "{0}/sessions/s"
-{3}
-)",
-                                                      root, apps, daemon_args, extra));
+    StagedManifest manifest{.root = root, .daemon_args = std::string(daemon_args), .extra = std::string(extra)};
+    manifest.env += fmt::format(R"(, ["KORVO_UT_APPLICATIONS_DIR", "{}"], ["KORVO_SESSION_MARK", "from the manifest"])", apps);
+    write_text(root + "/launch.manifest", manifest.text());
   }
   ~Bundle() {
     // A daemon the runner left behind, should a test end early.

@@ -14,6 +14,7 @@
 #include "cli_process.hpp"
 #include "execute/stores.hpp"
 #include "korvo/testing/scratch.hpp"
+#include "korvo/testing/staged_manifest.hpp"
 #include "korvo/testing/test_daemon.hpp"
 
 namespace korvo::cli {
@@ -22,6 +23,7 @@ namespace {
 namespace p = protocol;
 namespace fs = korvo::testing::fs;
 using korvo::testing::DaemonSocket;
+using korvo::testing::StagedManifest;
 using korvo::testing::TempDir;
 using korvo::testing::TestDaemon;
 namespace reply = korvo::testing::reply;
@@ -97,13 +99,13 @@ struct StagedBundle {
   StagedBundle() {
     fs::create_directories(root + "/bin");
     fs::copy_file(testing::korvo_bin, korvo);
+    // The last of the runtime directory's pairs names it.
     std::ofstream(root + "/launch.manifest")
-        << "remote_root = \"" << root << "\"\ngraphics_backend = \"host\"\nadb_port = 5037\n"
-        << "control_socket_path = \"" << runtime << "/launcher-bootstrap.sock\"\n"
-        << "env = [[\"KORVO_LAUNCHER_RUNTIME_DIR\", \"/nowhere\"], [\"KORVO_LAUNCHER_RUNTIME_DIR\", \"" << runtime
-        << "\"]]\n"
-        << "daemon_binary = \"/b/d\"\ndaemon_args = []\nlauncher_cli_binary = \"" << korvo << "\"\n"
-        << "shell_binary = \"/b/s\"\napps_ui_binary = \"/b/u\"\nheadless = false\nsession_dir = \"/b/session\"\n";
+        << StagedManifest{
+               .root = root,
+               .control_socket_path = runtime + "/launcher-bootstrap.sock",
+               .env = R"(["KORVO_LAUNCHER_RUNTIME_DIR", "/nowhere"], ["KORVO_LAUNCHER_RUNTIME_DIR", ")" + runtime + "\"]"}
+               .text();
   }
   testing::Run run(std::vector<std::string> words, std::vector<std::string> env = {}) {
     words.insert(words.begin(), korvo);

@@ -19,6 +19,8 @@
 #include "korvo/protocol/messages.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/staged_manifest.hpp"
 #include "main/arguments.hpp"
 #include "process_registry/registry.hpp"
 
@@ -31,19 +33,7 @@ using Lines = std::vector<std::string>;
 inline const std::string kFakes = std::string(KORVO_SOURCE_DIR) + "/tests/fakes";
 inline const std::string kFakeDaemon = std::string(KORVO_BINARY_DIR) + "/tests/fakes/korvo-fake-daemon";
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvo-runner-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string str() const { return path.string(); }
-  std::string operator/(std::string_view rest) const { return (path / rest).string(); }
-};
+using korvo::testing::TempDir;
 
 inline std::string read_text(const fs::path& p) {
   auto text = read_file(p.string());
@@ -182,21 +172,11 @@ struct RunnerBundle {
     fs::copy_file(kFakes + "/korvo-log-sink", root + "/bin/korvo-log-sink");
     fs::copy_file(kFakes + "/record-call", root + "/bin/record-call");
     write_script(root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n");
-    write_text(manifest, fmt::format(R"(remote_root = "{0}"
-graphics_backend = "host"
-adb_port = 5037
-control_socket_path = "{0}/run/launcher-bootstrap.sock"
-env = [["KORVO_LAUNCHER_RUNTIME_DIR", "{0}/run"]{2}]
-daemon_binary = "{0}/bin/korvo-launcher-daemon"
-daemon_args = ["--graphics-backend", "host", "--socket-delay-ms", "200", "--socket", "launcher-bootstrap.sock", "--socket", "launcher-protocol.sock"{1}]
-launcher_cli_binary = "{0}/bin/korvo"
-shell_binary = "{0}/bin/korvo-launcher-shell"
-apps_ui_binary = "{0}/bin/korvo-launcher-apps-ui"
-headless = false
-session_dir = "{0}/sessions/s"
-{3}
-)",
-                                     root, extra_args, extra_env, extra_lines));
+    korvo::testing::StagedManifest text{.root = root,
+                                        .daemon_args = fmt::format(R"("--graphics-backend", "host", "--socket-delay-ms", "200", "--socket", "launcher-bootstrap.sock", "--socket", "launcher-protocol.sock"{})", extra_args),
+                                        .extra = std::string(extra_lines)};
+    text.env += extra_env;
+    write_text(manifest, text.text());
   }
   ~RunnerBundle() {
     auto records = read_process_registry(root + "/run/runner-processes.json");

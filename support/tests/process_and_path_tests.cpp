@@ -21,20 +21,14 @@
 #include "korvo/support/termination.hpp"
 #include "korvo/support/utf8.hpp"
 #include "korvo/support/wait_clock.hpp"
+#include "korvo/testing/scratch.hpp"
 
 namespace korvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvo-support-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using korvo::testing::TempDir;
 
 TEST(Path, ParentAndFileName) {
   struct Case {
