@@ -1,6 +1,7 @@
 // The app commands in this process against the tests' daemon, on a clock whose sleeps pass at
 // once: the staged stack start, the session wait, app launch and app entry.
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +28,7 @@
 #include "korvo/transport/daemon_client.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/testing/scratch.hpp"
+#include "korvo/testing/staged_manifest.hpp"
 #include "korvo/testing/test_daemon.hpp"
 
 namespace korvo::cli {
@@ -38,6 +40,7 @@ namespace fs = korvo::testing::fs;
 namespace reply = korvo::testing::reply;
 using korvo::testing::DaemonSocket;
 using korvo::testing::ScopedEnv;
+using korvo::testing::StagedManifest;
 using korvo::testing::TempDir;
 using korvo::testing::TestDaemon;
 
@@ -191,6 +194,24 @@ host_package_id = "com.example.host"
                                       {"KORVO_CAPSULE_REAL_HOME", dir / "home"},
                                       {"XDG_RUNTIME_DIR", dir / "xdg"}}));
   EXPECT_FALSE(staged_launcher_runtime_dir(true));
+}
+
+TEST(StagedBundle, ManifestReadOnlyFromARegularFileOfAtMostOneMebibyte) {
+  TempDir dir;
+  ScopedEnv env;
+  env.set("HOME", dir / "home");
+  std::string root = dir / "b";
+  std::string manifest = root + "/launch.manifest";
+  fs::create_directories(root + "/bin");
+  std::string text = StagedManifest{.root = root}.text();
+  // A FIFO is refused without waiting for a writer; a bigger file, valid TOML throughout, unread.
+  ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0);
+  EXPECT_FALSE(staged_bundle_at(root + "/bin/korvo"));
+  fs::remove(manifest);
+  write_text(manifest, text + std::string(2 << 20, '#'));
+  EXPECT_FALSE(staged_bundle_at(root + "/bin/korvo"));
+  write_text(manifest, text);
+  EXPECT_TRUE(staged_bundle_at(root + "/bin/korvo"));
 }
 
 TEST_F(StagedStack, AStackThatIsUpIsWaitedForUntilReady) {

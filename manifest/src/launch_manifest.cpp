@@ -1,5 +1,6 @@
 #include "korvo/manifest/launch_manifest.hpp"
 
+#include "korvo/support/file.hpp"
 #include "list_reader.hpp"
 #include "record_reader.hpp"
 
@@ -145,6 +146,12 @@ TomlResult<std::vector<ProvisionedApk>> toml_read_provisioned_apk_list(TomlValue
 
 Result<LaunchManifest> read_launch_manifest(std::string_view text) {
   return detail::read_document<LaunchManifest>(text, launch_manifest_from_toml);
+}
+
+Result<LaunchManifest> read_launch_manifest_file(const std::string& path) {
+  auto text = read_regular_file_utf8(path, kLaunchManifestMaxBytes);
+  if (!text) return std::unexpected(text.error().with_context("read manifest"));
+  return read_launch_manifest(*text);
 }
 
 }  // namespace korvo::manifest

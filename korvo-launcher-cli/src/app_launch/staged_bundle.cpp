@@ -15,7 +15,6 @@
 #include "korvo/manifest/environment.hpp"
 #include "korvo/manifest/live_process.hpp"
 #include "korvo/support/child_process.hpp"
-#include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
@@ -121,9 +120,7 @@ std::optional<StagedBundle> staged_bundle_at(std::string_view executable) {
   if (!root || root->empty() || !exists(*root)) return std::nullopt;
 
   StagedBundle bundle{.root = std::string(*root), .manifest = {}};
-  auto text = read_file_utf8(path_join(bundle.root, "launch.manifest"));
-  if (!text) return std::nullopt;
-  auto manifest = manifest::read_launch_manifest(*text);
+  auto manifest = manifest::read_launch_manifest_file(path_join(bundle.root, "launch.manifest"));
   if (!manifest) return std::nullopt;
   bundle.manifest = std::move(*manifest);
 

@@ -20,7 +20,6 @@
 #include "korvo/manifest/environment.hpp"
 #include "korvo/manifest/runner_values.hpp"
 #include "korvo/support/child_process.hpp"
-#include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
 #include "lomiri_hygiene/desktop_hints.hpp"
@@ -57,9 +56,7 @@ std::optional<manifest::LaunchManifest> runner_config_clone_for_flatpak(const ma
 // Reads, parses and places the manifest: its text from the path as given (a regular file of
 // bounded size only), then the canonical path's directory as the bundle directory.
 StepResult step_read_manifest(Startup& s) {
-  auto text = read_regular_file_utf8(s.manifest_path, manifest::kLaunchManifestMaxBytes);
-  if (!text) return failed(text.error().with_context("read manifest"));
-  auto parsed = manifest::read_launch_manifest(*text);
+  auto parsed = manifest::read_launch_manifest_file(s.manifest_path);
   if (!parsed) return failed(std::move(parsed.error()));
   s.manifest = std::move(*parsed);
   std::unique_ptr<char, decltype(&::free)> canonical(::realpath(s.manifest_path.c_str(), nullptr), &::free);

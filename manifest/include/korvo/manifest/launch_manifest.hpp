@@ -110,4 +110,10 @@ inline constexpr std::size_t kLaunchManifestMaxBytes = std::size_t{1} << 20;
 // users read (see TomlReadError::report), ending with a line feed; no partial record is kept.
 Result<LaunchManifest> read_launch_manifest(std::string_view text);
 
+// Reads a `launch.manifest` file, only a regular one of at most kLaunchManifestMaxBytes: a
+// device, a FIFO (without waiting for a writer), a directory or a bigger file is refused unread.
+// A failed read is "read manifest: {why}" ("{path} is not a regular file", "{path} is larger
+// than {max} bytes", or the system's text); a failed parse is the report, as above.
+Result<LaunchManifest> read_launch_manifest_file(const std::string& path);
+
 }  // namespace korvo::manifest
