@@ -82,6 +82,8 @@ IconMaterialImages* IconMaterialImages::create(QQmlEngine* engine, QJSEngine*) {
   return image_global(engine, &LauncherWindow::icon_material_images);
 }
 
+LauncherShell* LauncherShell::create(QQmlEngine* engine, QJSEngine*) { return owned_by_cpp(&root_of(engine)->shell()); }
+
 LauncherWindow::LauncherWindow() {
   // The root handles its timers' ticks itself.
   on_switcher_hold_tick([this] {

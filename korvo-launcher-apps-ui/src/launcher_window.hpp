@@ -11,6 +11,7 @@
 
 #include "image_globals.hpp"
 #include "korvo/support/error.hpp"
+#include "launcher_shell.hpp"
 #include "records.hpp"
 #include "root_callbacks.hpp"
 #include "root_properties.hpp"
@@ -61,7 +62,8 @@ namespace korvo::launcher {
 // The root window's public face: every property the application code sets and the UI binds to,
 // every list model, and every callback the UI invokes. QML reaches it as the singleton
 // LauncherWindow of Korvo.Launcher; the application code drives the UI only through it, on the
-// UI thread. It owns the QML engine, the window, the image globals and the three timers.
+// UI thread. It owns the QML engine, the window, the image globals, the three timers and the
+// shell's state.
 class LauncherWindow : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -84,6 +86,7 @@ class LauncherWindow : public QObject {
   GlowImage& glow_image() { return glow_image_; }
   IconShadow& icon_shadow() { return icon_shadow_; }
   IconMaterialImages& icon_material_images() { return icon_material_images_; }
+  LauncherShell& shell() { return shell_; }
 
   // An option sheet's callback as the sheet raises it: loaded_settings_package goes first for
   // the callbacks that take a package, the others get the arguments as they come. An unknown
@@ -115,6 +118,8 @@ class LauncherWindow : public QObject {
   IconShadow icon_shadow_{this};
   IconMaterialImages icon_material_images_{this};
   KORVO_ROOT_TIMERS(KORVO_TIMER_MEMBER)
+  // After the properties and models it binds to.
+  LauncherShell shell_{*this};
 
   std::unique_ptr<QQmlEngine> engine_;
   // The window adapter: the Qt Quick window that shows the root, made on first use.

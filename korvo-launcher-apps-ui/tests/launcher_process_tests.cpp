@@ -70,9 +70,10 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
     ASSERT_TRUE(window);
     EXPECT_EQ(session.display().x11().wm_class(*window),
               std::string("io.ostrane.korvo.launcher\0io.ostrane.korvo.launcher\0", 52));
-    // The screen is 1280 × 800: the window takes 1184 × 704 of it from the top left. A frame
-    // swapped on a busy machine can reach the screen a moment later.
-    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{640, 400}, std::pair{1183, 703}})
+    // The screen is 1280 × 800: the window takes 1184 × 704 of it from the top left, and beside the
+    // rail its page area shows the window's own colour. A frame swapped on a busy machine can
+    // reach the screen a moment later.
+    for (const auto& [x, y] : {std::pair{1183, 5}, std::pair{640, 400}, std::pair{1183, 703}})
       EXPECT_TRUE(session.wait_for_pixel(x, y, window_background)) << x << "," << y;
     for (const auto& [x, y] : {std::pair{1184, 5}, std::pair{5, 704}}) {
       std::optional<std::uint32_t> outside;
@@ -112,7 +113,7 @@ TEST(LauncherProcess, SoftwareFramesReachAnXServerWithoutSharedMemory) {
                                   "available. Performance may be poor.\n"),
             std::string::npos)
       << session.output();
-  for (const auto& [x, y] : {std::pair{5, 5}, std::pair{640, 400}})
+  for (const auto& [x, y] : {std::pair{1183, 10}, std::pair{640, 400}})
     EXPECT_TRUE(session.wait_for_pixel(x, y, window_background)) << x << "," << y;
 }
 

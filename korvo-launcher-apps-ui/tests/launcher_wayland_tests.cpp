@@ -105,7 +105,8 @@ TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
   }
   EXPECT_EQ((*toplevel)["width"], "1184");
   EXPECT_EQ((*toplevel)["height"], "704");
-  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{592, 352}, std::pair{1183, 703}})
+  // Beside the rail, the page area in the window's own colour.
+  for (const auto& [x, y] : {std::pair{1183, 0}, std::pair{592, 352}, std::pair{1183, 703}})
     EXPECT_EQ(compositor->pixel(x, y), 0x14161Bu) << x << "," << y;
 
   // The daemon's raise: the compositor is asked to activate the launcher's surface with its token.

@@ -1,28 +1,296 @@
 import QtQuick
+import QtQuick.Layouts
 import QtQuick.Window
 import Korvo.Launcher
 
-// The root window. It starts hidden; the start-up code shows it through LauncherWindow. Beside
-// the root focus scope it holds what the root itself keeps running: the conditions of its three
-// timers and its change trackers. LauncherQuickWindow is a QQuickWindow that the software renderer
-// shows through the launcher's own presenter.
+// The root window and the shell it holds. It starts hidden; the start-up code shows it through
+// LauncherWindow. The window's children, in drawing order: the root focus scope, the touch area
+// that gives it the focus back, the main row (the rail, and the content column with the page
+// area over the main hint bar), the app menu and the switcher, the six per-app sheets and the
+// three dialogs. Every part that exists only under a condition is a Conditional bound to that
+// condition alone; its component is a file of its own. Beside them the root keeps the
+// conditions of its three timers and its change trackers running. LauncherQuickWindow is a
+// QQuickWindow that the software renderer shows through the launcher's own presenter.
 LauncherQuickWindow {
     id: root
     title: "Korvo Launcher"
     color: Theme.window_background
     visible: false
-    width: Math.max(1280, focus_scope.implicitWidth)
-    height: Math.max(LauncherWindow.desktop_mode ? 860 : 800, focus_scope.implicitHeight)
+    width: Math.max(1280, main_row.implicitWidth)
+    height: Math.max(LauncherWindow.desktop_mode ? 860 : 800, main_row.implicitHeight)
+    minimumWidth: Theme.rail_width
+    minimumHeight: Math.max(rail.minimum_height, hint_bar.bar_height)
 
-    // Every key event of the launcher arrives here first; focus comes back here.
+    // Every key no focused part takes arrives here; the shell decides. Zero-sized at the centre,
+    // so it never takes the pointer.
     FocusScope {
-        id: focus_scope
-        anchors.fill: parent
+        id: root_scope
+        objectName: "root_scope"
+        x: root.width / 2
+        y: root.height / 2
+        width: 0
+        height: 0
         focus: true
+        activeFocusOnTab: true
+        Keys.onPressed: event => { event.accepted = LauncherShell.shell_key_pressed(event.key, event.isAutoRepeat) }
+        Keys.onReleased: event => { event.accepted = LauncherShell.shell_key_released(event.key, event.isAutoRepeat) }
+    }
+
+    // A click that nothing above takes gives the keyboard back to the root focus scope.
+    MouseArea {
+        objectName: "touch_area"
+        anchors.fill: parent
+        onClicked: root.return_focus()
     }
 
     function return_focus() {
-        focus_scope.forceActiveFocus(Qt.OtherFocusReason)
+        LauncherShell.return_focus()
+    }
+
+    RowLayout {
+        id: main_row
+        objectName: "main_row"
+        anchors.fill: parent
+        spacing: 0
+
+        NavRail {
+            id: rail
+            objectName: "rail"
+            readonly property real wide: LauncherWindow.desktop_mode ? Theme.rail_width_desktop : Theme.rail_width
+            Layout.fillHeight: true
+            Layout.minimumWidth: Theme.rail_width
+            Layout.preferredWidth: wide
+            Layout.maximumWidth: wide
+            apps_selected: LauncherShell.apps_page_active
+            app_stores_selected: LauncherWindow.app_stores_open
+            extensions_selected: LauncherWindow.extensions_open
+            settings_selected: LauncherWindow.settings_open
+            focus_index: LauncherWindow.focus_zone === 0 ? LauncherWindow.rail_focus_index : -1
+            show_diagnostic_actions: LauncherWindow.show_diagnostic_actions
+            // The keyboard goes back to the root focus scope before the callback runs.
+            onApps_clicked: { root.return_focus(); LauncherWindow.show_apps() }
+            onApp_stores_clicked: { root.return_focus(); LauncherWindow.show_app_stores() }
+            onExtensions_clicked: { root.return_focus(); LauncherWindow.show_extensions() }
+            onSettings_clicked: { root.return_focus(); LauncherWindow.show_settings() }
+            onCopy_bundle_path_clicked: { root.return_focus(); LauncherWindow.copy_bundle_path() }
+            onCreate_archive_clicked: { root.return_focus(); LauncherWindow.create_diagnostic_archive() }
+            onReport_problem_clicked: { root.return_focus(); LauncherWindow.report_problem() }
+            onQuit_clicked: { root.return_focus(); LauncherWindow.quit_launcher() }
+        }
+
+        ColumnLayout {
+            id: content_column
+            objectName: "content_column"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            // The page area: the page stack, then the side panels, each after its 1 px rule.
+            RowLayout {
+                id: page_area
+                objectName: "page_area"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                // The pages, in drawing order. The Apps page is the toolbar and its rule, with the
+                // grid or the empty state.
+                Item {
+                    id: page_stack
+                    objectName: "page_stack"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    Conditional {
+                        objectName: "RootAnimatedOverlay"
+                        anchors.fill: parent
+                        condition: LauncherWindow.focus_zone === 1 && LauncherShell.apps_page_active
+                                   && LauncherWindow.selected_app_index >= 0
+                                   && LauncherWindow.selected_app_index < LauncherWindow.app_grid_rows.count
+                        sourceComponent: Component { RootAnimatedOverlay {} }
+                    }
+                    Conditional {
+                        objectName: "AppStoresPage"
+                        anchors.fill: parent
+                        condition: LauncherWindow.app_stores_open
+                        sourceComponent: Component { AppStoresPage {} }
+                    }
+                    Conditional {
+                        objectName: "ExtensionsPage"
+                        anchors.fill: parent
+                        condition: LauncherWindow.extensions_open
+                        sourceComponent: Component { ExtensionsPage {} }
+                    }
+                    Conditional {
+                        objectName: "SettingsPageHost"
+                        anchors.fill: parent
+                        condition: LauncherWindow.settings_open
+                        sourceComponent: Component { SettingsPageHost {} }
+                    }
+                    Conditional {
+                        objectName: "AppsToolbar"
+                        anchors.fill: parent
+                        condition: LauncherShell.apps_page_active
+                        sourceComponent: Component { AppsToolbar {} }
+                    }
+                    // The rule keeps its own height and place.
+                    Conditional {
+                        objectName: "ContentBackdrop"
+                        width: parent.width
+                        condition: LauncherShell.apps_page_active
+                        sourceComponent: Component { ContentBackdrop {} }
+                    }
+                    Conditional {
+                        objectName: "AppEmptyState"
+                        anchors.fill: parent
+                        condition: LauncherShell.apps_page_active && LauncherWindow.app_grid_rows.count === 0
+                        sourceComponent: Component { AppEmptyState {} }
+                    }
+                    Conditional {
+                        objectName: "AppGrid"
+                        anchors.fill: parent
+                        condition: LauncherShell.apps_page_active && LauncherWindow.app_grid_rows.count > 0
+                        sourceComponent: Component { AppGrid {} }
+                    }
+                    Conditional {
+                        objectName: "DropToInstallOverlay"
+                        anchors.fill: parent
+                        condition: LauncherWindow.drop_overlay_shown
+                        sourceComponent: Component { DropToInstallOverlay {} }
+                    }
+                    Conditional {
+                        objectName: "InstallingOverlay"
+                        anchors.fill: parent
+                        condition: LauncherWindow.installing_shown
+                        sourceComponent: Component { InstallingOverlay {} }
+                    }
+                }
+
+                Conditional {
+                    objectName: "IdentityPageBackdrop"
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 1
+                    Layout.maximumWidth: 1
+                    condition: LauncherWindow.identity_open
+                    sourceComponent: Component { IdentityPageBackdrop {} }
+                }
+                Conditional {
+                    objectName: "GlobalDeviceIdentityHost"
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 420
+                    Layout.maximumWidth: 420
+                    condition: LauncherWindow.identity_open
+                    sourceComponent: Component { GlobalDeviceIdentityHost {} }
+                }
+                Conditional {
+                    objectName: "LogsBackdrop"
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 1
+                    Layout.maximumWidth: 1
+                    condition: LauncherWindow.logs_open
+                    sourceComponent: Component { LogsBackdrop {} }
+                }
+                // The panel says its own width.
+                Conditional {
+                    objectName: "LogsPopup"
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: implicitWidth
+                    Layout.maximumWidth: implicitWidth
+                    condition: LauncherWindow.logs_open
+                    sourceComponent: Component { LogsPopup {} }
+                }
+            }
+
+            // What the keys and buttons do on the page shown; the hold hint only where the hold
+            // opens the switcher.
+            GamepadHintBar {
+                id: hint_bar
+                objectName: "hint_bar"
+                Layout.fillWidth: true
+                Layout.minimumHeight: bar_height
+                Layout.maximumHeight: bar_height
+                start_hints: LauncherShell.current_hints
+                end_hints: []
+                show_switch_hint: !LauncherWindow.desktop_mode
+            }
+        }
+    }
+
+    // What the grid metrics read of the layout.
+    Binding {
+        target: LauncherShell
+        property: "window_width"
+        value: root.width
+    }
+    Binding {
+        target: LauncherShell
+        property: "rail_width"
+        value: rail.width
+    }
+
+    Conditional {
+        objectName: "AppContextMenu"
+        anchors.fill: parent
+        condition: LauncherWindow.app_menu_open
+        sourceComponent: Component { AppContextMenu {} }
+    }
+    Conditional {
+        objectName: "SwitcherOverlay"
+        anchors.fill: parent
+        condition: LauncherWindow.switcher_visible && !LauncherWindow.desktop_mode
+        sourceComponent: Component { SwitcherOverlay {} }
+    }
+
+    // The per-app sheets are always there and show or hide themselves.
+    AppSettingsPage {
+        objectName: "AppSettingsPage"
+        anchors.fill: parent
+    }
+    ControlsPage {
+        id: controls_page
+        objectName: "ControlsPage"
+        anchors.fill: parent
+    }
+    // The shell's keys move the controls sheet's focus through the page itself.
+    Binding {
+        target: LauncherShell
+        property: "controls_page"
+        value: controls_page
+    }
+    PermissionsPage {
+        objectName: "PermissionsPage"
+        anchors.fill: parent
+    }
+    AppDeviceIdentityPage {
+        objectName: "AppDeviceIdentityPage"
+        anchors.fill: parent
+    }
+    GraphicsPage {
+        objectName: "GraphicsPage"
+        anchors.fill: parent
+    }
+    StoragePage {
+        objectName: "StoragePage"
+        anchors.fill: parent
+    }
+
+    Conditional {
+        objectName: "ConfirmDialog"
+        anchors.fill: parent
+        condition: LauncherWindow.confirm_open
+        sourceComponent: Component { ConfirmDialog {} }
+    }
+    Conditional {
+        objectName: "ErrorDialog"
+        anchors.fill: parent
+        condition: LauncherWindow.error_open
+        sourceComponent: Component { ErrorDialog {} }
+    }
+    Conditional {
+        objectName: "DiagnosticArchiveDialog"
+        anchors.fill: parent
+        condition: LauncherWindow.archive_dialog_open
+        sourceComponent: Component { DiagnosticArchiveDialog {} }
     }
 
     // Each timer runs while its condition holds; its tick clears the condition again.

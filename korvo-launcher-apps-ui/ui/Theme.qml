@@ -16,6 +16,7 @@ QtObject {
     readonly property color success_color: "#5fd08a"
     readonly property int sheet_width: 440
     readonly property int large_radius: 20
+    readonly property int page_padding: 32
     // Bordered row cards; not scaled.
     readonly property int card_corner_radius: 14
 
@@ -30,4 +31,6 @@ QtObject {
     readonly property real rail_width_desktop: 288 * ui_scale
     readonly property real rail_width: 216 * ui_scale
     readonly property real control_height: 44 * ui_scale
+    // The height of a navigation rail entry.
+    readonly property real rail_row_height: 46 * ui_scale
 }

@@ -1,0 +1,196 @@
+#pragma once
+
+// The launcher shell's state and navigation: the root window's bound values (the page, the app
+// grid's metrics, the confirmation texts, the hint sets) and the key handling that moves the
+// focus zones, without any QML. RootWindow.qml forwards its key events here and binds to the
+// results; the shell reads and writes the root window's properties and invokes its callbacks.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "records.hpp"
+#include "row_model.hpp"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace korvo::launcher {
+
+class LauncherWindow;
+
+// The shell's integer arithmetic: a step saturates at the ends of int; a floating value becomes
+// an int with saturation, NaN giving 0.
+int saturating_add(int value, int step);
+int saturating_int(double value);
+
+// The app grid's metrics: the width left to the grid beside the rail (at least 0), the columns
+// that fit in it for `rows` apps (at least 1, at most max(rows, 1)), the grid row of a tile and
+// the number of grid rows.
+double grid_width_for(double window_width, double rail_width);
+int grid_columns_for(double grid_width, int rows);
+int grid_row_of(int index, int columns);
+int grid_row_count_for(int rows, int columns);
+
+// The keys the shell tells apart, from Qt's key codes; modifiers play no part (Shift+Tab is Qt's
+// Backtab already).
+enum class ShellKey { other, up, down, left, right, enter, space, escape, tab, backtab, delete_key, f9 };
+ShellKey shell_key_of(int qt_key);
+
+// The confirmation dialog's texts for a staged action.
+struct ConfirmTexts {
+  QString title;
+  QString message;
+  QString button_label;
+  bool destructive = false;
+};
+ConfirmTexts confirm_texts(const QString& action, const QString& name, const QString& detail);
+
+// The controls sheet as the shell's keys reach it: the page item that registered itself, read
+// and moved by the names of its properties and functions (focus_index, editor_focus_start,
+// focus_count, editor_available, trailing_pair_enabled, row_action_focused,
+// controls_page_index_five_back, controls_page_activate). Without a page that has a
+// focus_index, the controls branches of the keys do nothing.
+class ControlsSheet {
+ public:
+  void set_page(QObject* page) { page_ = page; }
+  QObject* page() const { return page_; }
+  bool present() const;
+
+  int focus_index() const;
+  void set_focus_index(int value);
+  int editor_focus_start() const;
+  int focus_count() const;
+  bool editor_available() const;
+  bool trailing_pair_enabled() const;
+  void set_row_action_focused(bool value);
+  // The binding row under the focus, or -1.
+  int index_five_back() const;
+  void activate() const;
+
+ private:
+  QPointer<QObject> page_;
+};
+
+// The shell's bound values, recomputed from the root window's properties and the layout's
+// widths: B(type, name).
+#define KORVO_SHELL_BOUND(B)                            \
+  B(bool, apps_page_active)                             \
+  B(double, grid_width)                                 \
+  B(int, grid_columns)                                  \
+  B(int, selected_app_row)                              \
+  B(int, grid_row_count)                                \
+  B(QString, confirm_title)                             \
+  B(QString, confirm_message)                           \
+  B(QString, confirm_button_label)                      \
+  B(bool, confirm_destructive)                          \
+  B(korvo::launcher::RecordListModel*, current_hints)
+
+// The eight constant hint sets, built once and shared: H(name).
+#define KORVO_SHELL_HINT_SETS(H) \
+  H(apps_hints_gamepad)          \
+  H(apps_hints_desktop)          \
+  H(extensions_hints_gamepad)    \
+  H(extensions_hints_desktop)    \
+  H(select_hints_gamepad)        \
+  H(select_hints_desktop)        \
+  H(stores_hints_gamepad)        \
+  H(stores_hints_desktop)
+
+#define KORVO_SHELL_DECLARE_BOUND(type, name) Q_PROPERTY(type name READ name NOTIFY name##_changed)
+#define KORVO_SHELL_DECLARE_HINT_SET(name) Q_PROPERTY(korvo::launcher::RecordListModel* name READ name CONSTANT)
+#define KORVO_SHELL_BOUND_GETTER(type, name) \
+  type name() const { return name##_; }
+#define KORVO_SHELL_HINT_SET_GETTER(name) \
+  RecordListModel* name() { return &name##_; }
+#define KORVO_SHELL_BOUND_SIGNAL(type, name) void name##_changed();
+#define KORVO_SHELL_BOUND_MEMBER(type, name) type name##_{};
+#define KORVO_SHELL_HINT_SET_MEMBER(name) RowModel<HintRecord> name##_{this};
+
+// LauncherShell, the root window's own content as state: QML reaches it as the singleton
+// LauncherShell of Korvo.Launcher. It belongs to the root window and lives as long as it.
+class LauncherShell : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  // The widths the grid metrics read, bound by the root's layout: the window's and the rail
+  // cell's.
+  Q_PROPERTY(double window_width READ window_width WRITE set_window_width NOTIFY window_width_changed)
+  Q_PROPERTY(double rail_width READ rail_width WRITE set_rail_width NOTIFY rail_width_changed)
+  // The controls sheet's item, which registers itself for the keys.
+  Q_PROPERTY(QObject* controls_page READ controls_page WRITE set_controls_page NOTIFY controls_page_changed)
+  KORVO_SHELL_BOUND(KORVO_SHELL_DECLARE_BOUND)
+  KORVO_SHELL_HINT_SETS(KORVO_SHELL_DECLARE_HINT_SET)
+
+ public:
+  explicit LauncherShell(LauncherWindow& root);
+
+  // The QML singleton factory: the shell of the window whose engine asks.
+  static LauncherShell* create(QQmlEngine* engine, QJSEngine*);
+
+  double window_width() const { return window_width_; }
+  void set_window_width(double value);
+  double rail_width() const { return rail_width_; }
+  void set_rail_width(double value);
+  QObject* controls_page() const { return controls_.page(); }
+  void set_controls_page(QObject* page);
+
+  KORVO_SHELL_BOUND(KORVO_SHELL_BOUND_GETTER)
+  KORVO_SHELL_HINT_SETS(KORVO_SHELL_HINT_SET_GETTER)
+
+  // The focus scope's key handlers, with Qt's key code and auto-repeat flag: pressed answers
+  // whether the key is taken; released takes every key.
+  Q_INVOKABLE bool shell_key_pressed(int qt_key, bool auto_repeat) { return key_pressed(shell_key_of(qt_key), auto_repeat); }
+  Q_INVOKABLE bool shell_key_released(int qt_key, bool auto_repeat) {
+    key_released(shell_key_of(qt_key), auto_repeat);
+    return true;
+  }
+  bool key_pressed(ShellKey key, bool auto_repeat);
+  void key_released(ShellKey key, bool auto_repeat);
+
+  // The navigation: back (Escape), down, left, right, the secondary action (Space), activate
+  // (Return), accepting the confirmation, the Escape press and Up.
+  Q_INVOKABLE void launcher_shell_nav_back();
+  Q_INVOKABLE void launcher_shell_nav_action();
+  Q_INVOKABLE void launcher_shell_nav_left();
+  Q_INVOKABLE void launcher_shell_nav_right();
+  Q_INVOKABLE void launcher_shell_nav_secondary();
+  Q_INVOKABLE void launcher_shell_nav_activate();
+  Q_INVOKABLE void launcher_shell_confirm_accept();
+  Q_INVOKABLE void launcher_shell_escape_pressed();
+  Q_INVOKABLE void shell_move_up();
+  // Focuses app tile n: the grid zone, the index (unchecked) and one more selection serial.
+  Q_INVOKABLE void launcher_shell_focus_app_tile(int n);
+  // Gives the keyboard back to the root focus scope: what a part that took it (a text field)
+  // does when it is done with it.
+  Q_INVOKABLE void return_focus();
+
+ signals:
+  void window_width_changed();
+  void rail_width_changed();
+  void controls_page_changed();
+  KORVO_SHELL_BOUND(KORVO_SHELL_BOUND_SIGNAL)
+
+ private:
+  void recompute();
+  int app_rows() const;
+  int store_rows() const;
+  // Any of the app menu, the confirmation, the options view, the archive and error dialogs.
+  bool layer_guard() const;
+  void activate_rail_entry(int index);
+  void activate_option_row(int row);
+  void controls_down();
+  void controls_up();
+  void controls_left();
+  void controls_right();
+
+  LauncherWindow& root_;
+  ControlsSheet controls_;
+  double window_width_ = 0;
+  double rail_width_ = 0;
+  KORVO_SHELL_HINT_SETS(KORVO_SHELL_HINT_SET_MEMBER)
+  KORVO_SHELL_BOUND(KORVO_SHELL_BOUND_MEMBER)
+};
+
+}  // namespace korvo::launcher

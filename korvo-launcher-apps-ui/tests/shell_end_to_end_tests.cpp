@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "desktop_setup.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "launcher_fixture.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+using testing::LauncherSession;
+
+constexpr std::uint32_t window_background = 0x14161B;
+constexpr std::uint32_t rail_fill = 0x181B21;
+constexpr std::uint32_t rail_border = 0x21242C;
+constexpr std::uint32_t accent = 0x3EA6FF;
+
+// The window the launcher fits to the fixture's 1280 × 800 screen, from its top left corner.
+const auto [window_width, window_height] = desktop_window_size(1280, 800, 1);
+const int bar_top = int(window_height) - 46;
+
+// Channels apart by at most `tolerance` (the renderers may smooth a colour by a step).
+bool near(std::uint32_t a, std::uint32_t b, int tolerance = 2) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+struct Screen {
+  std::vector<std::uint32_t> pixels;
+  int width = 0, height = 0;
+  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+Screen grab(LauncherSession& session) {
+  Screen screen;
+  screen.pixels = session.display().x11().screenshot(screen.width, screen.height);
+  return screen;
+}
+
+// What the user sees of the shell at start: the rail in its own colour with its right border and
+// the logo's bands, the Quit button's rest look, and the main hint bar's three desktop hints over
+// its rule, without the hold hint.
+TEST(ShellEndToEnd, TheRailAndTheMainHintBarOnTheScreen) {
+  LauncherSession session;
+  ASSERT_TRUE(session.launch()) << session.output();
+  const int w = int(window_width), h = int(window_height);
+  // The rail's flexible gap and the window's last corner, once the fitted frame is on the screen.
+  ASSERT_TRUE(session.wait_for_pixel(150, 400, rail_fill));
+  ASSERT_TRUE(session.wait_for_pixel(w - 1, h - 1, window_background));
+  const Screen screen = grab(session);
+  ASSERT_EQ(std::pair(screen.width, screen.height), std::pair(1280, 800));
+
+  for (const auto& [x, y] : {std::pair{2, 400}, std::pair{150, 300}, std::pair{286, 500}})
+    EXPECT_EQ(screen.at(x, y), rail_fill) << x << "," << y;
+  for (int y : {0, 400, h - 1}) EXPECT_EQ(screen.at(287, y), rail_border) << y;
+  EXPECT_EQ(screen.at(700, 400), window_background);
+
+  // The logo, 34 px at (16, 22): its corners show the rail, its first and last bands inside.
+  for (const auto& [x, y] : {std::pair{16, 22}, std::pair{49, 22}, std::pair{16, 55}, std::pair{49, 55}})
+    EXPECT_TRUE(near(screen.at(x, y), rail_fill)) << x << "," << y << " " << std::hex << screen.at(x, y);
+  EXPECT_TRUE(near(screen.at(33, 23), 0x37C2FD)) << std::hex << screen.at(33, 23);
+  EXPECT_TRUE(near(screen.at(33, 54), 0x006EDD)) << std::hex << screen.at(33, 54);
+
+  // "Quit", 46 px high above the rail's 22 px bottom padding: its fill and its 1 px border.
+  EXPECT_EQ(screen.at(150, h - 45), 0x1F2228u);
+  EXPECT_EQ(screen.at(16, h - 45), 0x2C313Au);
+
+  // The bar's 1 px rule across the content column, 46 px above the window's bottom.
+  for (int x : {288, 700, w - 1}) EXPECT_EQ(screen.at(x, bar_top), 0x20232Bu) << x;
+  EXPECT_EQ(screen.at(700, bar_top - 1), window_background);
+  EXPECT_EQ(screen.at(700, bar_top + 1), window_background);
+
+  // Along the pills' middle line: the accent "L", the gold "R", the neutral "Esc", in this order,
+  // each with its label's text after it.
+  const int middle = bar_top + 23;
+  struct Run {
+    std::uint32_t colour;
+    int first = -1, last = -1;
+  };
+  std::vector<Run> pills = {{accent}, {0xE0B24D}, {0x3D434E}};
+  std::size_t next = 0;
+  for (int x = 288; x < w && next < pills.size(); ++x) {
+    if (screen.at(x, middle) == pills[next].colour) {
+      if (pills[next].first < 0) pills[next].first = x;
+      pills[next].last = x;
+    } else if (pills[next].first >= 0 && x - pills[next].last > 24) {
+      // Past the pill and its letters.
+      ++next;
+    }
+  }
+  ASSERT_EQ(next, pills.size());
+  // The round pill's first column is smoothed.
+  EXPECT_LE(std::abs(pills[0].first - (288 + 32)), 1) << pills[0].first;
+  const auto text_pixels = [&](int from, int to) {
+    int count = 0;
+    for (int y = bar_top + 14; y < bar_top + 32; ++y)
+      for (int x = from; x < to; ++x) count += screen.at(x, y) != window_background ? 1 : 0;
+    return count;
+  };
+  EXPECT_GT(text_pixels(pills[0].last + 8, pills[1].first - 10), 20);
+  EXPECT_GT(text_pixels(pills[1].last + 8, pills[2].first - 10), 20);
+  EXPECT_GT(text_pixels(pills[2].last + 8, pills[2].last + 40), 20);
+  // No hold hint: the bar's far end is empty.
+  EXPECT_EQ(text_pixels(pills[2].last + 50, w), 0);
+}
+
+// Keys only: from the rail, Down five times reaches "Quit" (its border turns to the accent) and
+// Return shuts the stack down; the daemon's answer ends the launcher cleanly.
+TEST(ShellEndToEnd, DownToQuitAndReturnShutsTheStackDown) {
+  // No apps: the focus stays on the rail.
+  LauncherSession session(korvo::testing::DaemonInventory{});
+  ASSERT_TRUE(session.launch()) << session.output();
+  ASSERT_TRUE(session.wait_for_request("ListInstalledApps"));
+  // The window takes the keyboard where the pointer clicked; the page area gives it to the shell.
+  ASSERT_TRUE(session.click(700, 400));
+  ASSERT_TRUE(session.wait_for_pixel(16, 101, accent));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(session.key("Down"));
+  ASSERT_TRUE(session.wait_for_pixel(16, int(window_height) - 45, accent));
+  EXPECT_EQ(session.request_count("Shutdown"), 0u);
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("Shutdown")) << session.output();
+  const int status = session.launcher().wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << session.output();
+}
+
+}  // namespace
+}  // namespace korvo::launcher

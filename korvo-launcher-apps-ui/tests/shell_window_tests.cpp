@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "colour_scheme.hpp"
+#include "launcher_shell.hpp"
+#include "launcher_window.hpp"
+#include "qml_probe.hpp"
+#include "test_app.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::one_turn;
+using testing::spin_until;
+
+// The root window shown on the offscreen platform, so its layouts place everything, driven by
+// real key and mouse events.
+struct ShellWindow : ::testing::Test {
+  TestRoot root;
+  QQuickWindow* window = launcher_window_window(*root.window);
+  LauncherShell& shell = root->shell();
+
+  void SetUp() override {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    settle();
+  }
+  void TearDown() override { window->hide(); }
+  // After the next layout pass.
+  void settle() {
+    one_turn();
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(window));
+  }
+  QQuickItem* item(const char* name) const {
+    auto* found = window->findChild<QQuickItem*>(QString::fromLatin1(name));
+    if (found == nullptr) ADD_FAILURE() << "no item " << name;
+    return found;
+  }
+  // A conditional place's part, or null while it does not exist.
+  QQuickItem* part(const char* place) const { return item(place)->property("item").value<QQuickItem*>(); }
+  QQuickItem* scope() const { return window->contentItem()->childItems().first(); }
+  QRectF scene_rect(QQuickItem* of) const {
+    return QRectF(of->mapToScene(QPointF(0, 0)), QSizeF(of->width(), of->height()));
+  }
+  // A key event through the window, as the platform delivers it: whether something took it.
+  bool key(QEvent::Type type, int qt_key, bool auto_repeat = false) {
+    QKeyEvent event(type, qt_key, Qt::NoModifier, QString(), auto_repeat);
+    QCoreApplication::sendEvent(window, &event);
+    return event.isAccepted();
+  }
+  bool press(int qt_key, bool auto_repeat = false) { return key(QEvent::KeyPress, qt_key, auto_repeat); }
+  bool release(int qt_key, bool auto_repeat = false) { return key(QEvent::KeyRelease, qt_key, auto_repeat); }
+};
+
+const std::vector<const char*> places = {
+    "RootAnimatedOverlay", "AppStoresPage",        "ExtensionsPage",    "SettingsPageHost",
+    "AppsToolbar",         "ContentBackdrop",      "AppEmptyState",     "AppGrid",
+    "DropToInstallOverlay", "InstallingOverlay",   "IdentityPageBackdrop", "GlobalDeviceIdentityHost",
+    "LogsBackdrop",        "LogsPopup",            "AppContextMenu",    "SwitcherOverlay",
+    "ConfirmDialog",       "ErrorDialog",          "DiagnosticArchiveDialog"};
+
+TEST_F(ShellWindow, TheWindowsChildrenStandInTheirOrder) {
+  EXPECT_EQ(window->title(), "Korvo Launcher");
+  const auto children = window->contentItem()->childItems();
+  ASSERT_GE(children.size(), 12);
+  std::vector<QString> names;
+  for (QQuickItem* child : children) names.push_back(child->objectName());
+  EXPECT_EQ(names, std::vector<QString>({"root_scope", "touch_area", "main_row", "AppContextMenu", "SwitcherOverlay",
+                                         "AppSettingsPage", "ControlsPage", "PermissionsPage", "AppDeviceIdentityPage",
+                                         "GraphicsPage", "StoragePage", "ConfirmDialog", "ErrorDialog",
+                                         "DiagnosticArchiveDialog"}));
+  // The focus scope has no size at the window's centre, so it never takes the pointer.
+  EXPECT_EQ(scene_rect(scope()), QRectF(window->width() / 2.0, window->height() / 2.0, 0, 0));
+  EXPECT_TRUE(scope()->hasActiveFocus());
+  for (const char* sheet : {"AppSettingsPage", "StoragePage"}) EXPECT_EQ(scene_rect(item(sheet)), QRectF(0, 0, 1280, 860));
+  // Rail, page area, the main hint bar under it.
+  EXPECT_EQ(scene_rect(item("rail")), QRectF(0, 0, 288, 860));
+  EXPECT_EQ(scene_rect(item("page_stack")), QRectF(288, 0, 992, 814));
+  EXPECT_EQ(scene_rect(item("hint_bar")), QRectF(288, 814, 992, 46));
+  EXPECT_EQ(scene_rect(part("ContentBackdrop")), QRectF(288, 83, 992, 1));
+}
+
+TEST_F(ShellWindow, EachConditionalPlaceFollowsItsCondition) {
+  struct Case {
+    const char* what;
+    std::function<void(LauncherWindow&)> set;
+    std::set<std::string> present;
+  };
+  const std::set<std::string> apps_page = {"AppsToolbar", "ContentBackdrop", "AppEmptyState"};
+  const std::set<std::string> grid_page = {"AppsToolbar", "ContentBackdrop", "AppGrid"};
+  const auto with = [](std::set<std::string> a, std::set<std::string> b) {
+    a.insert(b.begin(), b.end());
+    return a;
+  };
+  const auto rows = [](LauncherWindow& r, int n) { r.set_app_grid_rows(std::vector<AppTileData>(std::size_t(n))); };
+  const std::vector<Case> cases = {
+      {"nothing", [](LauncherWindow&) {}, apps_page},
+      {"a row", [&](LauncherWindow& r) { rows(r, 1); }, grid_page},
+      {"a focused tile", [&](LauncherWindow& r) { rows(r, 2); r.set_focus_zone(1); r.set_selected_app_index(1); },
+       with(grid_page, {"RootAnimatedOverlay"})},
+      {"an index at the count", [&](LauncherWindow& r) { rows(r, 2); r.set_focus_zone(1); r.set_selected_app_index(2); },
+       grid_page},
+      {"an index before the first",
+       [&](LauncherWindow& r) { rows(r, 2); r.set_focus_zone(1); r.set_selected_app_index(-1); }, grid_page},
+      {"the rail focused", [&](LauncherWindow& r) { rows(r, 2); r.set_selected_app_index(0); }, grid_page},
+      {"App Stores", [&](LauncherWindow& r) { rows(r, 2); r.set_focus_zone(1); r.set_app_stores_open(true); },
+       {"AppStoresPage"}},
+      {"two pages", [](LauncherWindow& r) { r.set_app_stores_open(true); r.set_extensions_open(true); },
+       {"AppStoresPage", "ExtensionsPage"}},
+      {"Settings", [](LauncherWindow& r) { r.set_settings_open(true); }, {"SettingsPageHost"}},
+      {"both overlays", [](LauncherWindow& r) { r.set_drop_overlay_shown(true); r.set_installing_shown(true); },
+       with(apps_page, {"DropToInstallOverlay", "InstallingOverlay"})},
+      {"both side panels", [](LauncherWindow& r) { r.set_identity_open(true); r.set_logs_open(true); },
+       with(apps_page, {"IdentityPageBackdrop", "GlobalDeviceIdentityHost", "LogsBackdrop", "LogsPopup"})},
+      {"the menu", [](LauncherWindow& r) { r.set_app_menu_open(true); }, with(apps_page, {"AppContextMenu"})},
+      {"the switcher on the desktop", [](LauncherWindow& r) { r.set_switcher_visible(true); }, apps_page},
+      {"the switcher on a gamepad", [](LauncherWindow& r) { r.set_switcher_visible(true); r.set_desktop_mode(false); },
+       with(apps_page, {"SwitcherOverlay"})},
+      {"the dialogs",
+       [](LauncherWindow& r) { r.set_confirm_open(true); r.set_error_open(true); r.set_archive_dialog_open(true); },
+       with(apps_page, {"ConfirmDialog", "ErrorDialog", "DiagnosticArchiveDialog"})},
+  };
+  for (const Case& c : cases) {
+    LauncherWindow& r = *root.window;
+    r.set_app_grid_rows({});
+    r.set_focus_zone(0);
+    r.set_selected_app_index(0);
+    for (auto flag : {&LauncherWindow::set_app_stores_open, &LauncherWindow::set_extensions_open,
+                      &LauncherWindow::set_settings_open, &LauncherWindow::set_drop_overlay_shown,
+                      &LauncherWindow::set_installing_shown, &LauncherWindow::set_identity_open,
+                      &LauncherWindow::set_logs_open, &LauncherWindow::set_app_menu_open,
+                      &LauncherWindow::set_switcher_visible, &LauncherWindow::set_confirm_open,
+                      &LauncherWindow::set_error_open, &LauncherWindow::set_archive_dialog_open})
+      (r.*flag)(false);
+    r.set_desktop_mode(true);
+    c.set(r);
+    std::set<std::string> present;
+    for (const char* place : places) {
+      QQuickItem* made = part(place);
+      EXPECT_EQ(made != nullptr, item(place)->isVisible()) << place;
+      if (made != nullptr) present.insert(place);
+    }
+    EXPECT_EQ(present, c.present) << c.what;
+  }
+}
+
+// A part made again starts from its defaults.
+TEST_F(ShellWindow, AReturningPageIsMadeAnew) {
+  part("AppsToolbar")->setProperty("mark", 7);
+  root->set_extensions_open(true);
+  EXPECT_EQ(part("AppsToolbar"), nullptr);
+  root->set_extensions_open(false);
+  ASSERT_NE(part("AppsToolbar"), nullptr);
+  EXPECT_FALSE(part("AppsToolbar")->property("mark").isValid());
+}
+
+TEST_F(ShellWindow, SidePanelsNarrowThePageStack) {
+  struct Case {
+    bool identity, logs;
+    double width;
+  };
+  for (const Case& c : std::vector<Case>{{true, false, 992 - 421}, {false, true, 992 - 481}, {true, true, 992 - 902},
+                                         {false, false, 992}}) {
+    root->set_identity_open(c.identity);
+    root->set_logs_open(c.logs);
+    settle();
+    EXPECT_EQ(item("page_stack")->width(), c.width) << c.identity << c.logs;
+  }
+  root->set_identity_open(true);
+  root->set_logs_open(true);
+  settle();
+  // The rule, the 420 px identity page, the rule, the 480 px logs panel, the page area's height.
+  EXPECT_EQ(scene_rect(part("IdentityPageBackdrop")), QRectF(288 + 90, 0, 1, 814));
+  EXPECT_EQ(scene_rect(part("GlobalDeviceIdentityHost")), QRectF(288 + 91, 0, 420, 814));
+  EXPECT_EQ(scene_rect(part("LogsBackdrop")), QRectF(288 + 511, 0, 1, 814));
+  EXPECT_EQ(scene_rect(part("LogsPopup")), QRectF(288 + 512, 0, 480, 814));
+}
+
+TEST_F(ShellWindow, TheRailWidthAndTheGridMetricsFollowThePresentation) {
+  EXPECT_EQ(shell.rail_width(), 288);
+  EXPECT_EQ(shell.window_width(), 1280);
+  root->set_app_grid_rows(std::vector<AppTileData>(7));
+  EXPECT_EQ(std::pair(shell.grid_columns(), shell.grid_row_count()), std::pair(5, 2));
+  root->set_desktop_mode(false);
+  settle();
+  EXPECT_EQ(window->height(), 800);
+  EXPECT_EQ(shell.rail_width(), 216);
+  EXPECT_EQ(shell.grid_width(), 1000);
+  EXPECT_EQ(shell.grid_columns(), 6);
+  // A window narrower than the rail's preference keeps the rail's minimum.
+  window->setWidth(260);
+  settle();
+  EXPECT_EQ(shell.rail_width(), 216);
+  EXPECT_EQ(shell.grid_width(), 0);
+  EXPECT_EQ(shell.grid_columns(), 1);
+}
+
+// The main bar lists the shell's set for the page shown, the hold hint only on a gamepad.
+TEST_F(ShellWindow, TheMainHintBarShowsTheSetOfThePageAndTheHoldHintOnAGamepad) {
+  QQuickItem* bar = item("hint_bar");
+  const auto entries = [&] {
+    std::vector<std::string> found;
+    for (QQuickItem* child : bar->findChild<QQuickItem*>("start_group")->childItems())
+      if (child->isVisible() && child->width() > 0)
+        found.push_back(child->property("glyph").toString().toStdString() + " " +
+                        child->property("label").toString().toStdString());
+    return found;
+  };
+  const auto hold_hint = [&] {
+    for (QQuickItem* child : bar->findChild<QQuickItem*>("end_group")->childItems())
+      if (child->isVisible() && child->inherits("QQuickLoader") &&
+          child->property("item").value<QObject*>() != nullptr)
+        return true;
+    return false;
+  };
+  EXPECT_EQ(bar->property("start_hints").value<QObject*>(), shell.apps_hints_desktop());
+  EXPECT_EQ(entries(), std::vector<std::string>({"L Open", "R Options", "Esc Back"}));
+  EXPECT_FALSE(hold_hint());
+  root->set_settings_open(true);
+  root->set_extensions_open(true);
+  settle();
+  EXPECT_EQ(bar->property("start_hints").value<QObject*>(), shell.extensions_hints_desktop());
+  EXPECT_EQ(entries(), std::vector<std::string>({"L Install", "R Uninstall", "Esc Back"}));
+  root->set_desktop_mode(false);
+  root->set_extensions_open(false);
+  settle();
+  EXPECT_EQ(entries(), std::vector<std::string>({"A Select", "B Back"}));
+  EXPECT_TRUE(hold_hint());
+  EXPECT_EQ(bar->property("end_hints").toList().size(), 0);
+}
+
+TEST_F(ShellWindow, TheRailShowsTheFocusOnlyWhileItHoldsIt) {
+  QQuickItem* rail = item("rail");
+  root->set_rail_focus_index(3);
+  EXPECT_EQ(rail->property("focus_index").toInt(), 3);
+  root->set_focus_zone(2);
+  EXPECT_EQ(rail->property("focus_index").toInt(), -1);
+  root->set_focus_zone(0);
+  root->set_show_diagnostic_actions(true);
+  root->set_rail_focus_index(6);
+  EXPECT_TRUE(rail->property("report_focused").toBool());
+  // The page flags choose the entries' selection.
+  root->set_app_stores_open(true);
+  EXPECT_FALSE(rail->property("apps_selected").toBool());
+  EXPECT_TRUE(rail->property("app_stores_selected").toBool());
+}
+
+// One click, one callback, and the keyboard is back on the root focus scope when it runs.
+TEST_F(ShellWindow, ARailClickGivesTheKeyboardBackThenInvokesItsCallback) {
+  root->set_show_diagnostic_actions(true);
+  settle();
+  std::vector<std::string> calls;
+  const auto record = [&](const char* name) {
+    return [&, name] { calls.push_back(std::string(name) + (scope()->hasActiveFocus() ? "" : " without focus")); };
+  };
+  root->on_show_apps(record("show_apps"));
+  root->on_show_app_stores(record("show_app_stores"));
+  root->on_show_extensions(record("show_extensions"));
+  root->on_show_settings(record("show_settings"));
+  root->on_copy_bundle_path(record("copy_bundle_path"));
+  root->on_create_diagnostic_archive(record("create_diagnostic_archive"));
+  root->on_report_problem(record("report_problem"));
+  root->on_quit_launcher(record("quit_launcher"));
+  QQuickItem elsewhere;
+  elsewhere.setParentItem(window->contentItem());
+  elsewhere.setFlag(QQuickItem::ItemIsFocusScope);
+  const std::vector<std::pair<const char*, const char*>> entries = {
+      {"apps", "show_apps"},
+      {"app_stores", "show_app_stores"},
+      {"extensions", "show_extensions"},
+      {"settings", "show_settings"},
+      {"NavCopyBundlePath", "copy_bundle_path"},
+      {"NavCreateArchive", "create_diagnostic_archive"},
+      {"report_problem", "report_problem"},
+      {"quit", "quit_launcher"}};
+  for (const auto& [entry, callback] : entries) {
+    calls.clear();
+    elsewhere.forceActiveFocus();
+    ASSERT_FALSE(scope()->hasActiveFocus());
+    const QPointF centre = item(entry)->mapToScene(QPointF(item(entry)->width() / 2, item(entry)->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    EXPECT_EQ(calls, std::vector<std::string>({callback})) << entry;
+  }
+  // A click on the page area, where nothing takes it, brings the keyboard back too, as a part
+  // that took it gives it back.
+  elsewhere.forceActiveFocus();
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(700, 400));
+  EXPECT_TRUE(scope()->hasActiveFocus());
+  elsewhere.forceActiveFocus();
+  shell.return_focus();
+  EXPECT_TRUE(scope()->hasActiveFocus());
+}
+
+TEST_F(ShellWindow, TheRailsTextsAreItsAccessibleLabels) {
+  const auto accessible = [&](QQuickItem* of) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(of);
+    return face == nullptr ? std::pair(QAccessible::NoRole, QString())
+                           : std::pair(face->role(), face->text(QAccessible::Name));
+  };
+  QQuickItem* brand = item("brand");
+  EXPECT_EQ(accessible(brand->findChild<QQuickItem*>("word")), std::pair(QAccessible::StaticText, QString("Korvo")));
+  EXPECT_EQ(accessible(brand->findChild<QQuickItem*>("logo")).first, QAccessible::Graphic);
+  for (const auto& [entry, label] : std::vector<std::pair<const char*, const char*>>{{"apps", "Apps"},
+                                                                                     {"app_stores", "App Stores"},
+                                                                                     {"extensions", "Extensions"},
+                                                                                     {"settings", "Settings"},
+                                                                                     {"report_problem", "Report a problem"},
+                                                                                     {"quit", "Quit"}})
+    EXPECT_EQ(accessible(item(entry)->findChild<QQuickItem*>("label")),
+              std::pair(QAccessible::StaticText, QString::fromLatin1(label)))
+        << entry;
+}
+
+TEST_F(ShellWindow, KeysReachTheShellThroughTheRootFocusScope) {
+  int switchers = 0;
+  root->on_show_switcher([&] { ++switchers; });
+  EXPECT_TRUE(press(Qt::Key_Down));
+  EXPECT_TRUE(release(Qt::Key_Down));
+  EXPECT_EQ(root->rail_focus_index(), 1);
+  EXPECT_TRUE(press(Qt::Key_Tab));
+  EXPECT_TRUE(press(Qt::Key_Backtab));
+  EXPECT_EQ(switchers, 0);
+  EXPECT_TRUE(scope()->hasActiveFocus());
+  EXPECT_FALSE(press(Qt::Key_F9));
+  EXPECT_FALSE(press(Qt::Key_Delete));
+  EXPECT_FALSE(press(Qt::Key_A));
+  // A repeated Escape is taken and does nothing; the first press goes back at once.
+  root->set_focus_zone(4);
+  EXPECT_TRUE(press(Qt::Key_Escape, true));
+  EXPECT_EQ(root->focus_zone(), 4);
+  EXPECT_TRUE(press(Qt::Key_Escape));
+  EXPECT_EQ(root->focus_zone(), 0);
+  EXPECT_TRUE(release(Qt::Key_Escape));
+}
+
+// On a gamepad a short Escape goes back on its release, and one held for 300 ms asks for the
+// switcher once and swallows its release.
+TEST_F(ShellWindow, EscapeHeldOpensTheSwitcherOnAGamepad) {
+  int switchers = 0;
+  root->on_show_switcher([&] { ++switchers; });
+  root->set_desktop_mode(false);
+  root->set_focus_zone(4);
+  EXPECT_TRUE(press(Qt::Key_Escape));
+  ASSERT_TRUE(spin_until([&] { return root->hold_to_switch_timer()->counting(); }));
+  EXPECT_EQ(root->focus_zone(), 4);
+  EXPECT_TRUE(release(Qt::Key_Escape));
+  EXPECT_EQ(root->focus_zone(), 0);
+  one_turn();
+  EXPECT_FALSE(root->hold_to_switch_timer()->counting());
+
+  root->set_focus_zone(4);
+  QElapsedTimer held;
+  held.start();
+  EXPECT_TRUE(press(Qt::Key_Escape));
+  ASSERT_TRUE(spin_until([&] { return switchers > 0; }));
+  // Qt's coarse timers may fire up to 5 % early.
+  EXPECT_GE(held.elapsed(), 270);
+  // The platform's repeats of the held key, a release and a press each, change nothing.
+  EXPECT_TRUE(release(Qt::Key_Escape, true));
+  EXPECT_TRUE(press(Qt::Key_Escape, true));
+  EXPECT_TRUE(release(Qt::Key_Escape));
+  EXPECT_EQ(switchers, 1);
+  EXPECT_EQ(root->focus_zone(), 4);
+  EXPECT_FALSE(root->escape_hold_fired());
+}
+
+TEST(ColourSchemeGlobal, WithoutAPlatformSchemeTheBrushIsWhite) {
+  TestRoot root;
+  auto probe = testing::make_qml(*root.window, R"(
+      import QtQuick
+      import Korvo.Launcher
+      QtObject {
+          readonly property color background: ColourScheme.scheme_background
+          readonly property int scheme: ColourScheme.color_scheme
+      })");
+  EXPECT_EQ(probe->property("background").value<QColor>(), QColor("#ffffff"));
+  EXPECT_EQ(probe->property("scheme").toInt(), int(ColourScheme::Scheme::Unknown));
+  EXPECT_EQ(scheme_background_for(ColourScheme::Scheme::Dark), QColor("#000000"));
+  EXPECT_EQ(scheme_background_for(ColourScheme::Scheme::Light), QColor("#ffffff"));
+}
+
+}  // namespace
+}  // namespace korvo::launcher

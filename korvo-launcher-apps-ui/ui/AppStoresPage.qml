@@ -1,0 +1,5 @@
+import QtQuick
+
+// The App Stores page. It fills the page stack.
+Item {
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+// The confirmation dialog. It covers the window.
+Item {
+}

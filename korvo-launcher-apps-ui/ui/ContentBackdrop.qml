@@ -1,0 +1,8 @@
+import QtQuick
+
+// The 1 px rule under the Apps page's header, across the page stack.
+Rectangle {
+    y: 83
+    height: 1
+    color: "#20232b"
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+// The diagnostic archive dialog. It covers the window.
+Item {
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+// The error dialog. It covers the window.
+Item {
+}

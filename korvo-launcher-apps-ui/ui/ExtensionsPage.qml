@@ -1,0 +1,5 @@
+import QtQuick
+
+// The Extensions page. It fills the page stack.
+Item {
+}

@@ -1,0 +1,5 @@
+import QtQuick
+
+// The overlay shown while an install runs. It fills the page stack.
+Item {
+}

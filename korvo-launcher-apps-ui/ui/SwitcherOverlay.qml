@@ -1,0 +1,5 @@
+import QtQuick
+
+// The running-app switcher. It covers the window.
+Item {
+}
