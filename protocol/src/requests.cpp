@@ -1,5 +1,5 @@
 // The reader and writer of the request payload, compiled once; its struct variants are compiled
-// in request_variants_*.cpp, so this file only dispatches to them.
+// in request_variants_<group>.cpp, so this file only dispatches to them.
 #include "korvo/protocol/requests.hpp"
 
 #include "korvo/protocol/json_codec.hpp"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "described_values.hpp"
 #include "message_round_trips.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/messages.hpp"
@@ -13,6 +14,33 @@ namespace korvo::protocol {
 namespace {
 
 using message_round_trips::envelope;
+
+// A struct variant differs from itself with any one member put back to its default, on its own
+// and inside its payload.
+template <class E, class Alt, class M>
+void expect_member_compared(const Alt& full, const M& member) {
+  Alt one_off = full;
+  one_off.*(member.ptr) = {};
+  EXPECT_NE(one_off, full) << Describe<Alt>::name << "." << member.key;
+  EXPECT_NE(E(one_off), E(full)) << Describe<Alt>::name << "." << member.key;
+}
+
+template <class E, std::size_t I>
+void expect_alternative_compared() {
+  using Alt = std::variant_alternative_t<I, E>;
+  if constexpr (DescribedRecord<Alt>) {
+    const Alt full = described_values::filled<Alt>();
+    EXPECT_EQ(full, full) << Describe<Alt>::name;
+    std::apply([&](const auto&... m) { (expect_member_compared<E>(full, m), ...); }, Describe<Alt>::members);
+  }
+}
+
+template <class E>
+void expect_each_member_compared() {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (expect_alternative_compared<E, I>(), ...);
+  }(std::make_index_sequence<std::variant_size_v<E>>{});
+}
 
 std::string frame_error(std::string_view body) {
   auto r = read_protocol_message(body);
@@ -321,6 +349,13 @@ TEST(Messages, DefaultsOfLeftOutMembers) {
   auto launch = read_json_document<AdminRequestPayload>(R"({"LaunchApp":{"package_name":"a"}})");
   ASSERT_TRUE(launch);
   EXPECT_TRUE(*launch == AdminRequestPayload(request::LaunchApp{.package_name = "a"}));
+}
+
+TEST(Messages, StructVariantsCompareEveryMember) {
+  expect_each_member_compared<AdminRequestPayload>();
+  expect_each_member_compared<AdminResponsePayload>();
+  expect_each_member_compared<AdminNotificationPayload>();
+  expect_each_member_compared<InteractionRequest>();
 }
 
 }  // namespace

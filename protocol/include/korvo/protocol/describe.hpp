@@ -115,6 +115,16 @@ decltype(auto) visit_variant(F&& f, V&& value) {
     return std::visit(std::forward<F>(f), std::forward<V>(value));
 }
 
+// A struct variant of a payload enum describes its members in its own body, beside them
+// (KORVO_VARIANT_MEMBERS); its enum is the one its namespace names in `variant_enum_name`.
+template <class T>
+  requires requires { T::korvo_variant_members(); }
+struct Describe<T> {
+  static constexpr std::string_view enum_name = T::korvo_variant_enum_name;
+  static constexpr std::string_view name = T::korvo_variant_name;
+  static constexpr auto members = T::korvo_variant_members();
+};
+
 template <class T>
 concept DescribedRecord = requires { Describe<T>::members; };
 template <class T>
@@ -227,3 +237,14 @@ constexpr std::string_view variant_name(const E& value) {
 }
 
 }  // namespace korvo::protocol
+
+// In the body of the struct variant `Name`: its members, given as for a record with `T` standing
+// for the struct, and its comparison (member by member, as the compiler derives it).
+#define KORVO_VARIANT_MEMBERS(Name, ...)                                         \
+  static constexpr std::string_view korvo_variant_enum_name = variant_enum_name; \
+  static constexpr std::string_view korvo_variant_name = #Name;                  \
+  static constexpr auto korvo_variant_members() {                                \
+    using T = Name;                                                              \
+    return std::tuple{__VA_ARGS__};                                              \
+  }                                                                              \
+  friend bool operator==(const Name&, const Name&) = default

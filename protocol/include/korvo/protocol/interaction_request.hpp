@@ -19,16 +19,20 @@
 namespace korvo::protocol {
 
 namespace interaction {
+inline constexpr std::string_view variant_enum_name = "InteractionRequest";
+
 struct ClipboardReadPrompt {
   std::uint64_t interaction_id = 0;
   std::string package_name;
-  friend bool operator==(const ClipboardReadPrompt&, const ClipboardReadPrompt&) = default;
+  KORVO_VARIANT_MEMBERS(ClipboardReadPrompt, required("interaction_id", &T::interaction_id),
+                        required("package_name", &T::package_name));
 };
 struct PermissionPrompt {
   std::uint64_t interaction_id = 0;
   std::string package_name;
   std::string permission_name;
-  friend bool operator==(const PermissionPrompt&, const PermissionPrompt&) = default;
+  KORVO_VARIANT_MEMBERS(PermissionPrompt, required("interaction_id", &T::interaction_id),
+                        required("package_name", &T::package_name), required("permission_name", &T::permission_name));
 };
 // The app asks that the role go to target_package_name.
 struct RolePrompt {
@@ -36,18 +40,22 @@ struct RolePrompt {
   std::string package_name;
   std::string role_name;
   std::string target_package_name;
-  friend bool operator==(const RolePrompt&, const RolePrompt&) = default;
+  KORVO_VARIANT_MEMBERS(RolePrompt, required("interaction_id", &T::interaction_id),
+                        required("package_name", &T::package_name), required("role_name", &T::role_name),
+                        required("target_package_name", &T::target_package_name));
 };
 struct PackageUninstallPrompt {
   std::uint64_t interaction_id = 0;
   std::string package_name;
   std::string target_package_name;
-  friend bool operator==(const PackageUninstallPrompt&, const PackageUninstallPrompt&) = default;
+  KORVO_VARIANT_MEMBERS(PackageUninstallPrompt, required("interaction_id", &T::interaction_id),
+                        required("package_name", &T::package_name),
+                        required("target_package_name", &T::target_package_name));
 };
 struct OpenUrlConfirm {
   std::uint64_t interaction_id = 0;
   std::string url;
-  friend bool operator==(const OpenUrlConfirm&, const OpenUrlConfirm&) = default;
+  KORVO_VARIANT_MEMBERS(OpenUrlConfirm, required("interaction_id", &T::interaction_id), required("url", &T::url));
 };
 // Which of the candidates, in the order offered, takes the app's intent.
 struct IntentChooser {
@@ -57,17 +65,22 @@ struct IntentChooser {
   IntentChooserFamily family = IntentChooserFamily::WebUrl;
   std::optional<std::string> content_label;
   std::vector<InteractionChooserCandidate> candidates;
-  friend bool operator==(const IntentChooser&, const IntentChooser&) = default;
+  KORVO_VARIANT_MEMBERS(IntentChooser, required("interaction_id", &T::interaction_id),
+                        required("package_name", &T::package_name), optional("requester_label", &T::requester_label),
+                        required("family", &T::family), optional("content_label", &T::content_label),
+                        required("candidates", &T::candidates));
 };
 struct StubFilePicker {
   std::uint64_t interaction_id = 0;
   std::string package_name;
-  friend bool operator==(const StubFilePicker&, const StubFilePicker&) = default;
+  KORVO_VARIANT_MEMBERS(StubFilePicker, required("interaction_id", &T::interaction_id),
+                        required("package_name", &T::package_name));
 };
 struct StubShare {
   std::uint64_t interaction_id = 0;
   std::string package_name;
-  friend bool operator==(const StubShare&, const StubShare&) = default;
+  KORVO_VARIANT_MEMBERS(StubShare, required("interaction_id", &T::interaction_id),
+                        required("package_name", &T::package_name));
 };
 }  // namespace interaction
 
@@ -75,36 +88,6 @@ using InteractionRequest =
     std::variant<interaction::ClipboardReadPrompt, interaction::PermissionPrompt, interaction::RolePrompt,
                  interaction::PackageUninstallPrompt, interaction::OpenUrlConfirm, interaction::IntentChooser,
                  interaction::StubFilePicker, interaction::StubShare>;
-
-KORVO_DESCRIBE_STRUCT_VARIANT(InteractionRequest, interaction, ClipboardReadPrompt,
-                              required("interaction_id", &T::interaction_id),
-                              required("package_name", &T::package_name));
-KORVO_DESCRIBE_STRUCT_VARIANT(InteractionRequest, interaction, PermissionPrompt,
-                              required("interaction_id", &T::interaction_id),
-                              required("package_name", &T::package_name),
-                              required("permission_name", &T::permission_name));
-KORVO_DESCRIBE_STRUCT_VARIANT(InteractionRequest, interaction, RolePrompt,
-                              required("interaction_id", &T::interaction_id),
-                              required("package_name", &T::package_name), required("role_name", &T::role_name),
-                              required("target_package_name", &T::target_package_name));
-KORVO_DESCRIBE_STRUCT_VARIANT(InteractionRequest, interaction, PackageUninstallPrompt,
-                              required("interaction_id", &T::interaction_id),
-                              required("package_name", &T::package_name),
-                              required("target_package_name", &T::target_package_name));
-KORVO_DESCRIBE_STRUCT_VARIANT(InteractionRequest, interaction, OpenUrlConfirm,
-                              required("interaction_id", &T::interaction_id), required("url", &T::url));
-KORVO_DESCRIBE_STRUCT_VARIANT(InteractionRequest, interaction, IntentChooser,
-                              required("interaction_id", &T::interaction_id),
-                              required("package_name", &T::package_name),
-                              optional("requester_label", &T::requester_label), required("family", &T::family),
-                              optional("content_label", &T::content_label),
-                              required("candidates", &T::candidates));
-KORVO_DESCRIBE_STRUCT_VARIANT(InteractionRequest, interaction, StubFilePicker,
-                              required("interaction_id", &T::interaction_id),
-                              required("package_name", &T::package_name));
-KORVO_DESCRIBE_STRUCT_VARIANT(InteractionRequest, interaction, StubShare,
-                              required("interaction_id", &T::interaction_id),
-                              required("package_name", &T::package_name));
 
 template <>
 struct Describe<InteractionRequest> {

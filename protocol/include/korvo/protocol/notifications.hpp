@@ -58,63 +58,73 @@ struct PersistentNotification {
 };
 
 namespace notification {
+inline constexpr std::string_view variant_enum_name = "AdminNotificationPayload";
+
 struct ShowToast {
   ToastNotification notification;
-  friend bool operator==(const ShowToast&, const ShowToast&) = default;
+  KORVO_VARIANT_MEMBERS(ShowToast, required("notification", &T::notification));
 };
 struct CancelToast {
   std::uint64_t toast_id = 0;
-  friend bool operator==(const CancelToast&, const CancelToast&) = default;
+  KORVO_VARIANT_MEMBERS(CancelToast, required("toast_id", &T::toast_id));
 };
 struct PostNotification {
   PersistentNotification notification;
-  friend bool operator==(const PostNotification&, const PostNotification&) = default;
+  KORVO_VARIANT_MEMBERS(PostNotification, required("notification", &T::notification));
 };
 struct CancelNotification {
   std::string package_name;
   std::int32_t notification_id = 0;
-  friend bool operator==(const CancelNotification&, const CancelNotification&) = default;
+  KORVO_VARIANT_MEMBERS(CancelNotification, required("package_name", &T::package_name),
+                        required("notification_id", &T::notification_id));
 };
 struct InteractionRequested {
   InteractionRequest request;
-  friend bool operator==(const InteractionRequested&, const InteractionRequested&) = default;
+  KORVO_VARIANT_MEMBERS(InteractionRequested, required("request", &T::request));
 };
 // Answered by DeliverPermissionResult or ResolvePendingPermission with pending_request_id.
 struct PermissionRequested {
   std::uint64_t pending_request_id = 0;
   std::string package_name;
   std::vector<std::string> permission_names;
-  friend bool operator==(const PermissionRequested&, const PermissionRequested&) = default;
+  KORVO_VARIANT_MEMBERS(PermissionRequested, required("pending_request_id", &T::pending_request_id),
+                        required("package_name", &T::package_name),
+                        required("permission_names", &T::permission_names));
 };
 struct RoleRequested {
   std::uint64_t pending_request_id = 0;
   std::string package_name;
   std::string role_name;
   std::string target_package_name;
-  friend bool operator==(const RoleRequested&, const RoleRequested&) = default;
+  KORVO_VARIANT_MEMBERS(RoleRequested, required("pending_request_id", &T::pending_request_id),
+                        required("package_name", &T::package_name), required("role_name", &T::role_name),
+                        required("target_package_name", &T::target_package_name));
 };
 struct RuntimeExited {
   std::string package_name;
   std::string display_session_id;
-  friend bool operator==(const RuntimeExited&, const RuntimeExited&) = default;
+  KORVO_VARIANT_MEMBERS(RuntimeExited, required("package_name", &T::package_name),
+                        required("display_session_id", &T::display_session_id));
 };
 struct RuntimeStopping {
   std::string package_name;
   std::string display_session_id;
-  friend bool operator==(const RuntimeStopping&, const RuntimeStopping&) = default;
+  KORVO_VARIANT_MEMBERS(RuntimeStopping, required("package_name", &T::package_name),
+                        required("display_session_id", &T::display_session_id));
 };
 struct ForegroundPresentationChanged {
   std::string package_name;
   std::string display_session_id;
-  friend bool operator==(const ForegroundPresentationChanged&, const ForegroundPresentationChanged&) = default;
+  KORVO_VARIANT_MEMBERS(ForegroundPresentationChanged, required("package_name", &T::package_name),
+                        required("display_session_id", &T::display_session_id));
 };
 struct InstrumentationOutput {
   std::string line;
-  friend bool operator==(const InstrumentationOutput&, const InstrumentationOutput&) = default;
+  KORVO_VARIANT_MEMBERS(InstrumentationOutput, required("line", &T::line));
 };
 struct InstrumentationFinished {
   std::int32_t result_code = 0;
-  friend bool operator==(const InstrumentationFinished&, const InstrumentationFinished&) = default;
+  KORVO_VARIANT_MEMBERS(InstrumentationFinished, required("result_code", &T::result_code));
 };
 // progress_percent is taken as sent, also above 100.
 struct AppStoreInstallProgress {
@@ -122,7 +132,9 @@ struct AppStoreInstallProgress {
   AppStoreInstallPhase phase = AppStoreInstallPhase::Resolving;
   std::uint8_t progress_percent = 0;
   std::optional<std::string> detail;
-  friend bool operator==(const AppStoreInstallProgress&, const AppStoreInstallProgress&) = default;
+  KORVO_VARIANT_MEMBERS(AppStoreInstallProgress, required("store_id", &T::store_id), required("phase", &T::phase),
+                        required("progress_percent", &T::progress_percent),
+                        optional("detail", &T::detail, omit_when_absent));
 };
 // detail holds the reason of the phases failed and confirmation_required.
 struct ExtensionInstallProgress {
@@ -131,34 +143,37 @@ struct ExtensionInstallProgress {
   ExtensionInstallPhase phase = ExtensionInstallPhase::Validating;
   std::uint8_t progress_percent = 0;
   std::optional<std::string> detail;
-  friend bool operator==(const ExtensionInstallProgress&, const ExtensionInstallProgress&) = default;
+  KORVO_VARIANT_MEMBERS(ExtensionInstallProgress, optional("operation_id", &T::operation_id, omit_when_absent),
+                        required("extension_id", &T::extension_id), required("phase", &T::phase),
+                        required("progress_percent", &T::progress_percent),
+                        optional("detail", &T::detail, omit_when_absent));
 };
 // token is the desktop's window-activation token, passed on unchanged.
 struct RaiseLauncherWithToken {
   std::string token;
-  friend bool operator==(const RaiseLauncherWithToken&, const RaiseLauncherWithToken&) = default;
+  KORVO_VARIANT_MEMBERS(RaiseLauncherWithToken, required("token", &T::token));
 };
 }  // namespace notification
 
 // Every variant of the notification payload, in declaration order.
 #define KORVO_ADMIN_NOTIFICATION_PAYLOAD_VARIANTS(UNIT, VALUE, FIELDS) \
-  VALUE(StatusChanged, ::korvo::protocol::DaemonStatusSummary)        \
-  FIELDS(ShowToast)                                                   \
-  FIELDS(CancelToast)                                                 \
-  FIELDS(PostNotification)                                            \
-  FIELDS(CancelNotification)                                          \
-  FIELDS(InteractionRequested)                                        \
-  FIELDS(PermissionRequested)                                         \
-  FIELDS(RoleRequested)                                               \
-  FIELDS(RuntimeExited)                                               \
-  FIELDS(RuntimeStopping)                                             \
-  FIELDS(ForegroundPresentationChanged)                               \
-  VALUE(LogEntry, ::korvo::protocol::LogRecord)                       \
-  FIELDS(InstrumentationOutput)                                       \
-  FIELDS(InstrumentationFinished)                                     \
-  FIELDS(AppStoreInstallProgress)                                     \
-  FIELDS(ExtensionInstallProgress)                                    \
-  FIELDS(RaiseLauncherWithToken)                                      \
+  VALUE(StatusChanged, ::korvo::protocol::DaemonStatusSummary)         \
+  FIELDS(ShowToast, notifications)                                     \
+  FIELDS(CancelToast, notifications)                                   \
+  FIELDS(PostNotification, notifications)                              \
+  FIELDS(CancelNotification, notifications)                            \
+  FIELDS(InteractionRequested, notifications)                          \
+  FIELDS(PermissionRequested, notifications)                           \
+  FIELDS(RoleRequested, notifications)                                 \
+  FIELDS(RuntimeExited, notifications)                                 \
+  FIELDS(RuntimeStopping, notifications)                               \
+  FIELDS(ForegroundPresentationChanged, notifications)                 \
+  VALUE(LogEntry, ::korvo::protocol::LogRecord)                        \
+  FIELDS(InstrumentationOutput, notifications)                         \
+  FIELDS(InstrumentationFinished, notifications)                       \
+  FIELDS(AppStoreInstallProgress, notifications)                       \
+  FIELDS(ExtensionInstallProgress, notifications)                      \
+  FIELDS(RaiseLauncherWithToken, notifications)                        \
   UNIT(RaiseLauncher)
 
 namespace notification {
@@ -205,50 +220,6 @@ struct Describe<PersistentNotification> {
       defaulted("visibility", &T::visibility)};
 };
 
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, ShowToast,
-                              required("notification", &T::notification));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, CancelToast,
-                              required("toast_id", &T::toast_id));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, PostNotification,
-                              required("notification", &T::notification));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, CancelNotification,
-                              required("package_name", &T::package_name),
-                              required("notification_id", &T::notification_id));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, InteractionRequested,
-                              required("request", &T::request));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, PermissionRequested,
-                              required("pending_request_id", &T::pending_request_id),
-                              required("package_name", &T::package_name),
-                              required("permission_names", &T::permission_names));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, RoleRequested,
-                              required("pending_request_id", &T::pending_request_id),
-                              required("package_name", &T::package_name), required("role_name", &T::role_name),
-                              required("target_package_name", &T::target_package_name));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, RuntimeExited,
-                              required("package_name", &T::package_name),
-                              required("display_session_id", &T::display_session_id));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, RuntimeStopping,
-                              required("package_name", &T::package_name),
-                              required("display_session_id", &T::display_session_id));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, ForegroundPresentationChanged,
-                              required("package_name", &T::package_name),
-                              required("display_session_id", &T::display_session_id));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, InstrumentationOutput,
-                              required("line", &T::line));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, InstrumentationFinished,
-                              required("result_code", &T::result_code));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, AppStoreInstallProgress,
-                              required("store_id", &T::store_id), required("phase", &T::phase),
-                              required("progress_percent", &T::progress_percent),
-                              optional("detail", &T::detail, omit_when_absent));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, ExtensionInstallProgress,
-                              optional("operation_id", &T::operation_id, omit_when_absent),
-                              required("extension_id", &T::extension_id), required("phase", &T::phase),
-                              required("progress_percent", &T::progress_percent),
-                              optional("detail", &T::detail, omit_when_absent));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminNotificationPayload, notification, RaiseLauncherWithToken,
-                              required("token", &T::token));
-
 template <>
 struct Describe<AdminNotificationPayload> {
   static constexpr std::string_view name = "AdminNotificationPayload";
@@ -259,25 +230,18 @@ struct Describe<AdminNotificationPayload> {
 
 KORVO_PAYLOAD_STD_TRAITS(korvo::protocol::notification::Payload);
 
-// The types whose readers and writers notifications.cpp compiles.
+// The types whose readers and writers notifications.cpp compiles: the records, the struct
+// variants (all of the group notifications) and the payload.
 #define KORVO_PROTOCOL_NOTIFICATIONS_TYPES(X)                  \
   X(korvo::protocol::ToastNotification)                        \
   X(korvo::protocol::NotificationAlertSignals)                 \
   X(korvo::protocol::PersistentNotification)                   \
-  X(korvo::protocol::notification::ShowToast)                  \
-  X(korvo::protocol::notification::CancelToast)                \
-  X(korvo::protocol::notification::PostNotification)           \
-  X(korvo::protocol::notification::CancelNotification)         \
-  X(korvo::protocol::notification::InteractionRequested)       \
-  X(korvo::protocol::notification::PermissionRequested)        \
-  X(korvo::protocol::notification::RoleRequested)              \
-  X(korvo::protocol::notification::RuntimeExited)              \
-  X(korvo::protocol::notification::RuntimeStopping)            \
-  X(korvo::protocol::notification::ForegroundPresentationChanged) \
-  X(korvo::protocol::notification::InstrumentationOutput)      \
-  X(korvo::protocol::notification::InstrumentationFinished)    \
-  X(korvo::protocol::notification::AppStoreInstallProgress)    \
-  X(korvo::protocol::notification::ExtensionInstallProgress)   \
-  X(korvo::protocol::notification::RaiseLauncherWithToken)     \
   X(korvo::protocol::AdminNotificationPayload)
+#define KORVO_NOTIFICATION_VARIANT_EXTERN_(Name, group) KORVO_JSON_EXTERN_TYPE(korvo::protocol::notification::Name)
+#define KORVO_NOTIFICATION_VARIANT_INSTANTIATE_(Name, group) \
+  KORVO_PAYLOAD_IN_GROUP(group, KORVO_JSON_INSTANTIATE_TYPE(korvo::protocol::notification::Name))
+#define KORVO_NOTIFICATION_VARIANTS_INSTANTIATE() \
+  KORVO_PAYLOAD_STRUCT_VARIANTS(KORVO_ADMIN_NOTIFICATION_PAYLOAD_VARIANTS, KORVO_NOTIFICATION_VARIANT_INSTANTIATE_)
+
 KORVO_PROTOCOL_NOTIFICATIONS_TYPES(KORVO_JSON_EXTERN_TYPE)
+KORVO_PAYLOAD_STRUCT_VARIANTS(KORVO_ADMIN_NOTIFICATION_PAYLOAD_VARIANTS, KORVO_NOTIFICATION_VARIANT_EXTERN_)

@@ -4,13 +4,17 @@
 // their variants.
 //
 // A payload enum lists its variants once, in declaration order, as an X-macro
-// LIST(UNIT, VALUE, FIELDS) of UNIT(Name), VALUE(Name, Type) and FIELDS(Name) entries, expanded
-// inside the namespace of the variants' structs; the struct of each FIELDS variant is declared by
-// hand before, and described with KORVO_DESCRIBE_STRUCT_VARIANT. From the list:
+// LIST(UNIT, VALUE, FIELDS) of UNIT(Name), VALUE(Name, Type) and FIELDS(Name, group) entries,
+// expanded inside the namespace of the variants' structs. The struct of each FIELDS variant is
+// declared by hand before the list, with its description in its body (KORVO_VARIANT_MEMBERS), and
+// `group` names the compile group whose .cpp file compiles its reader and writer. From the list:
 //   KORVO_PAYLOAD_DECLARE_STRUCTS(LIST)   the structs of the unit and value variants
 //   KORVO_PAYLOAD_CLASS(Name, LIST)       the enum, a PayloadUnion of them all
 //   KORVO_PAYLOAD_NAMES(LIST)             the initialiser of Describe<E>::variants
-// so that the alternatives and the names cannot fall out of step.
+//   KORVO_PAYLOAD_STRUCT_VARIANTS(LIST, F) F(Name, group) for each struct variant: the extern
+//                                         declarations, and with KORVO_PAYLOAD_IN_GROUP the
+//                                         instantiations of one group
+// so that the alternatives, the names and the compiled codecs cannot fall out of step.
 //
 // Why not a std::variant: libstdc++ reaches alternative I through I nested unions, so a 114-way
 // variant makes thousands of functions whose names each spell out the remaining alternatives;
@@ -270,14 +274,18 @@ inline constexpr bool is_one_of = L::template index_of<T> < L::count;
     using type = Type::alternative<I>;                                                         \
   }
 
-// The description of the struct variant `ns::Name` of the enum `Enum` ("struct variant
-// Enum::Name"); the members are given as for a record, `T` standing for the struct. Used in
-// namespace korvo::protocol.
-#define KORVO_DESCRIBE_STRUCT_VARIANT(Enum, ns, Name, ...)   \
-  template <>                                                \
-  struct Describe<ns::Name> {                                \
-    using T = ns::Name;                                      \
-    static constexpr std::string_view enum_name = #Enum;     \
-    static constexpr std::string_view name = #Name;          \
-    static constexpr auto members = std::tuple{__VA_ARGS__}; \
-  }
+// F(Name, group) for each struct variant of LIST.
+#define KORVO_PAYLOAD_STRUCT_VARIANTS(LIST, F) LIST(KORVO_PAYLOAD_NONE_, KORVO_PAYLOAD_NONE_, F)
+
+// `__VA_ARGS__` when `group` is the group that the current file compiles, else nothing. The
+// file says which one it compiles before expanding a list:
+//   #define KORVO_PAYLOAD_GROUP_apps KORVO_PAYLOAD_COMPILED_HERE
+#define KORVO_PAYLOAD_IN_GROUP(group, ...) \
+  KORVO_PAYLOAD_CAT_(KORVO_PAYLOAD_WHEN_, KORVO_PAYLOAD_PROBE_(KORVO_PAYLOAD_CAT_(KORVO_PAYLOAD_GROUP_, group)))(__VA_ARGS__)
+#define KORVO_PAYLOAD_COMPILED_HERE ~, 1
+#define KORVO_PAYLOAD_PROBE_(...) KORVO_PAYLOAD_SECOND_(__VA_ARGS__, 0, ~)
+#define KORVO_PAYLOAD_SECOND_(a, b, ...) b
+#define KORVO_PAYLOAD_CAT_(a, b) KORVO_PAYLOAD_CAT2_(a, b)
+#define KORVO_PAYLOAD_CAT2_(a, b) a##b
+#define KORVO_PAYLOAD_WHEN_0(...)
+#define KORVO_PAYLOAD_WHEN_1(...) __VA_ARGS__

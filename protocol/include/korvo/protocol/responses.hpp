@@ -87,49 +87,53 @@ struct AppStoreEntry {
 };
 
 namespace response {
+inline constexpr std::string_view variant_enum_name = "AdminResponsePayload";
+
 // enabled is the saved setting, active whether it is in effect now (a change waits for a restart).
 struct GraphicsDiagnosticsSettings {
   bool enabled = false;
   bool active = false;
-  friend bool operator==(const GraphicsDiagnosticsSettings&, const GraphicsDiagnosticsSettings&) = default;
+  KORVO_VARIANT_MEMBERS(GraphicsDiagnosticsSettings, required("enabled", &T::enabled),
+                        required("active", &T::active));
 };
 struct AudioDiagnosticsSettings {
   bool enabled = false;
   bool active = false;
-  friend bool operator==(const AudioDiagnosticsSettings&, const AudioDiagnosticsSettings&) = default;
+  KORVO_VARIANT_MEMBERS(AudioDiagnosticsSettings, required("enabled", &T::enabled), required("active", &T::active));
 };
 struct DiagnosticArchiveCreated {
   std::string path;
   std::uint32_t warning_count = 0;
-  friend bool operator==(const DiagnosticArchiveCreated&, const DiagnosticArchiveCreated&) = default;
+  KORVO_VARIANT_MEMBERS(DiagnosticArchiveCreated, required("path", &T::path),
+                        required("warning_count", &T::warning_count));
 };
 struct InputProfileValidation {
   bool valid = false;
   std::optional<std::string> error;
-  friend bool operator==(const InputProfileValidation&, const InputProfileValidation&) = default;
+  KORVO_VARIANT_MEMBERS(InputProfileValidation, required("valid", &T::valid), optional("error", &T::error));
 };
 struct Screenshot {
   std::vector<std::uint8_t> png_bytes;
-  friend bool operator==(const Screenshot&, const Screenshot&) = default;
+  KORVO_VARIANT_MEMBERS(Screenshot, required("png_bytes", &T::png_bytes));
 };
 // The bytes of a JSON text, not examined.
 struct ViewHierarchy {
   std::vector<std::uint8_t> json;
-  friend bool operator==(const ViewHierarchy&, const ViewHierarchy&) = default;
+  KORVO_VARIANT_MEMBERS(ViewHierarchy, required("json", &T::json));
 };
 struct Error {
   std::string message;
-  friend bool operator==(const Error&, const Error&) = default;
+  KORVO_VARIANT_MEMBERS(Error, required("message", &T::message));
 };
 }  // namespace response
 
 // Every variant of the response payload, in declaration order. An optional value reads null as
 // absent and is written as null.
-#define KORVO_ADMIN_RESPONSE_PAYLOAD_VARIANTS(UNIT, VALUE, FIELDS)                                            \
+#define KORVO_ADMIN_RESPONSE_PAYLOAD_VARIANTS(UNIT, VALUE, FIELDS)                                          \
   UNIT(Pong)                                                                                                \
-  FIELDS(GraphicsDiagnosticsSettings)                                                                       \
-  FIELDS(AudioDiagnosticsSettings)                                                                          \
-  FIELDS(DiagnosticArchiveCreated)                                                                          \
+  FIELDS(GraphicsDiagnosticsSettings, responses)                                                            \
+  FIELDS(AudioDiagnosticsSettings, responses)                                                               \
+  FIELDS(DiagnosticArchiveCreated, responses)                                                               \
   VALUE(StatusSummary, ::korvo::protocol::DaemonStatusSummary)                                              \
   VALUE(DeploymentHealth, ::korvo::protocol::DeploymentHealthSummary)                                       \
   VALUE(DeploymentReadiness, ::korvo::protocol::DeploymentReadinessProbe)                                   \
@@ -161,7 +165,7 @@ struct Error {
   VALUE(InputProfiles, std::vector<::korvo::protocol::InputProfile>)                                        \
   VALUE(InputProfile, std::optional<::korvo::protocol::InputProfile>)                                       \
   VALUE(InputProfileAssignments, ::korvo::protocol::ProfileAssignments)                                     \
-  FIELDS(InputProfileValidation)                                                                            \
+  FIELDS(InputProfileValidation, responses)                                                                 \
   VALUE(HostGamepads, std::vector<::korvo::protocol::HostGamepadDevice>)                                    \
   VALUE(SyntheticGamepadState, ::korvo::protocol::SyntheticGamepadState)                                    \
   VALUE(InteractionResponse, ::korvo::protocol::InteractionResponse)                                        \
@@ -173,12 +177,12 @@ struct Error {
   VALUE(AppOps, std::vector<::korvo::protocol::AppOpRecord>)                                                \
   VALUE(Logs, std::vector<::korvo::protocol::LogRecord>)                                                    \
   VALUE(CrashRecords, std::vector<::korvo::protocol::CrashRecord>)                                          \
-  FIELDS(Screenshot)                                                                                        \
+  FIELDS(Screenshot, responses)                                                                             \
   VALUE(ScreenshotRaw, ::korvo::protocol::ScreenshotRawResponse)                                            \
-  FIELDS(ViewHierarchy)                                                                                     \
+  FIELDS(ViewHierarchy, responses)                                                                          \
   VALUE(PendingPermissions, std::vector<::korvo::protocol::PendingPermissionEntry>)                         \
   UNIT(Ack)                                                                                                 \
-  FIELDS(Error)
+  FIELDS(Error, responses)
 
 namespace response {
 KORVO_PAYLOAD_DECLARE_STRUCTS(KORVO_ADMIN_RESPONSE_PAYLOAD_VARIANTS)
@@ -255,18 +259,6 @@ struct Describe<AppStoreEntry> {
       defaulted("icon_path", &T::icon_path, omit_when_absent)};
 };
 
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminResponsePayload, response, GraphicsDiagnosticsSettings,
-                              required("enabled", &T::enabled), required("active", &T::active));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminResponsePayload, response, AudioDiagnosticsSettings,
-                              required("enabled", &T::enabled), required("active", &T::active));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminResponsePayload, response, DiagnosticArchiveCreated, required("path", &T::path),
-                              required("warning_count", &T::warning_count));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminResponsePayload, response, InputProfileValidation, required("valid", &T::valid),
-                              optional("error", &T::error));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminResponsePayload, response, Screenshot, required("png_bytes", &T::png_bytes));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminResponsePayload, response, ViewHierarchy, required("json", &T::json));
-KORVO_DESCRIBE_STRUCT_VARIANT(AdminResponsePayload, response, Error, required("message", &T::message));
-
 template <>
 struct Describe<AdminResponsePayload> {
   static constexpr std::string_view name = "AdminResponsePayload";
@@ -277,7 +269,8 @@ struct Describe<AdminResponsePayload> {
 
 KORVO_PAYLOAD_STD_TRAITS(korvo::protocol::response::Payload);
 
-// The types whose readers and writers responses.cpp compiles.
+// The types whose readers and writers responses.cpp compiles: the records, the struct variants
+// (all of the group responses) and the payload.
 #define KORVO_PROTOCOL_RESPONSES_TYPES(X)                                \
   X(korvo::protocol::ScreenshotRawResponse)                              \
   X(korvo::protocol::SyntheticGamepadRumbleRecord)                       \
@@ -289,12 +282,12 @@ KORVO_PAYLOAD_STD_TRAITS(korvo::protocol::response::Payload);
   X(std::vector<korvo::protocol::ExtensionEntry>)                        \
   X(korvo::protocol::AppStoreEntry)                                      \
   X(std::vector<korvo::protocol::AppStoreEntry>)                         \
-  X(korvo::protocol::response::GraphicsDiagnosticsSettings)              \
-  X(korvo::protocol::response::AudioDiagnosticsSettings)                 \
-  X(korvo::protocol::response::DiagnosticArchiveCreated)                 \
-  X(korvo::protocol::response::InputProfileValidation)                   \
-  X(korvo::protocol::response::Screenshot)                               \
-  X(korvo::protocol::response::ViewHierarchy)                            \
-  X(korvo::protocol::response::Error)                                    \
   X(korvo::protocol::AdminResponsePayload)
+#define KORVO_RESPONSE_VARIANT_EXTERN_(Name, group) KORVO_JSON_EXTERN_TYPE(korvo::protocol::response::Name)
+#define KORVO_RESPONSE_VARIANT_INSTANTIATE_(Name, group) \
+  KORVO_PAYLOAD_IN_GROUP(group, KORVO_JSON_INSTANTIATE_TYPE(korvo::protocol::response::Name))
+#define KORVO_RESPONSE_VARIANTS_INSTANTIATE() \
+  KORVO_PAYLOAD_STRUCT_VARIANTS(KORVO_ADMIN_RESPONSE_PAYLOAD_VARIANTS, KORVO_RESPONSE_VARIANT_INSTANTIATE_)
+
 KORVO_PROTOCOL_RESPONSES_TYPES(KORVO_JSON_EXTERN_TYPE)
+KORVO_PAYLOAD_STRUCT_VARIANTS(KORVO_ADMIN_RESPONSE_PAYLOAD_VARIANTS, KORVO_RESPONSE_VARIANT_EXTERN_)
