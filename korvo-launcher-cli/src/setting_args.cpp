@@ -161,6 +161,10 @@ std::expected<AppOpMode, std::string_view> parse_app_op_mode(std::string_view te
   return std::unexpected("unknown app op mode");
 }
 
+std::string_view permission_state_word(PermissionState state) { return word_of(permission_words, state); }
+
+std::string_view app_op_mode_word(AppOpMode mode) { return word_of(app_op_words, mode); }
+
 Parsed<bool> parse_live_mode_arg(ArgCursor& args) {
   auto word = args.require_value("live_mode");
   if (!word) return std::unexpected(std::move(word.error()));

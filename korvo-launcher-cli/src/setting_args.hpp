@@ -71,6 +71,9 @@ Parsed<protocol::RenderResolutionPolicy> render_resolution_choice_parse_cli(std:
 std::expected<protocol::PermissionState, std::string_view> parse_permission_state(std::string_view text);
 std::expected<protocol::AbiPreference, std::string_view> parse_abi_preference(std::string_view text);
 std::expected<protocol::AppOpMode, std::string_view> parse_app_op_mode(std::string_view text);
+// The same words the other way, as the permission and app-op reports print them.
+std::string_view permission_state_word(protocol::PermissionState state);
+std::string_view app_op_mode_word(protocol::AppOpMode mode);
 
 Parsed<bool> parse_live_mode_arg(ArgCursor& args);
 

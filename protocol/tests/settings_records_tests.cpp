@@ -41,8 +41,6 @@ TEST(Permissions, RecordsAndWaitingRequests) {
       {R"({"pending_request_id":-1})", "invalid value: integer `-1`, expected u64 at line 1 column 24"},
       {R"({"pending_request_id":"1"})", "invalid type: string \"1\", expected u64 at line 1 column 25"},
   });
-  EXPECT_EQ(app_op_mode_text(AppOpMode::Ask), "ask");
-  EXPECT_EQ(permission_state_text(PermissionState::Undecided), "undecided");
 }
 
 TEST(Display, SettingsDefaultsAndConfigErrors) {

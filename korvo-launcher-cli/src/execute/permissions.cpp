@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "setting_args.hpp"
 #include "stdout_writer.hpp"
 
 namespace korvo::cli {
@@ -10,11 +11,11 @@ namespace request = protocol::request;
 namespace response = protocol::response;
 
 std::string permission_line(const protocol::PermissionRecord& record) {
-  return fmt::format("{} {}\n", record.permission_name, protocol::permission_state_text(record.state));
+  return fmt::format("{} {}\n", record.permission_name, permission_state_word(record.state));
 }
 
 std::string app_op_line(const protocol::AppOpRecord& record) {
-  return fmt::format("{} {}\n", record.op_name, protocol::app_op_mode_text(record.mode));
+  return fmt::format("{} {}\n", record.op_name, app_op_mode_word(record.mode));
 }
 
 Status run_command(const command::Permissions& command, const DaemonEndpoint& daemon) {

@@ -60,24 +60,6 @@ enum class RenderResolutionPolicy { NativeWindow, AppControlled };
 enum class PendingPermissionKind { Permission, Role, IntentChooser };
 enum class InputProfileTemplate { Blank, NativeGamepad, KeyboardMouse, TouchDualStick, TouchSingleStick };
 
-// The words the command reports print for a mode and a state.
-constexpr std::string_view app_op_mode_text(AppOpMode mode) {
-  switch (mode) {
-    case AppOpMode::Allow: return "allow";
-    case AppOpMode::Deny: return "deny";
-    case AppOpMode::Ask: return "ask";
-  }
-  return {};
-}
-constexpr std::string_view permission_state_text(PermissionState state) {
-  switch (state) {
-    case PermissionState::Undecided: return "undecided";
-    case PermissionState::Granted: return "granted";
-    case PermissionState::Denied: return "denied";
-  }
-  return {};
-}
-
 template <>
 struct Describe<IntentChooserFamily> {
   static constexpr std::string_view name = "IntentChooserFamily";
