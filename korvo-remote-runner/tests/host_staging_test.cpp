@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "korvo/support/log.hpp"
-#include "post_start/desktop_entries.hpp"
+#include "lomiri_hygiene/desktop_entries.hpp"
 #include "post_start/vulkan_staging.hpp"
 #include "runtime_apparmor/profile.hpp"
 #include "test_support.hpp"

@@ -15,13 +15,13 @@
 #include <fmt/format.h>
 
 #include "backend/readiness.hpp"
+#include "base/arguments.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/messages.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/staged_manifest.hpp"
-#include "main/arguments.hpp"
 #include "process_registry/registry.hpp"
 
 namespace korvo::runner::testing {

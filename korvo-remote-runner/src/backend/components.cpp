@@ -8,7 +8,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/utf8.hpp"
-#include "post_start/desktop_entries.hpp"
+#include "lomiri_hygiene/desktop_entries.hpp"
 
 namespace korvo::runner {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/process_env.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/error.hpp"
-#include "main/process_env.hpp"
 
 namespace korvo::runner {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/process_env.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/error.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/wait_clock.hpp"
-#include "main/process_env.hpp"
 
 namespace korvo::runner {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/process_env.hpp"
 #include "korvo/manifest/env_list.hpp"
-#include "main/process_env.hpp"
 
 namespace korvo::runner {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/arguments.hpp"
+#include "base/process_env.hpp"
 #include "flatpak/sandbox.hpp"
 #include "korvo/manifest/flatpak_entry.hpp"
 #include "korvo/support/error.hpp"
-#include "main/arguments.hpp"
-#include "main/process_env.hpp"
 
 namespace korvo::runner {
 

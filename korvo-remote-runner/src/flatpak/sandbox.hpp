@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/process_env.hpp"
 #include "korvo/support/error.hpp"
-#include "main/process_env.hpp"
 
 namespace korvo::runner {
 

@@ -18,7 +18,7 @@
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/utf8.hpp"
-#include "post_start/desktop_entries.hpp"
+#include "lomiri_hygiene/desktop_entries.hpp"
 #include "process_registry/registry.hpp"
 
 namespace korvo::runner {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/readiness.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
+#include "korvo/support/wait_clock.hpp"
 
 namespace korvo::runner {
 

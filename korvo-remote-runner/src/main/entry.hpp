@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/arguments.hpp"
+#include "base/process_env.hpp"
 #include "korvo/support/error.hpp"
-#include "main/arguments.hpp"
-#include "main/process_env.hpp"
 
 namespace korvo::runner {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "backend/readiness.hpp"
+#include "base/arguments.hpp"
+#include "base/process_env.hpp"
 #include "flatpak/session.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
-#include "main/arguments.hpp"
-#include "main/process_env.hpp"
 #include "post_start/vulkan_staging.hpp"
 #include "runtime_apparmor/profile.hpp"
 #include "session/environment.hpp"
@@ -117,5 +117,14 @@ StepResult step_provision(Startup& s);
 StepResult step_components(Startup& s);
 StepResult step_target(Startup& s);
 StepResult step_finish(Startup& s);
+
+// The Flatpak-mode steps (flatpak_steps.cpp); each does nothing outside Flatpak mode.
+StepResult step_flatpak_signals(Startup& s);
+StepResult step_flatpak_adb_port(Startup& s);
+StepResult step_flatpak_prerequisites(Startup& s);
+// An instance of the same Flatpak already runs: the launch goes to it and the run ends.
+StepResult step_existing_flatpak_instance(Startup& s);
+StepResult step_flatpak_adb_port_file(Startup& s);
+StepResult step_flatpak_supervise(Startup& s);
 
 }  // namespace korvo::runner

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "backend/readiness.hpp"
+#include "base/process_env.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
-#include "main/process_env.hpp"
 
 namespace korvo::runner {
 

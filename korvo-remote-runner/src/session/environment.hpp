@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/process_env.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
-#include "main/process_env.hpp"
 
 namespace korvo::runner {
 

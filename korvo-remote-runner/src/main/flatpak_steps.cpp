@@ -1,4 +1,4 @@
-#include "flatpak/steps.hpp"
+#include "main/startup.hpp"
 
 #include "backend/stack_stop.hpp"
 #include "flatpak/session.hpp"

@@ -1,4 +1,4 @@
-#include "main/arguments.hpp"
+#include "base/arguments.hpp"
 
 #include <algorithm>
 

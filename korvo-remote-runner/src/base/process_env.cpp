@@ -1,4 +1,4 @@
-#include "main/process_env.hpp"
+#include "base/process_env.hpp"
 
 #include <unistd.h>
 

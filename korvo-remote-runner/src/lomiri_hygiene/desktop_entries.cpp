@@ -1,4 +1,4 @@
-#include "post_start/desktop_entries.hpp"
+#include "lomiri_hygiene/desktop_entries.hpp"
 
 #include <algorithm>
 
