@@ -3,6 +3,7 @@
 // the helper with SIGABRT instead of an answer.
 
 #include "harness.hpp"
+#include "korvo/testing/scratch.hpp"
 #include "test_driver/test_driver.hpp"
 
 #include <fmt/format.h>
@@ -24,28 +25,20 @@ constexpr std::int32_t kOutOfDeviceMemory = -2;
 
 class TestDriver : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("korvo-helper-test-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   Helper Start(std::vector<std::string> settings = {}) {
     std::vector<std::string> env = DriverEnv(harness::TestDriver());
-    env.push_back("KORVO_TEST_DRIVER_LOG=" + (dir_ / "driver.log").string());
+    env.push_back("KORVO_TEST_DRIVER_LOG=" + (dir_.path / "driver.log").string());
     env.insert(env.end(), settings.begin(), settings.end());
     return Helper::Start(env);
   }
   std::string DriverLog() const {
-    std::ifstream in(dir_ / "driver.log");
+    std::ifstream in(dir_.path / "driver.log");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-  std::filesystem::path dir_;
+  korvo::testing::TempDir dir_;
 };
 
 TEST_F(TestDriver, ExportsTheClearedImageAsDmaBuf) {
@@ -315,7 +308,7 @@ TEST_F(TestDriver, PassesOnFailingCallsAndUndoesWhatWasDone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fail);
-    std::filesystem::remove(dir_ / "driver.log");
+    std::filesystem::remove(dir_.path / "driver.log");
     Helper helper = Start({std::string("KORVO_TEST_DRIVER_FAIL=") + c.fail});
     std::optional<Chain> chain = MakeChain(helper);
     ASSERT_TRUE(chain.has_value()) << helper.Log();
@@ -332,14 +325,14 @@ TEST_F(TestDriver, PassesOnFailingCallsAndUndoesWhatWasDone) {
 
 TEST_F(TestDriver, ALoaderThatCannotBeOpenedIsTriedOnce) {
   // An empty file where the loader should be: dlopen finds it first and fails.
-  std::ofstream(dir_ / "libvulkan.so.1").flush();
-  Helper helper = Start({"LD_LIBRARY_PATH=" + dir_.string()});
+  std::ofstream(dir_.path / "libvulkan.so.1").flush();
+  Helper helper = Start({"LD_LIBRARY_PATH=" + dir_.str()});
   for (int i = 0; i < 2; ++i) {
     Reply reply = helper.Call(request::CreateInstance());
     EXPECT_EQ(reply.bytes.size(), 16u);
     EXPECT_EQ(reply.result(), kInitFailed);
   }
-  const std::string loader = (dir_ / "libvulkan.so.1").string();
+  const std::string loader = (dir_.path / "libvulkan.so.1").string();
   EXPECT_EQ(helper.Finish().log,
             "korvo_host_vulkan_helper: dlopen(libvulkan.so.1) failed: " + loader + ": file too short\n"
             "korvo_host_vulkan_helper: Loader unavailable; cannot CREATE_INSTANCE\n"
