@@ -240,22 +240,10 @@ class GridActions : public testing::DaemonSuite {
   void TearDown() override { install_file_chooser(nullptr); }
 
   // The admin requests since the test began, as payloads.
-  std::vector<p::AdminRequestPayload> sent() const {
-    std::vector<p::AdminRequestPayload> out;
-    const auto requests = daemon_->requests();
-    for (std::size_t i = from_; i < requests.size(); ++i) {
-      if (!requests[i].message) continue;
-      if (const auto* admin = std::get_if<p::message::AdminRequest>(&*requests[i].message))
-        out.push_back(admin->value.payload);
-    }
-    return out;
-  }
+  std::vector<p::AdminRequestPayload> sent() const { return sent_since(from_); }
   template <class Request>
   std::vector<Request> sent_of() const {
-    std::vector<Request> out;
-    for (const auto& payload : sent())
-      if (const auto* request = payload.get_if<Request>()) out.push_back(*request);
-    return out;
+    return sent_of_since<Request>(from_);
   }
   bool wait_for(std::size_t requests) const { return daemon_->wait_for_requests(from_ + requests); }
   std::string status() const { return state_->status_message.read().value_or(""); }
