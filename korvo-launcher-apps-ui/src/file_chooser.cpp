@@ -1,5 +1,6 @@
 #include "file_chooser.hpp"
 
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -52,8 +53,11 @@ class DialogFileChooser : public FileChooser {
     QQmlComponent component(qmlEngine(window), QUrl(QString::fromLatin1(dialog_url)), QQmlComponent::PreferSynchronous);
     QStringList name_filters;
     for (const FileFilter& filter : filters) name_filters << QString::fromStdString(file_filter_text(filter));
+    // It starts in the user's home: the launcher's own working directory means nothing to the user.
     QObject* dialog = component.createWithInitialProperties(
-        {{QStringLiteral("nameFilters"), name_filters}, {QStringLiteral("parentWindow"), QVariant::fromValue(window)}});
+        {{QStringLiteral("nameFilters"), name_filters},
+         {QStringLiteral("currentFolder"), QUrl::fromLocalFile(QDir::homePath())},
+         {QStringLiteral("parentWindow"), QVariant::fromValue(window)}});
     if (dialog == nullptr) {
       log::info("file chooser unavailable: {}", component.errorString().toStdString());
       answer(std::nullopt);

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <algorithm>
@@ -30,6 +31,8 @@ class RecordListModel : public QAbstractListModel {
 
   int count() const { return rowCount({}); }
   std::uint64_t publication() const { return publication_; }
+  // Row `row` by field name; a record of defaults for a row the model does not have.
+  Q_INVOKABLE virtual QVariantMap row_values(int row) const = 0;
   QHash<int, QByteArray> roleNames() const override { return roles_; }
 
  signals:
@@ -64,6 +67,15 @@ class RowModel : public RecordListModel {
     const std::size_t field = field_of(role);
     if (role <= Qt::UserRole || field >= RecordFields<Record>::names.size()) return {};
     return RecordFields<Record>::value(rows_[std::size_t(index.row())], field);
+  }
+
+  QVariantMap row_values(int row) const override {
+    static const Record defaults{};
+    const Record& record = row >= 0 && std::size_t(row) < rows_.size() ? rows_[std::size_t(row)] : defaults;
+    QVariantMap values;
+    for (std::size_t field = 0; field < RecordFields<Record>::names.size(); ++field)
+      values.insert(QString::fromLatin1(RecordFields<Record>::names[field]), RecordFields<Record>::value(record, field));
+    return values;
   }
 
   // The surviving rows take the records of their positions; the count changes at the end.

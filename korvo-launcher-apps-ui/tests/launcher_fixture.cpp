@@ -90,7 +90,9 @@ bool LauncherSession::xdotool(const std::vector<std::string>& args) {
 
 bool LauncherSession::key(const std::string& keys) { return xdotool({"key", "--clearmodifiers", keys}); }
 
+// A synchronous move to where the pointer already is waits for a motion that never comes.
 bool LauncherSession::click(int x, int y, int button) {
+  if (display_.x11().pointer() == std::pair(x, y)) return xdotool({"click", std::to_string(button)});
   return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 

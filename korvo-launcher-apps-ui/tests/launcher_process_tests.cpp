@@ -201,7 +201,8 @@ TEST(LauncherEndToEnd, TheFixtureDrivesItsOwnDisplay) {
   ASSERT_TRUE(session.screenshot(png));
   QImage shot(QString::fromStdString(png));
   EXPECT_EQ(shot.size(), QSize(1280, 800));
-  EXPECT_EQ(shot.pixel(640, 400) & 0xFFFFFF, window_background);
+  // The page's corner, beyond the focused tile's glow.
+  EXPECT_EQ(shot.pixel(295, 600) & 0xFFFFFF, window_background);
 }
 
 }  // namespace

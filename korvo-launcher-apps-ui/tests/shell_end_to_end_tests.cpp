@@ -59,7 +59,8 @@ TEST(ShellEndToEnd, TheRailAndTheMainHintBarOnTheScreen) {
   for (const auto& [x, y] : {std::pair{2, 400}, std::pair{150, 300}, std::pair{286, 500}})
     EXPECT_EQ(screen.at(x, y), rail_fill) << x << "," << y;
   for (int y : {0, 400, h - 1}) EXPECT_EQ(screen.at(287, y), rail_border) << y;
-  EXPECT_EQ(screen.at(700, 400), window_background);
+  // The page's corner, beyond the focused tile's glow.
+  EXPECT_EQ(screen.at(w - 10, h - 60), window_background);
 
   // The logo, 34 px at (16, 22): its corners show the rail, its first and last bands inside.
   for (const auto& [x, y] : {std::pair{16, 22}, std::pair{49, 22}, std::pair{16, 55}, std::pair{49, 55}})

@@ -1,5 +1,75 @@
 import QtQuick
+import Korvo.Launcher
 
-// The grid of app tiles. It fills the page stack.
+// The Apps page's body: below the page header, a scrolling column of grid rows, the block of
+// columns centred. The grid only lays out and keeps the selected row in view: the columns, the
+// rows and the selection are the shell's and the root window's. A selection made by the keys
+// (one more selection_serial) brings its row into view at once; hover and clicks never scroll.
 Item {
+    id: grid
+
+    readonly property int columns: LauncherShell.grid_columns
+    readonly property real content_width: 148 * columns + 22 * (columns - 1)
+    readonly property real content_x: (width - content_width) * 0.5
+    readonly property real row_pitch: 180 + Theme.row_gap
+    // The column's height by its layout: paddings, rows, gaps and the bottom spacer.
+    readonly property real column_height: column.implicitHeight
+
+    // Each key selection moves the view only as far as the row needs.
+    function scroll_into_view() {
+        if (!LauncherShell.apps_page_active)
+            return
+        const top = 12 + row_pitch * LauncherShell.selected_app_row
+        const scrolled = scroll.contentY
+        const visible = scroll.height
+        if (scrolled > top) {
+            scroll.contentY = top
+        } else if (scrolled + visible < top + row_pitch) {
+            const wanted = top + row_pitch - visible
+            scroll.contentY = isNaN(wanted) ? column_height - visible : Math.min(column_height - visible, wanted)
+        }
+    }
+
+    ChangeTracker {
+        watch: LauncherWindow.selection_serial
+        onChange: grid.scroll_into_view()
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "scroll_area"
+        y: 84
+        width: grid.width
+        height: grid.height - 84
+        contentWidth: Math.max(width, column.implicitWidth)
+        contentHeight: Math.max(height, column.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: column
+            objectName: "column"
+            x: grid.content_x
+            width: grid.content_width
+            topPadding: 12
+            bottomPadding: 16
+            spacing: Theme.row_gap
+
+            Repeater {
+                objectName: "rows"
+                model: Math.max(0, LauncherShell.grid_row_count)
+                AppGridRow {
+                    row_number: modelData
+                    width: grid.content_width
+                    columns: grid.columns
+                }
+            }
+            // The last row is never flush with the bottom.
+            Item {
+                objectName: "spacer"
+                width: 1
+                height: 80
+            }
+        }
+    }
 }

@@ -1,5 +1,91 @@
 import QtQuick
+import QtQuick.Window
+import Korvo.Launcher
 
-// The Apps page's header: the search field and the Install button. It fills the page stack.
+// The Apps page's header band, 84 px: the search box stretching from the left padding and the
+// Install button (132 px) at the right one, both at y 24. The keys move between them through the
+// shell (focus_zone 2, toolbar_focus_index 0 or 1); the toolbar only draws that highlight.
 Item {
+    id: toolbar
+    readonly property bool search_highlighted: LauncherWindow.focus_zone === 2 && LauncherWindow.toolbar_focus_index === 0
+    readonly property bool install_highlighted: LauncherWindow.focus_zone === 2 && LauncherWindow.toolbar_focus_index === 1
+    readonly property real padding: 32
+
+    signal install_clicked()
+    onInstall_clicked: LauncherWindow.install_from_files()
+
+    // The keyboard back to the root focus scope, where the shell takes the keys.
+    function return_focus() {
+        if (Window.window && typeof Window.window.return_focus === "function")
+            Window.window.return_focus()
+    }
+
+    implicitHeight: 24 + Theme.control_height + 16
+
+    AppSearchBox {
+        id: search
+        objectName: "AppSearchBox"
+        x: toolbar.padding
+        y: 24
+        width: Math.max(minimum_width, toolbar.width - 2 * toolbar.padding - 16 - install.width)
+        height: Theme.control_height
+        text: LauncherWindow.app_search_text
+        activation: LauncherWindow.search_focus_request
+        highlighted: toolbar.search_highlighted
+        onActivate_requested: LauncherWindow.search_focus_request = Math.min(2147483647, LauncherWindow.search_focus_request + 1)
+        onDismissed: toolbar.return_focus()
+        onEdited: value => {
+            LauncherWindow.app_search_text = value
+            LauncherWindow.app_grid_filter(value)
+        }
+        onMove_down: {
+            toolbar.return_focus()
+            LauncherShell.launcher_shell_nav_action()
+        }
+    }
+
+    Rectangle {
+        id: install
+        objectName: "install_button"
+        x: toolbar.width - toolbar.padding - width
+        y: 24
+        width: 132
+        height: Theme.control_height
+        radius: 13
+        color: "#3ea6ff"
+        border.width: toolbar.install_highlighted ? 2 : 1
+        border.color: toolbar.install_highlighted ? "#ffffff" : "#3ea6ff"
+        Accessible.role: Accessible.Button
+        Accessible.name: label.text
+
+        MouseArea {
+            objectName: "install_touch"
+            anchors.fill: parent
+            onClicked: toolbar.install_clicked()
+        }
+
+        Row {
+            anchors.centerIn: parent
+            leftPadding: 14
+            rightPadding: 16
+            spacing: 8
+            MaterialIcon {
+                icon: "add"
+                size: 18
+                colour: "#08131f"
+                width: 18
+                height: Theme.control_height
+            }
+            Text {
+                id: label
+                text: "Install"
+                height: Theme.control_height
+                font.family: Theme.ui_font_family
+                font.pixelSize: 14.5 * Theme.ui_scale
+                font.weight: 800
+                color: "#08131f"
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
 }

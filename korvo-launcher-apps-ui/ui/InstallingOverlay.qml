@@ -1,5 +1,49 @@
 import QtQuick
+import Korvo.Launcher
 
-// The overlay shown while an install runs. It fills the page stack.
-Item {
+// Shown while an install runs: the page stack darkened and closed to the pointer, a busy
+// indicator over the launcher's status text ("Installing…" while there is none).
+Rectangle {
+    id: overlay
+    color: ColourRules.with_alpha("#0d0e12", 0.85)
+    radius: 20
+
+    // Takes every press, click and move, so nothing beneath can be used meanwhile.
+    MouseArea {
+        objectName: "touch_area"
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onWheel: wheel => { wheel.accepted = true }
+    }
+
+    Column {
+        anchors.verticalCenter: parent.verticalCenter
+        x: 24
+        width: overlay.width - 48
+        spacing: 16
+
+        Item {
+            objectName: "indicator_row"
+            width: parent.width
+            height: 48
+            BusyIndicator {
+                x: (parent.width - 48) / 2
+                size: 48
+            }
+        }
+        Text {
+            objectName: "label"
+            width: parent.width
+            text: LauncherWindow.app_grid_message !== "" ? LauncherWindow.app_grid_message : "Installing\u2026"
+            textFormat: Text.PlainText
+            font.family: Theme.ui_font_family
+            font.pixelSize: 24 * Theme.ui_scale
+            color: "#e7eaf0"
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
 }

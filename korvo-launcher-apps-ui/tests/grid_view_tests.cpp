@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "app_state.hpp"
+#include "qml_probe.hpp"
+#include "test_app.hpp"
+#include "write_groups.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+using testing::one_turn;
+using testing::spin_until;
+
+// The root window shown on the offscreen platform with the tiles given, and every callback the
+// grid raises written down.
+class GridView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = launcher_window_window(*root_.window);
+    for (const char* callback : {"launch_app", "open_app_settings", "stop_app", "open_app_permissions",
+                                 "refresh_app_settings", "app_grid_filter", "install_from_files"})
+      record(callback);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+  }
+
+  void record(const std::string& callback) {
+    const auto note = [this, callback](QString argument = {}) { calls_.push_back(callback + ":" + argument.toStdString()); };
+    if (callback == "launch_app") root_->on_launch_app(note);
+    if (callback == "open_app_settings") root_->on_open_app_settings(note);
+    if (callback == "stop_app") root_->on_stop_app(note);
+    if (callback == "open_app_permissions") root_->on_open_app_permissions(note);
+    if (callback == "refresh_app_settings") root_->on_refresh_app_settings(note);
+    if (callback == "app_grid_filter") root_->on_app_grid_filter(note);
+    if (callback == "install_from_files") root_->on_install_from_files([note] { note(); });
+  }
+
+  // Tiles named after their package, with the flags given ("r" running, "s" stopping, "l" starting,
+  // "n" no ABI).
+  void publish(const std::vector<std::pair<std::string, std::string>>& tiles) {
+    AppGridPublication publication;
+    for (const auto& [package, flags] : tiles)
+      publication.entries.push_back({.package_name = package,
+                                     .display_name = package,
+                                     .running = flags.find('r') != std::string::npos,
+                                     .stopping = flags.find('s') != std::string::npos,
+                                     .launching = flags.find('l') != std::string::npos,
+                                     .no_abi = flags.find('n') != std::string::npos,
+                                     .initial = package.substr(0, 1),
+                                     .accent_colour = {10, 20, 30}});
+    apply_app_grid(*root_.window, state_, std::move(publication));
+    settle();
+  }
+  void publish_count(int count) {
+    std::vector<std::pair<std::string, std::string>> tiles;
+    for (int i = 0; i < count; ++i) tiles.emplace_back("app" + std::to_string(i), "");
+    publish(tiles);
+  }
+  void settle() {
+    for (int i = 0; i < 4; ++i) one_turn();
+    QTest::qWait(20);
+  }
+
+  // By object name through the visual tree, depth first.
+  static void collect(QQuickItem* item, const QString& name, std::vector<QQuickItem*>& found) {
+    if (item->objectName() == name) found.push_back(item);
+    for (QQuickItem* child : item->childItems()) collect(child, name, found);
+  }
+  std::vector<QQuickItem*> find_all(const QString& name, QQuickItem* from = nullptr) {
+    std::vector<QQuickItem*> found;
+    collect(from ? from : window_->contentItem(), name, found);
+    return found;
+  }
+  QQuickItem* find(const QString& name, QQuickItem* from = nullptr) {
+    const auto found = find_all(name, from);
+    return found.empty() ? nullptr : found.front();
+  }
+  // What a conditional part holds, or nothing.
+  QQuickItem* part(const QString& name, QQuickItem* from = nullptr) {
+    QQuickItem* loader = find(name, from);
+    return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+  }
+  // The tiles, by app index.
+  std::vector<QQuickItem*> tiles() {
+    std::vector<QQuickItem*> out;
+    for (QQuickItem* loader : find_all("AppTile")) {
+      auto* tile = loader->property("item").value<QQuickItem*>();
+      if (tile == nullptr) continue;
+      const int index = tile->property("app_index").toInt();
+      if (index >= int(out.size())) out.resize(std::size_t(index) + 1, nullptr);
+      out[std::size_t(index)] = tile;
+    }
+    return out;
+  }
+  QPointF centre_of(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+  void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(window_, button, {}, centre_of(item).toPoint());
+    settle();
+  }
+  void click_at(QPoint at) {
+    QTest::mouseClick(window_, Qt::LeftButton, {}, at);
+    settle();
+  }
+  void hover(QQuickItem* item) {
+    QTest::mouseMove(window_, centre_of(item).toPoint());
+    settle();
+  }
+  void key(Qt::Key key) {
+    QTest::keyClick(window_, key);
+    settle();
+  }
+  QString badge(QQuickItem* tile) {
+    auto* text = part("AppTileStatusBadge", tile);
+    return text ? text->property("text").toString() : QString();
+  }
+
+  TestRoot root_;
+  LauncherAppState state_;
+  QQuickWindow* window_ = nullptr;
+  std::vector<std::string> calls_;
+};
+
+TEST_F(GridView, TilesFillRowsOfTheColumnsThatFitCentredInTheArea) {
+  // 288 rail + 64 + 900: five columns.
+  window_->setWidth(1252);
+  publish_count(7);
+  EXPECT_EQ(root_.window->property("grid_columns"), QVariant());  // the shell's, not the root's
+  auto* grid = part("AppGrid");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->property("content_width").toDouble(), 5 * 148 + 4 * 22);
+  const auto all = tiles();
+  ASSERT_EQ(all.size(), 7u);
+  auto* column = find("column", grid);
+  const auto at = [&](int i) { return all[std::size_t(i)]->mapToItem(column, QPointF(0, 0)).toPoint(); };
+  EXPECT_EQ(at(0), QPoint(0, 12));
+  EXPECT_EQ(at(4), QPoint(4 * 170, 12));
+  EXPECT_EQ(at(5), QPoint(0, 12 + 210));
+  EXPECT_EQ(at(6), QPoint(170, 12 + 210));
+  EXPECT_EQ(column->height(), 108 + 210 * 2);
+  EXPECT_DOUBLE_EQ(column->x(), (grid->width() - (5 * 148 + 4 * 22)) / 2);
+  // The last row's empty cells keep their slots, 0 px tall.
+  int empty_cells = 0;
+  std::vector<QQuickItem*> items;
+  collect(column, "", items);
+  for (QQuickItem* cell : items)
+    if (cell->property("column_number").isValid() && cell->height() == 0 && cell->width() == 148) ++empty_cells;
+  EXPECT_EQ(empty_cells, 3);
+
+  // One app: one column whatever the width, centred.
+  publish_count(1);
+  EXPECT_EQ(grid->property("content_width").toDouble(), 148);
+  EXPECT_EQ(column->height(), 318);
+}
+
+TEST_F(GridView, TheStatusLineSaysTheFirstStateThatHolds) {
+  publish({{"a", ""}, {"b", "rs"}, {"c", "lr"}, {"d", "r"}, {"e", "n"}, {"f", "ls"}});
+  const auto all = tiles();
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(badge(all[0]), "");
+  EXPECT_EQ(part("AppTileSecondaryLayer", all[0]), nullptr);
+  EXPECT_EQ(badge(all[1]), "Stopping\u2026");
+  EXPECT_EQ(badge(all[2]), "Starting\u2026");
+  EXPECT_EQ(badge(all[3]), "Running");
+  EXPECT_EQ(badge(all[4]), "No ABI");
+  EXPECT_EQ(badge(all[5]), "Stopping\u2026");
+  const auto colour = [&](int i) { return find("AppTileStatusBadge", all[std::size_t(i)])->property("item").value<QQuickItem*>()->property("color").value<QColor>(); };
+  EXPECT_EQ(colour(1), QColor("#e0726d"));
+  EXPECT_EQ(colour(2), QColor("#e0b24d"));
+  EXPECT_EQ(colour(3), QColor("#5fd08a"));
+  EXPECT_EQ(colour(4), QColor("#e0726d"));
+  // Starting and stopping dim the icon; the name is the record's.
+  EXPECT_TRUE(find("icon", all[2])->property("dimmed").toBool());
+  EXPECT_FALSE(find("icon", all[3])->property("dimmed").toBool());
+  EXPECT_EQ(find("name", all[3])->property("text").toString(), "d");
+}
+
+TEST_F(GridView, PointerSelectionLaunchAndOptions) {
+  publish_count(3);
+  auto all = tiles();
+  const int serial = root_->selection_serial();
+  hover(all[2]);
+  EXPECT_EQ(std::pair(root_->focus_zone(), root_->selected_app_index()), std::pair(1, 2));
+  EXPECT_EQ(root_->selection_serial(), serial);  // hovering never scrolls
+  EXPECT_TRUE(all[2]->property("highlighted").toBool());
+
+  // Desktop mode: a click launches, the right button opens the options.
+  click(all[1]);
+  click(all[0], Qt::RightButton);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"launch_app:app1", "open_app_settings:app0"}));
+  EXPECT_FALSE(root_->app_menu_open());
+
+  // Without it the first click selects (the rail holding the focus) and the next one launches.
+  calls_.clear();
+  root_->set_desktop_mode(false);
+  settle();
+  root_->set_focus_zone(0);
+  click(all[1]);
+  EXPECT_EQ(std::pair(root_->focus_zone(), root_->selected_app_index()), std::pair(1, 1));
+  EXPECT_TRUE(calls_.empty());
+  click(all[1]);
+  EXPECT_EQ(calls_, std::vector<std::string>{"launch_app:app1"});
+
+  // The options view's app stays lit while another tile is selected.
+  root_->set_settings_package("app0");
+  settle();
+  EXPECT_TRUE(all[0]->property("highlighted").toBool());
+}
+
+TEST_F(GridView, TheAppMenuOffersItsItemsByRunStateAndActs) {
+  root_->set_desktop_mode(false);
+  publish({{"idle", ""}, {"runs", "r"}, {"halts", "rs"}});
+  auto all = tiles();
+  const auto enabled_items = [&] {
+    std::string states;
+    for (const char* name : {"AppMenuOpenItem", "AppMenuStopItem", "AppMenuPermissionsItem", "AppMenuOptionsItem",
+                             "AppMenuSettingsItem", "AppMenuClearDataItem", "AppMenuUninstallItem"}) {
+      QQuickItem* item = find(name);
+      states += item == nullptr ? '-' : item->isEnabled() ? '1' : '0';
+    }
+    return states;
+  };
+  struct Case {
+    int tile;
+    const char* states;
+  };
+  for (const Case& c : {Case{0, "1011111"}, Case{1, "1111100"}, Case{2, "1011100"}}) {
+    click(all[std::size_t(c.tile)], Qt::RightButton);
+    ASSERT_TRUE(root_->app_menu_open());
+    EXPECT_EQ(root_->app_menu_kind(), "app");
+    EXPECT_EQ(enabled_items(), c.states) << c.tile;
+    EXPECT_EQ(find("AppMenuUninstallExtraItem"), nullptr);
+    // The backdrop closes it; so does a click on a disabled row.
+    click_at(QPoint(5, 5));
+    EXPECT_FALSE(root_->app_menu_open());
+  }
+
+  // Opened at the pointer, within 8 px of the window's right and bottom edges.
+  click(all[1], Qt::RightButton);
+  auto* panel = find("panel");
+  const QPointF pointer = centre_of(all[1]);
+  EXPECT_EQ(panel->position(), pointer);
+  root_->set_app_menu_x(window_->width());
+  root_->set_app_menu_y(window_->height());
+  settle();
+  EXPECT_EQ(panel->position(), QPointF(window_->width() - 208, window_->height() - 324 - 8));
+  root_->set_app_menu_x(0);
+  root_->set_app_menu_y(0);
+  settle();
+  EXPECT_EQ(panel->position(), QPointF(8, 8));
+
+  click(find("AppMenuStopItem"));
+  EXPECT_FALSE(root_->app_menu_open());
+  EXPECT_EQ(calls_, std::vector<std::string>{"stop_app:runs"});
+
+  // Clear Data stages the confirmation for the package the menu named.
+  click(all[0], Qt::RightButton);
+  click(find("AppMenuClearDataItem"));
+  EXPECT_EQ(std::tuple(root_->app_menu_open(), root_->confirm_action(), root_->confirm_open(), root_->confirm_package()),
+            std::tuple(false, QString("clear_data"), true, QString("idle")));
+  root_->set_confirm_open(false);
+  root_->set_confirm_action(QString());
+
+  // Escape closes it and leaves the page as it was.
+  click(all[0], Qt::RightButton);
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(root_->app_menu_open());
+  EXPECT_EQ(tiles().size(), 3u);
+}
+
+TEST_F(GridView, SearchEditsFilterOnceEachAndTheKeysHandTheFocusBack) {
+  publish_count(2);
+  auto* box = find("AppSearchBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(part("AppSearchField", box), nullptr);
+  click(find("text_area", box));
+  EXPECT_EQ(root_->search_focus_request(), 1);
+  auto* input = part("AppsToolbarKeyScope", box);
+  ASSERT_NE(input, nullptr);
+  EXPECT_TRUE(input->hasActiveFocus());
+  QTest::keyClick(window_, 'R');
+  QTest::keyClick(window_, 'a');
+  settle();
+  EXPECT_EQ(calls_, (std::vector<std::string>{"app_grid_filter:R", "app_grid_filter:Ra"}));
+  EXPECT_EQ(root_->app_search_text(), "Ra");
+  EXPECT_EQ(part("AppSearchField", box), nullptr);
+
+  key(Qt::Key_Up);
+  EXPECT_TRUE(input->hasActiveFocus());
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(input->hasActiveFocus());
+  EXPECT_EQ(root_->app_search_text(), "Ra");
+  // A key activation focuses the input again; Return hands the focus back, the text kept.
+  root_->set_search_focus_request(2);
+  settle();
+  EXPECT_TRUE(input->hasActiveFocus());
+  key(Qt::Key_Return);
+  EXPECT_FALSE(input->hasActiveFocus());
+  EXPECT_EQ(root_->app_search_text(), "Ra");
+
+  // Down moves on to the grid.
+  root_->set_search_focus_request(3);
+  root_->set_focus_zone(2);
+  settle();
+  key(Qt::Key_Down);
+  EXPECT_FALSE(input->hasActiveFocus());
+  EXPECT_EQ(root_->focus_zone(), 1);
+  EXPECT_EQ(calls_.size(), 2u);
+}
+
+TEST_F(GridView, EmptyStateAndOverlays) {
+  publish_count(0);
+  auto* empty = part("AppEmptyState");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(part("AppGrid"), nullptr);
+  const auto texts = [&] {
+    return std::pair(find("title", empty)->property("text").toString(), find("hint", empty)->property("text").toString());
+  };
+  EXPECT_EQ(texts(), std::pair(QString("No apps installed"), QString("Click Install or drop an APK, XAPK, APKM, or App Bundle")));
+  root_->set_desktop_mode(false);
+  settle();
+  EXPECT_EQ(texts().second, "Choose Install to add an APK, XAPK, APKM, or App Bundle");
+  root_->set_app_search_text("zz");
+  settle();
+  EXPECT_EQ(texts(), std::pair(QString("No matching apps"), QString("No installed apps match your search")));
+
+  apply_app_grid(*root_.window, state_, {.installing = true});
+  settle();
+  auto* installing = part("InstallingOverlay");
+  ASSERT_NE(installing, nullptr);
+  EXPECT_EQ(find("label", installing)->property("text").toString(), "Installing\u2026");
+  apply_app_grid(*root_.window, state_, {.message = "Installing Racer.apk\u2026", .installing = true});
+  settle();
+  EXPECT_EQ(find("label", installing)->property("text").toString(), "Installing Racer.apk\u2026");
+  // It takes the clicks meant for the page beneath.
+  click(find("install_button"));
+  EXPECT_TRUE(calls_.empty());
+  apply_app_grid(*root_.window, state_, {});
+  settle();
+  click(find("install_button"));
+  EXPECT_EQ(calls_, std::vector<std::string>{"install_from_files:"});
+
+  root_->set_drop_overlay_shown(true);
+  settle();
+  auto* drop = part("DropToInstallOverlay");
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(find("title", drop)->property("text").toString(), "Drop To Install");
+}
+
+TEST_F(GridView, AKeySelectionScrollsItsRowIntoViewAndHoverNeverDoes) {
+  window_->setHeight(800);
+  publish_count(40);
+  auto* grid = part("AppGrid");
+  auto* scroll = find("scroll_area", grid);
+  const int columns = grid->property("columns").toInt();
+  const double visible = scroll->height();
+  const auto focus_tile = [&](int index) {
+    root_->set_focus_zone(1);
+    root_->set_selected_app_index(index);
+    root_->set_selection_serial(root_->selection_serial() + 1);
+    settle();
+    return scroll->property("contentY").toDouble();
+  };
+  const int last_row = (40 - 1) / columns;
+  // Below the view: the row and its gap end at the visible bottom.
+  EXPECT_DOUBLE_EQ(focus_tile(columns * 3), 12 + 210 * 3 + 210 - visible);
+  // The last row: never past the end of the content.
+  EXPECT_DOUBLE_EQ(focus_tile(39), std::min(108.0 + 210 * (last_row + 1) - visible, 12 + 210.0 * last_row + 210 - visible));
+  // Above the view: its top at the visible top.
+  EXPECT_DOUBLE_EQ(focus_tile(columns), 12 + 210);
+  const double kept = focus_tile(columns + 1);
+  EXPECT_DOUBLE_EQ(kept, 12 + 210);
+  hover(tiles()[std::size_t(columns * 2)]);
+  EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), kept);
+}
+
+}  // namespace
+}  // namespace korvo::launcher

@@ -1,0 +1,56 @@
+import QtQuick
+import Korvo.Launcher
+
+// One row of the app menu: its label on a hover highlight, 200 px wide and 44 px × the UI scale
+// tall. A disabled row is dimmed and takes no pointer input, so a press on it reaches what lies
+// beneath (the menu's backdrop, which closes the menu).
+Item {
+    id: item
+    property string label: ""
+    readonly property real item_height: 44 * Theme.ui_scale
+
+    signal activated()
+
+    width: 200
+    height: item_height
+    opacity: enabled ? 1.0 : 0.38
+
+    Rectangle {
+        objectName: "highlight"
+        anchors.fill: parent
+        radius: 10
+        color: touch.containsMouse && item.enabled ? ColourRules.with_alpha("#e7eaf0", 0.08) : "transparent"
+        Behavior on color {
+            ColorAnimation {
+                duration: Theme.motion_fast
+                easing.type: Easing.Bezier
+                easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+            }
+        }
+
+        MouseArea {
+            id: touch
+            objectName: "touch_area"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: item.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: item.activated()
+        }
+
+        Text {
+            objectName: "label"
+            x: 10
+            width: 180
+            height: item.item_height
+            text: item.label
+            font.family: Theme.ui_font_family
+            font.weight: 800
+            font.pixelSize: 14 * Theme.ui_scale
+            color: "#dde1e8"
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignLeft
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}

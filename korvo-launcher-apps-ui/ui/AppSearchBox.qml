@@ -1,0 +1,72 @@
+import QtQuick
+import Korvo.Launcher
+
+// The search field of the Apps toolbar: a rounded frame with the search glyph and a text area.
+// Before its first activation the area only catches a click; from then on it holds the text
+// input, which each further activation focuses again. Every edit hands the whole text on.
+Rectangle {
+    id: search_box
+    property string text: ""
+    property int activation: 0
+    property bool highlighted: false
+    readonly property real minimum_width: 14 + 20 + 10 + 14
+    readonly property bool accent_border: highlighted || activation > 0
+
+    signal activate_requested()
+    signal dismissed()
+    signal edited(string text)
+    signal move_down()
+
+    radius: 12
+    color: "#1b1e25"
+    border.width: accent_border ? 2 : 1
+    border.color: accent_border ? "#3ea6ff" : "#2a2e36"
+
+    MaterialIcon {
+        objectName: "search_icon"
+        x: 14
+        icon: "search"
+        size: 20
+        colour: "#7e8492"
+        width: 20
+        height: Theme.control_height
+    }
+
+    Item {
+        id: area
+        objectName: "text_area"
+        x: 14 + 20 + 10
+        width: Math.max(0, search_box.width - x - 14)
+        height: Theme.control_height
+
+        Conditional {
+            objectName: "AppsToolbarKeyScope"
+            width: area.width
+            height: Theme.control_height
+            condition: search_box.activation > 0
+            sourceComponent: Component {
+                AppsToolbarKeyScope {
+                    box: search_box
+                }
+            }
+        }
+        Conditional {
+            objectName: "AppSearchField"
+            width: area.width
+            height: Theme.control_height
+            condition: search_box.text === ""
+            sourceComponent: Component { AppSearchField {} }
+        }
+        Conditional {
+            objectName: "AppsHeaderConditionalItem"
+            width: area.width
+            height: Theme.control_height
+            condition: search_box.activation === 0
+            sourceComponent: Component {
+                AppsHeaderConditionalItem {
+                    onClicked: search_box.activate_requested()
+                }
+            }
+        }
+    }
+}

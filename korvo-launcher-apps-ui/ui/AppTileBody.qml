@@ -1,0 +1,53 @@
+import QtQuick
+import Korvo.Launcher
+
+// A tile's content from the top: the 104 px icon centred, the name, the 16 px status line.
+Column {
+    id: body
+    property var app: ({})
+    property bool highlighted: false
+
+    topPadding: 12
+    bottomPadding: 8
+    spacing: 10
+
+    Item {
+        objectName: "icon_row"
+        width: body.width
+        height: 104
+        AppIcon {
+            objectName: "icon"
+            x: (body.width - 104) / 2
+            size: 104
+            image: body.app.icon
+            has_image: body.app.has_icon
+            accent: body.app.accent
+            text: body.app.icon_text
+            dimmed: body.app.starting || body.app.stopping
+            highlighted: body.highlighted
+        }
+    }
+
+    Text {
+        objectName: "name"
+        width: body.width
+        text: body.app.name
+        textFormat: Text.PlainText
+        font.family: Theme.ui_font_family
+        font.weight: 800
+        font.pixelSize: 13 * Theme.ui_scale
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        color: body.highlighted ? "#f3f5f9" : "#cdd2dc"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    AppTileStatusRow {
+        width: body.width
+        starting: body.app.starting
+        stopping: body.app.stopping
+        running: body.app.running
+        abi_unsupported: body.app.abi_unsupported
+    }
+}

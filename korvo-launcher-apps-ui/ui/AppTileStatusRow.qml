@@ -1,0 +1,29 @@
+import QtQuick
+import Korvo.Launcher
+
+// The status line under a tile's name, 16 px tall: while the app stops, starts, runs or cannot
+// run here, a dot and its word in the status colour (stopping first, then starting, running,
+// and "No ABI" last); empty for an idle app that can run.
+Item {
+    id: status_row
+    property bool starting: false
+    property bool stopping: false
+    property bool running: false
+    property bool abi_unsupported: false
+    readonly property bool show_badge: true
+    readonly property color status_color: stopping ? "#e0726d" : starting ? "#e0b24d" : running ? "#5fd08a" : "#e0726d"
+
+    height: 16
+
+    Conditional {
+        objectName: "AppTileSecondaryLayer"
+        width: status_row.width
+        height: 16
+        condition: Conditions.app_tile_status_shown(status_row)
+        sourceComponent: Component {
+            AppTileSecondaryLayer {
+                tile: status_row
+            }
+        }
+    }
+}
