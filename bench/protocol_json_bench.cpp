@@ -2,12 +2,17 @@
 // parse of the same bytes and the memory-copy floor. Target: typed reading at least half the
 // DOM parse's speed, writing at least as fast as reading. Then the same for real frames of the
 // launcher protocol: an InstalledApps answer of 200 apps, a Logs answer of 500 records and a
-// burst of 1000 notifications, each frame read and written whole.
+// burst of 1000 notifications, each frame read and written whole. Last, the list of 200 app
+// summaries the serde_json reference generates (data/app-summaries-200.json), read as the
+// protocol's AppSummary list beside RapidJSON's DOM parse of the same bytes; bench/compare-decode-rate
+// sets it against serde_json itself.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -212,6 +217,53 @@ BENCHMARK(BM_FrameRead)->DenseRange(0, 2);
 BENCHMARK(BM_FrameWrite)->DenseRange(0, 2);
 BENCHMARK(BM_FrameRapidJsonDomParse)->DenseRange(0, 2);
 
+// ---- The serde_json reference's 200 app summaries ----
+
+const std::string& reference_apps() {
+  static const std::string text = [] {
+    std::ifstream in(KORVO_SOURCE_DIR "/bench/data/app-summaries-200.json", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  return text;
+}
+
+void BM_ReferenceAppsRead(benchmark::State& state) {
+  const std::string& text = reference_apps();
+  for (auto _ : state) {
+    auto apps = kp::read_json_document<std::vector<kp::AppSummary>>(text);
+    if (!apps || apps->size() != 200) state.SkipWithError(apps ? "not 200 records" : apps.error().text().c_str());
+    benchmark::DoNotOptimize(apps);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReferenceAppsWrite(benchmark::State& state) {
+  const auto apps = kp::read_json_document<std::vector<kp::AppSummary>>(reference_apps());
+  if (!apps) state.SkipWithError(apps.error().text().c_str());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = kp::to_json(apps ? *apps : std::vector<kp::AppSummary>{});
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_ReferenceAppsRapidJsonDomParse(benchmark::State& state) {
+  const std::string& text = reference_apps();
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse(text.data(), text.size());
+    if (d.HasParseError()) state.SkipWithError("rapidjson parse error");
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_ReferenceAppsRead);
+BENCHMARK(BM_ReferenceAppsWrite);
+BENCHMARK(BM_ReferenceAppsRapidJsonDomParse);
+
 // Prints the ratios the targets are stated in after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -242,6 +294,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-24s %8zu  %10.1f  %10.1f  %14.1f  %8.2fx\n", set.name, set.bytes, r / 1e6, w / 1e6, d / 1e6,
                   d ? r / d : 0);
     }
+    const double ref_read = rate("BM_ReferenceAppsRead"), ref_write = rate("BM_ReferenceAppsWrite"),
+                 ref_dom = rate("BM_ReferenceAppsRapidJsonDomParse");
+    std::printf("\nreference app summaries: %zu bytes, 200 records\n", reference_apps().size());
+    std::printf("AppSummary read:  %8.1f MB/s = %.2fx RapidJSON DOM parse (target >= 1x)\n", ref_read / 1e6,
+                ref_dom ? ref_read / ref_dom : 0);
+    std::printf("AppSummary write: %8.1f MB/s = %.2fx read (target >= 1x)\n", ref_write / 1e6,
+                ref_read ? ref_write / ref_read : 0);
   }
 
  private:
