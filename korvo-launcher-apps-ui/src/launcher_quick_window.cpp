@@ -152,8 +152,9 @@ void LauncherQuickWindow::exposeEvent(QExposeEvent* event) {
 }
 
 void LauncherQuickWindow::resizeEvent(QResizeEvent* event) {
-  if (!control_) return QQuickWindow::resizeEvent(event);
-  requestUpdate();
+  // The base sizes the content item, so the scene is laid out anew for the fitted window.
+  QQuickWindow::resizeEvent(event);
+  if (control_) requestUpdate();
 }
 
 void LauncherQuickWindow::report(std::string text) {

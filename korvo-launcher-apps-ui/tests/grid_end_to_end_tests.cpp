@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "grid_places.hpp"
 #include "image_files.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "launcher_fixture.hpp"
@@ -17,32 +18,6 @@ namespace p = protocol;
 namespace img = korvo::ui_common::testing;
 using korvo::testing::DaemonSocket;
 namespace reply = korvo::testing::reply;
-
-// Where the grid puts things in a window `width` wide (read off the screen): the 288 px rail,
-// the columns of 148 px tiles 22 px apart that fit, centred in the page, the first row 96 px down.
-// The icon is 104 px, 12 px into its tile.
-struct GridPlaces {
-  int width = 0;
-  int columns = 1;
-  int first_icon_x = 0;
-  static GridPlaces of(int width, int tiles) {
-    GridPlaces g{.width = width};
-    g.columns = std::max(1, std::min((width - 288 - 64 + 22) / 170, std::max(tiles, 1)));
-    g.first_icon_x = 288 + (width - 288 - (148 * g.columns + 22 * (g.columns - 1))) / 2 + 22;
-    return g;
-  }
-  QPoint icon_centre(int index) const {
-    return {first_icon_x + 170 * (index % columns) + 52, 84 + 12 + 12 + 210 * (index / columns) + 52};
-  }
-  // The status line under tile `index`.
-  QRect status_box(int index) const {
-    const QPoint c = icon_centre(index);
-    return {c.x() - 70, c.y() + 52 + 30, 140, 22};
-  }
-  // A point of the page between the first two rows, where only the glow paints.
-  QPoint glow_probe() const { return {288 + (width - 288) / 2, 291}; }
-  QPoint install_button() const { return {width - 32 - 66, 24 + 22}; }
-};
 
 // The window's width on the screen: it starts at the left edge over the black root window.
 int window_width(const QImage& shot) {
@@ -241,11 +216,11 @@ TEST(GridEndToEnd, KeysMoveTheGlowAndReturnLaunchesOnceUntilTheAppComesUp) {
   // Starting while the launch is in flight, and a second Return sends nothing.
   EXPECT_TRUE(screen.wait_for([&](const QImage& s) { return holds(s, status_box(0), QColor("#e0b24d"), 40); }))
       << screen.saved("starting.png");
-  EXPECT_EQ(session.request_count("LaunchApp"), 1u);
-  const auto requests = session.daemon().requests();
-  const auto* launch = std::get_if<p::message::AdminRequest>(&*requests.back().message);
-  ASSERT_NE(launch, nullptr);
-  EXPECT_EQ(launch->value.payload.get_if<p::request::LaunchApp>()->package_name, "org.example.red");
+  const auto launches = admin_payloads<p::request::LaunchApp>(session.daemon());
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].package_name, "org.example.red");
+  // An X server has no activation tokens to hand on.
+  EXPECT_EQ(launches[0].activation_token, std::nullopt);
 
   // Answered without a surface, the mark waits for the app's session to come to the front.
   session.daemon().release_held();
@@ -257,13 +232,7 @@ TEST(GridEndToEnd, KeysMoveTheGlowAndReturnLaunchesOnceUntilTheAppComesUp) {
   // The bundle's tile launches its primary.
   session.click(g.icon_centre(9).x(), g.icon_centre(9).y());
   ASSERT_TRUE(session.wait_for_request("LaunchApp", 2));
-  const auto again = session.daemon().requests();
-  for (auto it = again.rbegin(); it != again.rend(); ++it) {
-    if (it->variant != "LaunchApp") continue;
-    EXPECT_EQ(std::get_if<p::message::AdminRequest>(&*it->message)->value.payload.get_if<p::request::LaunchApp>()->package_name,
-              "com.suite.main");
-    break;
-  }
+  EXPECT_EQ(admin_payloads<p::request::LaunchApp>(session.daemon()).back().package_name, "com.suite.main");
 }
 
 TEST(GridEndToEnd, InstallPicksAPackageInTheDialogAndShowsTheInstall) {
@@ -301,9 +270,7 @@ TEST(GridEndToEnd, InstallPicksAPackageInTheDialogAndShowsTheInstall) {
   session.click(box.left() + 80, box.top() + 85);
   session.click(box.right() - 153, box.bottom() - 22);
   ASSERT_TRUE(session.wait_for_request("InstallApp")) << screen.saved("chooser.png");
-  const auto requests = session.daemon().requests();
-  const auto* install_request = std::get_if<p::message::AdminRequest>(&*requests.back().message);
-  EXPECT_EQ(install_request->value.payload.get_if<p::request::InstallApp>()->apk_path, home.str() + "/Racer.apk");
+  EXPECT_EQ(admin_payloads<p::request::InstallApp>(session.daemon()).back().apk_path, home.str() + "/Racer.apk");
   // The page darkens under the installing overlay while the daemon works (the Install button's
   // blue too).
   EXPECT_TRUE(screen.wait_for([&](const QImage& s) { return at(s, install_fill).blue() < 100; }))

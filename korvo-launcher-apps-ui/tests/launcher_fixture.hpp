@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "child.hpp"
@@ -31,6 +32,16 @@ namespace korvo::launcher::testing {
 // The launcher's environment without any display, desktop or crash-report endpoint of the
 // test's own, asking for the first-frame line.
 Env launcher_base_env();
+
+// The payloads of type T among the admin requests the daemon has received, in arrival order.
+template <class T>
+std::vector<T> admin_payloads(const korvo::testing::TestDaemon& daemon) {
+  std::vector<T> found;
+  for (const auto& request : daemon.requests())
+    if (const auto* admin = request.message ? std::get_if<protocol::message::AdminRequest>(&*request.message) : nullptr)
+      if (const auto* payload = admin->value.payload.template get_if<T>()) found.push_back(*payload);
+  return found;
+}
 
 class LauncherSession {
  public:

@@ -71,9 +71,9 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
     EXPECT_EQ(session.display().x11().wm_class(*window),
               std::string("io.ostrane.korvo.launcher\0io.ostrane.korvo.launcher\0", 52));
     // The screen is 1280 × 800: the window takes 1184 × 704 of it from the top left, and beside the
-    // rail its page area shows the window's own colour. A frame swapped on a busy machine can
-    // reach the screen a moment later.
-    for (const auto& [x, y] : {std::pair{1183, 5}, std::pair{640, 400}, std::pair{1183, 703}})
+    // rail its page area, clear of the focused tile's glow, shows the window's own colour. A frame
+    // swapped on a busy machine can reach the screen a moment later.
+    for (const auto& [x, y] : {std::pair{1183, 5}, std::pair{1150, 600}, std::pair{1183, 703}})
       EXPECT_TRUE(session.wait_for_pixel(x, y, window_background)) << x << "," << y;
     for (const auto& [x, y] : {std::pair{1184, 5}, std::pair{5, 704}}) {
       std::optional<std::uint32_t> outside;
@@ -101,7 +101,7 @@ TEST(LauncherProcess, HasNoActivatorOnX11AndARaiseKeepsTheWindow) {
   ASSERT_TRUE(session.wait_for_line("korvo-launcher-apps-ui: launcher raise skipped: no Wayland activator"))
       << session.output();
   EXPECT_TRUE(session.window());
-  EXPECT_TRUE(session.wait_for_pixel(640, 400, window_background));
+  EXPECT_TRUE(session.wait_for_pixel(1150, 600, window_background));
 }
 
 // The software renderer's frames go through the launcher's presenter: on an X server without
@@ -113,7 +113,7 @@ TEST(LauncherProcess, SoftwareFramesReachAnXServerWithoutSharedMemory) {
                                   "available. Performance may be poor.\n"),
             std::string::npos)
       << session.output();
-  for (const auto& [x, y] : {std::pair{1183, 10}, std::pair{640, 400}})
+  for (const auto& [x, y] : {std::pair{1183, 10}, std::pair{1150, 600}})
     EXPECT_TRUE(session.wait_for_pixel(x, y, window_background)) << x << "," << y;
 }
 

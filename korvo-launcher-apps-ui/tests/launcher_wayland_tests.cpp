@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "korvo/testing/test_compositor.hpp"
+#include "grid_places.hpp"
 #include "launcher_fixture.hpp"
 
 namespace korvo::launcher {
@@ -105,8 +106,8 @@ TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
   }
   EXPECT_EQ((*toplevel)["width"], "1184");
   EXPECT_EQ((*toplevel)["height"], "704");
-  // Beside the rail, the page area in the window's own colour.
-  for (const auto& [x, y] : {std::pair{1183, 0}, std::pair{592, 352}, std::pair{1183, 703}})
+  // Beside the rail, the page area in the window's own colour (clear of the focused tile's glow).
+  for (const auto& [x, y] : {std::pair{1183, 0}, std::pair{1150, 600}, std::pair{1183, 703}})
     EXPECT_EQ(compositor->pixel(x, y), 0x14161Bu) << x << "," << y;
 
   // The daemon's raise: the compositor is asked to activate the launcher's surface with its token.
@@ -151,14 +152,45 @@ TEST(LauncherWayland, APackageDroppedOnTheWindowIsInstalled) {
   ASSERT_TRUE(compositor->command("drag-drop"));
   std::optional<std::string> installed;
   for (int i = 0; i < 500 && !installed; ++i) {
-    for (const auto& request : daemon->requests())
-      if (const auto* admin = request.message ? std::get_if<p::message::AdminRequest>(&*request.message) : nullptr)
-        if (const auto* install = admin->value.payload.get_if<p::request::InstallApp>()) installed = install->apk_path;
+    if (const auto installs = testing::admin_payloads<p::request::InstallApp>(*daemon); !installs.empty())
+      installed = installs.back().apk_path;
     if (!installed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(installed, "/home/u/My App.apk") << child.output();
   const std::string log = compositor->command("drag-log").value_or("");
   EXPECT_NE(log.find("receive:TEXT/URI-LIST"), std::string::npos) << log;
+}
+
+// Return on the focused tile: the launch carries a token the compositor minted for that key's
+// serial on the launcher's surface, so the app's window may take the focus.
+TEST(LauncherWayland, ReturnOnATileLaunchesWithTheCompositorsToken) {
+  CompositorSession session;
+  auto& compositor = session.compositor;
+  auto& daemon = session.daemon;
+  session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(compositor->wait_for_toplevel());
+  // The first tile (Notes, a generated tile in the default blue) has the focus once it is shown.
+  const QPoint icon = testing::GridPlaces::of(1184, 2).icon_centre(0) - QPoint(40, 0);
+  bool shown = false;
+  for (int i = 0; i < 500 && !shown; ++i) {
+    const std::uint32_t rgb = compositor->pixel(icon.x(), icon.y()).value_or(0);
+    shown = (rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 80;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(shown) << child.output();
+  ASSERT_TRUE(compositor->command("key 28"));
+  std::vector<p::request::LaunchApp> launches;
+  for (int i = 0; i < 500 && launches.empty(); ++i) {
+    launches = testing::admin_payloads<p::request::LaunchApp>(*daemon);
+    if (launches.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(launches.size(), 1u) << child.output();
+  EXPECT_EQ(launches[0].package_name, "org.example.notes");
+  ASSERT_TRUE(launches[0].activation_token) << child.output();
+  const std::string minted = " " + compositor->command("tokens").value_or("") + " ";
+  EXPECT_NE(minted.find(" " + *launches[0].activation_token + ":serial=input:surface=main "), std::string::npos) << minted;
 }
 
 }  // namespace
