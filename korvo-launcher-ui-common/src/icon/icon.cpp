@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -23,6 +24,28 @@ struct Box {
   std::uint32_t left = 0, top = 0, width = 0, height = 0;
 };
 
+// The pixels of alpha >= 200 among `count` from `pixels`, the alpha at byte `alpha_at` of each.
+std::size_t count_opaque(const std::uint8_t* pixels, std::uint32_t count, std::uint8_t alpha_at) {
+  std::size_t opaque = 0;
+  std::uint32_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four pixels a step, each a 32-bit lane whose alpha byte is shifted down and compared.
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    using Counts = std::int32_t __attribute__((vector_size(16)));
+    Counts sums{};
+    const std::uint32_t shift = 8U * alpha_at;
+    for (; x + 4 <= count; x += 4, pixels += 16) {
+      Lanes lanes;
+      std::memcpy(&lanes, pixels, sizeof lanes);
+      sums -= reinterpret_cast<Counts>(((lanes >> shift) & 0xffU) >= opaque_alpha);
+    }
+    opaque = static_cast<std::size_t>(sums[0]) + static_cast<std::size_t>(sums[1]) + static_cast<std::size_t>(sums[2]) +
+             static_cast<std::size_t>(sums[3]);
+  }
+  for (; x < count; ++x, pixels += 4) opaque += pixels[alpha_at] >= opaque_alpha;
+  return opaque;
+}
+
 // The smallest box holding every pixel of alpha >= 200, with their count; none without any.
 std::optional<std::pair<Box, std::size_t>> opaque_content(const detail::PixelView& v) {
   std::uint32_t left = v.width, right = 0, top = v.height, bottom = 0;
@@ -34,7 +57,7 @@ std::optional<std::pair<Box, std::size_t>> opaque_content(const detail::PixelVie
     if (first == v.width) continue;
     std::uint32_t last = v.width - 1;
     while (a[std::size_t{last} * 4] < opaque_alpha) --last;
-    for (std::uint32_t x = first; x <= last; ++x) count += a[std::size_t{x} * 4] >= opaque_alpha;
+    count += count_opaque(v.pixel(first, y), last - first + 1, v.order[3]);
     left = std::min(left, first);
     right = std::max(right, last);
     top = std::min(top, y);
@@ -99,13 +122,11 @@ void extend_edges(RgbaBitmap& b, bool rows) {
     return &b.pixels[(rows ? std::size_t{line} * b.width + i : std::size_t{i} * b.width + line) * 4];
   };
   for (std::uint32_t line = 0; line < lines; ++line) {
-    std::uint32_t first = length, last = 0;
-    for (std::uint32_t i = 0; i < length; ++i) {
-      if (pixel(line, i)[3] < opaque_alpha) continue;
-      first = std::min(first, i);
-      last = i;
-    }
+    std::uint32_t first = 0;
+    while (first < length && pixel(line, first)[3] < opaque_alpha) ++first;
     if (first == length) continue;
+    std::uint32_t last = length - 1;
+    while (pixel(line, last)[3] < opaque_alpha) --last;
     const auto fill = [&](std::uint32_t from, std::uint32_t to, const std::uint8_t* colour) {
       const std::array<std::uint8_t, 4> c{colour[0], colour[1], colour[2], 255};
       for (std::uint32_t i = from; i < to; ++i) std::memcpy(pixel(line, i), c.data(), 4);

@@ -6,6 +6,10 @@
 #include <deque>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvo::ui_common::detail {
 
 namespace {
@@ -33,6 +37,7 @@ std::uint8_t to_byte(float value) {
 
 // Premultiplied RGBA as one vector, so each filter tap is one multiply-add over four channels.
 using Pixel = float __attribute__((vector_size(16)));
+using Pair = float __attribute__((vector_size(32)));
 
 
 
@@ -76,8 +81,13 @@ AxisWeights lanczos3_weights(std::uint32_t source, std::uint32_t target) {
   return axis;
 }
 
-void resample(std::uint32_t source_width, const RowReader& read_row, const AxisWeights& x_weights,
-              const AxisWeights& y_weights, std::uint8_t* out, std::size_t stride) {
+namespace {
+
+// Compiled once per instruction set below; the body is the same, so the results are too (no
+// fused multiply-add in either).
+[[gnu::always_inline]] inline void resample_body(std::uint32_t source_width, const RowReader& read_row,
+                                                 const AxisWeights& x_weights, const AxisWeights& y_weights,
+                                                 std::uint8_t* out, std::size_t stride) {
   const auto width = static_cast<std::uint32_t>(x_weights.windows.size());
   const auto height = static_cast<std::uint32_t>(y_weights.windows.size());
 
@@ -117,8 +127,19 @@ void resample(std::uint32_t source_width, const RowReader& read_row, const AxisW
     for (; k + 4 <= wy.count; k += 4) {
       const Pixel *r0 = row_at(k), *r1 = row_at(k + 1), *r2 = row_at(k + 2), *r3 = row_at(k + 3);
       const float w0 = wv[k], w1 = wv[k + 1], w2 = wv[k + 2], w3 = wv[k + 3];
-      for (std::uint32_t x = 0; x < source_width; ++x)
-        column_sum[x] += (w0 * r0[x] + w1 * r1[x]) + (w2 * r2[x] + w3 * r3[x]);
+      std::uint32_t x = 0;
+      // Two pixels a step where the machine has 256-bit vectors.
+      for (; x + 2 <= source_width; x += 2) {
+        Pair sum, p0, p1, p2, p3;
+        std::memcpy(&sum, &column_sum[x], sizeof sum);
+        std::memcpy(&p0, r0 + x, sizeof p0);
+        std::memcpy(&p1, r1 + x, sizeof p1);
+        std::memcpy(&p2, r2 + x, sizeof p2);
+        std::memcpy(&p3, r3 + x, sizeof p3);
+        sum += (w0 * p0 + w1 * p1) + (w2 * p2 + w3 * p3);
+        std::memcpy(&column_sum[x], &sum, sizeof sum);
+      }
+      for (; x < source_width; ++x) column_sum[x] += (w0 * r0[x] + w1 * r1[x]) + (w2 * r2[x] + w3 * r3[x]);
     }
     for (; k < wy.count; ++k) {
       const Pixel* row = row_at(k);
@@ -158,17 +179,73 @@ void resample(std::uint32_t source_width, const RowReader& read_row, const AxisW
   }
 }
 
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void resample_avx2(std::uint32_t source_width, const RowReader& read_row,
+                                           const AxisWeights& x_weights, const AxisWeights& y_weights,
+                                           std::uint8_t* out, std::size_t stride) {
+  resample_body(source_width, read_row, x_weights, y_weights, out, stride);
+}
+#endif
+
+}  // namespace
+
+bool resample_wide_available() {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
+}
+
+void resample_portable(std::uint32_t source_width, const RowReader& read_row, const AxisWeights& x_weights,
+                       const AxisWeights& y_weights, std::uint8_t* out, std::size_t stride) {
+  resample_body(source_width, read_row, x_weights, y_weights, out, stride);
+}
+
+void resample(std::uint32_t source_width, const RowReader& read_row, const AxisWeights& x_weights,
+              const AxisWeights& y_weights, std::uint8_t* out, std::size_t stride) {
+#if defined(__x86_64__)
+  if (resample_wide_available()) return resample_avx2(source_width, read_row, x_weights, y_weights, out, stride);
+#endif
+  resample_portable(source_width, read_row, x_weights, y_weights, out, stride);
+}
+
 namespace {
 
+// Multiplied by the reciprocal, as the vector path below does, so every byte order gives the same
+// floats.
+constexpr float unit = 1.0F / 255.0F;
 constexpr std::array<float, 256> unit_values = [] {
   std::array<float, 256> values{};
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) / 255.0F;
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * unit;
   return values;
 }();
 
 template <std::size_t R, std::size_t G, std::size_t B, std::size_t A>
 void premultiply(const std::uint8_t* pixels, std::uint32_t count, float* row) {
-  for (std::uint32_t x = 0; x < count; ++x, pixels += 4, row += 4) {
+  std::uint32_t x = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: bytes widened to 32-bit lanes, one pixel a vector.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 colour_lanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  for (; x + 4 <= count; x += 4, pixels += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    const __m128i lanes[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                              _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+    for (const __m128i lane : lanes) {
+      __m128 v = _mm_mul_ps(_mm_cvtepi32_ps(lane), _mm_set1_ps(unit));
+      v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(A, B, G, R));
+      const __m128 alpha = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+      v = _mm_or_ps(_mm_and_ps(colour_lanes, _mm_mul_ps(v, alpha)), _mm_andnot_ps(colour_lanes, v));
+      _mm_storeu_ps(row, v);
+      row += 4;
+    }
+  }
+#endif
+  for (; x < count; ++x, pixels += 4, row += 4) {
     const float alpha = unit_values[pixels[A]];
     row[0] = unit_values[pixels[R]] * alpha;
     row[1] = unit_values[pixels[G]] * alpha;

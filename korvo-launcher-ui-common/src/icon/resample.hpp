@@ -34,9 +34,13 @@ AxisWeights lanczos3_weights(std::uint32_t source, std::uint32_t target);
 using RowReader = std::function<void(std::uint32_t y, float* row)>;
 
 // Writes x_weights.windows.size() x y_weights.windows.size() straight RGBA pixels to `out`,
-// `stride` bytes a row.
+// `stride` bytes a row. Runs the AVX2 build where the machine has it (resample_wide_available),
+// else the portable one; both give the same bytes.
 void resample(std::uint32_t source_width, const RowReader& read_row, const AxisWeights& x_weights,
               const AxisWeights& y_weights, std::uint8_t* out, std::size_t stride);
+void resample_portable(std::uint32_t source_width, const RowReader& read_row, const AxisWeights& x_weights,
+                       const AxisWeights& y_weights, std::uint8_t* out, std::size_t stride);
+bool resample_wide_available();
 
 // The pixels resampled to width x height with the Lanczos-3 filter.
 RgbaBitmap resample_lanczos3(const PixelView& source, std::uint32_t width, std::uint32_t height);
