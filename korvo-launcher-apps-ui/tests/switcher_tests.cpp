@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,9 +145,12 @@ TEST_F(Switcher, ClosingStopsTheAppAndKeepsTheSelectionInTheList) {
   select(0);
   root().switcher_close_app();  // "All apps" stays and stops nothing
   EXPECT_EQ(rows(), (std::vector<std::string>{"All apps|*home", "b|b"}));
-  ASSERT_TRUE(daemon_->wait_for_requests(from_ + 2));
+  // Each stop goes out on its own worker, so they may arrive in either order.
+  ASSERT_TRUE(spin_until([&] { return stops().size() >= 2; }));
   testing::spin_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(stops(), (std::vector<std::string>{"b", "a"}));
+  std::vector<std::string> stopped = stops();
+  std::ranges::sort(stopped);
+  EXPECT_EQ(stopped, (std::vector<std::string>{"a", "b"}));
 }
 
 // Publishing runs what is bound to the rows at once; a handler reached from there finds the
