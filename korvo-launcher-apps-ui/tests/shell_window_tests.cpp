@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -376,6 +377,254 @@ TEST_F(ShellWindow, EscapeHeldOpensTheSwitcherOnAGamepad) {
   EXPECT_EQ(switchers, 1);
   EXPECT_EQ(root->focus_zone(), 4);
   EXPECT_FALSE(root->escape_hold_fired());
+}
+
+// A part's child by name, and its text.
+QQuickItem* child(QQuickItem* of, const char* name) {
+  auto* found = of->findChild<QQuickItem*>(QString::fromLatin1(name));
+  if (found == nullptr) ADD_FAILURE() << "no child " << name;
+  return found;
+}
+QString text_of(QQuickItem* of, const char* name) { return child(of, name)->property("text").toString(); }
+QPoint centre_of(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+TEST_F(ShellWindow, TheConfirmationShowsTheShellsTextsForTheStagedAction) {
+  struct Case {
+    const char* action;
+    const char* icon;
+    const char* fill;
+  };
+  root->set_confirm_package(QStringLiteral("org.example.game"));
+  root->set_confirm_name(QStringLiteral("Foo"));
+  root->set_confirm_detail(QStringLiteral("bar"));
+  for (const Case& c : {Case{"uninstall", "delete", "#d8554f"}, Case{"clear_data", "info", "#3ea6ff"},
+                        Case{"install_unsigned", "delete", "#d8554f"}, Case{"reboot", "info", "#3ea6ff"}}) {
+    root->set_confirm_action(QString::fromLatin1(c.action));
+    root->set_confirm_open(true);
+    one_turn();
+    QQuickItem* dialog = part("ConfirmDialog");
+    ASSERT_NE(dialog, nullptr) << c.action;
+    EXPECT_EQ(text_of(dialog, "title"), shell.confirm_title()) << c.action;
+    EXPECT_EQ(text_of(dialog, "message"), shell.confirm_message()) << c.action;
+    QQuickItem* confirm = child(dialog, "second_button");
+    EXPECT_EQ(text_of(confirm, "label"), shell.confirm_button_label()) << c.action;
+    EXPECT_EQ(child(dialog, "icon")->property("icon").toString(), c.icon) << c.action;
+    EXPECT_EQ(child(confirm, "body")->property("color").value<QColor>(), QColor(c.fill)) << c.action;
+    if (c.action == std::string("install_unsigned")) {
+      EXPECT_TRUE(text_of(dialog, "message").startsWith("Foo: bar. It runs outside the app sandbox"));
+    }
+    root->set_confirm_open(false);
+    one_turn();
+    EXPECT_EQ(part("ConfirmDialog"), nullptr);
+  }
+}
+
+TEST_F(ShellWindow, TheDialogsTextsAreTheirAccessibleLabels) {
+  root->set_confirm_action(QStringLiteral("uninstall"));
+  root->set_confirm_open(true);
+  root->set_error_message(QStringLiteral("The runtime exited."));
+  root->set_error_open(true);
+  one_turn();
+  const auto name = [](QQuickItem* of) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(of);
+    return face == nullptr ? QString() : face->text(QAccessible::Name);
+  };
+  QQuickItem* confirm = part("ConfirmDialog");
+  QQuickItem* error = part("ErrorDialog");
+  EXPECT_EQ(name(child(confirm, "title")), "Uninstall this app?");
+  EXPECT_EQ(name(child(confirm, "message")), shell.confirm_message());
+  EXPECT_EQ(name(child(child(confirm, "first_button"), "label")), "Cancel");
+  EXPECT_EQ(name(child(child(confirm, "second_button"), "label")), "Uninstall");
+  EXPECT_EQ(name(child(error, "title")), "Couldn't start the extension");
+  EXPECT_EQ(name(child(error, "message")), "The runtime exited.");
+  EXPECT_EQ(name(child(child(error, "second_button"), "label")), "Report a problem");
+}
+
+// The backdrop cancels and keeps the targets, the card takes clicks and does nothing, and the
+// confirming button runs the shell's accept: its steps in order, the options view closed last.
+TEST_F(ShellWindow, TheConfirmationIsAnsweredByItsButtonsAndItsBackdrop) {
+  std::vector<std::string> seen;
+  root->on_confirm_accepted([&] { seen.push_back("accepted"); });
+  root->on_clear_app_data([&](const QString& package) { seen.push_back("clear " + package.toStdString()); });
+  root->on_close_app_settings([&] { seen.push_back("close settings"); });
+  root->set_app_settings_open(true);
+  const auto open = [&] {
+    root->set_confirm_package(QStringLiteral("org.example.game"));
+    root->set_confirm_action(QStringLiteral("clear_data"));
+    root->set_confirm_open(true);
+    settle();
+    return part("ConfirmDialog");
+  };
+  QQuickItem* dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  const QRectF card = scene_rect(child(dialog, "card"));
+  EXPECT_EQ(card.width(), 460);
+  EXPECT_EQ(card.center(), QPointF(640, 430));
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, (card.topLeft() + QPointF(12, 12)).toPoint());
+  one_turn();
+  EXPECT_TRUE(root->confirm_open());
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  one_turn();
+  EXPECT_FALSE(root->confirm_open());
+  EXPECT_EQ(root->confirm_action(), "");
+  EXPECT_EQ(root->confirm_package(), "org.example.game");
+  EXPECT_TRUE(seen.empty());
+
+  dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre_of(child(dialog, "first_button")));
+  one_turn();
+  EXPECT_FALSE(root->confirm_open());
+  EXPECT_EQ(root->confirm_action(), "");
+
+  dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre_of(child(dialog, "second_button")));
+  one_turn();
+  EXPECT_EQ(seen, (std::vector<std::string>{"accepted", "clear org.example.game", "close settings"}));
+  EXPECT_FALSE(root->confirm_open());
+  EXPECT_EQ(root->confirm_action(), "");
+  EXPECT_EQ(part("ConfirmDialog"), nullptr);
+  EXPECT_TRUE(scope()->hasActiveFocus());
+}
+
+TEST_F(ShellWindow, TheErrorDialogClosesOrLeadsToReportingAProblem) {
+  std::vector<bool> reports;  // whether the dialog was still open then
+  root->on_report_problem([&] { reports.push_back(root->error_open()); });
+  struct Case {
+    const char* what;
+    std::function<void(QQuickItem*)> answer;
+    std::vector<bool> reports;
+  };
+  const std::vector<Case> cases = {
+      {"Return", [&](QQuickItem*) { EXPECT_TRUE(press(Qt::Key_Return)); release(Qt::Key_Return); }, {false}},
+      {"Escape", [&](QQuickItem*) { EXPECT_TRUE(press(Qt::Key_Escape)); release(Qt::Key_Escape); }, {}},
+      {"Report a problem",
+       [&](QQuickItem* d) {
+         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre_of(child(d, "second_button")));
+       },
+       {false}},
+      {"Close",
+       [&](QQuickItem* d) {
+         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre_of(child(d, "first_button")));
+       },
+       {}},
+      {"the backdrop", [&](QQuickItem*) { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    reports.clear();
+    root->set_error_message(QStringLiteral("The runtime exited."));
+    root->set_error_open(true);
+    settle();
+    QQuickItem* dialog = part("ErrorDialog");
+    ASSERT_NE(dialog, nullptr) << c.what;
+    EXPECT_EQ(text_of(dialog, "title"), "Couldn't start the extension");
+    EXPECT_EQ(text_of(dialog, "message"), "The runtime exited.");
+    c.answer(dialog);
+    one_turn();
+    EXPECT_FALSE(root->error_open()) << c.what;
+    EXPECT_EQ(reports, c.reports) << c.what;
+    EXPECT_EQ(part("ErrorDialog"), nullptr) << c.what;
+  }
+}
+
+// Letters only in the gamepad presentation; every opening is a new dialog.
+TEST_F(ShellWindow, TheDialogsBadgesAndInstances) {
+  const auto badges = [&](const char* place, const char* prefix) {
+    QQuickItem* dialog = part(place);
+    std::vector<QString> letters;
+    for (const char* slot : {"A", "B"}) {
+      auto* found = dialog->findChild<QQuickItem*>(QString::fromLatin1(prefix) + QLatin1String(slot));
+      QQuickItem* badge = found == nullptr ? nullptr : found->property("item").value<QQuickItem*>();
+      letters.push_back(badge == nullptr ? QString() : badge->property("glyph").toString());
+    }
+    return letters;
+  };
+  root->set_confirm_action(QStringLiteral("uninstall"));
+  root->set_confirm_open(true);
+  root->set_error_open(true);
+  one_turn();
+  QQuickItem* first = part("ConfirmDialog");
+  EXPECT_EQ(badges("ConfirmDialog", "ConfirmDialogGlyph"), (std::vector<QString>{"", ""}));
+  EXPECT_EQ(badges("ErrorDialog", "ErrorDialogGlyph"), (std::vector<QString>{"", ""}));
+  root->set_desktop_mode(false);
+  one_turn();
+  EXPECT_EQ(part("ConfirmDialog"), first);
+  EXPECT_EQ(badges("ConfirmDialog", "ConfirmDialogGlyph"), (std::vector<QString>{"B", "A"}));
+  EXPECT_EQ(badges("ErrorDialog", "ErrorDialogGlyph"), (std::vector<QString>{"B", "A"}));
+
+  QPointer<QQuickItem> gone = first;
+  root->set_confirm_open(false);
+  one_turn();
+  root->set_confirm_open(true);
+  one_turn();
+  ASSERT_NE(part("ConfirmDialog"), nullptr);
+  EXPECT_TRUE(gone.isNull() || part("ConfirmDialog") != gone.data());
+}
+
+// The overlay shows the root's rows and flags; a click asks once to dismiss it, and nothing
+// during its fade, which a reopening reverses on the same overlay.
+TEST_F(ShellWindow, TheSwitcherOverlayFollowsTheRootsFlags) {
+  int dismissals = 0;
+  root->on_hide_switcher([&] {
+    ++dismissals;
+    root->set_switcher_open(false);
+  });
+  const auto row = [](const char* label, const char* app, QColor accent, bool home) {
+    SwitcherRow r;
+    r.label = QString::fromLatin1(label);
+    r.app_id = QString::fromLatin1(app);
+    r.accent = accent;
+    r.is_home = home;
+    return r;
+  };
+  root->set_switcher_rows({row("All apps", "", QColor("#3ea6ff"), true), row("Racer", "com.example.racer", QColor("#c81e1e"), false),
+                           row("Chess", "org.example.chess", QColor("#1ec81e"), false)});
+  root->set_switcher_selected_index(1);
+  root->set_switcher_open(true);
+  one_turn();
+  EXPECT_TRUE(root->switcher_visible());
+  EXPECT_EQ(part("SwitcherOverlay"), nullptr);  // the desktop has no switcher
+  root->set_switcher_open(false);
+  ASSERT_TRUE(spin_until([&] { return !root->switcher_visible(); }));
+
+  root->set_desktop_mode(false);
+  root->set_switcher_open(true);
+  one_turn();
+  QQuickItem* overlay = part("SwitcherOverlay");
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_FALSE(overlay->property("entered").toBool());
+  ASSERT_TRUE(spin_until([&] { return overlay->property("entered").toBool(); }));
+  EXPECT_EQ(overlay->property("row_count").toInt(), 3);
+  EXPECT_EQ(overlay->property("selection_accent").value<QColor>(), QColor("#c81e1e"));
+  EXPECT_EQ(scene_rect(overlay), QRectF(0, 0, window->width(), window->height()));
+
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(640, 700));
+  one_turn();
+  EXPECT_EQ(dismissals, 1);
+  EXPECT_TRUE(overlay->property("closing").toBool());
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(640, 700));
+  one_turn();
+  EXPECT_EQ(dismissals, 1);
+
+  root->set_switcher_open(true);
+  one_turn();
+  EXPECT_EQ(part("SwitcherOverlay"), overlay);
+  EXPECT_FALSE(overlay->property("closing").toBool());
+  ASSERT_TRUE(spin_until([&] { return overlay->property("entered").toBool(); }));
+
+  // Closing the selected last entry: the rows shrink before the selection follows.
+  root->set_switcher_selected_index(2);
+  root->set_switcher_rows({row("All apps", "", QColor("#3ea6ff"), true), row("Racer", "com.example.racer", QColor("#c81e1e"), false)});
+  root->set_switcher_selected_index(1);
+  one_turn();
+  EXPECT_EQ(overlay->property("row_count").toInt(), 2);
+  EXPECT_EQ(overlay->property("selection_accent").value<QColor>(), QColor("#c81e1e"));
+
+  root->set_switcher_open(false);
+  ASSERT_TRUE(spin_until([&] { return part("SwitcherOverlay") == nullptr; }));
+  EXPECT_FALSE(root->switcher_visible());
 }
 
 TEST(ColourSchemeGlobal, WithoutAPlatformSchemeTheBrushIsWhite) {

@@ -1,5 +1,28 @@
 import QtQuick
+import Korvo.Launcher
 
-// The confirmation dialog. It covers the window.
-Item {
+// The question asked before an action staged by the shell: "Cancel" and the confirming button,
+// in red with the "delete" icon when destructive, else in blue with "info". It decides nothing:
+// `cancelled` (the backdrop or Cancel) and `confirmed` hand the answer to the root.
+DialogCard {
+    id: dialog
+    property string confirm_label: "Confirm"
+    property bool destructive: false
+
+    signal cancelled()
+    signal confirmed()
+
+    icon_name: destructive ? "delete" : "info"
+    accent: destructive ? "#e0726d" : Theme.accent_color
+    icon_colour: destructive ? "#e0726d" : "#7cc2ff"
+    max_card_width: 460
+    first_label: "Cancel"
+    second_label: confirm_label
+    second_fill: destructive ? "#d8554f" : Theme.accent_color
+    second_label_colour: destructive ? "#f5f7fa" : "#08131f"
+    badge_prefix: "ConfirmDialogGlyph"
+
+    onBackdrop_clicked: cancelled()
+    onFirst_clicked: cancelled()
+    onSecond_clicked: confirmed()
 }

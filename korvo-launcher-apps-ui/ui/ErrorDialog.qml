@@ -1,5 +1,27 @@
 import QtQuick
+import Korvo.Launcher
 
-// The error dialog. It covers the window.
-Item {
+// A failure with a fixed heading and the root's message: "Close" (`closed`, also the backdrop)
+// and "Report a problem" (`report_clicked`). Its detail part is never shown.
+DialogCard {
+    id: dialog
+    signal closed()
+    signal report_clicked()
+
+    title: "Couldn't start the extension"
+    icon_name: "error"
+    accent: "#e0726d"
+    icon_colour: "#e0726d"
+    max_card_width: 480
+    first_label: "Close"
+    second_label: "Report a problem"
+    second_fill: Theme.accent_color
+    second_label_colour: "#08131f"
+    badge_prefix: "ErrorDialogGlyph"
+    detail_name: "ErrorDialogDetail"
+    detail_shown: false
+
+    onBackdrop_clicked: closed()
+    onFirst_clicked: closed()
+    onSecond_clicked: report_clicked()
 }

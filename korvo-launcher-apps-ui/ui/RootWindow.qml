@@ -238,7 +238,17 @@ LauncherQuickWindow {
         objectName: "SwitcherOverlay"
         anchors.fill: parent
         condition: LauncherWindow.switcher_visible && !LauncherWindow.desktop_mode
-        sourceComponent: Component { SwitcherOverlay {} }
+        sourceComponent: Component {
+            SwitcherOverlay {
+                rows: LauncherWindow.switcher_rows
+                selected_index: LauncherWindow.switcher_selected_index
+                entered: LauncherWindow.switcher_entered
+                closing: LauncherWindow.switcher_key_block
+                window_width: root.width
+                window_height: root.height
+                onDismiss: LauncherWindow.hide_switcher()
+            }
+        }
     }
 
     // The per-app sheets are always there and show or hide themselves.
@@ -278,13 +288,37 @@ LauncherQuickWindow {
         objectName: "ConfirmDialog"
         anchors.fill: parent
         condition: LauncherWindow.confirm_open
-        sourceComponent: Component { ConfirmDialog {} }
+        sourceComponent: Component {
+            ConfirmDialog {
+                title: LauncherShell.confirm_title
+                message: LauncherShell.confirm_message
+                confirm_label: LauncherShell.confirm_button_label
+                destructive: LauncherShell.confirm_destructive
+                desktop_mode: LauncherWindow.desktop_mode
+                // The targets stay for the next question.
+                onCancelled: {
+                    LauncherWindow.confirm_open = false
+                    LauncherWindow.confirm_action = ""
+                }
+                onConfirmed: LauncherShell.launcher_shell_confirm_accept()
+            }
+        }
     }
     Conditional {
         objectName: "ErrorDialog"
         anchors.fill: parent
         condition: LauncherWindow.error_open
-        sourceComponent: Component { ErrorDialog {} }
+        sourceComponent: Component {
+            ErrorDialog {
+                message: LauncherWindow.error_message
+                desktop_mode: LauncherWindow.desktop_mode
+                onClosed: LauncherWindow.error_open = false
+                onReport_clicked: {
+                    LauncherWindow.error_open = false
+                    LauncherWindow.report_problem()
+                }
+            }
+        }
     }
     Conditional {
         objectName: "DiagnosticArchiveDialog"

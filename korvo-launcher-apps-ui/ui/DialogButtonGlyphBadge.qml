@@ -1,0 +1,35 @@
+import QtQuick
+import Korvo.Launcher
+
+// The gamepad button letter inside a dialog button: an 18 px dark disc with the letter in the
+// button's label colour, centred in the height its button gives it. Decoration only.
+Item {
+    id: badge
+    property string glyph: ""
+    property color letter_colour: "#dde1e8"
+
+    implicitWidth: 18
+    implicitHeight: 18
+
+    Rectangle {
+        objectName: "disc"
+        y: (badge.height - 18) / 2
+        width: 18
+        height: 18
+        radius: 9
+        color: "#38000000"
+        border.width: 0
+
+        Text {
+            objectName: "letter"
+            x: (18 - width) / 2
+            y: (18 - height) / 2
+            text: badge.glyph
+            textFormat: Text.PlainText
+            font.family: Theme.mono_font_family
+            font.weight: 800
+            font.pixelSize: Math.round(11 * Theme.ui_scale)
+            color: badge.letter_colour
+        }
+    }
+}

@@ -1,0 +1,9 @@
+import QtQuick
+import Korvo.Launcher
+
+// The filled accent button of a dialog's action row.
+DialogButton {
+    fill: Theme.accent_color
+    border_width: 0
+    label_colour: "#08131f"
+}
