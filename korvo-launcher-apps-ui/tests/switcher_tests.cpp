@@ -4,6 +4,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -184,6 +188,67 @@ TEST_F(Switcher, ActivatingClosesAndLaunchesAnAppEntry) {
   EXPECT_EQ(launches(), std::vector<std::string>{"b"});
   // Entries and selection stay until the next opening.
   EXPECT_EQ(state_->switcher_entries.read().selected_index, 2u);
+}
+
+// The gamepad presentation on the shown window: Tab opens the switcher over the running apps,
+// Left and Right move along the cards, Delete closes an app, Return switches to one, Escape
+// dismisses; the overlay follows until its fade ends.
+TEST_F(Switcher, TheKeysDriveTheOverlayOnTheShownWindow) {
+  QQuickWindow* window = launcher_window_window(root());
+  root().set_desktop_mode(false);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const auto press = [&](int key) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(window, &event);
+    }
+    testing::one_turn();
+  };
+  const auto overlay = [&] {
+    auto* place = window->findChild<QQuickItem*>(QStringLiteral("SwitcherOverlay"));
+    return place == nullptr ? nullptr : place->property("item").value<QQuickItem*>();
+  };
+  const auto start_hints = [&] {
+    std::vector<std::string> labels;
+    auto* bar = overlay()->findChild<QQuickItem*>(QStringLiteral("hint_bar"));
+    for (const QVariant& hint : bar->property("start_hints").toList())
+      labels.push_back(hint.toMap().value(QStringLiteral("label")).toString().toStdString());
+    return labels;
+  };
+  state_->installed_apps.set({installed("a", "Alpha"), installed("b", "Beta")});
+  state_->running_apps.set({running("a"), running("b")});
+
+  press(Qt::Key_Tab);
+  ASSERT_TRUE(root().switcher_open());
+  ASSERT_NE(overlay(), nullptr);
+  ASSERT_TRUE(spin_until([&] { return overlay()->property("entered").toBool(); }));
+  EXPECT_EQ(overlay()->property("row_count").toInt(), 3);
+  EXPECT_EQ(start_hints(), (std::vector<std::string>{"Choose app", "All apps"}));
+  press(Qt::Key_Left);
+  EXPECT_EQ(root().switcher_selected_index(), 2);
+  EXPECT_EQ(start_hints(), (std::vector<std::string>{"Choose app", "Switch to", "Configure", "Close app"}));
+  press(Qt::Key_Delete);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"All apps|*home", "Alpha|a"}));
+  EXPECT_EQ(overlay()->property("row_count").toInt(), 2);
+  EXPECT_EQ(root().switcher_selected_index(), 1);
+  ASSERT_TRUE(spin_until([&] { return !stops().empty(); }));
+  EXPECT_EQ(stops(), std::vector<std::string>{"b"});
+
+  press(Qt::Key_Return);
+  EXPECT_FALSE(root().switcher_open());
+  EXPECT_TRUE(overlay()->property("closing").toBool());
+  ASSERT_TRUE(spin_until([&] { return !launches().empty(); }));
+  EXPECT_EQ(launches(), std::vector<std::string>{"a"});
+  ASSERT_TRUE(spin_until([&] { return overlay() == nullptr; }));
+
+  press(Qt::Key_Tab);
+  ASSERT_NE(overlay(), nullptr);
+  EXPECT_EQ(root().switcher_selected_index(), 0);
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(root().switcher_open());
+  ASSERT_TRUE(spin_until([&] { return overlay() == nullptr; }));
+  window->hide();
 }
 
 }  // namespace

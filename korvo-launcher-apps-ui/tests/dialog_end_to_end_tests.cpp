@@ -1,0 +1,129 @@
+// The confirmation as its users meet it: the built launcher on a private X server against the
+// tests' daemon, driven by keys, seen through screenshots and the requests the daemon records.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "grid_places.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "launcher_fixture.hpp"
+
+namespace korvo::launcher::testing {
+namespace {
+
+namespace p = protocol;
+using namespace std::chrono_literals;
+
+// Polls the condition until it holds, for at most the bound.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+QColor colour_of(std::uint32_t rgb) { return QColor::fromRgb(rgb); }
+
+// Each channel within the tolerance.
+bool near(QColor a, QColor b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The colour under the dialog's backdrop: #06070A at 66 % over what was there.
+QColor dimmed(QColor under) {
+  const auto mix = [](int below, int over) { return int(below * 0.34 + over * 0.66 + 0.5); };
+  return QColor(mix(under.red(), 0x06), mix(under.green(), 0x07), mix(under.blue(), 0x0a));
+}
+
+class DialogEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(session.launch()) << session.output();
+    // The first tile takes the keyboard's focus once the grid has its apps: its glow shows.
+    ASSERT_TRUE(eventually([&] {
+      const auto glow = session.pixel(places.glow_probe().x(), places.glow_probe().y());
+      return glow && colour_of(*glow).blue() > colour_of(*glow).red() + 4;
+    }));
+    under = colour_of(*session.pixel(probe.x(), probe.y()));
+  }
+  QColor at(QPoint point) { return colour_of(session.pixel(point.x(), point.y()).value_or(0)); }
+  bool dialog_shown() {
+    return eventually([&] { return near(at(probe), dimmed(under), 3); });
+  }
+  bool dialog_gone() {
+    return eventually([&] { return near(at(probe), under, 3); });
+  }
+  // The pixels of the screen near the colour.
+  int count_near(QColor colour) {
+    const std::string path = dir.str() + "/screen.png";
+    if (!session.screenshot(path)) return 0;
+    const QImage shot(QString::fromStdString(path));
+    int found = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) found += near(shot.pixelColor(x, y), colour, 6) ? 1 : 0;
+    return found;
+  }
+  std::size_t clears() { return admin_payloads<p::request::ClearAppData>(session.daemon()).size(); }
+
+  korvo::testing::TempDir dir;
+  LauncherSession session;
+  GridPlaces places = GridPlaces::of(1280, 2);
+  // A point of the rail, away from every entry.
+  QPoint probe{140, 560};
+  QColor under;
+};
+
+// Space opens the first app's options view; its sixth row is Clear data, the seventh Uninstall.
+TEST_F(DialogEndToEnd, ClearDataIsAskedOnceAndSentOnlyOnConfirmation) {
+  session.key("space");
+  ASSERT_TRUE(session.wait_for_request("GetPermissions"));
+  for (int i = 0; i < 5; ++i) session.key("Down");
+  session.key("Return");
+  ASSERT_TRUE(dialog_shown());
+  // Not destructive: the confirming button in the accent.
+  EXPECT_GT(count_near(QColor("#3ea6ff")), 4000);
+  session.key("Escape");
+  ASSERT_TRUE(dialog_gone());
+  EXPECT_EQ(clears(), 0u);
+
+  // The options view stayed open on its row: Return asks again.
+  session.key("Return");
+  ASSERT_TRUE(dialog_shown());
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("ClearAppData"));
+  ASSERT_TRUE(dialog_gone());
+  std::this_thread::sleep_for(300ms);
+  const auto sent = admin_payloads<p::request::ClearAppData>(session.daemon());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].package_name, "org.example.notes");
+}
+
+TEST_F(DialogEndToEnd, UninstallIsAskedInRedAndEscapeSendsNothing) {
+  session.key("space");
+  ASSERT_TRUE(session.wait_for_request("GetPermissions"));
+  for (int i = 0; i < 6; ++i) session.key("Down");
+  session.key("Return");
+  ASSERT_TRUE(dialog_shown());
+  // The destructive confirming button: 192 × 48 less its label.
+  EXPECT_TRUE(eventually([&] { return count_near(QColor("#d8554f")) > 6000; }));
+  const std::string shot = std::string(KORVO_BINARY_DIR) + "/test-screens";
+  std::filesystem::create_directories(shot);
+  session.screenshot(shot + "/uninstall-confirmation.png");
+  session.key("Escape");
+  ASSERT_TRUE(dialog_gone());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(admin_payloads<p::request::UninstallApp>(session.daemon()).empty());
+}
+
+}  // namespace
+}  // namespace korvo::launcher::testing
