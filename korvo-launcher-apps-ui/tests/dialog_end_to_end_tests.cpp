@@ -73,6 +73,14 @@ class DialogEndToEnd : public ::testing::Test {
       for (int x = 0; x < shot.width(); ++x) found += near(shot.pixelColor(x, y), colour, 6) ? 1 : 0;
     return found;
   }
+  // Space opens the first app's options view; Return on its row opens the confirmation.
+  bool ask_from_option_row(int row) {
+    session.key("space");
+    if (!session.wait_for_request("GetPermissions")) return false;
+    for (int i = 0; i < row; ++i) session.key("Down");
+    session.key("Return");
+    return dialog_shown();
+  }
   std::size_t clears() { return admin_payloads<p::request::ClearAppData>(session.daemon()).size(); }
 
   korvo::testing::TempDir dir;
@@ -83,13 +91,9 @@ class DialogEndToEnd : public ::testing::Test {
   QColor under;
 };
 
-// Space opens the first app's options view; its sixth row is Clear data, the seventh Uninstall.
+// The options view's sixth row is Clear data, the seventh Uninstall.
 TEST_F(DialogEndToEnd, ClearDataIsAskedOnceAndSentOnlyOnConfirmation) {
-  session.key("space");
-  ASSERT_TRUE(session.wait_for_request("GetPermissions"));
-  for (int i = 0; i < 5; ++i) session.key("Down");
-  session.key("Return");
-  ASSERT_TRUE(dialog_shown());
+  ASSERT_TRUE(ask_from_option_row(5));
   // Not destructive: the confirming button in the accent.
   EXPECT_GT(count_near(QColor("#3ea6ff")), 4000);
   session.key("Escape");
@@ -109,11 +113,7 @@ TEST_F(DialogEndToEnd, ClearDataIsAskedOnceAndSentOnlyOnConfirmation) {
 }
 
 TEST_F(DialogEndToEnd, UninstallIsAskedInRedAndEscapeSendsNothing) {
-  session.key("space");
-  ASSERT_TRUE(session.wait_for_request("GetPermissions"));
-  for (int i = 0; i < 6; ++i) session.key("Down");
-  session.key("Return");
-  ASSERT_TRUE(dialog_shown());
+  ASSERT_TRUE(ask_from_option_row(6));
   // The destructive confirming button: 192 × 48 less its label.
   EXPECT_TRUE(eventually([&] { return count_near(QColor("#d8554f")) > 6000; }));
   const std::string shot = std::string(KORVO_BINARY_DIR) + "/test-screens";

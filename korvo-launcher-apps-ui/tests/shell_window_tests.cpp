@@ -417,6 +417,14 @@ TEST_F(ShellWindow, TheConfirmationShowsTheShellsTextsForTheStagedAction) {
     one_turn();
     EXPECT_EQ(part("ConfirmDialog"), nullptr);
   }
+  // An open dialog follows a new request at once; without a name the sentence starts ": ".
+  root->set_confirm_open(true);
+  one_turn();
+  root->set_confirm_action(QStringLiteral("install_unsigned"));
+  root->set_confirm_name(QString());
+  one_turn();
+  EXPECT_EQ(text_of(part("ConfirmDialog"), "title"), "Install unverified extension?");
+  EXPECT_TRUE(text_of(part("ConfirmDialog"), "message").startsWith(": bar. It runs"));
 }
 
 TEST_F(ShellWindow, TheDialogsTextsAreTheirAccessibleLabels) {
