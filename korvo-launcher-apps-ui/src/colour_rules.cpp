@@ -37,6 +37,22 @@ QColor colour_from_fractions(double red, double green, double blue, double alpha
   return QColor(channel_byte(red), channel_byte(green), channel_byte(blue), channel_byte(alpha));
 }
 
+QColor colour_from_rgba_text(const QString& text) {
+  if (!text.startsWith(QLatin1Char('#')) || (text.size() != 7 && text.size() != 9)) return {};
+  uint value = 0;
+  for (const QChar c : QStringView(text).mid(1)) {
+    const char16_t u = c.unicode();
+    const int digit = u >= '0' && u <= '9'   ? u - '0'
+                      : u >= 'a' && u <= 'f' ? u - 'a' + 10
+                      : u >= 'A' && u <= 'F' ? u - 'A' + 10
+                                             : -1;
+    if (digit < 0) return {};
+    value = value << 4 | uint(digit);
+  }
+  if (text.size() == 7) return QColor::fromRgb(value);
+  return QColor(int(value >> 24), int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF));
+}
+
 QColor colour_with_alpha(const QColor& colour, double alpha) {
   QColor result = colour.toRgb();
   result.setAlpha(channel_byte(alpha));

@@ -20,7 +20,11 @@ double colour_value(const QColor& colour);
 QColor colour_brightened(const QColor& colour, double f);
 QColor colour_darkened(const QColor& colour, double f);
 
-// The rules as QML reaches them: ColourRules.with_alpha(colour, 0.18).
+// A colour written as the design writes it, "#RRGGBB" or "#RRGGBBAA" (alpha last, where Qt puts
+// it first); anything else is an invalid colour.
+QColor colour_from_rgba_text(const QString& text);
+
+// The rules as QML reaches them: ColourRules.with_alpha(colour, 0.18), ColourRules.rgba("#181B21F7").
 class ColourRules : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -31,6 +35,7 @@ class ColourRules : public QObject {
   Q_INVOKABLE double value(const QColor& colour) const { return colour_value(colour); }
   Q_INVOKABLE QColor brightened(const QColor& colour, double f) const { return colour_brightened(colour, f); }
   Q_INVOKABLE QColor darkened(const QColor& colour, double f) const { return colour_darkened(colour, f); }
+  Q_INVOKABLE QColor rgba(const QString& text) const { return colour_from_rgba_text(text); }
 };
 
 }  // namespace korvo::launcher

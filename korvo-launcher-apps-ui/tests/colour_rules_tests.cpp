@@ -48,5 +48,13 @@ TEST(ColourRules, BrighteningAndDarkeningScaleTheHsvValue) {
   EXPECT_DOUBLE_EQ(colour_value(QColor(0, 0, 0)), 0);
 }
 
+TEST(ColourRules, TheDesignsTextsPutTheAlphaLast) {
+  EXPECT_EQ(colour_from_rgba_text("#181B21F7"), QColor(0x18, 0x1b, 0x21, 0xf7));
+  EXPECT_EQ(colour_from_rgba_text("#FFFFFF06"), QColor(255, 255, 255, 6));
+  EXPECT_EQ(colour_from_rgba_text("#2a2e37"), QColor(0x2a, 0x2e, 0x37, 255));
+  for (const char* wrong : {"", "181B21F7", "#181B21F", "#GG1B21", "#181B21F7A"})
+    EXPECT_FALSE(colour_from_rgba_text(wrong).isValid()) << wrong;
+}
+
 }  // namespace
 }  // namespace korvo::launcher

@@ -1,6 +1,7 @@
 import QtQuick
+import Korvo.Launcher
 
-// The per-app device identity sheet. It covers the window, always present, and shows or hides
-// itself.
-Item {
+// The device identity sheet of the options view.
+OptionSheet {
+    sheet_title: "Device identity"
 }

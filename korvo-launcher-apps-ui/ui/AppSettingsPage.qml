@@ -1,6 +1,296 @@
 import QtQuick
+import Korvo.Launcher
 
-// The per-app options view: the options list of the app whose settings are shown. It covers the
-// window, always present, and shows or hides itself.
+// The options list of one app: a side sheet sliding in from the right over a scrim, with the
+// app's icon, name and version, the rows "SETTINGS" (Controls, Permissions, Device identity,
+// Graphics mode) and "DATA" (Storage, Clear data, Uninstall), and a hint bar. It only shows its
+// inputs and raises one signal per row (and `back` for the scrim); the shell turns them into a
+// sheet or a confirmation. The keys move `selected_row` through the shell; the page takes no
+// focus. It scrolls back to its top each time it opens and keeps the selected row in view.
+// Each text's alignment is set: an empty text left to its implied alignment asks the input
+// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 Item {
+    id: page
+
+    property bool open: false
+    property real page_width: 0
+    property real page_height: 0
+    property string package_name: ""
+    property string app_name: ""
+    property string version_text: ""
+    property string app_icon: ""
+    property bool app_has_icon: false
+    property color app_accent: Theme.accent_color
+    property string app_glyph: ""
+    property string controls_profile_name: "No profile"
+    property string identity_profile: "platform-default"
+    property string custom_identity_name: ""
+    property string graphics_mode: "auto"
+    property bool keyboard_mouse_mode: false
+    property int selected_row: -1
+
+    signal open_controls()
+    signal open_permissions()
+    signal open_identity()
+    signal open_graphics()
+    signal open_storage()
+    signal request_clear_data()
+    signal request_uninstall()
+    signal back()
+
+    readonly property string graphics_summary: {
+        switch (graphics_mode) {
+        case "host": return "Host GPU"
+        case "swiftshader-vulkan": return "SwiftShader Vulkan"
+        case "software-canvas": return "Software canvas"
+        default: return "Auto"
+        }
+    }
+    readonly property string identity_summary: {
+        switch (identity_profile) {
+        case "default": return "Ostrane Korvo (built-in)"
+        case "host": return "This device (real hardware)"
+        case "pixel9": return "Google Pixel 9"
+        case "pixel6": return "Google Pixel 6"
+        case "galaxy-s24": return "Samsung Galaxy S24"
+        case "redmi-note-13": return "Xiaomi Redmi Note 13"
+        case "oneplus12": return "OnePlus 12"
+        case "custom": return custom_identity_name !== "" ? custom_identity_name : "Custom profile"
+        default: return "Use global profile"
+        }
+    }
+    readonly property string header_title: app_name !== "" ? app_name : package_name
+    readonly property string header_subtitle: version_text !== "" ? version_text : package_name
+
+    readonly property real panel_width: Math.min(Theme.sheet_width, page_width)
+    // 1 shown, 0 hidden; only opening and closing slide the panel, a resize moves it at once.
+    property real shown: open ? 1 : 0
+    Behavior on shown { NumberAnimation { duration: Theme.motion_medium; easing.type: Easing.Bezier; easing.bezierCurve: Theme.sheet_ease } }
+    readonly property real panel_x: page_width - panel_width * shown
+
+    // The list's geometry, from the caption height c: rows 60 high, 4 apart.
+    readonly property real caption_height: settings_caption.implicitHeight
+    readonly property var row_y: {
+        const c = caption_height
+        return [c + 32, c + 96, c + 160, c + 224, 2 * c + 316, 2 * c + 380, 2 * c + 444]
+    }
+    readonly property real list_height: 2 * caption_height + 512
+    // The selected row's top; row 6's for anything outside 0 to 6.
+    readonly property real selected_row_y: row_y[selected_row >= 0 && selected_row <= 6 ? selected_row : 6]
+
+    width: page_width
+    height: page_height
+    visible: open || scrim.opacity > 0 || shown > 0
+
+    Item {
+        id: scrim
+        objectName: "scrim"
+        anchors.fill: parent
+        opacity: page.open ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+        Rectangle {
+            anchors.fill: parent
+            color: ColourRules.with_alpha("#07080b", 0.72)
+        }
+        MouseArea {
+            objectName: "scrim_touch"
+            anchors.fill: parent
+            enabled: page.open
+            onClicked: page.back()
+        }
+    }
+
+    BoxShadow {
+        x: panel.x
+        width: panel.width
+        height: panel.height
+        offset_x: -12
+        blur: 30
+        shadow_alpha: page.open ? 0.5 : 0
+        Behavior on shadow_alpha { NumberAnimation { duration: Theme.motion_medium; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "panel"
+        x: page.panel_x
+        width: page.panel_width
+        height: page.page_height
+        gradient: Gradient {
+            GradientStop { position: 0; color: ColourRules.rgba("#181B21F7") }
+            GradientStop { position: 1; color: ColourRules.rgba("#0F1116FC") }
+        }
+
+        // Clicks on the panel never reach the scrim.
+        MouseArea {
+            anchors.fill: parent
+            enabled: page.open
+        }
+        Rectangle {
+            width: 1
+            height: parent.height
+            color: "#2a2e37"
+        }
+
+        Item {
+            id: header
+            objectName: "header"
+            width: parent.width
+            readonly property real pair_height: title.implicitHeight + 4 + subtitle.implicitHeight
+            readonly property real content_height: Math.max(76, pair_height)
+            height: 26 + content_height + 22
+
+            AppIcon {
+                objectName: "app_icon"
+                x: 26
+                y: 26 + (header.content_height - 76) / 2
+                size: 76
+                accent: page.app_accent
+                has_image: page.app_has_icon
+                image: page.app_icon
+                text: page.app_glyph !== "" ? page.app_glyph : "apps"
+                glyph_mode: page.app_glyph === ""
+            }
+            Text {
+                id: title
+                objectName: "title"
+                x: 118
+                y: 26 + (header.content_height - header.pair_height) / 2
+                width: Math.max(0, header.width - 144)
+                text: page.header_title
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                font.family: Theme.ui_font_family
+                font.weight: 800
+                font.pixelSize: Math.round(19 * Theme.ui_scale)
+                color: "#f3f5f9"
+            }
+            Text {
+                id: subtitle
+                objectName: "subtitle"
+                x: 118
+                y: title.y + title.implicitHeight + 4
+                width: title.width
+                text: page.header_subtitle
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                font.family: Theme.mono_font_family
+                font.weight: 800
+                font.pixelSize: Math.round(12 * Theme.ui_scale)
+                color: "#7e8492"
+            }
+        }
+
+        Separator {
+            y: header.height
+            width: parent.width
+            height: 1
+        }
+
+        Flickable {
+            id: list
+            objectName: "list"
+            y: header.height + 1
+            width: parent.width
+            height: Math.max(0, parent.height - y - hints.height)
+            clip: true
+            contentWidth: width
+            contentHeight: Math.max(height, page.list_height)
+            boundsBehavior: Flickable.StopAtBounds
+
+            NumberAnimation {
+                id: scroll
+                objectName: "scroll_animation"
+                target: list
+                property: "contentY"
+                duration: Theme.motion_medium
+                easing.type: Easing.Bezier
+                easing.bezierCurve: Theme.ease
+            }
+            function scroll_to(y) {
+                scroll.stop()
+                scroll.to = y
+                scroll.start()
+            }
+
+            SectionLabel {
+                id: settings_caption
+                objectName: "settings_caption"
+                x: 30
+                y: 20
+                width: Math.max(0, list.width - 46)
+                text: "SETTINGS"
+            }
+            SectionLabel {
+                objectName: "data_caption"
+                x: 30
+                y: page.caption_height + 304
+                width: Math.max(0, list.width - 46)
+                text: "DATA"
+            }
+            Repeater {
+                model: [
+                    { icon: "stadia_controller", title: "Controls", chevron: true, destructive: false },
+                    { icon: "verified_user", title: "Permissions", chevron: true, destructive: false },
+                    { icon: "smartphone", title: "Device identity", chevron: true, destructive: false },
+                    { icon: "display_settings", title: "Graphics mode", chevron: true, destructive: false },
+                    { icon: "storage", title: "Storage", chevron: true, destructive: false },
+                    { icon: "delete_sweep", title: "Clear data", chevron: false, destructive: false },
+                    { icon: "delete", title: "Uninstall", chevron: false, destructive: true }
+                ]
+                delegate: AppSettingsRow {
+                    required property var modelData
+                    required property int index
+                    objectName: "row" + index
+                    x: 16
+                    y: page.row_y[index]
+                    width: Math.max(0, list.width - 32)
+                    height: 60
+                    row_index: index
+                    row_icon: modelData.icon
+                    row_title: modelData.title
+                    show_chevron: modelData.chevron
+                    destructive: modelData.destructive
+                    selected_row: page.selected_row
+                    row_subtitle: [page.controls_profile_name, "Manage app permissions", page.identity_summary,
+                                   page.graphics_summary, "\u2014", "Reset saves & cached files",
+                                   "Remove app from this device"][index]
+                    onActivated: [page.open_controls, page.open_permissions, page.open_identity, page.open_graphics,
+                                  page.open_storage, page.request_clear_data, page.request_uninstall][index]()
+                }
+            }
+        }
+
+        GamepadHintBar {
+            id: hints
+            objectName: "hints"
+            y: parent.height - height
+            width: parent.width
+            height: implicitHeight
+            start_hints: page.keyboard_mouse_mode
+                ? [{ glyph: "L", label: "Select", style: "accent" }, { glyph: "Esc", label: "Back", style: "neutral" }]
+                : [{ glyph: "A", label: "Select", style: "accent" }, { glyph: "B", label: "Back", style: "neutral" }]
+        }
+    }
+
+    // Back to the top at each opening; the selected row kept in view.
+    ChangeTracker {
+        watch: page.open
+        onChange: value => { if (value) list.scroll_to(0) }
+    }
+    ChangeTracker {
+        watch: page.selected_row
+        onChange: value => {
+            if (value < 0 || value > 6)
+                return
+            const y = page.selected_row_y
+            const view = list.height
+            if (y < list.contentY)
+                list.scroll_to(y)
+            else if (y + 60 > view + list.contentY)
+                list.scroll_to(Math.max(0, Math.min(list.contentHeight - view, y + 60 - view)))
+        }
+    }
 }

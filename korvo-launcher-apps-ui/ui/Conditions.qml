@@ -39,6 +39,11 @@ QtObject {
         return popup.logs_text !== ""
     }
 
+    // AppSettingsRow (show_chevron): the chevron of the rows that open a sheet.
+    function app_settings_row_chevron_shown(row) {
+        return row.show_chevron
+    }
+
     // A repeater's model: the property's model, or none when it holds no model.
     function model_of(model) {
         return model ? model : []

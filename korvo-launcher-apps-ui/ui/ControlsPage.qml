@@ -1,7 +1,9 @@
 import QtQuick
+import Korvo.Launcher
 
-// The per-app controls sheet. It covers the window, always present, and shows or hides itself.
-// The root window hands it to the shell as LauncherShell.controls_page: the shell's keys move
-// its focus_index through it.
-Item {
+// The controls sheet of the options view: twice as wide as the others on a desktop, for its two
+// columns.
+OptionSheet {
+    sheet_title: "Controls"
+    panel_width: Math.min(desktop_mode ? 880 : 440, sheet_width)
 }

@@ -1,5 +1,7 @@
 import QtQuick
+import Korvo.Launcher
 
-// The per-app graphics sheet. It covers the window, always present, and shows or hides itself.
-Item {
+// The graphics sheet of the options view.
+OptionSheet {
+    sheet_title: "Graphics mode"
 }

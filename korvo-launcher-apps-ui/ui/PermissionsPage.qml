@@ -1,5 +1,7 @@
 import QtQuick
+import Korvo.Launcher
 
-// The per-app permissions sheet. It covers the window, always present, and shows or hides itself.
-Item {
+// The permissions sheet of the options view.
+OptionSheet {
+    sheet_title: "Permissions"
 }

@@ -22,6 +22,9 @@ QtObject {
 
     readonly property int motion_fast: 150
     readonly property int motion_medium: 260
+    // The easing curves as Easing.Bezier takes them: the common ease, and the sheets' slide.
+    readonly property var ease: [0.25, 0.1, 0.25, 1, 1, 1]
+    readonly property var sheet_ease: [0.22, 1, 0.36, 1, 1, 1]
 
     readonly property string icon_font_family: "Material Symbols Rounded"
     readonly property string mono_font_family: "JetBrains Mono"

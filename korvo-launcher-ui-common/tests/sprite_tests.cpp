@@ -131,6 +131,25 @@ TEST(ShadowSprite, BlurredSquircle) {
   EXPECT_EQ(at(sprite, 128, 60).a, at(sprite, 128, 195).a);
 }
 
+TEST(BoxShadowSprite, ABlurredBoxWhoseMiddleIsOpaqueAndWhoseEdgeFallsToNothing) {
+  const BoxShadowSprite sprite = render_box_shadow_sprite(35);  // sigma 17.5
+  ASSERT_EQ(sprite.reach, 53u);
+  const std::uint32_t n = 4 * 53 + 1;
+  ASSERT_EQ(sprite.image.width, n);
+  ASSERT_EQ(sprite.image.height, n);
+  auto alpha = [&](std::uint32_t x, std::uint32_t y) { return sprite.image.pixels[(std::size_t{y} * n + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(2 * 53, 2 * 53), 255);  // the stretched middle
+  EXPECT_EQ(alpha(0, 2 * 53), 0);
+  // About half at the box's edge and a quarter at its corner (the edge pixel is the box's own).
+  EXPECT_NEAR(alpha(53, 2 * 53), 130, 1);
+  EXPECT_NEAR(alpha(53, 53), 67, 1);
+  for (std::uint32_t x = 1; x <= 2 * 53; ++x) ASSERT_GE(alpha(x, 2 * 53), alpha(x - 1, 2 * 53)) << x;
+  for (std::uint32_t x = 0; x < n; ++x) ASSERT_EQ(alpha(x, 2 * 53), alpha(2 * 53, x)) << x;
+  const BoxShadowSprite sharp = render_box_shadow_sprite(0);
+  EXPECT_EQ(sharp.reach, 0u);
+  EXPECT_EQ(sharp.image.pixels, (std::vector<std::uint8_t>{0, 0, 0, 255}));
+}
+
 TEST(GlowSprite, WhiteBlobWithAWavyOutline) {
   const auto glow = render_glow_sprite(side);
   ASSERT_EQ(glow.size(), side * side * 4);

@@ -37,6 +37,30 @@ std::vector<std::uint8_t> render_shadow_sprite() {
   return out;
 }
 
+BoxShadowSprite render_box_shadow_sprite(std::uint32_t blur) {
+  const float sigma = static_cast<float>(blur) / 2.0F;
+  const auto reach = static_cast<std::uint32_t>(std::ceil(3.0F * sigma));
+  const std::uint32_t side = 4 * reach + 1;
+  std::vector<float> kernel =
+      reach == 0 ? std::vector<float>{1.0F} : gaussian_weights(0, 2 * reach, reach, 2.0F * sigma * sigma);
+  float sum = 0;
+  for (const float w : kernel) sum += w;
+  for (float& w : kernel) w /= sum;
+  // A box blurs as its two sides do: the sprite is the product of one blurred edge across and
+  // one down.
+  std::vector<float> edge(side);
+  for (std::uint32_t x = 0; x < side; ++x)
+    for (std::uint32_t l = 0; l < kernel.size(); ++l) {
+      const std::int64_t at = std::int64_t{x} + l - reach;
+      if (at >= reach && at < 3 * std::int64_t{reach} + 1) edge[x] += kernel[l];
+    }
+  BoxShadowSprite sprite{{side, side, std::vector<std::uint8_t>(std::size_t{side} * side * 4)}, reach};
+  for (std::uint32_t y = 0; y < side; ++y)
+    for (std::uint32_t x = 0; x < side; ++x)
+      sprite.image.pixels[(std::size_t{y} * side + x) * 4 + 3] = alpha_byte(255.0F * edge[x] * edge[y]);
+  return sprite;
+}
+
 std::vector<std::uint8_t> render_glow_sprite(std::uint32_t size) {
   std::vector<std::uint8_t> out(std::size_t{size} * size * 4);
   const auto n = static_cast<float>(size);

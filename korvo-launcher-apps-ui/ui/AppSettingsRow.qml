@@ -1,0 +1,109 @@
+import QtQuick
+import Korvo.Launcher
+
+// One row of the options list: a card with an icon tile, a title, a one-line subtitle and, for
+// the rows that open a sheet, a chevron. It is highlighted while the page's selection is its
+// index or the pointer is over it (either suffices); only the card fades, over hover_ms. A click
+// raises `activated`. The destructive row is red whatever its state, its card red when lit.
+// Each text's alignment is set: an empty text left to its implied alignment asks the input
+// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
+Rectangle {
+    id: row
+    property int row_index: 0
+    property string row_icon: ""
+    property string row_title: ""
+    property string row_subtitle: ""
+    property bool show_chevron: false
+    property bool destructive: false
+    property int selected_row: -1
+    readonly property bool highlighted: selected_row === row_index || touch.containsMouse
+    signal activated()
+
+    readonly property color accent: destructive ? "#e0726d" : Theme.accent_color
+
+    implicitHeight: 60
+    radius: 13
+    border.width: 1
+    color: highlighted ? ColourRules.with_alpha(accent, destructive ? 0.13 : 0.12) : "transparent"
+    border.color: highlighted ? ColourRules.with_alpha(accent, destructive ? 0.45 : 0.4)
+                              : ColourRules.with_alpha("#e7eaf0", 0.04)
+    Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+    Behavior on border.color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+
+    MouseArea {
+        id: touch
+        objectName: "touch"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.activated()
+    }
+
+    Rectangle {
+        objectName: "icon_tile"
+        x: 14
+        y: 10
+        width: 40
+        height: 40
+        radius: 12
+        border.width: 1
+        color: row.destructive ? ColourRules.with_alpha("#e0726d", 0.13) : ColourRules.with_alpha("#e7eaf0", 0.05)
+        border.color: row.destructive ? ColourRules.with_alpha("#e0726d", 0.3) : ColourRules.with_alpha("#e7eaf0", 0.07)
+        MaterialIcon {
+            anchors.fill: parent
+            size: 22
+            icon: row.row_icon
+            colour: row.destructive ? "#e0726d" : row.highlighted ? "#9fc7ff" : "#9aa0ad"
+        }
+    }
+
+    // The title above the subtitle, centred together in the card; without a chevron the column
+    // runs to the card's right padding.
+    Item {
+        id: texts
+        objectName: "texts"
+        x: 68
+        width: Math.max(0, row.width - 68 - 14 - (row.show_chevron ? 36 : 0))
+        height: row.height
+        readonly property real pair_height: title.implicitHeight + 2 + subtitle.implicitHeight
+        Text {
+            id: title
+            objectName: "title"
+            y: (texts.height - texts.pair_height) / 2
+            width: texts.width
+            text: row.row_title
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            font.family: Theme.ui_font_family
+            font.weight: 800
+            font.pixelSize: Math.round(15 * Theme.ui_scale)
+            color: row.destructive ? "#e8918c" : row.highlighted ? "#f3f5f9" : "#dde1e8"
+        }
+        Text {
+            id: subtitle
+            objectName: "subtitle"
+            y: title.y + title.implicitHeight + 2
+            width: texts.width
+            text: row.row_subtitle
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            font.family: Theme.ui_font_family
+            font.weight: 700
+            font.pixelSize: Math.round(12 * Theme.ui_scale)
+            color: row.destructive ? ColourRules.with_alpha("#e0726d", 0.72) : "#7e8492"
+        }
+    }
+
+    Conditional {
+        objectName: "chevron"
+        x: row.width - 36
+        width: 22
+        height: row.height
+        condition: Conditions.app_settings_row_chevron_shown(row)
+        sourceComponent: Component {
+            AppSettingsRowChevron { highlighted: row.highlighted }
+        }
+    }
+}

@@ -1,0 +1,146 @@
+import QtQuick
+import Korvo.Launcher
+
+// The frame of the per-app option sheets: over the whole window a scrim that closes the sheet
+// when clicked, and a panel sliding in from the right edge with the sheet's title, the app's
+// name, the sheet's content (its children) and a hint bar. A closed sheet is transparent, its
+// panel just outside the right edge and its touch areas off, so it neither draws nor takes input.
+// Each text's alignment is set: an empty text left to its implied alignment asks the input
+// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
+Item {
+    id: sheet
+    property bool sheet_open: false
+    property real sheet_width: 0
+    property real sheet_height: 0
+    property string sheet_title: ""
+    property string sheet_subtitle: ""
+    property bool desktop_mode: false
+    property real panel_width: Math.min(Theme.sheet_width, sheet_width)
+    // The hint bar's entries for each presentation (the shell's select hints): models of hint
+    // records or plain lists.
+    property var desktop_hints: []
+    property var gamepad_hints: []
+    // The content, between the separator and the hint bar.
+    default property alias content: content_area.data
+    readonly property alias content_area: content_area
+    signal close_requested()
+
+    // 1 shown, 0 hidden; only opening and closing slide the panel, a resize moves it at once.
+    property real shown: sheet_open ? 1 : 0
+    Behavior on shown { NumberAnimation { duration: Theme.motion_medium; easing.type: Easing.Bezier; easing.bezierCurve: Theme.sheet_ease } }
+    readonly property real panel_x: sheet_width - panel_width * shown
+
+    width: sheet_width
+    height: sheet_height
+    visible: sheet_open || scrim.opacity > 0 || shown > 0
+
+    Item {
+        id: scrim
+        objectName: "scrim"
+        anchors.fill: parent
+        opacity: sheet.sheet_open ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+        Rectangle {
+            anchors.fill: parent
+            color: ColourRules.with_alpha("#06070a", 0.55)
+        }
+        MouseArea {
+            objectName: "scrim_touch"
+            anchors.fill: parent
+            enabled: sheet.sheet_open
+            onClicked: sheet.close_requested()
+        }
+    }
+
+    BoxShadow {
+        x: panel.x
+        width: panel.width
+        height: panel.height
+        offset_x: -12
+        blur: 35
+        shadow_alpha: sheet.sheet_open ? 0.55 : 0
+        Behavior on shadow_alpha { NumberAnimation { duration: Theme.motion_medium; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "panel"
+        x: sheet.panel_x
+        width: sheet.panel_width
+        height: sheet.sheet_height
+        gradient: Gradient {
+            GradientStop { position: 0; color: ColourRules.rgba("#1A1D24FC") }
+            GradientStop { position: 1; color: "#101218" }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: sheet.sheet_open
+        }
+        Rectangle {
+            width: 1
+            height: parent.height
+            color: "#2a2e37"
+        }
+
+        Item {
+            id: header
+            objectName: "header"
+            width: parent.width
+            height: 22 + title.implicitHeight + 3 + subtitle.implicitHeight + 18
+            Text {
+                id: title
+                objectName: "title"
+                x: 22
+                y: 22
+                width: Math.max(0, header.width - 44)
+                text: sheet.sheet_title
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                font.family: Theme.ui_font_family
+                font.weight: 800
+                font.pixelSize: Math.round(18 * Theme.ui_scale)
+                color: "#f3f5f9"
+            }
+            Text {
+                id: subtitle
+                objectName: "subtitle"
+                x: 22
+                y: title.y + title.implicitHeight + 3
+                width: title.width
+                text: sheet.sheet_subtitle
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                font.family: Theme.ui_font_family
+                font.weight: 800
+                font.pixelSize: Math.round(12 * Theme.ui_scale)
+                color: "#7e8492"
+            }
+        }
+
+        Separator {
+            y: header.height
+            width: parent.width
+            height: 1
+        }
+
+        Item {
+            id: content_area
+            objectName: "content"
+            y: header.height + 1
+            width: parent.width
+            height: Math.max(0, parent.height - y - hint_bar.height)
+        }
+
+        GamepadHintBar {
+            id: hint_bar
+            objectName: "hints"
+            y: parent.height - height
+            width: parent.width
+            height: implicitHeight
+            start_hints: sheet.desktop_mode ? sheet.desktop_hints : sheet.gamepad_hints
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import Korvo.Launcher
+
+// One category of the storage breakdown: a card with its colour swatch (the legend of the usage
+// bar), its name and description, and its size at the right end; the size is never cut short,
+// the texts give way.
+// Each text's alignment is set: an empty text left to its implied alignment asks the input
+// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
+Rectangle {
+    id: block
+    property color swatch_color: "transparent"
+    property string title: ""
+    property string subtitle: ""
+    property string size_text: ""
+
+    implicitHeight: 26 + Math.max(11, texts.pair_height, size.implicitHeight)
+    color: ColourRules.rgba("#FFFFFF06")
+    radius: 13
+    border.width: 1
+    border.color: ColourRules.with_alpha("#e7eaf0", 0.05)
+
+    Rectangle {
+        objectName: "swatch"
+        x: 14
+        y: (block.height - height) / 2
+        width: 11
+        height: 11
+        radius: 3
+        color: block.swatch_color
+    }
+    Item {
+        id: texts
+        objectName: "texts"
+        x: 38
+        y: 13
+        width: Math.max(0, size.x - 13 - x)
+        height: block.height - 26
+        readonly property real pair_height: title_text.implicitHeight + 2 + subtitle_text.implicitHeight
+        Text {
+            id: title_text
+            objectName: "title"
+            y: (texts.height - texts.pair_height) / 2
+            width: texts.width
+            text: block.title
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            font.family: Theme.ui_font_family
+            font.weight: 800
+            font.pixelSize: Math.round(14.5 * Theme.ui_scale)
+            color: "#e7eaf0"
+        }
+        Text {
+            id: subtitle_text
+            objectName: "subtitle"
+            y: title_text.y + title_text.implicitHeight + 2
+            width: texts.width
+            text: block.subtitle
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            font.family: Theme.ui_font_family
+            font.weight: 700
+            font.pixelSize: Math.round(11.5 * Theme.ui_scale)
+            color: "#7e8492"
+        }
+    }
+    Text {
+        id: size
+        objectName: "size"
+        x: block.width - 14 - width
+        y: 13
+        width: implicitWidth
+        height: block.height - 26
+        verticalAlignment: Text.AlignVCenter
+        text: block.size_text
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
+        clip: true
+        font.family: Theme.mono_font_family
+        font.weight: 800
+        font.pixelSize: Math.round(13 * Theme.ui_scale)
+        color: "#cdd2dc"
+    }
+}
