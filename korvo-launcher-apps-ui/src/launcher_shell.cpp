@@ -138,7 +138,7 @@ LauncherShell::LauncherShell(LauncherWindow& root) : QObject(nullptr), root_(roo
                        &LauncherWindow::settings_open_changed, &LauncherWindow::desktop_mode_changed,
                        &LauncherWindow::selected_app_index_changed, &LauncherWindow::app_grid_rows_changed,
                        &LauncherWindow::confirm_action_changed, &LauncherWindow::confirm_name_changed,
-                       &LauncherWindow::confirm_detail_changed})
+                       &LauncherWindow::confirm_detail_changed, &LauncherWindow::settings_package_changed})
     connect(&root_, changed, this, &LauncherShell::recompute);
   connect(root_.app_grid_rows(), &RecordListModel::count_changed, this, &LauncherShell::recompute);
   connect(this, &LauncherShell::window_width_changed, this, &LauncherShell::recompute);
@@ -183,6 +183,18 @@ void LauncherShell::recompute() {
                                        ? (desktop ? &extensions_hints_desktop_ : &extensions_hints_gamepad_)
                                    : r.settings_open() ? (desktop ? &select_hints_desktop_ : &select_hints_gamepad_)
                                                        : (desktop ? &apps_hints_desktop_ : &apps_hints_gamepad_);
+  // The options view's header: the focused tile's, while it is the app the view shows.
+  const auto& tiles = r.app_grid_rows_model().rows();
+  const int focused = r.selected_app_index();
+  const AppTileData* tile = focused >= 0 && focused < int(tiles.size()) ? &tiles[std::size_t(focused)] : nullptr;
+  const bool selection_is_settings_app = tile && tile->package == r.settings_package();
+  if (!selection_is_settings_app) tile = nullptr;
+  const QString settings_app_name = tile ? tile->name : r.settings_package();
+  const QString settings_app_detail = tile ? tile->icon_text : QString();
+  const QString settings_app_version = tile ? tile->aux_text : QString();
+  const QString settings_app_icon = tile ? tile->icon.url() : QString();
+  const bool settings_app_has_icon = tile && tile->has_icon;
+  const QColor settings_app_accent = tile ? tile->accent : QColor(0x3e, 0xa6, 0xff);
 #define KORVO_SHELL_UPDATE(type, name) \
   if (!same(name##_, name)) {          \
     name##_ = name;                    \

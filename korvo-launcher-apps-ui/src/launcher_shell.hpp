@@ -5,6 +5,7 @@
 // focus zones, without any QML. RootWindow.qml forwards its key events here and binds to the
 // results; the shell reads and writes the root window's properties and invokes its callbacks.
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -85,7 +86,14 @@ class ControlsSheet {
   B(QString, confirm_message)                           \
   B(QString, confirm_button_label)                      \
   B(bool, confirm_destructive)                          \
-  B(korvo::launcher::RecordListModel*, current_hints)
+  B(korvo::launcher::RecordListModel*, current_hints)   \
+  B(bool, selection_is_settings_app)                    \
+  B(QString, settings_app_name)                         \
+  B(QString, settings_app_detail)                       \
+  B(QString, settings_app_version)                      \
+  B(QString, settings_app_icon)                         \
+  B(bool, settings_app_has_icon)                        \
+  B(QColor, settings_app_accent)
 
 // The eight constant hint sets, built once and shared: H(name).
 #define KORVO_SHELL_HINT_SETS(H) \
@@ -165,6 +173,9 @@ class LauncherShell : public QObject {
   // Gives the keyboard back to the root focus scope: what a part that took it (a text field)
   // does when it is done with it.
   Q_INVOKABLE void return_focus();
+  // What a row of the options list does (0 to 4 open its sheet, 5 and 6 ask to confirm), for
+  // the keys and for a click on the row alike.
+  Q_INVOKABLE void activate_option_row(int row);
 
  signals:
   void window_width_changed();
@@ -179,7 +190,6 @@ class LauncherShell : public QObject {
   // Any of the app menu, the confirmation, the options view, the archive and error dialogs.
   bool layer_guard() const;
   void activate_rail_entry(int index);
-  void activate_option_row(int row);
   void controls_down();
   void controls_up();
   void controls_left();

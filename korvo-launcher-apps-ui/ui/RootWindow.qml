@@ -251,15 +251,47 @@ LauncherQuickWindow {
         }
     }
 
-    // The per-app sheets are always there and show or hide themselves.
+    // The per-app sheets are always there and show or hide themselves: the options list while the
+    // view is open, each sheet while its id is the open page too, named exactly. The rows and the
+    // keys act alike (LauncherShell.activate_option_row); a sheet's scrim or back closes the sheet,
+    // the list's the whole view.
     AppSettingsPage {
         objectName: "AppSettingsPage"
-        anchors.fill: parent
+        open: LauncherWindow.app_settings_open
+        page_width: root.width
+        page_height: root.height
+        package_name: LauncherWindow.settings_package
+        app_name: LauncherShell.settings_app_name
+        version_text: LauncherShell.settings_app_version !== "" ? "Version " + LauncherShell.settings_app_version : ""
+        app_icon: LauncherShell.settings_app_icon
+        app_has_icon: LauncherShell.settings_app_has_icon
+        app_accent: LauncherShell.settings_app_accent
+        controls_profile_name: LauncherWindow.controls_assigned_profile
+        identity_profile: LauncherWindow.app_identity_profile
+        custom_identity_name: LauncherWindow.app_identity_model
+        graphics_mode: LauncherWindow.app_graphics_backend
+        keyboard_mouse_mode: LauncherWindow.desktop_mode
+        selected_row: LauncherWindow.settings_focus_row
+        onOpen_controls: LauncherShell.activate_option_row(0)
+        onOpen_permissions: LauncherShell.activate_option_row(1)
+        onOpen_identity: LauncherShell.activate_option_row(2)
+        onOpen_graphics: LauncherShell.activate_option_row(3)
+        onOpen_storage: LauncherShell.activate_option_row(4)
+        onRequest_clear_data: LauncherShell.activate_option_row(5)
+        onRequest_uninstall: LauncherShell.activate_option_row(6)
+        onBack: LauncherWindow.close_app_settings()
     }
     ControlsPage {
         id: controls_page
         objectName: "ControlsPage"
-        anchors.fill: parent
+        sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "controls"
+        sheet_width: root.width
+        sheet_height: root.height
+        sheet_subtitle: LauncherShell.settings_app_name
+        desktop_mode: LauncherWindow.desktop_mode
+        desktop_hints: LauncherShell.select_hints_desktop
+        gamepad_hints: LauncherShell.select_hints_gamepad
+        onClose_requested: LauncherWindow.option_page = ""
     }
     // The shell's keys move the controls sheet's focus through the page itself.
     Binding {
@@ -269,19 +301,46 @@ LauncherQuickWindow {
     }
     PermissionsPage {
         objectName: "PermissionsPage"
-        anchors.fill: parent
+        sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "permissions"
+        sheet_width: root.width
+        sheet_height: root.height
+        sheet_subtitle: LauncherShell.settings_app_name
+        desktop_mode: LauncherWindow.desktop_mode
+        desktop_hints: LauncherShell.select_hints_desktop
+        gamepad_hints: LauncherShell.select_hints_gamepad
+        onClose_requested: LauncherWindow.option_page = ""
     }
     AppDeviceIdentityPage {
         objectName: "AppDeviceIdentityPage"
-        anchors.fill: parent
+        sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "identity"
+        sheet_width: root.width
+        sheet_height: root.height
+        sheet_subtitle: LauncherShell.settings_app_name
+        desktop_mode: LauncherWindow.desktop_mode
+        desktop_hints: LauncherShell.select_hints_desktop
+        gamepad_hints: LauncherShell.select_hints_gamepad
+        onClose_requested: LauncherWindow.option_page = ""
     }
     GraphicsPage {
         objectName: "GraphicsPage"
-        anchors.fill: parent
+        sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "graphics"
+        sheet_width: root.width
+        sheet_height: root.height
+        sheet_subtitle: LauncherShell.settings_app_name
+        desktop_mode: LauncherWindow.desktop_mode
+        desktop_hints: LauncherShell.select_hints_desktop
+        gamepad_hints: LauncherShell.select_hints_gamepad
+        onClose_requested: LauncherWindow.option_page = ""
     }
     StoragePage {
         objectName: "StoragePage"
-        anchors.fill: parent
+        open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "storage"
+        page_width: root.width
+        page_height: root.height
+        app_name: LauncherShell.settings_app_name
+        keyboard_mouse_mode: LauncherWindow.desktop_mode
+        onRequest_clear_data: LauncherShell.activate_option_row(5)
+        onBack: LauncherWindow.option_page = ""
     }
 
     Conditional {
