@@ -635,6 +635,115 @@ TEST_F(ShellWindow, TheSwitcherOverlayFollowsTheRootsFlags) {
   EXPECT_FALSE(root->switcher_visible());
 }
 
+// The options list is shown while the view is open; a sheet only while its id, exactly, is the
+// open page too, so a wrong id leaves the list alone and a closing view takes its sheet with it.
+TEST_F(ShellWindow, EachOptionSheetShowsForItsOwnIdWhileTheViewIsOpen) {
+  const std::vector<std::pair<const char*, const char*>> sheets = {
+      {"AppSettingsPage", "open"},          {"ControlsPage", "sheet_open"}, {"PermissionsPage", "sheet_open"},
+      {"AppDeviceIdentityPage", "sheet_open"}, {"GraphicsPage", "sheet_open"}, {"StoragePage", "open"}};
+  struct Case {
+    bool view_open;
+    const char* page;
+    std::set<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {true, "", {"AppSettingsPage"}},
+      {true, "controls", {"AppSettingsPage", "ControlsPage"}},
+      {true, "permissions", {"AppSettingsPage", "PermissionsPage"}},
+      {true, "identity", {"AppSettingsPage", "AppDeviceIdentityPage"}},
+      {true, "graphics", {"AppSettingsPage", "GraphicsPage"}},
+      {true, "storage", {"AppSettingsPage", "StoragePage"}},
+      {true, "Controls", {"AppSettingsPage"}},
+      {true, "storage ", {"AppSettingsPage"}},
+      {false, "permissions", {}},
+  };
+  for (const auto& c : cases) {
+    root->set_option_page(QString::fromLatin1(c.page));
+    root->set_app_settings_open(c.view_open);
+    one_turn();
+    std::set<std::string> shown;
+    for (const auto& [name, flag] : sheets)
+      if (item(name)->property(flag).toBool()) shown.insert(name);
+    EXPECT_EQ(shown, c.shown) << c.view_open << " '" << c.page << "'";
+  }
+}
+
+// The header names the focused tile's app while it is the one the view shows, else the package
+// alone, with no version, no image and the default accent.
+TEST_F(ShellWindow, TheOptionsHeaderIsTheFocusedTilesOnlyWhileItIsTheAppShown) {
+  const auto tile = [](const char* package, const char* name, const char* version, QColor accent) {
+    AppTileData t;
+    t.package = QString::fromLatin1(package);
+    t.name = QString::fromLatin1(name);
+    t.aux_text = QString::fromLatin1(version);
+    t.accent = accent;
+    t.has_icon = true;
+    return t;
+  };
+  root->set_app_grid_rows({tile("org.example.notes", "Notes", "1.2", QColor("#c81e1e")),
+                           tile("org.example.racer", "Racer", "", QColor("#1ec81e"))});
+  struct Case {
+    const char* package;
+    int selected;
+    const char* name;
+    const char* version;
+    bool has_icon;
+    QColor accent;
+  };
+  const std::vector<Case> cases = {
+      {"org.example.notes", 0, "Notes", "Version 1.2", true, QColor("#c81e1e")},
+      {"org.example.notes", 1, "org.example.notes", "", false, QColor("#3ea6ff")},
+      {"org.example.notes", 2, "org.example.notes", "", false, QColor("#3ea6ff")},
+      {"org.example.racer", 1, "Racer", "", true, QColor("#1ec81e")},
+  };
+  QQuickItem* list = item("AppSettingsPage");
+  for (const auto& c : cases) {
+    root->set_settings_package(QString::fromLatin1(c.package));
+    root->set_selected_app_index(c.selected);
+    one_turn();
+    SCOPED_TRACE(std::string(c.package) + " at " + std::to_string(c.selected));
+    EXPECT_EQ(list->property("app_name").toString(), QString::fromLatin1(c.name));
+    EXPECT_EQ(list->property("version_text").toString(), QString::fromLatin1(c.version));
+    EXPECT_EQ(list->property("app_has_icon").toBool(), c.has_icon);
+    EXPECT_EQ(list->property("app_accent").value<QColor>(), c.accent);
+    for (const char* sheet : {"ControlsPage", "PermissionsPage", "AppDeviceIdentityPage", "GraphicsPage"})
+      EXPECT_EQ(item(sheet)->property("sheet_subtitle").toString(), QString::fromLatin1(c.name)) << sheet;
+  }
+}
+
+// What a sheet asks for reaches the root callback of its name, with the loaded app's package
+// first where the callback takes one, whichever app the view names by then.
+TEST_F(ShellWindow, OptionSheetRequestsReachTheirRootCallbacksWithTheLoadedPackageFirst) {
+  root->set_loaded_settings_package(QStringLiteral("org.example.loaded"));
+  root->set_settings_package(QStringLiteral("org.example.other"));
+  std::vector<QString> calls;
+  const auto two = [&](const char* name) {
+    return [&, name](const QString& package, const QString& value) {
+      calls.push_back(QString::fromLatin1(name) + " " + package + " " + value);
+    };
+  };
+  root->on_assign_input_profile(two("assign_input_profile"));
+  root->on_set_app_device_identity(two("set_app_device_identity"));
+  root->on_set_graphics_backend(two("set_graphics_backend"));
+  root->on_open_controls_editor([&](const QString& package) { calls.push_back("open_controls_editor " + package); });
+  root->on_copy_profile_json([&] { calls.push_back(QStringLiteral("copy_profile_json")); });
+  root->on_set_permission_granted([&](int row) { calls.push_back("set_permission_granted " + QString::number(row)); });
+  const auto request = [&](const char* sheet, const char* callback, QVariantList args) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(item(sheet), "sheet_request", Q_ARG(QString, QString::fromLatin1(callback)),
+                                          Q_ARG(QVariant, QVariant(args))));
+  };
+  request("ControlsPage", "assign_input_profile", {QStringLiteral("p1")});
+  request("ControlsPage", "open_controls_editor", {});
+  request("ControlsPage", "copy_profile_json", {});
+  request("AppDeviceIdentityPage", "set_app_device_identity", {QStringLiteral("pixel9")});
+  request("GraphicsPage", "set_graphics_backend", {QStringLiteral("host")});
+  request("PermissionsPage", "set_permission_granted", {3});
+  EXPECT_EQ(calls, (std::vector<QString>{"assign_input_profile org.example.loaded p1",
+                                         "open_controls_editor org.example.loaded", "copy_profile_json",
+                                         "set_app_device_identity org.example.loaded pixel9",
+                                         "set_graphics_backend org.example.loaded host", "set_permission_granted 3"}));
+}
+
 TEST(ColourSchemeGlobal, WithoutAPlatformSchemeTheBrushIsWhite) {
   TestRoot root;
   auto probe = testing::make_qml(*root.window, R"(

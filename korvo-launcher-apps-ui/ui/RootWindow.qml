@@ -254,7 +254,7 @@ LauncherQuickWindow {
     // The per-app sheets are always there and show or hide themselves: the options list while the
     // view is open, each sheet while its id is the open page too, named exactly. The rows and the
     // keys act alike (LauncherShell.activate_option_row); a sheet's scrim or back closes the sheet,
-    // the list's the whole view.
+    // the list's the whole view; a sheet's other requests go to the root callbacks by name.
     AppSettingsPage {
         objectName: "AppSettingsPage"
         open: LauncherWindow.app_settings_open
@@ -292,6 +292,7 @@ LauncherQuickWindow {
         desktop_hints: LauncherShell.select_hints_desktop
         gamepad_hints: LauncherShell.select_hints_gamepad
         onClose_requested: LauncherWindow.option_page = ""
+        onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }
     // The shell's keys move the controls sheet's focus through the page itself.
     Binding {
@@ -309,6 +310,7 @@ LauncherQuickWindow {
         desktop_hints: LauncherShell.select_hints_desktop
         gamepad_hints: LauncherShell.select_hints_gamepad
         onClose_requested: LauncherWindow.option_page = ""
+        onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }
     AppDeviceIdentityPage {
         objectName: "AppDeviceIdentityPage"
@@ -320,6 +322,7 @@ LauncherQuickWindow {
         desktop_hints: LauncherShell.select_hints_desktop
         gamepad_hints: LauncherShell.select_hints_gamepad
         onClose_requested: LauncherWindow.option_page = ""
+        onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }
     GraphicsPage {
         objectName: "GraphicsPage"
@@ -331,6 +334,7 @@ LauncherQuickWindow {
         desktop_hints: LauncherShell.select_hints_desktop
         gamepad_hints: LauncherShell.select_hints_gamepad
         onClose_requested: LauncherWindow.option_page = ""
+        onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }
     StoragePage {
         objectName: "StoragePage"
