@@ -29,9 +29,14 @@ Rgb icon_accent_colour_cached(LauncherAppState& state, const std::string& packag
       cached = found->second.colour;
   });
   if (cached) return *cached;
-  const Rgb colour = icon_path ? unpacked(ui_common::icon_file_accent_colour(view_of(icon_path))) : default_accent;
+  // The file is decoded once for both caches, so the UI thread finds the tile image ready.
+  const auto loaded = ui_common::load_icon_with_accent(view_of(icon_path));
+  const Rgb colour = icon_path ? unpacked(loaded.accent) : default_accent;
+  QImage image = loaded.icon ? ui_common::to_qimage(*loaded.icon) : QImage();
   state.icon_accent_cache.with(
       [&](std::map<std::string, AccentCacheEntry>& cache) { cache[package] = AccentCacheEntry{stamp, colour}; });
+  state.icon_cache.with(
+      [&](auto& cache) { cache[std::pair(package, icon_path)] = IconCacheEntry{stamp, std::move(image)}; });
   return colour;
 }
 

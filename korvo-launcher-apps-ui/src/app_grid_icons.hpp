@@ -18,7 +18,7 @@
 namespace korvo::launcher {
 
 // The accent of the icon file decoded whole; the default colour without a path or an image. Any
-// thread.
+// thread. A miss also leaves the file's tile image in the image cache, from the same decode.
 Rgb icon_accent_colour_cached(LauncherAppState& state, const std::string& package,
                               const std::optional<std::string>& icon_path);
 

@@ -9,6 +9,7 @@
 #include "app_workers.hpp"
 #include "daemon_suite.hpp"
 #include "file_chooser.hpp"
+#include "image_files.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "qml_probe.hpp"
@@ -159,6 +160,23 @@ TEST_F(GridIcons, AccentsAndImagesAreDecodedOncePerFileContent) {
   write_png("red.png", QColor(20, 200, 30), 96);
   EXPECT_EQ(icon_accent_colour_cached(state, "red", red), (Rgb{20, 200, 30}));
   EXPECT_NE(load_app_icon_cached(state, "red", red).cacheKey(), first.cacheKey());
+}
+
+// The publishing thread's accent decode leaves the tile image for the UI thread: the file changed
+// under an unchanged stamp is not read again.
+TEST_F(GridIcons, TheAccentsDecodeAlsoGivesTheTileImage) {
+  ensure_offscreen_app();
+  LauncherAppState state;
+  const std::string path = dir_.str() + "/icon.ff";
+  const auto solid = [](QColor colour) { return ui_common::testing::picture(32, 32, [colour](int, int) { return colour; }); };
+  ui_common::testing::write_file_bytes(path, ui_common::testing::encode(solid(QColor(200, 20, 30)), "ff"));
+  const auto written = std::filesystem::last_write_time(path);
+  EXPECT_EQ(icon_accent_colour_cached(state, "p", path), (Rgb{200, 20, 30}));
+  ui_common::testing::write_file_bytes(path, ui_common::testing::encode(solid(QColor(20, 200, 30)), "ff"));
+  std::filesystem::last_write_time(path, written);
+  const QImage tile = load_app_icon_cached(state, "p", path);
+  ASSERT_FALSE(tile.isNull());
+  EXPECT_EQ(tile.pixelColor(128, 128), QColor(200, 20, 30));
 }
 
 TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) {

@@ -268,5 +268,27 @@ TEST(AccentColour, OfAFileDecodedWhole) {
   EXPECT_EQ(icon_file_accent_colour(dir / "missing.png"), default_accent_colour);
 }
 
+// One decode serves both where it can; every file gives what the two calls give apart.
+TEST(AccentColour, TheIconWithItsAccentIsWhatEachGivesAlone) {
+  korvo::testing::TempDir dir;
+  const auto one_column = [](int width) {
+    return testing::picture(width, 2, [](int x, int) { return x == 0 ? QColor(255, 0, 255) : QColor(200, 200, 200); });
+  };
+  testing::write_file_bytes(dir / "small.png", encode(testing::picture(48, 48, [](int x, int) { return QColor(x * 5, 90, 40); }), "png"));
+  testing::write_file_bytes(dir / "bound.png", encode(one_column(1024), "png"));  // fits, at the bound itself
+  testing::write_file_bytes(dir / "large.png", encode(one_column(2000), "png"));  // reduced for the tile
+  testing::write_file_bytes(dir / "clear.png", encode(testing::picture(8, 8, [](int, int) { return QColor(0, 0, 0, 0); }), "png"));
+  testing::write_file_bytes(dir / "huge.png", testing::png_header_only(60000, 60000));
+  for (const std::optional<std::string>& path :
+       {std::optional(dir / "small.png"), std::optional(dir / "bound.png"), std::optional(dir / "large.png"),
+        std::optional(dir / "clear.png"), std::optional(dir / "huge.png"), std::optional(dir / "missing.png"),
+        std::optional<std::string>()}) {
+    const std::optional<std::string_view> view = path ? std::optional<std::string_view>(*path) : std::nullopt;
+    EXPECT_EQ(load_icon_with_accent(view), (IconWithAccent{load_icon(view), icon_file_accent_colour(view)}))
+        << path.value_or("no path");
+  }
+  EXPECT_EQ(load_icon_with_accent(dir / "large.png").accent, 255u | 0u << 8 | 255u << 16);
+}
+
 }  // namespace
 }  // namespace korvo::ui_common

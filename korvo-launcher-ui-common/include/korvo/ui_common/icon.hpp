@@ -68,6 +68,15 @@ PackedRgb icon_accent_colour(std::span<const std::uint8_t> rgba);
 // file gives no image.
 PackedRgb icon_file_accent_colour(std::optional<std::string_view> path);
 
+// load_icon and icon_file_accent_colour of one file, from one decode when the image fits inside
+// the icon bound; a larger one is decoded whole once more for its accent.
+struct IconWithAccent {
+  std::optional<RgbaBitmap> icon;
+  PackedRgb accent = default_accent_colour;
+  friend bool operator==(const IconWithAccent&, const IconWithAccent&) = default;
+};
+IconWithAccent load_icon_with_accent(std::optional<std::string_view> path);
+
 // The same pixels with every colour replaced by `colour`, alpha kept: how a white sprite is
 // tinted once per colour instead of per frame. The QImage form gives Format_RGBA8888.
 RgbaBitmap tinted(const RgbaBitmap& sprite, PackedRgb colour);
