@@ -54,7 +54,6 @@ class DialogEndToEnd : public ::testing::Test {
       const auto glow = session.pixel(places.glow_probe().x(), places.glow_probe().y());
       return glow && colour_of(*glow).blue() > colour_of(*glow).red() + 4;
     }));
-    under = colour_of(*session.pixel(probe.x(), probe.y()));
   }
   QColor at(QPoint point) { return colour_of(session.pixel(point.x(), point.y()).value_or(0)); }
   bool dialog_shown() {
@@ -73,10 +72,26 @@ class DialogEndToEnd : public ::testing::Test {
       for (int x = 0; x < shot.width(); ++x) found += near(shot.pixelColor(x, y), colour, 6) ? 1 : 0;
     return found;
   }
-  // Space opens the first app's options view; Return on its row opens the confirmation.
+  // The probe's colour once it holds still (a sheet has slid in, a fade has ended).
+  QColor settled() {
+    QColor last = at(probe);
+    int same = 0;
+    eventually([&] {
+      const QColor now = at(probe);
+      same = now == last ? same + 1 : 0;
+      last = now;
+      return same >= 3;
+    });
+    return last;
+  }
+  // Space opens the first app's options view; Return on its row opens the confirmation over it.
   bool ask_from_option_row(int row) {
+    const QColor rail = at(probe);
     session.key("space");
     if (!session.wait_for_request("GetPermissions")) return false;
+    // The options view's scrim dims the rail too.
+    if (!eventually([&] { return at(probe) != rail; })) return false;
+    under = settled();
     for (int i = 0; i < row; ++i) session.key("Down");
     session.key("Return");
     return dialog_shown();
@@ -100,7 +115,7 @@ TEST_F(DialogEndToEnd, ClearDataIsAskedOnceAndSentOnlyOnConfirmation) {
   ASSERT_TRUE(dialog_gone());
   EXPECT_EQ(clears(), 0u);
 
-  // The options view stayed open on its row: Return asks again.
+  // The options view stayed open, still dimming the rail, on its row: Return asks again.
   session.key("Return");
   ASSERT_TRUE(dialog_shown());
   session.key("Return");
