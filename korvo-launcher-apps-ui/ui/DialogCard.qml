@@ -48,22 +48,15 @@ Item {
         onClicked: dialog.backdrop_clicked()
     }
 
-    // The tiles' blurred shadow sprite stretched over the card between its rounded corners,
-    // 14 px lower; its blur spills 48 px past the card on every side.
-    BorderImage {
+    BoxShadow {
         objectName: "card_shadow"
-        readonly property real corner: Math.max(0, Math.min(48, card.width / 2, card.height / 2))
-        x: dialog.card_x - 48
-        y: dialog.card_y + 14 - 48
-        width: card.width + 96
-        height: card.height + 96
-        source: IconShadow.image
-        border.left: 48 + corner
-        border.right: 48 + corner
-        border.top: 48 + corner
-        border.bottom: 48 + corner
-        smooth: true
-        opacity: 0.35
+        x: dialog.card_x
+        y: dialog.card_y
+        width: card.width
+        height: card.height
+        offset_y: 14
+        blur: 30
+        shadow_alpha: 0.35
     }
 
     Rectangle {

@@ -24,7 +24,7 @@ Item {
         NumberAnimation {
             duration: Theme.motion_fast
             easing.type: Easing.Bezier
-            easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1]
+            easing.bezierCurve: Theme.sheet_ease
         }
     }
 
@@ -50,7 +50,7 @@ Item {
             NumberAnimation {
                 duration: Theme.motion_fast
                 easing.type: Easing.Bezier
-                easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+                easing.bezierCurve: Theme.ease
             }
         }
 
@@ -72,7 +72,7 @@ Item {
                     NumberAnimation {
                         duration: Theme.motion_fast
                         easing.type: Easing.Bezier
-                        easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1]
+                        easing.bezierCurve: Theme.sheet_ease
                     }
                 }
 

@@ -27,7 +27,7 @@ Item {
         NumberAnimation {
             duration: 300
             easing.type: Easing.Bezier
-            easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1]
+            easing.bezierCurve: Theme.sheet_ease
         }
     }
     readonly property real band_y: band_offset + window_height - band_height
@@ -51,7 +51,7 @@ Item {
         ColorAnimation {
             duration: 400
             easing.type: Easing.Bezier
-            easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+            easing.bezierCurve: Theme.ease
         }
     }
 

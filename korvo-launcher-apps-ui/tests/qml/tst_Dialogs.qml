@@ -76,9 +76,8 @@ Rectangle {
             compare(message.y, title.y + title.height + 18)
             compare(rect_of(dialog, "buttons").y, message.y + message.height + 18)
             compare(findChild(dialog, "message").lineCount > 1, true)
-            // The shadow follows the card, 14 lower, its blur spilling past it.
-            const shadow = rect_of(dialog, "card_shadow")
-            compare(Qt.rect(shadow.x + 48, shadow.y + 48 - 14, shadow.width - 96, shadow.height - 96), card)
+            // The shadow's box follows the card.
+            compare(rect_of(dialog, "card_shadow"), card)
         }
 
         function test_the_destructive_look_switches_together() {
