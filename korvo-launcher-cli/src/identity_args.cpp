@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "korvo/support/utf8.hpp"
+#include "korvo/protocol/identity_values.hpp"
 #include "setting_args.hpp"
 
 namespace korvo::cli {
@@ -13,21 +13,10 @@ namespace {
 
 using protocol::DeviceIdentityOverride;
 using protocol::DeviceIdentityProfile;
-using protocol::PredefinedDeviceIdentity;
 namespace identity = protocol::device_identity;
-
-
-constexpr std::array<std::pair<std::string_view, PredefinedDeviceIdentity>, 5> preset_words{{
-    {"pixel9", PredefinedDeviceIdentity::GooglePixel9},
-    {"pixel6", PredefinedDeviceIdentity::GooglePixel6},
-    {"galaxy-s24", PredefinedDeviceIdentity::SamsungGalaxyS24},
-    {"redmi-note-13", PredefinedDeviceIdentity::XiaomiRedmiNote13},
-    {"oneplus12", PredefinedDeviceIdentity::OnePlus12},
-}};
-
-// Indexed by PredefinedDeviceIdentity.
-constexpr std::array<std::string_view, 5> preset_display_names{
-    "Google Pixel 9", "Google Pixel 6", "Samsung Galaxy S24", "Xiaomi Redmi Note 13", "OnePlus 12"};
+using protocol::identity_override_is_empty;
+using protocol::parse_identity_preset_name;
+using protocol::resolve_identity_override_fields;
 
 using Field = std::optional<std::string> DeviceIdentityOverride::*;
 
@@ -43,26 +32,7 @@ constexpr std::array<std::pair<std::string_view, Field>, 9> field_options{{
     {"--build-incremental", &DeviceIdentityOverride::build_incremental},
 }};
 
-constexpr std::array<Field, 12> all_fields{
-    &DeviceIdentityOverride::manufacturer,      &DeviceIdentityOverride::brand,
-    &DeviceIdentityOverride::model,             &DeviceIdentityOverride::device,
-    &DeviceIdentityOverride::product,           &DeviceIdentityOverride::board,
-    &DeviceIdentityOverride::build_fingerprint, &DeviceIdentityOverride::build_id,
-    &DeviceIdentityOverride::build_incremental, &DeviceIdentityOverride::soc_manufacturer,
-    &DeviceIdentityOverride::soc_model,         &DeviceIdentityOverride::board_platform};
-
-std::string_view preset_word(PredefinedDeviceIdentity preset) {
-  for (const auto& [word, value] : preset_words) {
-    if (value == preset) return word;
-  }
-  return "";
-}
-
 }  // namespace
-
-std::optional<PredefinedDeviceIdentity> parse_identity_preset_name(std::string_view text) {
-  return match_word(preset_words, text);
-}
 
 Parsed<IdentityArgs> parse_identity_args(ArgCursor& args) {
   auto word = args.require_value("profile");
@@ -81,7 +51,7 @@ Parsed<IdentityArgs> parse_identity_args(ArgCursor& args) {
   } else {
     return parse_error(fmt::format(
         "unknown identity profile `{}` (expected default, host, platform-default, custom, or one of: {})", *word,
-        word_list(preset_words)));
+        word_list(protocol::identity_preset_ids)));
   }
   auto* custom = out.profile ? std::get_if<identity::Custom>(&*out.profile) : nullptr;
   while (auto arg = args.next()) {
@@ -102,27 +72,12 @@ Parsed<IdentityArgs> parse_identity_args(ArgCursor& args) {
   return out;
 }
 
-DeviceIdentityOverride resolve_identity_override_fields(const DeviceIdentityOverride& fields) {
-  DeviceIdentityOverride out;
-  for (Field field : all_fields) {
-    const auto& value = fields.*field;
-    if (!value) continue;
-    std::string_view trimmed = trim_unicode_whitespace(*value);
-    if (!trimmed.empty()) out.*field = std::string(trimmed);
-  }
-  return out;
-}
-
-bool identity_override_is_empty(const DeviceIdentityOverride& fields) {
-  return resolve_identity_override_fields(fields) == DeviceIdentityOverride{};
-}
-
 std::string describe_identity_profile(const DeviceIdentityProfile& profile) {
   struct Describe {
     std::string operator()(const identity::Default&) const { return "default (Ostrane Korvo)"; }
     std::string operator()(const identity::HostAndroid&) const { return "host (real host device)"; }
     std::string operator()(const identity::Predefined& p) const {
-      return fmt::format("{} ({})", preset_word(p.value), preset_display_names[static_cast<std::size_t>(p.value)]);
+      return fmt::format("{} ({})", protocol::identity_preset_id(p.value), protocol::identity_preset_label(p.value));
     }
     std::string operator()(const identity::Custom& c) const {
       auto fields = resolve_identity_override_fields(c.value);

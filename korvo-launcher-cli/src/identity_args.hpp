@@ -18,11 +18,6 @@ struct IdentityArgs {
 
 Parsed<IdentityArgs> parse_identity_args(ArgCursor& args);
 
-std::optional<protocol::PredefinedDeviceIdentity> parse_identity_preset_name(std::string_view text);
-// Each field trimmed of Unicode white space; a field left empty becomes absent.
-protocol::DeviceIdentityOverride resolve_identity_override_fields(const protocol::DeviceIdentityOverride& fields);
-bool identity_override_is_empty(const protocol::DeviceIdentityOverride& fields);
-
 std::string describe_identity_profile(const protocol::DeviceIdentityProfile& profile);
 std::string print_identity_settings(const protocol::LauncherDeviceIdentitySettings& settings);
 
