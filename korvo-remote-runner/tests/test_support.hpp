@@ -34,21 +34,14 @@ inline const std::string kFakes = std::string(KORVO_SOURCE_DIR) + "/tests/fakes"
 inline const std::string kFakeDaemon = std::string(KORVO_BINARY_DIR) + "/tests/fakes/korvo-fake-daemon";
 
 using korvo::testing::TempDir;
+using korvo::testing::write_script;
+using korvo::testing::write_text;
 
 inline std::string read_text(const fs::path& p) {
   auto text = read_file(p.string());
   return text ? *text : std::string("<unreadable>");
 }
 
-inline void write_text(const fs::path& p, std::string_view text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-inline void write_script(const fs::path& p, std::string_view text) {
-  write_text(p, text);
-  fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-}
 
 // A copy of a system program inside a bundle root, so processes started from it count as the
 // bundle's own.

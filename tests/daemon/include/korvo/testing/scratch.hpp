@@ -1,11 +1,12 @@
 #pragma once
 
-// Scratch space for tests: a temporary directory removed afterwards and environment variables
-// restored when the test ends.
+// Scratch space for tests: a temporary directory removed afterwards, files and scripts written
+// into it, and environment variables restored when the test ends.
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,17 @@ struct TempDir {
   std::string str() const { return path.string(); }
   std::string operator/(std::string_view rest) const { return (path / rest).string(); }
 };
+
+inline void write_text(const fs::path& p, std::string_view text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// An executable file (a "#!" script, most often).
+inline void write_script(const fs::path& p, std::string_view text) {
+  write_text(p, text);
+  fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
 
 // Sets or unsets variables for the life of the object, then puts the old values back.
 class ScopedEnv {
