@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app_grid.hpp"
+#include "host_identity_probe.hpp"
 #include "korvo/protocol/apps.hpp"
 #include "korvo/protocol/enums.hpp"
 #include "korvo/protocol/identity.hpp"
@@ -152,6 +153,8 @@ struct LauncherAppState {
   // Fixed at start-up; read without a lock.
   std::string admin_socket_path;
   std::string diagnostics_dir;
+  // Where the device identity pages' probe of the host looks.
+  HostIdentitySources host_identity;
 
   Guarded<std::vector<protocol::AppSummary>> installed_apps;
   Guarded<std::vector<protocol::RunningAppSummary>> running_apps;

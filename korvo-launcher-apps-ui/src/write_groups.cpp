@@ -170,24 +170,35 @@ void post_controls_status(const WeakWindow& weak, QString package, QString text)
   });
 }
 
-void apply_device_identity(LauncherWindow& root, const DeviceIdentityPublication& p) {
-  root.set_identity_state_flag(p.identity_state_flag);
-  root.set_global_identity_profile(p.global_profile);
-  root.set_global_identity_append_suffix(p.global_append_suffix);
-  root.set_global_identity_manufacturer(p.global_manufacturer);
-  root.set_global_identity_brand(p.global_brand);
-  root.set_global_identity_model(p.global_model);
-  root.set_global_identity_device(p.global_device);
-  root.set_app_identity_profile(p.app_profile);
-  root.set_app_identity_append_suffix(p.app_append_suffix);
-  root.set_app_identity_manufacturer(p.app_manufacturer);
-  root.set_app_identity_brand(p.app_brand);
-  root.set_app_identity_model(p.app_model);
-  root.set_app_identity_device(p.app_device);
+void apply_device_identity(LauncherWindow& root, const DeviceIdentityPageModel& m) {
+  root.set_identity_state_flag(m.host_identity_available);
+  root.set_global_identity_profile(m.global_selected_id);
+  root.set_global_identity_append_suffix(m.global_append_suffix);
+  root.set_global_identity_model(m.global_model);
+  root.set_global_identity_manufacturer(m.global_manufacturer);
+  root.set_global_identity_brand(m.global_brand);
+  root.set_global_identity_device(m.global_device);
+  root.set_app_identity_profile(m.app_selected_id);
+  root.set_app_identity_append_suffix(m.app_append_suffix);
+  root.set_app_identity_model(m.app_model);
+  root.set_app_identity_manufacturer(m.app_manufacturer);
+  root.set_app_identity_brand(m.app_brand);
+  root.set_app_identity_device(m.app_device);
 }
 
-void post_device_identity(const WeakWindow& weak, DeviceIdentityPublication publication) {
-  post_group(weak, apply_device_identity, std::move(publication));
+void post_device_identity(const WeakWindow& weak, DeviceIdentityPageModel model) {
+  post_group(weak, apply_device_identity, std::move(model));
+}
+
+void post_identity_open(const WeakWindow& weak, bool open) {
+  post_to_window(weak, [open](LauncherWindow& root) { root.set_identity_open(open); });
+}
+
+void post_identity_custom(const WeakWindow& weak, IdentityScope scope) {
+  post_to_window(weak, [scope](LauncherWindow& root) {
+    if (scope == IdentityScope::global) root.set_global_identity_profile(QStringLiteral("custom"));
+    else root.set_app_identity_profile(QStringLiteral("custom"));
+  });
 }
 
 int saturated_count(std::uint32_t count) { return count > std::uint32_t(INT_MAX) ? INT_MAX : int(count); }

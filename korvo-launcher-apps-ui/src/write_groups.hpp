@@ -131,18 +131,24 @@ void post_controls(const SharedState& state, const WeakWindow& weak, ControlsPub
 // A status line of the controls sheet, for the app whose settings were last requested only.
 void post_controls_status(const WeakWindow& weak, QString package, QString text);
 
-// Both device identity pages: the global page's values, then the app's.
-struct DeviceIdentityPublication {
-  bool identity_state_flag = false;
-  QString global_profile = QStringLiteral("platform-default");
-  bool global_append_suffix = false;
+// Both device identity pages, the global one's values, then the app's (the page of the app whose
+// options are open, else the global values again). A text absent from the settings is empty.
+struct DeviceIdentityPageModel {
+  QString global_selected_id = QStringLiteral("platform-default");
+  QString app_selected_id = QStringLiteral("platform-default");
   QString global_manufacturer, global_brand, global_model, global_device;
-  QString app_profile = QStringLiteral("platform-default");
-  bool app_append_suffix = false;
   QString app_manufacturer, app_brand, app_model, app_device;
+  bool host_identity_available = false;
+  bool global_append_suffix = false;
+  bool app_append_suffix = false;
 };
-void apply_device_identity(LauncherWindow& root, const DeviceIdentityPublication& publication);
-void post_device_identity(const WeakWindow& weak, DeviceIdentityPublication publication);
+void apply_device_identity(LauncherWindow& root, const DeviceIdentityPageModel& model);
+void post_device_identity(const WeakWindow& weak, DeviceIdentityPageModel model);
+// The global page shown or hidden.
+void post_identity_open(const WeakWindow& weak, bool open);
+// A choice that sent nothing marks "custom" on its page, until the next page model.
+enum class IdentityScope { global, app };
+void post_identity_custom(const WeakWindow& weak, IdentityScope scope);
 
 // The diagnostic archive: its start and its outcome (an error text on failure).
 using ArchiveOutcome = std::expected<DiagnosticArchiveReply, std::string>;

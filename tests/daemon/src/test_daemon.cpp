@@ -307,6 +307,38 @@ struct TestDaemon::State {
     return res::Ack{};
   }
 
+  // The device identity requests against the inventory's settings; none for other requests. The
+  // caller holds the lock.
+  std::optional<p::AdminResponsePayload> device_identity_answer(const p::AdminRequestPayload& payload) {
+    namespace req = p::request;
+    namespace res = p::response;
+    p::LauncherDeviceIdentitySettings& settings = inventory.device_identity;
+    auto of_package = [&](const std::string& package) {
+      return std::find_if(settings.app_overrides.begin(), settings.app_overrides.end(),
+                          [&](const p::AppDeviceIdentityOverride& o) { return o.package_name == package; });
+    };
+    if (payload.holds_alternative<req::GetDeviceIdentitySettings>()) return res::DeviceIdentitySettings{{settings}};
+    if (const auto* get = payload.get_if<req::GetAppDeviceIdentityProfile>()) {
+      auto found = of_package(get->package_name);
+      return res::AppDeviceIdentityProfile{
+          {found == settings.app_overrides.end() ? std::nullopt : std::optional(*found)}};
+    }
+    if (const auto* set = payload.get_if<req::SetGlobalDeviceIdentityProfile>()) {
+      settings.global_profile = set->profile;
+      settings.global_append_korvo_suffix = set->append_korvo_suffix;
+    } else if (const auto* set = payload.get_if<req::SetAppDeviceIdentityProfile>()) {
+      p::AppDeviceIdentityOverride app{set->package_name, set->profile, set->append_korvo_suffix};
+      if (auto found = of_package(set->package_name); found != settings.app_overrides.end()) *found = std::move(app);
+      else settings.app_overrides.push_back(std::move(app));
+    } else if (const auto* clear = payload.get_if<req::ClearAppDeviceIdentityProfile>()) {
+      std::erase_if(settings.app_overrides,
+                    [&](const p::AppDeviceIdentityOverride& o) { return o.package_name == clear->package_name; });
+    } else {
+      return std::nullopt;
+    }
+    return res::DeviceIdentitySettings{{settings}};
+  }
+
   p::AdminResponsePayload admin_default(std::string_view variant, const p::AdminRequestPayload& payload) {
     namespace res = p::response;
     if (variant == "GetStatusSummary") return res::StatusSummary{{status()}};
@@ -314,6 +346,7 @@ struct TestDaemon::State {
     if (auto found = inventory.answers.find(variant); found != inventory.answers.end()) return found->second;
     if (auto answer = input_profile_answer(payload)) return std::move(*answer);
     if (auto answer = app_settings_answer(payload)) return std::move(*answer);
+    if (auto answer = device_identity_answer(payload)) return std::move(*answer);
     if (variant == "ListInstalledApps") return res::InstalledApps{{inventory.installed_apps}};
     if (variant == "ListRunningApps") return res::RunningApps{{inventory.running_apps}};
     if (variant == "ListSessions") return res::Sessions{{inventory.sessions}};

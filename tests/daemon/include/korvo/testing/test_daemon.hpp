@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "korvo/protocol/identity.hpp"
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/messages.hpp"
 #include "korvo/protocol/permissions.hpp"
@@ -63,6 +64,12 @@ struct DaemonInventory {
   // Set/ClearAppRenderResolution, and Set/ClearAppAbiPreference (the installed app's
   // abi_preference); the changes are answered with Ack.
   std::optional<AppSettingsStore> app_settings;
+  // The device identity requests read and change it: GetDeviceIdentitySettings,
+  // GetAppDeviceIdentityProfile (the package's override, if any), SetGlobalDeviceIdentityProfile,
+  // SetAppDeviceIdentityProfile (the package's override replaced, or added last) and
+  // ClearAppDeviceIdentityProfile; the changes are answered with the whole settings. Empty at
+  // first, as a fresh daemon's are.
+  protocol::LauncherDeviceIdentitySettings device_identity;
 };
 
 // A small inventory for the README's demo and smoke tests.
