@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAccessibleInterface>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -742,6 +744,42 @@ TEST_F(ShellWindow, OptionSheetRequestsReachTheirRootCallbacksWithTheLoadedPacka
                                          "open_controls_editor org.example.loaded", "copy_profile_json",
                                          "set_app_device_identity org.example.loaded pixel9",
                                          "set_graphics_backend org.example.loaded host", "set_permission_granted 3"}));
+}
+
+// Assistive technology reads the options list and the storage page as their texts, each labelled
+// with what it shows; the app's icon and the hint bars answer for themselves.
+TEST_F(ShellWindow, TheOptionsTextsAreTheirAccessibleLabels) {
+  root->set_app_grid_rows({});
+  root->set_settings_package(QStringLiteral("org.example.notes"));
+  root->set_app_settings_open(true);
+  root->set_option_page(QStringLiteral("storage"));
+  settle();
+  const auto texts = [&](const char* sheet) {
+    std::vector<QString> out;
+    const std::function<void(QQuickItem*)> visit = [&](QQuickItem* at) {
+      if (at->objectName() == "app_icon" || at->objectName() == "hints") return;
+      if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(at);
+          face != nullptr && face->role() == QAccessible::StaticText)
+        out.push_back(face->text(QAccessible::Name));
+      for (QQuickItem* child : at->childItems()) visit(child);
+    };
+    visit(item(sheet));
+    std::ranges::sort(out);
+    return out;
+  };
+  std::vector<QString> list = {"org.example.notes", "org.example.notes", "SETTINGS", "DATA",
+                               "Controls", "No profile", "Permissions", "Manage app permissions",
+                               "Device identity", "Use global profile", "Graphics mode", "Auto",
+                               "Storage", "—", "Clear data", "Reset saves & cached files",
+                               "Uninstall", "Remove app from this device"};
+  std::ranges::sort(list);
+  EXPECT_EQ(texts("AppSettingsPage"), list);
+  std::vector<QString> storage = {"Storage", "org.example.notes", "TOTAL USED", "—", "App files", "Installed package", "—",
+                                  "Saved data", "Saves, profiles & settings", "—", "Cache",
+                                  "Temporary & downloaded files", "—", "DEVICE STORAGE", "—", "free", "— / —",
+                                  "Frees up automatically as you remove apps and cached files.", "Clear data"};
+  std::ranges::sort(storage);
+  EXPECT_EQ(texts("StoragePage"), storage);
 }
 
 TEST(ColourSchemeGlobal, WithoutAPlatformSchemeTheBrushIsWhite) {

@@ -159,6 +159,8 @@ Item {
                 width: Math.max(0, header.width - 144)
                 text: page.header_title
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
@@ -174,6 +176,8 @@ Item {
                 width: title.width
                 text: page.header_subtitle
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.mono_font_family

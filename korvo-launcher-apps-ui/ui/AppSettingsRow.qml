@@ -73,6 +73,8 @@ Rectangle {
             width: texts.width
             text: row.row_title
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
@@ -87,6 +89,8 @@ Rectangle {
             width: texts.width
             text: row.row_subtitle
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family

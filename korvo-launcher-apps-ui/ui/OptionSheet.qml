@@ -100,6 +100,8 @@ Item {
                 width: Math.max(0, header.width - 44)
                 text: sheet.sheet_title
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
@@ -115,6 +117,8 @@ Item {
                 width: title.width
                 text: sheet.sheet_subtitle
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family

@@ -9,4 +9,6 @@ Text {
     font.letterSpacing: 1.8
     color: Theme.caption_color
     textFormat: Text.PlainText
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

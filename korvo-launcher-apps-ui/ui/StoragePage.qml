@@ -63,6 +63,8 @@ Item {
                     width: column.width
                     text: page.unknown
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     horizontalAlignment: Text.AlignLeft
                     font.family: Theme.ui_font_family
                     font.weight: 800
@@ -138,6 +140,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.unknown
                         textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.ui_font_family
                         font.weight: 800
@@ -151,6 +155,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "free"
                         textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.ui_font_family
                         font.weight: 700
@@ -164,6 +170,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.unknown + " / " + page.unknown
                         textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.mono_font_family
                         font.pixelSize: Math.round(12 * Theme.ui_scale)
@@ -197,6 +205,8 @@ Item {
                     width: column.width
                     text: "Frees up automatically as you remove apps and cached files."
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
@@ -235,6 +245,8 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Clear data"
                             textFormat: Text.PlainText
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             horizontalAlignment: Text.AlignLeft
                             font.family: Theme.ui_font_family
                             font.weight: 800

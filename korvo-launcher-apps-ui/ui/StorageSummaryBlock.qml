@@ -43,6 +43,8 @@ Rectangle {
             width: texts.width
             text: block.title
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
@@ -57,6 +59,8 @@ Rectangle {
             width: texts.width
             text: block.subtitle
             textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
@@ -75,6 +79,8 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         text: block.size_text
         textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         horizontalAlignment: Text.AlignLeft
         clip: true
         font.family: Theme.mono_font_family
