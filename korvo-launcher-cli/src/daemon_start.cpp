@@ -1,5 +1,7 @@
 #include "daemon_start.hpp"
 
+#include <algorithm>
+
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/transport/daemon_client.hpp"
@@ -7,9 +9,11 @@
 namespace korvo::cli {
 namespace {
 
-bool daemon_answers(const transport::LauncherPaths& paths) {
+bool daemon_answers(const transport::LauncherPaths& paths,
+                    std::chrono::milliseconds timeout = transport::reply_timeout()) {
   // Any bootstrap reply, whatever its payload, means a daemon runs; every failure is dropped.
-  return transport::send_bootstrap_request(paths.bootstrap_socket, protocol::bootstrap_request::Ping{}).has_value();
+  return transport::send_bootstrap_request(paths.bootstrap_socket, protocol::bootstrap_request::Ping{}, timeout)
+      .has_value();
 }
 
 Status start_daemon(const transport::LauncherPaths& paths) {
@@ -38,10 +42,14 @@ Status ensure_daemon_running(const transport::LauncherPaths& paths, const WaitCl
   if (auto st = start_daemon(paths); !st) return st;
   auto deadline = clock.now() + daemon_start_wait;
   while (true) {
-    if (clock.now() >= deadline) {
+    const auto now = clock.now();
+    if (now >= deadline) {
       return fail(ErrorKind::TimedOut, "timed out waiting for launcher daemon bootstrap socket");
     }
-    if (daemon_answers(paths)) return {};
+    // A probe needs no longer than what is left of the wait (and gets a second at least), so a
+    // daemon that holds the socket without answering does not stretch the start.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    if (daemon_answers(paths, std::min(std::max(left, daemon_probe_floor), transport::reply_timeout()))) return {};
     clock.sleep(daemon_probe_pause);
   }
 }

@@ -1,5 +1,8 @@
 #include "korvo/transport/daemon_client.hpp"
 
+#include <cstdlib>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "korvo/protocol/text_form.hpp"
@@ -10,22 +13,53 @@ namespace korvo::transport {
 
 namespace p = protocol;
 
-Result<p::ProtocolMessage> read_frame(int fd) {
-  auto body = read_frame_body(fd);
+namespace {
+
+std::string duration_text(std::chrono::milliseconds time) {
+  if (time.count() % 1000 == 0) return fmt::format("{} s", time.count() / 1000);
+  return fmt::format("{} ms", time.count());
+}
+
+// One exchange on a connected socket, its reply awaited for at most `timeout`.
+Result<p::ProtocolMessage> bounded_exchange(int fd, std::string_view socket, const p::ProtocolMessage& request,
+                                            std::chrono::milliseconds timeout) {
+  auto reply = exchange(fd, request, std::chrono::steady_clock::now() + timeout);
+  if (!reply && reply.error().kind == ErrorKind::TimedOut) {
+    return fail(ErrorKind::TimedOut, fmt::format("launcher daemon socket {}: the daemon did not answer within {}",
+                                                 socket, duration_text(timeout)));
+  }
+  return reply;
+}
+
+}  // namespace
+
+std::chrono::milliseconds reply_timeout() {
+  const char* text = std::getenv("KORVO_TEST_REPLY_TIMEOUT_MS");
+  if (text == nullptr) return daemon_reply_timeout;
+  const std::string_view digits(text);
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return daemon_reply_timeout;
+  }
+  const std::chrono::milliseconds asked(std::stoll(std::string(digits)));
+  return asked.count() > 0 && asked < daemon_reply_timeout ? asked : daemon_reply_timeout;
+}
+
+Result<p::ProtocolMessage> read_frame(int fd, std::optional<Deadline> deadline) {
+  auto body = read_frame_body(fd, deadline);
   if (!body) return std::unexpected(body.error());
   auto message = p::read_protocol_message(*body);
   if (!message) return std::unexpected(Error(ErrorKind::InvalidData, message.error().text()));
   return std::move(*message);
 }
 
-Status write_frame(int fd, const p::ProtocolMessage& message) {
+Status write_frame(int fd, const p::ProtocolMessage& message, std::optional<Deadline> deadline) {
   // The compact writer starts with 128 bytes of room; the length must be known before the header.
-  return write_frame_body(fd, p::to_json(message));
+  return write_frame_body(fd, p::to_json(message), deadline);
 }
 
-Result<p::ProtocolMessage> exchange(int fd, const p::ProtocolMessage& request) {
-  if (auto st = write_frame(fd, request); !st) return std::unexpected(st.error());
-  return read_frame(fd);
+Result<p::ProtocolMessage> exchange(int fd, const p::ProtocolMessage& request, std::optional<Deadline> deadline) {
+  if (auto st = write_frame(fd, request, deadline); !st) return std::unexpected(st.error());
+  return read_frame(fd, deadline);
 }
 
 Result<UniqueFd> connect_launcher_socket(std::string_view path) {
@@ -62,10 +96,12 @@ Result<p::AdminResponsePayload> admin_response_into_result(p::ProtocolMessage me
 }
 
 Result<p::BootstrapResponsePayload> send_bootstrap_request(std::string_view bootstrap_socket,
-                                                           p::BootstrapRequestPayload payload) {
+                                                           p::BootstrapRequestPayload payload,
+                                                           std::chrono::milliseconds timeout) {
   auto fd = connect_launcher_socket(bootstrap_socket);
   if (!fd) return std::unexpected(fd.error());
-  auto reply = exchange(fd->get(), p::message::BootstrapRequest{{bootstrap_request_id, std::move(payload)}});
+  auto reply = bounded_exchange(fd->get(), bootstrap_socket,
+                                p::message::BootstrapRequest{{bootstrap_request_id, std::move(payload)}}, timeout);
   if (!reply) return std::unexpected(reply.error());
   return bootstrap_response_into_result(std::move(*reply));
 }
@@ -80,7 +116,7 @@ Result<p::AdminResponsePayload> send_admin_request(std::string_view admin_socket
   auto fd = connect_launcher_socket(admin_socket);
   if (!fd) return std::unexpected(fd.error());
   p::ProtocolMessage request = p::message::AdminRequest{{admin_request_id, std::move(payload)}};
-  auto reply = exchange(fd->get(), request);
+  auto reply = bounded_exchange(fd->get(), admin_socket, request, reply_timeout());
   if (!reply) return std::unexpected(reply.error());
   return admin_response_into_result(std::move(*reply));
 }
@@ -88,7 +124,9 @@ Result<p::AdminResponsePayload> send_admin_request(std::string_view admin_socket
 Result<UniqueFd> open_shell_event_subscription(std::string_view admin_socket) {
   auto fd = connect_launcher_socket(admin_socket);
   if (!fd) return std::unexpected(fd.error());
-  auto reply = exchange(fd->get(), p::message::AdminRequest{{subscription_request_id, p::request::SubscribeShellEvents{}}});
+  auto reply = bounded_exchange(fd->get(), admin_socket,
+                                p::message::AdminRequest{{subscription_request_id, p::request::SubscribeShellEvents{}}},
+                                reply_timeout());
   if (!reply) return std::unexpected(reply.error());
   auto payload = admin_response_into_result(std::move(*reply));
   if (!payload) return std::unexpected(payload.error());

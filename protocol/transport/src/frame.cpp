@@ -18,24 +18,24 @@ Result<std::array<std::byte, 4>> frame_header(std::size_t size) {
                                   std::byte((n >> 24) & 0xFF)};
 }
 
-Result<std::string> read_frame_body(int fd) {
+Result<std::string> read_frame_body(int fd, std::optional<Deadline> deadline) {
   std::array<std::byte, 4> header{};
-  if (auto st = read_exact(fd, header); !st) return std::unexpected(st.error());
+  if (auto st = read_exact(fd, header, deadline); !st) return std::unexpected(st.error());
   std::uint32_t n = std::to_integer<std::uint32_t>(header[0]) | std::to_integer<std::uint32_t>(header[1]) << 8 |
                     std::to_integer<std::uint32_t>(header[2]) << 16 | std::to_integer<std::uint32_t>(header[3]) << 24;
   if (n > max_frame_length) {
     return fail(ErrorKind::InvalidData, fmt::format("frame length {} exceeds {}", n, max_frame_length));
   }
   std::string body(n, '\0');
-  if (auto st = read_exact(fd, std::as_writable_bytes(std::span(body))); !st) return std::unexpected(st.error());
+  if (auto st = read_exact(fd, std::as_writable_bytes(std::span(body)), deadline); !st) return std::unexpected(st.error());
   return body;
 }
 
-Status write_frame_body(int fd, std::string_view body) {
+Status write_frame_body(int fd, std::string_view body, std::optional<Deadline> deadline) {
   auto header = frame_header(body.size());
   if (!header) return std::unexpected(header.error());
-  if (auto st = write_all(fd, *header); !st) return st;
-  return write_all(fd, std::as_bytes(std::span(body)));
+  if (auto st = write_all(fd, *header, deadline); !st) return st;
+  return write_all(fd, std::as_bytes(std::span(body)), deadline);
 }
 
 Result<std::vector<protocol::LogRecord>> read_log_record_frame(int fd) {

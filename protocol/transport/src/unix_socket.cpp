@@ -1,5 +1,6 @@
 #include "korvo/transport/unix_socket.hpp"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,6 +25,19 @@ Result<sockaddr_un> socket_address(std::string_view path) {
   }
   std::memcpy(addr.sun_path, path.data(), path.size());
   return addr;
+}
+
+// Waits until the socket is ready for `events` or the deadline has passed; no deadline, no wait.
+Status wait_ready(int fd, short events, std::optional<Deadline> deadline) {
+  if (!deadline) return {};
+  while (true) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return fail(ErrorKind::TimedOut, "no reply in time");
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000)));
+    if (ready > 0) return {};
+    if (ready < 0 && errno != EINTR) return std::unexpected(Error::from_errno(errno));
+  }
 }
 
 }  // namespace
@@ -59,21 +73,31 @@ Result<UniqueFd> connect_unix_stream(std::string_view path) {
   return fd;
 }
 
-Status read_exact(int fd, std::span<std::byte> buffer) {
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+Result<std::size_t> read_some(int fd, std::span<std::byte> buffer, std::optional<Deadline> deadline) {
+  while (true) {
+    if (auto ready = wait_ready(fd, POLLIN, deadline); !ready) return std::unexpected(ready.error());
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(Error::from_errno(errno));
-    if (n == 0) return fail(ErrorKind::UnexpectedEof, "failed to fill whole buffer");
-    done += static_cast<std::size_t>(n);
+    return static_cast<std::size_t>(n);
+  }
+}
+
+Status read_exact(int fd, std::span<std::byte> buffer, std::optional<Deadline> deadline) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    auto n = read_some(fd, buffer.subspan(done), deadline);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) return fail(ErrorKind::UnexpectedEof, "failed to fill whole buffer");
+    done += *n;
   }
   return {};
 }
 
-Status write_all(int fd, std::span<const std::byte> bytes) {
+Status write_all(int fd, std::span<const std::byte> bytes, std::optional<Deadline> deadline) {
   std::size_t done = 0;
   while (done < bytes.size()) {
+    if (auto ready = wait_ready(fd, POLLOUT, deadline); !ready) return ready;
     ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;

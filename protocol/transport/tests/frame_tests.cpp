@@ -86,6 +86,22 @@ TEST(Frame, StreamEndingInsideTheFrame) {
   }
 }
 
+TEST(Frame, ADeadlineBoundsTheWholeFrameNotEachRead) {
+  SocketPair s;
+  // A byte every 20 ms: no read waits long, the frame takes half a second.
+  std::thread trickle([&] {
+    for (char c : header(20) + std::string(20, 'x')) {
+      if (!write_all(s.a.get(), std::as_bytes(std::span(&c, 1)))) return;
+      ::usleep(20'000);
+    }
+  });
+  auto body = read_frame_body(s.b.get(), std::chrono::steady_clock::now() + std::chrono::milliseconds(150));
+  s.b.reset();  // the writer's next byte fails, so it stops
+  trickle.join();
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().kind, ErrorKind::TimedOut);
+}
+
 TEST(Frame, WritingToAPeerThatHasGoneFailsWithoutASignal) {
   SocketPair s;
   s.b.reset();

@@ -418,6 +418,17 @@ struct TestDaemon::State {
       std::lock_guard lock(mutex);
       held.push_back(conn.release());
       return;
+    } else if (auto* drip = std::get_if<reply::Drip>(&*reply)) {
+      for (char byte : drip->bytes) {
+        // The pause ends early once the daemon stops: the wake pipe stays readable from then on.
+        pollfd wake{wake_read.get(), POLLIN, 0};
+        if (drip->interval.count() > 0 && ::poll(&wake, 1, static_cast<int>(drip->interval.count())) != 0) return;
+        if (!send_bytes(conn.get(), std::string_view(&byte, 1))) return;
+      }
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      held.push_back(conn.release());
+      return;
     } else {
       return;  // Close
     }

@@ -7,12 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "korvo/protocol/logs.hpp"
 #include "korvo/support/error.hpp"
+#include "korvo/transport/unix_socket.hpp"
 
 namespace korvo::transport {
 
@@ -25,10 +27,11 @@ Result<std::array<std::byte, 4>> frame_header(std::size_t size);
 
 // Reads one frame's body: "failed to fill whole buffer" when the stream ends inside the frame,
 // "frame length {} exceeds {}" (kind InvalidData) for a length above the limit, with nothing
-// more read. The buffer is allocated once, with the announced length.
-Result<std::string> read_frame_body(int fd);
+// more read. The buffer is allocated once, with the announced length. With a deadline, the whole
+// frame must have arrived by then (kind TimedOut).
+Result<std::string> read_frame_body(int fd, std::optional<Deadline> deadline = std::nullopt);
 // Writes the header and then the body, each completely.
-Status write_frame_body(int fd, std::string_view body);
+Status write_frame_body(int fd, std::string_view body, std::optional<Deadline> deadline = std::nullopt);
 
 // One frame holding a JSON array of log records (the log socket).
 Result<std::vector<protocol::LogRecord>> read_log_record_frame(int fd);

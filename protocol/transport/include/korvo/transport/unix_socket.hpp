@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,13 +25,20 @@ Result<uid_t> socket_peer_uid(int fd);
 // Refuses a peer that is neither `expected_uid` nor root.
 Status check_peer_uid(int fd, uid_t expected_uid);
 
+// When the bytes of an exchange must all have moved, on the monotonic clock. A wait that reaches
+// it fails with kind TimedOut, "no reply in time"; the callers that know the socket word it.
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Reads at least one byte (0: the stream has ended), repeating interrupted reads; with a
+// deadline it waits for the socket to turn readable only until then.
+Result<std::size_t> read_some(int fd, std::span<std::byte> buffer, std::optional<Deadline> deadline = std::nullopt);
 // Reads exactly buffer.size() bytes, repeating interrupted and short reads; the stream ending
 // first is kind UnexpectedEof, "failed to fill whole buffer".
-Status read_exact(int fd, std::span<std::byte> buffer);
+Status read_exact(int fd, std::span<std::byte> buffer, std::optional<Deadline> deadline = std::nullopt);
 // Writes all the bytes, repeating interrupted and partial writes, without raising SIGPIPE (a
 // peer that has gone is kind BrokenPipe); a write that takes no byte is kind WriteZero,
-// "failed to write whole buffer".
-Status write_all(int fd, std::span<const std::byte> bytes);
+// "failed to write whole buffer". With a deadline, a peer that stops reading fails it in time.
+Status write_all(int fd, std::span<const std::byte> bytes, std::optional<Deadline> deadline = std::nullopt);
 
 // Bounds each later read of the socket: one that waits longer fails (EAGAIN), so a peer that
 // accepts and never answers cannot hold the caller for good.

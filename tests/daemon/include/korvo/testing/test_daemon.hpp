@@ -103,6 +103,12 @@ struct Bytes {
 };
 // Reads the request and holds the connection without answering until the daemon stops.
 struct Silence {};
+// Sends the bytes one at a time, `interval` apart, then holds the connection as Silence does: a
+// reply that stalls after its header, or trickles in.
+struct Drip {
+  std::string bytes;
+  std::chrono::milliseconds interval{0};
+};
 // Reads the request and answers it as if unscripted (the inventory's answer at that moment)
 // once the test releases it with release_held(); held requests are released in arrival order.
 struct Held {};
@@ -111,7 +117,7 @@ struct Close {};
 }  // namespace reply
 
 using Reply = std::variant<reply::Message, reply::Messages, reply::Admin, reply::Bootstrap, reply::Body, reply::Bytes,
-                           reply::Silence, reply::Held, reply::Close>;
+                           reply::Silence, reply::Drip, reply::Held, reply::Close>;
 
 struct ReceivedRequest {
   DaemonSocket socket = DaemonSocket::Admin;
