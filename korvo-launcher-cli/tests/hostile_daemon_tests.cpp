@@ -31,7 +31,7 @@ std::string header(std::uint32_t n) {
           static_cast<char>(n >> 24)};
 }
 
-TEST(HostileDaemon, EveryExchangeEndsWithinTheBound) {
+TEST(HostileDaemon, EveryExchangeEndsWithinTheBoundInLittleMemory) {
   const std::string trickle = header(40) + std::string(40, ' ');
   struct Row {
     std::vector<std::string> args;
@@ -60,16 +60,17 @@ TEST(HostileDaemon, EveryExchangeEndsWithinTheBound) {
        "korvo: timed out waiting for launcher daemon bootstrap socket\n"},
   };
 
-  // Every row at once, each against its own daemon, so the table takes as long as its slowest row.
+  // Every row at once, each against its own daemon, so the table takes as long as its slowest row;
+  // the last run is a plain status against a daemon that answers, the memory every run needs.
   TempDir dir;
   std::vector<std::unique_ptr<TestDaemon>> daemons;
-  std::vector<testing::Measured> runs(rows.size());
+  std::vector<testing::Measured> runs(rows.size() + 1);
   std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; i <= rows.size(); ++i) {
     auto daemon = TestDaemon::start(dir / fmt::format("r{}", i), korvo::testing::demo_inventory());
     ASSERT_TRUE(daemon) << daemon.error().text;
-    (*daemon)->script(rows[i].socket, "", rows[i].reply, rows[i].times);
-    std::vector<std::string> argv = rows[i].args;
+    if (i < rows.size()) (*daemon)->script(rows[i].socket, "", rows[i].reply, rows[i].times);
+    std::vector<std::string> argv = i < rows.size() ? rows[i].args : std::vector<std::string>{"status"};
     argv.insert(argv.begin(), korvo_bin);
     std::vector<std::string> env = {"KORVO_LAUNCHER_RUNTIME_DIR=" + (*daemon)->runtime_dir(),
                                     "KORVO_TEST_REPLY_TIMEOUT_MS=" + std::string(reply_bound_ms),
@@ -80,6 +81,8 @@ TEST(HostileDaemon, EveryExchangeEndsWithinTheBound) {
     daemons.push_back(std::move(*daemon));
   }
   for (auto& t : threads) t.join();
+  const testing::Measured& plain = runs.back();
+  ASSERT_EQ(plain.status, 0) << plain.err;
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(fmt::format("row {}: korvo {}", i, rows[i].args[0]));
@@ -92,6 +95,8 @@ TEST(HostileDaemon, EveryExchangeEndsWithinTheBound) {
     EXPECT_EQ(runs[i].out, "");
     // Far below a wait for ever, and far above what the bound and the start wait need.
     EXPECT_LT(runs[i].took, 30s);
+    // An announced 256 MiB costs nothing until it is sent: a few MB beyond a plain run at most.
+    EXPECT_LT(runs[i].max_rss_kib, plain.max_rss_kib + 16 * 1024);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "korvo/transport/frame.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include <fmt/format.h>
@@ -26,8 +27,17 @@ Result<std::string> read_frame_body(int fd, std::optional<Deadline> deadline) {
   if (n > max_frame_length) {
     return fail(ErrorKind::InvalidData, fmt::format("frame length {} exceeds {}", n, max_frame_length));
   }
-  std::string body(n, '\0');
-  if (auto st = read_exact(fd, std::as_writable_bytes(std::span(body)), deadline); !st) return std::unexpected(st.error());
+  // Doubled as it fills: a peer that announces much and sends little gets little memory.
+  constexpr std::size_t first_size = 64 * 1024;
+  std::string body;
+  std::size_t done = 0;
+  while (done < n) {
+    if (done == body.size()) body.resize(std::min<std::size_t>(n, std::max(first_size, 2 * body.size())));
+    auto got = read_some(fd, std::as_writable_bytes(std::span(body)).subspan(done), deadline);
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) return fail(ErrorKind::UnexpectedEof, "failed to fill whole buffer");
+    done += *got;
+  }
   return body;
 }
 

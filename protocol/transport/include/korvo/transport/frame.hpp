@@ -27,8 +27,8 @@ Result<std::array<std::byte, 4>> frame_header(std::size_t size);
 
 // Reads one frame's body: "failed to fill whole buffer" when the stream ends inside the frame,
 // "frame length {} exceeds {}" (kind InvalidData) for a length above the limit, with nothing
-// more read. The buffer is allocated once, with the announced length. With a deadline, the whole
-// frame must have arrived by then (kind TimedOut).
+// more read. The buffer grows as the bytes arrive, so an announced length costs nothing until
+// it is sent. With a deadline, the whole frame must have arrived by then (kind TimedOut).
 Result<std::string> read_frame_body(int fd, std::optional<Deadline> deadline = std::nullopt);
 // Writes the header and then the body, each completely.
 Status write_frame_body(int fd, std::string_view body, std::optional<Deadline> deadline = std::nullopt);
