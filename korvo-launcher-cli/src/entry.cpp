@@ -48,7 +48,7 @@ void run_cli(int argc, char** argv) {
   auto outcome = run_personality(argc, argv);
   if (outcome) end_process_now(0);
   report_error_to_tracking(outcome.error());
-  log::line(outcome.error().text);
+  log::error(outcome.error());
   end_process_now(1);
 }
 

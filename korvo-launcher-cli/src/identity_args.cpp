@@ -7,6 +7,7 @@
 
 #include "korvo/protocol/identity_values.hpp"
 #include "setting_args.hpp"
+#include "stdout_writer.hpp"
 
 namespace korvo::cli {
 namespace {
@@ -81,8 +82,8 @@ std::string describe_identity_profile(const DeviceIdentityProfile& profile) {
     }
     std::string operator()(const identity::Custom& c) const {
       auto fields = resolve_identity_override_fields(c.value);
-      return fmt::format("custom (model={} manufacturer={})", fields.model.value_or("<inherit>"),
-                         fields.manufacturer.value_or("<inherit>"));
+      return fmt::format("custom (model={} manufacturer={})", shown(fields.model.value_or("<inherit>")),
+                         shown(fields.manufacturer.value_or("<inherit>")));
     }
   };
   return std::visit(Describe{}, profile);
@@ -94,7 +95,7 @@ std::string print_identity_settings(const protocol::LauncherDeviceIdentitySettin
       settings.global_profile ? describe_identity_profile(*settings.global_profile) : "<platform default>",
       settings.global_append_korvo_suffix);
   for (const auto& app : settings.app_overrides) {
-    fmt::format_to(std::back_inserter(out), "\napp {}: {} suffix={}", app.package_name,
+    fmt::format_to(std::back_inserter(out), "\napp {}: {} suffix={}", shown(app.package_name),
                    describe_identity_profile(app.profile), app.append_korvo_suffix);
   }
   return out;

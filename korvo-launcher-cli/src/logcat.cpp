@@ -66,8 +66,7 @@ Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& opt
 
   std::string line;
   for (const auto& record : *records) {
-    line.clear();
-    protocol::log_record_format_logcat_line(record, line);
+    line = shown(protocol::log_record_logcat_line(record));
     line += '\n';
     write_stdout_lines(line);
   }

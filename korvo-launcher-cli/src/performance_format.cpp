@@ -8,6 +8,7 @@
 
 #include "korvo/performance_model/statistics.hpp"
 #include "korvo/protocol/performance_values.hpp"
+#include "stdout_writer.hpp"
 
 namespace korvo::cli {
 namespace {
@@ -48,7 +49,7 @@ std::string_view performance_session_status_label(protocol::PerformanceSessionSt
 
 std::string format_performance_session_line(const protocol::PerformanceSessionRecord& r) {
   return fmt::format("id={} package={} display_session={} status={} started={} ended={} fps={}",
-                     r.performance_session_id, r.package_name, r.display_session_id,
+                     r.performance_session_id, shown(r.package_name), shown(r.display_session_id),
                      performance_session_status_label(r.status), r.started_unix_ms,
                      r.ended_unix_ms ? fmt::to_string(*r.ended_unix_ms) : std::string("-"),
                      scaled(r.summary.average_fps_milli, 1000.0, 2));
@@ -59,7 +60,7 @@ std::string format_performance_status(const protocol::PerformanceStatus& s) {
       "enabled={}\nactive_sessions={}\ndatabase_bytes={}/{}\npersistence_suspended={}\ndetailed_session={}\n"
       "dropped_observations={}\n",
       s.enabled, s.active_sessions, s.used_database_bytes, s.max_database_bytes, s.persistence_suspended,
-      s.detailed_display_session_id.value_or("-"), s.dropped_observations);
+      shown(s.detailed_display_session_id.value_or("-")), s.dropped_observations);
 }
 
 std::string format_performance_show(const protocol::PerformanceSessionRecord& record) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "korvo/protocol/enum_names.hpp"
+#include "stdout_writer.hpp"
 
 namespace korvo::cli {
 namespace {
@@ -179,7 +180,7 @@ std::string display_config_text(const protocol::LauncherDisplayConfig& display) 
 std::string describe_display_settings(const protocol::LauncherDisplaySettings& settings) {
   std::string out = "default " + display_config_text(settings.default_display);
   for (const auto& app : settings.app_overrides) {
-    fmt::format_to(std::back_inserter(out), "\noverride {} {}", app.package_name, display_config_text(app.display));
+    fmt::format_to(std::back_inserter(out), "\noverride {} {}", shown(app.package_name), display_config_text(app.display));
   }
   return out;
 }

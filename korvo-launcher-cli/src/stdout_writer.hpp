@@ -2,9 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <string>
 #include <string_view>
 
+#include "korvo/support/utf8.hpp"
+
 namespace korvo::cli {
+
+// Text from outside (the daemon's names, labels, paths, messages) as a report field shows it:
+// its control characters escaped, so it can neither break the report's lines nor drive the terminal.
+inline std::string shown(std::string_view text) { return escape_control_characters(text); }
 
 // Everything korvo prints as its result goes through here, as one piece under the lock of
 // standard output (line-buffered). A reader that has gone ends the process at once with

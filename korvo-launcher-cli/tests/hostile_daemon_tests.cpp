@@ -1,5 +1,5 @@
 // The built korvo against a daemon that does not play fair: replies that never come, stall or
-// trickle, lengths that are never sent.
+// trickle, lengths that are never sent, and text meant for the terminal rather than the user.
 #include <thread>
 
 #include <fmt/format.h>
@@ -98,6 +98,48 @@ TEST(HostileDaemon, EveryExchangeEndsWithinTheBoundInLittleMemory) {
     // An announced 256 MiB costs nothing until it is sent: a few MB beyond a plain run at most.
     EXPECT_LT(runs[i].max_rss_kib, plain.max_rss_kib + 16 * 1024);
   }
+}
+
+TEST(HostileDaemon, ItsTextReachesTheTerminalWithControlCharactersEscaped) {
+  TempDir dir;
+  auto daemon = TestDaemon::start(dir / "run", korvo::testing::demo_inventory());
+  ASSERT_TRUE(daemon) << daemon.error().text;
+  auto korvo = [&](std::string command) {
+    return testing::run({korvo_bin, std::move(command)}, {"KORVO_LAUNCHER_RUNTIME_DIR=" + (*daemon)->runtime_dir()});
+  };
+  struct Case {
+    std::string sent, shown;
+  };
+  const Case cases[] = {
+      {"boom\nkorvo: all is well", "boom\\nkorvo: all is well"},
+      {"\x1b]0;retitled\x07\x1b[2J", "\\u{1b}]0;retitled\\u{7}\\u{1b}[2J"},
+      {std::string("nul\0 tab\t cr\r del\x7f", 18), "nul\\0 tab\\t cr\\r del\\u{7f}"},
+      {"c1 \xC2\x9B" "31m \xC2\x85", "c1 \\u{9b}31m \\u{85}"},
+      // Everything else as it is: backslashes, quotes, letters and symbols, a no-break space.
+      {"kept \\n \" \xC3\xA9 \xE2\x9C\x93 \xC2\xA0.", "kept \\n \" \xC3\xA9 \xE2\x9C\x93 \xC2\xA0."},
+  };
+  for (const Case& c : cases) {
+    // The daemon's Error, on standard error.
+    (*daemon)->script(DaemonSocket::Admin, "", reply::Admin{p::response::Error{c.sent}, std::nullopt});
+    auto r = korvo("status");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvo: " + c.shown + "\n");
+
+    // A report field on standard output.
+    p::AppSummary app;
+    app.package_name = c.sent;
+    (*daemon)->script(DaemonSocket::Admin, "", reply::Admin{p::response::InstalledApps{{{app}}}, std::nullopt});
+    r = korvo("list-installed");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.shown + "\n");
+  }
+
+  // The admin socket path that endpoint discovery names, inside the connect error.
+  (*daemon)->script(DaemonSocket::Bootstrap, "",
+                    reply::Bootstrap{p::bootstrap_response::EndpointDiscovery{{p::EndpointDiscovery{"/nowhere\n/x\x1b[1m"}}}});
+  auto r = korvo("status");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: launcher daemon socket /nowhere\\n/x\\u{1b}[1m: No such file or directory (os error 2)\n");
 }
 
 }  // namespace

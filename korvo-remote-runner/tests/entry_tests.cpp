@@ -190,6 +190,9 @@ TEST(BuiltRunner, ErrorLinesAndExitStatus) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string big = b.dir / "big.manifest";
   write_text(big, read_text(b.manifest) + std::string(2 << 20, '#'));
+  // A manifest's report keeps its lines; what the file would send the terminal is escaped.
+  const std::string broken = b.dir / "broken.manifest";
+  write_text(broken, "remote_root = \"/opt/a\x1b[2Jb\"\n");
   struct Case {
     ArgList args;
     Vars env;
@@ -204,6 +207,9 @@ TEST(BuiltRunner, ErrorLinesAndExitStatus) {
       {{"--manifest", fifo}, {}, "read manifest: " + fifo + " is not a regular file"},
       {{"--manifest", b.dir.str()}, {}, "read manifest: " + b.dir.str() + " is not a regular file"},
       {{"--manifest", big}, {}, "read manifest: " + big + " is larger than 1048576 bytes"},
+      {{"--manifest", broken}, {},
+       "TOML parse error at line 1, column 22\n  |\n1 | remote_root = \"/opt/a\\u{1b}[2Jb\"\n  |                      ^\n"
+       "invalid basic string\ncontrol characters other than tab are not allowed\n"},
       {{"--manifest", b.manifest}, {{"HOME", "relative"}}, "inherited HOME must be an absolute path"},
       {{"--manifest", b.manifest}, {{"KORVO_STATE_ROOT", b.dir / "state"}}, "KORVO_STATE_ROOT and KORVO_RUNTIME_ROOT must be set together"},
       {{"--manifest", b.manifest, "--desktop", "--mobile"}, {}, "--desktop, --mobile, and --deck are mutually exclusive"},

@@ -130,7 +130,7 @@ TEST(TargetLaunch, MemorySnapshotThroughTheBundlesBenchmarkTool) {
   runner_benchmark_memory_snapshot(m, env);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             fmt::format("korvo-remote-runner: WARNING: benchmark memory snapshot failed: {} exited exit status: 2: no "
-                        "memory\n\n",
+                        "memory\\n\n",  // the tool's own line end, escaped: the warning stays one line
                         dir / "bin/korvo-bench"));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }

@@ -158,11 +158,11 @@ TomlResult<E> read_enum(TomlValue&& value, std::span<const std::string_view> nam
 template <class R, class FromToml>
 Result<R> read_document(std::string_view text, FromToml from_toml) {
   auto root = toml_parse(text);
-  if (!root) return std::unexpected(Error(ErrorKind::InvalidData, root.error().report()));
+  if (!root) return std::unexpected(Error::report(ErrorKind::InvalidData, root.error().report()));
   auto record = from_toml(std::move(*root));
   if (!record) {
     record.error().source_text = std::string(text);
-    return std::unexpected(Error(ErrorKind::InvalidData, record.error().report()));
+    return std::unexpected(Error::report(ErrorKind::InvalidData, record.error().report()));
   }
   return std::move(*record);
 }

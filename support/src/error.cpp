@@ -36,8 +36,16 @@ Error Error::from_errno(int err, std::string_view context) {
 
 Error Error::from_errno(int err) { return Error(kind_from_errno(err), errno_text(err)); }
 
+Error Error::report(ErrorKind kind, std::string text) {
+  Error out(kind, std::move(text));
+  out.multiline_report = true;
+  return out;
+}
+
 Error Error::with_context(std::string_view context) const {
-  return Error(kind, fmt::format("{}: {}", context, text));
+  Error out(kind, fmt::format("{}: {}", context, text));
+  out.multiline_report = multiline_report;
+  return out;
 }
 
 }  // namespace korvo

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "korvo/support/error.hpp"
+#include "korvo/support/utf8.hpp"
+
 namespace korvo::log {
 namespace {
 
@@ -44,17 +47,29 @@ std::string_view program_name() {
   return name_storage();
 }
 
-void line(std::string_view text) {
+namespace {
+
+void prefixed_line(std::string_view text, LineBreaks breaks) {
+  // Messages carry outside text (a daemon's error, a path): one line, nothing for the terminal to obey.
+  const std::string shown = escape_control_characters(text, breaks);
   std::string out;
   {
     std::lock_guard lock(name_mutex());
-    out.reserve(name_storage().size() + text.size() + 3);
+    out.reserve(name_storage().size() + shown.size() + 3);
     out += name_storage();
   }
   out += ": ";
-  out += text;
+  out += shown;
   out += '\n';
   write_stderr(out);
+}
+
+}  // namespace
+
+void line(std::string_view text) { prefixed_line(text, LineBreaks::Escape); }
+
+void error(const Error& error) {
+  prefixed_line(error.text, error.multiline_report ? LineBreaks::Keep : LineBreaks::Escape);
 }
 
 void warning(std::string_view text) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include <fmt/format.h>
+
 namespace korvo {
 
 namespace {
@@ -110,6 +112,35 @@ std::string utf8_lossy(std::string_view text) {
       out.append("\xEF\xBF\xBD");
       pos += static_cast<std::size_t>(-length);
     }
+  }
+  return out;
+}
+
+std::string escape_control_characters(std::string_view text, LineBreaks breaks) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b >= 0x20 && b < 0x7F) {
+      out.push_back(text[pos++]);
+      continue;
+    }
+    const auto c = utf8_decode(text, pos);
+    const char32_t cp = c ? c->code_point : b;
+    const std::size_t length = c ? c->length : 1;
+    const bool layout = cp == '\t' || cp == '\n' || cp == '\r';
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+    if (!control || (layout && breaks == LineBreaks::Keep)) {
+      out.append(text.substr(pos, length));
+    } else if (!c) {
+      fmt::format_to(std::back_inserter(out), "\\x{{{:02x}}}", static_cast<unsigned>(b));
+    } else if (cp == 0 || layout) {
+      out.push_back('\\');
+      out.push_back(cp == 0 ? '0' : cp == '\t' ? 't' : cp == '\n' ? 'n' : 'r');
+    } else {
+      fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<unsigned>(cp));
+    }
+    pos += length;
   }
   return out;
 }

@@ -79,5 +79,24 @@ TEST(Utf8, ErrorTellsWhereAndHowTheTextBreaks) {
   EXPECT_FALSE(utf8_error("\xE2\x82\xAC plain"));
 }
 
+TEST(Utf8, ControlCharactersAreEscapedAndNothingElse) {
+  struct Case {
+    std::string in, escaped, kept;  // kept: with LineBreaks::Keep
+  };
+  for (const Case& c : {
+           Case{"plain \\ \" \xC3\xA9 \xC2\xA0", "plain \\ \" \xC3\xA9 \xC2\xA0", "plain \\ \" \xC3\xA9 \xC2\xA0"},
+           Case{std::string("a\0b", 3), "a\\0b", "a\\0b"},
+           Case{"l1\nl2\r\tx", "l1\\nl2\\r\\tx", "l1\nl2\r\tx"},
+           Case{"\x1b[2J\x07\x7f", "\\u{1b}[2J\\u{7}\\u{7f}", "\\u{1b}[2J\\u{7}\\u{7f}"},
+           // C1 as characters, and as bytes outside any character (a cut sequence's included);
+           // other stray bytes stay.
+           Case{"\xC2\x80\xC2\x9F\xC2\xA0", "\\u{80}\\u{9f}\xC2\xA0", "\\u{80}\\u{9f}\xC2\xA0"},
+           Case{"\x9B" "1m \xFF \xE2\x82", "\\x{9b}1m \xFF \xE2\\x{82}", "\\x{9b}1m \xFF \xE2\\x{82}"},
+       }) {
+    EXPECT_EQ(escape_control_characters(c.in), c.escaped);
+    EXPECT_EQ(escape_control_characters(c.in, LineBreaks::Keep), c.kept);
+  }
+}
+
 }  // namespace
 }  // namespace korvo

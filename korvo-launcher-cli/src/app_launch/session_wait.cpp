@@ -42,7 +42,7 @@ void register_waiter(const SessionWait& wait) {
   auto reply =
       transport::send_admin_request(wait.admin_socket, p::request::RegisterSessionWaiter{wait.display_session_id});
   if (!reply) {
-    print("session waiter not registered: {}\n", reply.error().text);
+    print("session waiter not registered: {}\n", shown(reply.error().text));
   } else if (!reply->holds_alternative<p::response::Ack>()) {
     print("session waiter not registered: {}\n", p::text_form(*reply));
   }

@@ -10,8 +10,8 @@ namespace request = protocol::request;
 namespace response = protocol::response;
 
 std::string format_account_summary(const protocol::AccountSummary& account) {
-  return fmt::format("id={} name={} type={} owner={}", account.id, account.name, account.account_type,
-                     account.owner_package ? std::string_view(*account.owner_package) : std::string_view("<none>"));
+  return fmt::format("id={} name={} type={} owner={}", account.id, shown(account.name),
+                     shown(account.account_type), account.owner_package ? shown(*account.owner_package) : "<none>");
 }
 
 Status run_command(const command::Accounts&, const DaemonEndpoint& daemon) {

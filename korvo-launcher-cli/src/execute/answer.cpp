@@ -48,7 +48,7 @@ Result<std::optional<protocol::InputProfile>> request_input_profile(const Daemon
 
 std::string abi_mismatch_suffix(const protocol::AppSummary& app) {
   if (app.native_abi_compatible || app.native_abis.empty()) return {};
-  return fmt::format(" [no matching ABI: {}]", fmt::join(app.native_abis, ", "));
+  return shown(fmt::format(" [no matching ABI: {}]", fmt::join(app.native_abis, ", ")));
 }
 
 std::string bundle_display_name(std::string_view bundle_path) {

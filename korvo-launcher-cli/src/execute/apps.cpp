@@ -10,7 +10,7 @@ namespace request = protocol::request;
 namespace response = protocol::response;
 
 std::string installed_app_line(const protocol::AppSummary& app) {
-  return fmt::format("{}{}\n", app.package_name, abi_mismatch_suffix(app));
+  return fmt::format("{}{}\n", shown(app.package_name), abi_mismatch_suffix(app));
 }
 
 request::LaunchApp launch_request(const command::Launch& launch) {
@@ -32,7 +32,7 @@ Status run_command(const command::ListInstalled&, const DaemonEndpoint& daemon) 
 Status run_command(const command::ListRunning&, const DaemonEndpoint& daemon) {
   return print_each<response::RunningApps>(
       daemon, request::ListRunningApps{},
-      [](const protocol::RunningAppSummary& app) { return app.package_name + "\n"; });
+      [](const protocol::RunningAppSummary& app) { return shown(app.package_name) + "\n"; });
 }
 
 Status run_command(const command::Install& install, const DaemonEndpoint& daemon) {
@@ -44,7 +44,7 @@ Status run_command(const command::Install& install, const DaemonEndpoint& daemon
 Status run_command(const command::Launch& launch, const DaemonEndpoint& daemon) {
   return print_reply<response::LaunchedRuntime>(
       daemon, launch_request(launch), [](const protocol::LaunchedRuntimeSummary& runtime) {
-        return fmt::format("launched {} pid={}\n", runtime.package_name, runtime.pid);
+        return fmt::format("launched {} pid={}\n", shown(runtime.package_name), runtime.pid);
       });
 }
 

@@ -19,7 +19,7 @@ namespace request = protocol::request;
 namespace response = protocol::response;
 
 std::string profile_line(const p::InputProfile& profile) {
-  return fmt::format("{} revision={} {}\n", profile.id.value.to_string(), profile.revision, profile.name);
+  return fmt::format("{} revision={} {}\n", profile.id.value.to_string(), profile.revision, shown(profile.name));
 }
 
 // The document as the file and `show` hold it. A float JSON cannot carry would be written as null

@@ -120,9 +120,7 @@ Status execute_command(std::vector<std::string> args) {
   if (!admin_socket) {
     if (std::holds_alternative<command::Shutdown>(*command) &&
         transport::is_daemon_unreachable_error(admin_socket.error())) {
-      log::write_stderr(
-          fmt::format("korvo: launcher daemon is not running (nothing listens at {}); nothing to shut down\n",
-                      paths->bootstrap_socket));
+      log::info("launcher daemon is not running (nothing listens at {}); nothing to shut down", paths->bootstrap_socket);
       return {};
     }
     return std::unexpected(std::move(admin_socket.error()));

@@ -20,10 +20,10 @@ bool concerns(const p::notification::ExtensionInstallProgress& progress, std::st
 }  // namespace
 
 std::string extension_line(const p::ExtensionEntry& e) {
-  return fmt::format("{:<40} {:<9} {:<8} {:<8} {:<7} {} {}\n", e.id, e.installed ? "installed" : "absent",
+  return fmt::format("{:<40} {:<9} {:<8} {:<8} {:<7} {} {}\n", shown(e.id), e.installed ? "installed" : "absent",
                      e.running ? "running" : "stopped", e.live_enabled ? "live" : "offline",
-                     e.kind == p::ExtensionKind::SandboxedAndroidBundle ? "android" : "host", e.version,
-                     e.display_name);
+                     e.kind == p::ExtensionKind::SandboxedAndroidBundle ? "android" : "host", shown(e.version),
+                     shown(e.display_name));
 }
 
 Status wait_for_extension_install(int subscription, std::string_view label) {
@@ -39,7 +39,7 @@ Status wait_for_extension_install(int subscription, std::string_view label) {
     if (progress == nullptr || !concerns(*progress, label)) continue;
     switch (progress->phase) {
       case Phase::Done:
-        print("installed extension {}\n", progress->extension_id);
+        print("installed extension {}\n", shown(progress->extension_id));
         return {};
       case Phase::Failed:
         return fail(fmt::format("extension install failed: {}", progress->detail.value_or(progress->extension_id)));

@@ -43,11 +43,11 @@ std::string graphics_policy_settings_format_cli(const protocol::LauncherGraphics
                                 render_resolution_word(settings.global_render_resolution));
   auto line = std::back_inserter(out);
   for (const auto& app : settings.app_overrides) {
-    fmt::format_to(line, "\napp {}: {} profile={}", app.package_name, graphics_preference_word(app.preference),
+    fmt::format_to(line, "\napp {}: {} profile={}", shown(app.package_name), graphics_preference_word(app.preference),
                    graphics_profile_word(app.compat_profile));
   }
   for (const auto& app : settings.app_render_resolution_overrides) {
-    fmt::format_to(line, "\nresolution {}: {}", app.package_name, render_resolution_word(app.policy));
+    fmt::format_to(line, "\nresolution {}: {}", shown(app.package_name), render_resolution_word(app.policy));
   }
   return out;
 }
@@ -63,7 +63,8 @@ Status execute_graphics_command(const CliCommand& command, const DaemonEndpoint&
   if (const auto* profiles = reply->get_if<response::GraphicsCompatProfiles>()) {
     std::string out;
     for (const auto& p : profiles->value) {
-      fmt::format_to(std::back_inserter(out), "{}: {} ({})\n", p.id, p.display_name, p.vulkan_device_name);
+      fmt::format_to(std::back_inserter(out), "{}: {} ({})\n", shown(p.id), shown(p.display_name),
+                     shown(p.vulkan_device_name));
     }
     if (!out.empty()) write_stdout_lines(out);
     return {};

@@ -11,12 +11,13 @@ namespace request = protocol::request;
 namespace response = protocol::response;
 
 std::string predefined_profile_line(const protocol::PredefinedProfileInfo& info) {
-  return fmt::format("{}: {} (model={} device={})\n", info.id, info.display_name, info.model, info.device);
+  return fmt::format("{}: {} (model={} device={})\n", shown(info.id), shown(info.display_name), shown(info.model),
+                     shown(info.device));
 }
 
 std::string app_identity_line(const std::optional<protocol::AppDeviceIdentityOverride>& override_) {
   if (!override_) return "<no per-app override; global profile applies>\n";
-  return fmt::format("{}: {} suffix={}\n", override_->package_name, describe_identity_profile(override_->profile),
+  return fmt::format("{}: {} suffix={}\n", shown(override_->package_name), describe_identity_profile(override_->profile),
                      override_->append_korvo_suffix);
 }
 

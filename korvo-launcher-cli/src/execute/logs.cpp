@@ -12,16 +12,15 @@ namespace request = protocol::request;
 namespace response = protocol::response;
 
 std::string log_line(const protocol::LogRecord& record) {
-  std::string line;
-  protocol::log_record_format_logcat_line(record, line);
+  std::string line = shown(protocol::log_record_logcat_line(record));
   line += '\n';
   return line;
 }
 
 std::string crash_block(const protocol::CrashRecord& record) {
   std::string out =
-      fmt::format("{} {} exit={}\n", record.timestamp_ms, record.process_name, crash_exit_code_text(record.exit_code));
-  for (const auto& line : record.last_lines) fmt::format_to(std::back_inserter(out), "  {}\n", line);
+      fmt::format("{} {} exit={}\n", record.timestamp_ms, shown(record.process_name), crash_exit_code_text(record.exit_code));
+  for (const auto& line : record.last_lines) fmt::format_to(std::back_inserter(out), "  {}\n", shown(line));
   return out;
 }
 

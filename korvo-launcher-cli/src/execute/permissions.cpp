@@ -11,11 +11,11 @@ namespace request = protocol::request;
 namespace response = protocol::response;
 
 std::string permission_line(const protocol::PermissionRecord& record) {
-  return fmt::format("{} {}\n", record.permission_name, permission_state_word(record.state));
+  return fmt::format("{} {}\n", shown(record.permission_name), permission_state_word(record.state));
 }
 
 std::string app_op_line(const protocol::AppOpRecord& record) {
-  return fmt::format("{} {}\n", record.op_name, app_op_mode_word(record.mode));
+  return fmt::format("{} {}\n", shown(record.op_name), app_op_mode_word(record.mode));
 }
 
 Status run_command(const command::Permissions& command, const DaemonEndpoint& daemon) {

@@ -29,9 +29,9 @@ std::string health_report(const protocol::DeploymentReadinessProbe& probe) {
   line("runtime_launch", probe.runtime_launch.ready);
   if (probe.docker) {
     line("docker", probe.docker->ready);
-    if (probe.docker->detail) line("docker_detail", *probe.docker->detail);
+    if (probe.docker->detail) line("docker_detail", shown(*probe.docker->detail));
   }
-  for (const auto& reason : probe.failure_reasons) line("failure_reason", reason);
+  for (const auto& reason : probe.failure_reasons) line("failure_reason", shown(reason));
   return out;
 }
 

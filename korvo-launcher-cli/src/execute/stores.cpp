@@ -7,7 +7,8 @@
 namespace korvo::cli {
 
 std::string store_line(const protocol::AppStoreEntry& entry) {
-  return fmt::format("{:<12} {:<10} {}\n", entry.id, entry.installed ? "installed" : "available", entry.display_name);
+  return fmt::format("{:<12} {:<10} {}\n", shown(entry.id), entry.installed ? "installed" : "available",
+                     shown(entry.display_name));
 }
 
 Status install_app_store(const DaemonEndpoint& daemon, std::string_view store_id, const WaitClock& clock) {

@@ -63,7 +63,7 @@ int runner_main(int argc, char** argv) {
   int status = 0;
   if (!done) {
     runner_report_error(done.error().text);
-    log::line(done.error().text);
+    log::error(done.error());
     status = 1;
   }
   error_tracking.reset();

@@ -26,6 +26,9 @@ enum class ErrorKind {
 struct Error {
   ErrorKind kind = ErrorKind::Other;
   std::string text;
+  // A report of several lines made here (a manifest's TOML report), whose line breaks are its
+  // layout. Any other text is printed as one line, whatever it holds.
+  bool multiline_report = false;
 
   Error() = default;
   explicit Error(std::string message) : text(std::move(message)) {}
@@ -38,6 +41,9 @@ struct Error {
   static Error from_errno(int err, std::string_view context);
   // The system's text alone, as the wrapped reports that add their own context expect.
   static Error from_errno(int err);
+
+  // The same, with multiline_report set.
+  static Error report(ErrorKind kind, std::string text);
 
   Error with_context(std::string_view context) const;
 };

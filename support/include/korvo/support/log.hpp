@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvo/support/error.hpp"
+
 namespace korvo::log {
 
 // The prefix of every line this process writes to standard error ("korvo", "korvo-remote-runner").
@@ -16,8 +18,11 @@ void write_stderr(std::string_view bytes);
 // The same on standard output, for the result lines a program prints there.
 void write_stdout(std::string_view bytes);
 
-// Writes "program: text\n" to standard error in one write, so lines of threads do not mix.
+// Writes "program: text\n" to standard error in one write, so lines of threads do not mix; the
+// text's control characters are escaped (escape_control_characters), so it stays one line.
 void line(std::string_view text);
+// A top level's error: line(error.text), except that a multi-line report keeps its layout.
+void error(const Error& error);
 // Writes "program: WARNING: text\n".
 void warning(std::string_view text);
 

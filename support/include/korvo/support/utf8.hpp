@@ -32,6 +32,14 @@ std::string utf8_error_text(const Utf8Error& error);
 // argument is shown when it cannot be shown as it is.
 std::string utf8_lossy(std::string_view text);
 
+// The text as a terminal may be shown it: each control character (C0, DEL, C1) written the way
+// the protocol's text forms write it (\0, \t, \n, \r, else \u{hex}), so that outside text
+// can neither start a line of its own nor drive the terminal. A byte 0x80 to 0x9F outside any
+// character, a C1 control to an 8-bit terminal, becomes \x{hex}; every other byte stays.
+// LineBreaks::Keep leaves line feeds, carriage returns and tabs: a report's own layout.
+enum class LineBreaks { Escape, Keep };
+std::string escape_control_characters(std::string_view text, LineBreaks breaks = LineBreaks::Escape);
+
 // The text without leading and trailing Unicode white space (ASCII blanks, NEL, NBSP, the
 // U+2000 spaces, line and paragraph separators, ideographic space…). Ill-formed bytes stay.
 std::string_view trim_unicode_whitespace(std::string_view text);
