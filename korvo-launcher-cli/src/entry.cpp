@@ -10,6 +10,7 @@
 #include "korvo/support/path.hpp"
 #include "korvo/support/utf8.hpp"
 #include "logcat.hpp"
+#include "stdout_writer.hpp"
 
 namespace korvo::cli {
 namespace {
@@ -46,6 +47,8 @@ void run_cli(int argc, char** argv) {
   log::set_program_name("korvo");
   auto error_tracking = init_error_tracking("launcher-cli");
   auto outcome = run_personality(argc, argv);
+  // What is buffered is printed before the end or the error line, and its failure decides.
+  flush_stdout();
   if (outcome) end_process_now(0);
   report_error_to_tracking(outcome.error());
   log::error(outcome.error());

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   }
   // A closed pipe or socket is an error to handle, not the end of the process.
   ::signal(SIGPIPE, SIG_IGN);
-  ::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // Lines as they come for a person; a pipe or file gets the output in few large writes.
+  if (::isatty(STDOUT_FILENO)) ::setvbuf(stdout, nullptr, _IOLBF, 0);
   korvo::cli::run_cli(argc, argv);
 }

@@ -7,6 +7,14 @@
 #include "korvo/support/error.hpp"
 
 namespace korvo::cli {
+namespace {
+
+[[noreturn]] void stdout_failed(int err) {
+  if (err == EPIPE) end_process_now(0);
+  fatal_internal_error(fmt::format("failed printing to stdout: {}", Error::errno_text(err)));
+}
+
+}  // namespace
 
 void write_stdout_lines(std::string_view text) {
   ::flockfile(stdout);
@@ -15,9 +23,16 @@ void write_stdout_lines(std::string_view text) {
   int err = errno;
   bool failed = written != text.size() || ::ferror_unlocked(stdout);
   ::funlockfile(stdout);
-  if (!failed) return;
-  if (err == EPIPE) end_process_now(0);
-  fatal_internal_error(fmt::format("failed printing to stdout: {}", Error::errno_text(err)));
+  if (failed) stdout_failed(err);
+}
+
+void flush_stdout() {
+  ::flockfile(stdout);
+  errno = 0;
+  int rc = ::fflush_unlocked(stdout);
+  int err = errno;
+  ::funlockfile(stdout);
+  if (rc != 0) stdout_failed(err);
 }
 
 }  // namespace korvo::cli

@@ -14,9 +14,13 @@ namespace korvo::cli {
 inline std::string shown(std::string_view text) { return escape_control_characters(text); }
 
 // Everything korvo prints as its result goes through here, as one piece under the lock of
-// standard output (line-buffered). A reader that has gone ends the process at once with
-// status 0; any other failure is a fatal internal error, "failed printing to stdout: {}".
+// standard output: line-buffered on a terminal, fully buffered elsewhere. A reader that has gone
+// ends the process at once with status 0; any other failure is a fatal internal error, "failed
+// printing to stdout: {}".
 void write_stdout_lines(std::string_view text);
+// Hands what is buffered to the system, with the same failure rules: at the end, before an error
+// line, and after a line that a wait follows, so that a reader of a pipe sees it in time.
+void flush_stdout();
 
 template <class... Args>
 void print(fmt::format_string<Args...> format, Args&&... args) {

@@ -160,6 +160,48 @@ TEST_F(KorvoAgainstDaemon, RepeatedMembersInRepliesAreRefused) {
   }
 }
 
+TEST_F(KorvoAgainstDaemon, OutputIsBufferedOnAPipeAndLineByLineOnATerminal) {
+  auto inventory = korvo::testing::demo_inventory();
+  inventory.installed_apps.clear();
+  std::string listing;
+  for (int i = 0; i < 2000; ++i) {
+    p::AppSummary app;
+    app.package_name = fmt::format("com.example.app{}", i);
+    listing += app.package_name + "\n";
+    inventory.installed_apps.push_back(std::move(app));
+  }
+  p::DeploymentReadinessProbe not_ready;
+  not_ready.failure_reasons = {"system server down"};
+  inventory.answers["GetDeploymentReadiness"] = p::response::DeploymentReadiness{{not_ready}};
+  daemon->set_inventory(inventory);
+  const std::vector<std::string> env = {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime};
+
+  // A pipe gets the listing in a few large writes; a person at a terminal gets each line as it comes.
+  auto piped = testing::run_measured({korvo_bin, "list-installed"}, env, testing::Output::Pipe);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, listing);
+  EXPECT_GE(piped.write_calls, 1);
+  EXPECT_LT(piped.write_calls, 100);
+  auto shown = testing::run_measured({korvo_bin, "list-installed"}, env, testing::Output::Terminal);
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  std::erase(shown.out, '\r');  // the terminal's own line ends
+  EXPECT_EQ(shown.out, listing);
+  EXPECT_GE(shown.write_calls, 2000);
+
+  // A reader that leaves early still ends korvo quietly, whichever write or flush meets it.
+  auto head = run({"/bin/bash", "-c", "set -o pipefail; \"$0\" list-installed | head -n1", korvo_bin}, env);
+  EXPECT_EQ(head.status, 0) << head.err;
+  EXPECT_EQ(head.out, "com.example.app0\n");
+  EXPECT_EQ(head.err, "");
+
+  // What was printed comes before the error line that follows it, also on one shared pipe.
+  auto both = run({"/bin/sh", "-c", "exec \"$0\" health 2>&1", korvo_bin}, env);
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.out,
+            "ready=false\nadmin_socket=false\nlauncher_ready_file=false\nsystem_ready_file=false\nsystem_server=false\n"
+            "runtime_launch=false\nfailure_reason=system server down\nkorvo: deployment is not ready\n");
+}
+
 TEST(KorvoRuntimeDir, RefusedAndRepairedByTheProgram) {
   TempDir dir;
   fs::create_directory(dir / "real");

@@ -16,6 +16,7 @@ Status app_launch(const std::optional<StagedBundle>& bundle, std::string_view pa
       DaemonEndpoint{*admin_socket}, protocol::request::LaunchApp{.package_name = std::string(package_name)});
   if (!launched) return std::unexpected(std::move(launched.error()));
   print("launched {} pid={}\n", shown(launched->package_name), launched->pid);
+  flush_stdout();
   return wait_for_app_session({.admin_socket = *admin_socket,
                                .package_name = launched->package_name,
                                .display_session_id = launched->display_session_id,

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app_launch/app_commands.hpp"
+#include "stdout_writer.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/utf8.hpp"
@@ -40,6 +41,7 @@ Error exec_program(const std::string& program, const std::vector<std::string>& a
   envp.push_back(nullptr);
   // This client ignores SIGPIPE; the program it becomes must not inherit that.
   ::signal(SIGPIPE, SIG_DFL);
+  flush_stdout();  // the buffer does not survive the exec
   ::execve(resolved->c_str(), argv.data(), envp.data());
   int err = errno;
   ::signal(SIGPIPE, SIG_IGN);

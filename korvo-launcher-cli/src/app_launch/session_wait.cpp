@@ -46,6 +46,7 @@ void register_waiter(const SessionWait& wait) {
   } else if (!reply->holds_alternative<p::response::Ack>()) {
     print("session waiter not registered: {}\n", p::text_form(*reply));
   }
+  flush_stdout();
 }
 
 Status stop_session(const SessionWait& wait) {

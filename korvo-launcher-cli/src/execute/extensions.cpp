@@ -77,6 +77,7 @@ Status run_command(const command::ExtensionsInstall& c, const DaemonEndpoint& da
   }
   print("installing extension bundle {} ({})...\n", c.bundle_path, c.live_enabled ? "live enabled" : "live disabled");
   if (!c.wait) return {};
+  flush_stdout();
   return wait_for_extension_install(subscription.get(), label);
 }
 

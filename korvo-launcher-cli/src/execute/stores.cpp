@@ -25,6 +25,7 @@ Status install_app_store(const DaemonEndpoint& daemon, std::string_view store_id
     return sent;
   }
   print("installing {} (resolving latest version, downloading, installing)...\n", store_id);
+  flush_stdout();
   const auto deadline = clock.now() + store_install_budget;
   while (true) {
     clock.sleep(store_install_poll_period);

@@ -135,6 +135,7 @@ Status run_performance_live(const performance::Live& command, const DaemonEndpoi
     if (!snapshot->session) return fail(fmt::format("no running performance session: {}", command.display_session_id));
     if (command.json) print_json(*snapshot);
     else write_stdout_lines(format_performance_live_line(*snapshot));
+    flush_stdout();
     if (!loop.stop->load()) loop.pause();
   }
   return {};
