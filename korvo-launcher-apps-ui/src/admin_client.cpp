@@ -70,6 +70,15 @@ Result<p::AdminResponsePayload> admin_round_trip(std::string_view admin_socket, 
   return transport::admin_response_into_result(std::move(*reply));
 }
 
+Result<p::AdminResponsePayload> admin_round_trip_keeping_errors(std::string_view admin_socket,
+                                                                p::AdminRequestPayload payload,
+                                                                std::chrono::milliseconds timeout) {
+  auto reply = bounded_exchange(admin_socket, p::message::AdminRequest{{admin_request_id, std::move(payload)}}, timeout);
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  if (auto* response = std::get_if<p::message::AdminResponse>(&*reply)) return std::move(response->value.payload);
+  return transport::admin_response_into_result(std::move(*reply));
+}
+
 Result<ShellEventSubscription> subscribe_shell_events(std::string_view admin_socket,
                                                       std::chrono::milliseconds timeout) {
   static const p::ProtocolMessage subscription =

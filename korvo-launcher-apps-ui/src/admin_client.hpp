@@ -36,6 +36,11 @@ Result<std::string> bootstrap_get_admin_endpoint(std::string_view bootstrap_sock
 Result<protocol::AdminResponsePayload> admin_round_trip(std::string_view admin_socket,
                                                         protocol::AdminRequestPayload payload,
                                                         std::chrono::milliseconds timeout = daemon_reply_timeout);
+// The same, with the daemon's Error kept as a reply: for callers that word a refusal apart from a
+// request that never got an answer.
+Result<protocol::AdminResponsePayload> admin_round_trip_keeping_errors(
+    std::string_view admin_socket, protocol::AdminRequestPayload payload,
+    std::chrono::milliseconds timeout = daemon_reply_timeout);
 
 // Why an exchange that expects one kind of answer did not give it.
 struct UnexpectedAnswer {

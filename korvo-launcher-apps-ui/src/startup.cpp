@@ -13,6 +13,7 @@
 #include "admin_client.hpp"
 #include "app_workers.hpp"
 #include "desktop_setup.hpp"
+#include "diagnostics.hpp"
 #include "gamescope.hpp"
 #include "launcher_quick_window.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
@@ -63,6 +64,7 @@ void periodic_refresh(const SharedState& state, const WeakWindow& weak) {
   Status started = spawn_refresh_apps_worker(state, weak);
   if (started && read_flag(state->app_stores_page_open)) started = spawn_list_app_stores_worker(state, weak);
   if (started && read_flag(state->extensions_page_open)) started = spawn_list_extensions_worker(state, weak);
+  if (started && read_flag(state->logs_view_open)) started = spawn_load_logs_worker(state, weak);
   if (!started) log::line(started.error().text);
 }
 

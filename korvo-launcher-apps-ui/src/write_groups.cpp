@@ -231,6 +231,10 @@ void post_archive_end(const WeakWindow& weak, ArchiveOutcome outcome) {
   post_group(weak, apply_archive_end, std::move(outcome));
 }
 
+void post_archive_detail(const WeakWindow& weak, QString text) {
+  post_to_window(weak, [text = std::move(text)](LauncherWindow& root) { root.set_archive_detail(text); });
+}
+
 void apply_logs_view(LauncherWindow& root, bool open, const QString& session) {
   root.set_logs_open(open);
   root.set_logs_session(session);
@@ -238,6 +242,10 @@ void apply_logs_view(LauncherWindow& root, bool open, const QString& session) {
 
 void post_logs_view(const WeakWindow& weak, bool open, QString session) {
   post_group(weak, apply_logs_view, open, std::move(session));
+}
+
+void post_logs_text(const WeakWindow& weak, QString text) {
+  post_to_window(weak, [text = std::move(text)](LauncherWindow& root) { root.set_logs_text(text); });
 }
 
 int switcher_moved_index(int current, int delta, int count) {
@@ -301,6 +309,10 @@ void apply_diagnostics(LauncherWindow& root, DiagnosticsKind kind, const Diagnos
     KORVO_WRITE_DIAGNOSTICS(graphics)
   }
 #undef KORVO_WRITE_DIAGNOSTICS
+}
+
+void post_diagnostics(const WeakWindow& weak, DiagnosticsKind kind, DiagnosticsSettingState state) {
+  post_group(weak, apply_diagnostics, kind, std::move(state));
 }
 
 std::string diagnostics_failure_text(DiagnosticsStep step, DiagnosticsKind kind, std::string_view error) {

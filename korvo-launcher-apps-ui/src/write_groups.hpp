@@ -157,10 +157,13 @@ void apply_archive_start(LauncherWindow& root);
 void apply_archive_end(LauncherWindow& root, const ArchiveOutcome& outcome);
 void post_archive_start(const WeakWindow& weak);
 void post_archive_end(const WeakWindow& weak, ArchiveOutcome outcome);
+// The result line of the dialog's open-directory and copy-path actions.
+void post_archive_detail(const WeakWindow& weak, QString text);
 
 // The logs view shown or hidden with its session text.
 void apply_logs_view(LauncherWindow& root, bool open, const QString& session);
 void post_logs_view(const WeakWindow& weak, bool open, QString session);
+void post_logs_text(const WeakWindow& weak, QString text);
 
 // The switcher's rows and selection; moving the selection wraps around.
 int switcher_moved_index(int current, int delta, int count);
@@ -180,6 +183,7 @@ struct DiagnosticsProperties {
 };
 DiagnosticsProperties diagnostics_properties(const DiagnosticsSettingState& state);
 void apply_diagnostics(LauncherWindow& root, DiagnosticsKind kind, const DiagnosticsSettingState& state);
+void post_diagnostics(const WeakWindow& weak, DiagnosticsKind kind, DiagnosticsSettingState state);
 // "Load detailed audio diagnostics failed: …" and the like.
 enum class DiagnosticsStep { load, save };
 std::string diagnostics_failure_text(DiagnosticsStep step, DiagnosticsKind kind, std::string_view error);

@@ -41,14 +41,24 @@ char level_letter(LogLevel level) {
 
 }  // namespace
 
+void log_record_format_time_of_day(std::uint64_t timestamp_ms, std::string& out) {
+  const std::uint64_t second_of_day = (timestamp_ms / 1000) % 86'400;
+  fmt::format_to(std::back_inserter(out), "{:02}:{:02}:{:02}.{:03}", second_of_day / 3600, second_of_day / 60 % 60,
+                 second_of_day % 60, timestamp_ms % 1000);
+}
+
+void log_record_format_line(const LogRecord& record, std::string& out) {
+  const std::string_view tag = record.tag.empty() ? std::string_view(record.source) : std::string_view(record.tag);
+  log_record_format_time_of_day(record.timestamp_ms, out);
+  fmt::format_to(std::back_inserter(out), " {:>5} {:>5} {} {}: {}", record.pid, record.tid, level_letter(record.level),
+                 tag, record.message);
+}
+
 void log_record_format_logcat_line(const LogRecord& record, std::string& out) {
   constexpr std::uint64_t ms_per_day = 86'400'000;
   const MonthDay date = month_day_from_days(record.timestamp_ms / ms_per_day);
-  const std::uint64_t second_of_day = (record.timestamp_ms / 1000) % 86'400;
-  const std::string_view tag = record.tag.empty() ? std::string_view(record.source) : std::string_view(record.tag);
-  fmt::format_to(std::back_inserter(out), "{:02}-{:02} {:02}:{:02}:{:02}.{:03} {:>5} {:>5} {} {}: {}", date.month,
-                 date.day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60,
-                 record.timestamp_ms % 1000, record.pid, record.tid, level_letter(record.level), tag, record.message);
+  fmt::format_to(std::back_inserter(out), "{:02}-{:02} ", date.month, date.day);
+  log_record_format_line(record, out);
 }
 
 std::string log_record_logcat_line(const LogRecord& record) {

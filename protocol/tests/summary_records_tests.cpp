@@ -174,7 +174,13 @@ TEST(Logs, LogcatLine) {
        "04-03 14:25:51.615     0     0 F x: m"},
       {{.timestamp_ms = 86400000 - 1, .level = LogLevel::Error, .tag = "e"}, "01-01 23:59:59.999     0     0 E e: "},
   };
-  for (const auto& c : cases) EXPECT_EQ(log_record_logcat_line(c.record), c.line);
+  for (const auto& c : cases) {
+    EXPECT_EQ(log_record_logcat_line(c.record), c.line);
+    // The same line without its date.
+    std::string line;
+    log_record_format_line(c.record, line);
+    EXPECT_EQ(line, std::string(c.line).substr(6));
+  }
   std::string out = "> ";
   log_record_format_logcat_line(cases[0].record, out);
   EXPECT_EQ(out, std::string("> ") + cases[0].line);

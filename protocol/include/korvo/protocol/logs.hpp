@@ -32,6 +32,13 @@ struct CrashRecord {
   friend bool operator==(const CrashRecord&, const CrashRecord&) = default;
 };
 
+// The UTC time of day of a timestamp, "hh:mm:ss.mmm", appended to `out`.
+void log_record_format_time_of_day(std::uint64_t timestamp_ms, std::string& out);
+// "hh:mm:ss.mmm  pid   tid L tag: message", appended to `out` without a line feed: the time of
+// day in UTC, pid and tid right-aligned in five columns (wider numbers are never cut) and the
+// tag, or the source when the record has none.
+void log_record_format_line(const LogRecord& record, std::string& out);
+
 // The line `logcat` prints for a record, without a line feed, appended to `out`:
 // "MM-DD hh:mm:ss.mmm  pid   tid L tag: message" in UTC, the tag falling back to the source.
 void log_record_format_logcat_line(const LogRecord& record, std::string& out);

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "daemon_suite.hpp"
+#include "diagnostics.hpp"
+#include "korvo/protocol/text_form.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "qml_probe.hpp"
+#include "test_app.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+namespace p = protocol;
+namespace reply = korvo::testing::reply;
+using korvo::testing::DaemonSocket;
+using korvo::testing::ScopedEnv;
+using korvo::testing::TempDir;
+using testing::spin_until;
+
+using Outcome = Result<p::AdminResponsePayload>;
+
+// The switch's guard: what may be sent in each state, and what each kind of answer leaves.
+TEST(DiagnosticsSwitch, SendsOnlyWhenAllowedAndKeepsItsValuesOnAFailure) {
+  DiagnosticsSettingState s;
+  EXPECT_FALSE(begin_diagnostics_request(s, DiagnosticsStep::save));  // never loaded
+  ASSERT_TRUE(begin_diagnostics_request(s, DiagnosticsStep::load));
+  EXPECT_FALSE(begin_diagnostics_request(s, DiagnosticsStep::load));  // in flight
+  EXPECT_FALSE(begin_diagnostics_request(s, DiagnosticsStep::save));
+
+  const Outcome loaded = p::AdminResponsePayload(p::response::AudioDiagnosticsSettings{true, false});
+  EXPECT_EQ(apply_diagnostics_setting_result(s, loaded, DiagnosticsStep::load, DiagnosticsKind::audio), std::nullopt);
+  EXPECT_TRUE(s.loaded && s.enabled && !s.active && !s.loading && !s.error_text);
+
+  struct Case {
+    Outcome outcome;
+    DiagnosticsStep step;
+    DiagnosticsKind kind;
+    std::string text;
+  };
+  const p::AdminResponsePayload ack = p::response::Ack{};
+  const p::AdminResponsePayload graphics_reply = p::response::GraphicsDiagnosticsSettings{false, false};
+  const Case cases[] = {
+      {ack, DiagnosticsStep::save, DiagnosticsKind::audio,
+       "Save detailed audio diagnostics failed: unexpected daemon response: " + p::to_text_form(ack)},
+      // The other switch's reply is not this switch's.
+      {graphics_reply, DiagnosticsStep::load, DiagnosticsKind::audio,
+       "Load detailed audio diagnostics failed: unexpected daemon response: " + p::to_text_form(graphics_reply)},
+      {p::AdminResponsePayload(p::response::Error{"read-only"}), DiagnosticsStep::save, DiagnosticsKind::graphics,
+       "Save detailed graphics diagnostics failed: read-only"},
+      {std::unexpected(Error("Connection refused")), DiagnosticsStep::load, DiagnosticsKind::graphics,
+       "Load detailed graphics diagnostics failed: Connection refused"},
+  };
+  for (const Case& c : cases) {
+    DiagnosticsSettingState failed = s;
+    ASSERT_TRUE(begin_diagnostics_request(failed, c.step));
+    EXPECT_EQ(apply_diagnostics_setting_result(failed, c.outcome, c.step, c.kind), c.text);
+    EXPECT_EQ(failed.error_text, c.text);
+    EXPECT_TRUE(failed.loaded && failed.enabled && !failed.active && !failed.loading && !failed.saving) << c.text;
+    // The next success clears the error.
+    EXPECT_EQ(apply_diagnostics_setting_result(failed, loaded, DiagnosticsStep::load, DiagnosticsKind::audio),
+              std::nullopt);
+    EXPECT_FALSE(failed.error_text);
+  }
+}
+
+TEST(LogsText, OneLinePerRecordInTheDaemonsOrderAndTheShorterCopiedForm) {
+  const std::uint64_t day = 86'400'000;
+  const std::vector<p::LogRecord> records = {
+      {.timestamp_ms = 3 * day + 3'723'004, .source = "system", .level = p::LogLevel::Warn, .message = "Start proc",
+       .pid = 412, .tid = 7, .tag = "ActivityManager"},
+      // No tag: the source stands in; a wide pid is never cut; an earlier time stays second.
+      {.timestamp_ms = 59'999, .source = "a-very-long-source", .level = p::LogLevel::Fatal, .message = "<b>x</b>",
+       .pid = 123456, .tid = 1, .tag = ""},
+  };
+  EXPECT_EQ(logs_view_text(records),
+            "01:02:03.004   412     7 W ActivityManager: Start proc\n"
+            "00:00:59.999 123456     1 F a-very-long-source: <b>x</b>\n");
+  EXPECT_EQ(copied_logs_text(records),
+            "01:02:03.004  system          Start proc\n"
+            "00:00:59.999  a-very-long-source  <b>x</b>\n");
+  EXPECT_EQ(logs_view_text({}), "");
+  EXPECT_EQ(copied_logs_text({}), "");
+}
+
+struct FakeOpener {
+  TempDir dir;
+  ScopedEnv env;
+  FakeOpener() {
+    env.set("PATH", std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin")
+        .set("KORVO_FAKE_CALLS", dir / "calls")
+        .unset("KORVO_FAKE_XDG_OPEN_STATUS");
+  }
+  std::string calls() const { return read_file(dir / "calls").value_or(""); }
+};
+
+TEST(ArchiveDirectory, TheParentAloneReachesXdgOpenAndFailuresAreWorded) {
+  FakeOpener fake;
+  ASSERT_TRUE(xdg_open_parent_directory("/home/u/Korvo Reports/diag.zip"));
+  EXPECT_EQ(fake.calls(), "xdg-open\t/home/u/Korvo Reports\n");
+  // A relative parent that would read as an option is handed over as a path.
+  ASSERT_TRUE(xdg_open_parent_directory("--help/diag.zip"));
+  EXPECT_EQ(fake.calls(), "xdg-open\t/home/u/Korvo Reports\nxdg-open\t./--help\n");
+
+  struct Case {
+    const char* path;
+    std::string error;
+  };
+  const Case refused[] = {{"report.zip", "archive path has no parent directory"}, {" \t", "archive path is empty"}};
+  for (const Case& c : refused) EXPECT_EQ(xdg_open_parent_directory(c.path).error(), c.error) << c.path;
+
+  fake.env.set("KORVO_FAKE_XDG_OPEN_STATUS", "4");
+  EXPECT_EQ(xdg_open_parent_directory("/tmp/a.zip").error(), "xdg-open exited with exit status: 4");
+  fake.env.set("PATH", fake.dir.str());
+  EXPECT_EQ(xdg_open_parent_directory("/tmp/a.zip").error(),
+            "failed to start xdg-open: No such file or directory (os error 2)");
+  // The refused paths and the missing program started nothing more.
+  EXPECT_EQ(std::ranges::count(fake.calls(), '\n'), 3);
+}
+
+class DiagnosticsFlows : public testing::DaemonSuite {
+ protected:
+  DiagnosticsFlows() { state->admin_socket_path = admin(); }
+  TestRoot root;
+  SharedState state = std::make_shared<LauncherAppState>();
+};
+
+TEST_F(DiagnosticsFlows, OneArchiveAtATimeAndTheBusyFlagClearsBeforeTheResult) {
+  const std::size_t start = daemon_->requests().size();
+  daemon_->script(DaemonSocket::Admin, "CreateDiagnosticArchive", reply::Held{});
+  ASSERT_TRUE(spawn_create_diagnostic_archive_worker(state, root.weak));
+  ASSERT_TRUE(daemon_->wait_for_requests(start + 1));
+  ASSERT_TRUE(spawn_create_diagnostic_archive_worker(state, root.weak));
+  ASSERT_TRUE(spin_until([&] { return root->archive_dialog_open() && root->archive_busy(); }));
+  daemon_->set_inventory([] {
+    auto inventory = korvo::testing::demo_inventory();
+    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{"/r/diag.zip", 4294967295u};
+    return inventory;
+  }());
+  daemon_->release_held();
+  ASSERT_TRUE(spin_until([&] { return !root->archive_busy(); }));
+  EXPECT_FALSE(state->archive_in_progress.load());
+  EXPECT_EQ(root->archive_path(), "/r/diag.zip");
+  EXPECT_EQ(root->archive_warning_count(), 2147483647);
+  EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, start), std::vector<std::string>{"CreateDiagnosticArchive"});
+
+  // A daemon refusal shows its message alone, and a new request is taken after an answer.
+  daemon_->script(DaemonSocket::Admin, "CreateDiagnosticArchive", reply::Admin{p::response::Error{"disk full"}});
+  ASSERT_TRUE(spawn_create_diagnostic_archive_worker(state, root.weak));
+  ASSERT_TRUE(spin_until([&] { return !root->archive_busy() && !root->archive_error().isEmpty(); }));
+  EXPECT_EQ(root->archive_error(), "disk full");
+  EXPECT_EQ(root->archive_path(), "");
+}
+
+TEST_F(DiagnosticsFlows, LogsAreAskedForWithoutAFilterAndAFailedLoadKeepsTheText) {
+  const std::size_t start = daemon_->requests().size();
+  daemon_->script(DaemonSocket::Admin, "GetLogs",
+                  reply::Admin{p::response::Logs{std::vector<p::LogRecord>{
+                      {.timestamp_ms = 1000, .source = "s", .message = "m", .tag = "t"}}}});
+  worker_load_logs(state, root.weak);
+  ASSERT_TRUE(spin_until([&] { return root->logs_text() == "00:00:01.000     0     0 I t: m\n"; }))
+      << root->logs_text().toStdString();
+  const auto requests = daemon_->requests();
+  ASSERT_EQ(requests.size(), start + 1);
+  EXPECT_NE(requests.back().body.find(R"("GetLogs":{"source_filter":null,"max_count":500})"), std::string::npos) << requests.back().body;
+
+  daemon_->script(DaemonSocket::Admin, "GetLogs", reply::Admin{p::response::Error{"busy"}});
+  worker_load_logs(state, root.weak);
+  testing::spin_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(root->logs_text(), "00:00:01.000     0     0 I t: m\n");
+  EXPECT_EQ(state->status_message.read(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace korvo::launcher
