@@ -54,6 +54,11 @@ class DialogEndToEnd : public ::testing::Test {
       const auto glow = session.pixel(places.glow_probe().x(), places.glow_probe().y());
       return glow && colour_of(*glow).blue() > colour_of(*glow).red() + 4;
     }));
+    // The window is as wide as its first row of pixels that is not the black root window.
+    int width = 1280;
+    while (width > 1 && session.pixel(width - 1, 300).value_or(0) == 0) --width;
+    places = GridPlaces::of(width, 2);
+    probe = places.icon_centre(0) - QPoint(30, 30);
   }
   QColor at(QPoint point) { return colour_of(session.pixel(point.x(), point.y()).value_or(0)); }
   bool dialog_shown() {
@@ -72,25 +77,25 @@ class DialogEndToEnd : public ::testing::Test {
       for (int x = 0; x < shot.width(); ++x) found += near(shot.pixelColor(x, y), colour, 6) ? 1 : 0;
     return found;
   }
-  // The probe's colour once it holds still (a sheet has slid in, a fade has ended).
+  // The probe's colour once it has held still for 400 ms (a sheet has slid in, a fade has ended).
   QColor settled() {
     QColor last = at(probe);
-    int same = 0;
+    auto since = std::chrono::steady_clock::now();
     eventually([&] {
       const QColor now = at(probe);
-      same = now == last ? same + 1 : 0;
+      if (now != last) since = std::chrono::steady_clock::now();
       last = now;
-      return same >= 3;
+      return std::chrono::steady_clock::now() - since >= 400ms;
     });
     return last;
   }
   // Space opens the first app's options view; Return on its row opens the confirmation over it.
   bool ask_from_option_row(int row) {
-    const QColor rail = at(probe);
+    bare = settled();
     session.key("space");
     if (!session.wait_for_request("GetPermissions")) return false;
-    // The options view's scrim dims the rail too.
-    if (!eventually([&] { return at(probe) != rail; })) return false;
+    // The options view's scrim dims the tile too.
+    if (!eventually([&] { return at(probe) != bare; })) return false;
     under = settled();
     for (int i = 0; i < row; ++i) session.key("Down");
     session.key("Return");
@@ -101,8 +106,10 @@ class DialogEndToEnd : public ::testing::Test {
   korvo::testing::TempDir dir;
   LauncherSession session;
   GridPlaces places = GridPlaces::of(1280, 2);
-  // A point of the rail, away from every entry.
-  QPoint probe{140, 560};
+  // A point of the first tile, bright enough to tell each layer over it.
+  QPoint probe;
+  // The probe with nothing over the grid, and under the dialog.
+  QColor bare;
   QColor under;
 };
 
@@ -115,12 +122,13 @@ TEST_F(DialogEndToEnd, ClearDataIsAskedOnceAndSentOnlyOnConfirmation) {
   ASSERT_TRUE(dialog_gone());
   EXPECT_EQ(clears(), 0u);
 
-  // The options view stayed open, still dimming the rail, on its row: Return asks again.
+  // The options view stayed open, still dimming the grid, on its row: Return asks again.
   session.key("Return");
   ASSERT_TRUE(dialog_shown());
   session.key("Return");
   ASSERT_TRUE(session.wait_for_request("ClearAppData"));
-  ASSERT_TRUE(dialog_gone());
+  // Accepting closes the options view with the dialog.
+  EXPECT_TRUE(eventually([&] { return near(at(probe), bare, 3); }));
   std::this_thread::sleep_for(300ms);
   const auto sent = admin_payloads<p::request::ClearAppData>(session.daemon());
   ASSERT_EQ(sent.size(), 1u);
