@@ -101,6 +101,15 @@ void pick_package_file(LauncherWindow& root, FileAnswer answer) {
   file_chooser().choose(root, package_file_filters(), std::move(answer));
 }
 
+const FileFilter& extension_bundle_filter() {
+  static const FileFilter filter{"Korvo extension bundles", {"zip", "esb"}};
+  return filter;
+}
+
+void pick_extension_bundle_file(LauncherWindow& root, FileAnswer answer) {
+  file_chooser().choose(root, {extension_bundle_filter()}, std::move(answer));
+}
+
 }  // namespace korvo::launcher
 
 #include "file_chooser.moc"

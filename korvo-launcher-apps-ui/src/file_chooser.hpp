@@ -44,4 +44,9 @@ const std::vector<FileFilter>& package_file_filters();
 // Asks for one package file.
 void pick_package_file(LauncherWindow& root, FileAnswer answer);
 
+// The bundle chooser's one filter: "Korvo extension bundles", zip and esb.
+const FileFilter& extension_bundle_filter();
+// Asks for one extension bundle.
+void pick_extension_bundle_file(LauncherWindow& root, FileAnswer answer);
+
 }  // namespace korvo::launcher

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include "admin_client.hpp"
+#include "app_grid_icons.hpp"
+#include "app_workers.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
@@ -63,10 +65,11 @@ ExtensionListRow extension_row(const ExtensionViewRow& item) {
           .running = item.running};
 }
 
-// The store's icon file, when it loads, becomes the row's image.
-StoreListRow app_store_row(const StoreViewRow& item) {
+// The store's icon file, when it loads, becomes the row's image: framed and bounded as the grid's,
+// through its cache, so a burst of progress does not decode the file again.
+StoreListRow app_store_row(LauncherAppState& state, const StoreViewRow& item) {
   const auto text = [](const std::string& s) { return QString::fromStdString(s); };
-  const UiImage icon(item.icon_path ? QImage(text(*item.icon_path)) : QImage());
+  const UiImage icon(load_app_icon_cached(state, "app-store/" + item.id, item.icon_path));
   return {.display_name = text(item.display_name),
           .store_id = text(item.id),
           .initial = text(item.initial),
@@ -83,6 +86,13 @@ std::vector<Row> page_rows(const std::vector<View>& views, Row (*row)(const View
   std::vector<Row> rows;
   rows.reserve(views.size());
   for (const View& view : views) rows.push_back(row(view));
+  return rows;
+}
+
+std::vector<StoreListRow> store_page_rows(LauncherAppState& state, const std::vector<StoreViewRow>& views) {
+  std::vector<StoreListRow> rows;
+  rows.reserve(views.size());
+  for (const StoreViewRow& view : views) rows.push_back(app_store_row(state, view));
   return rows;
 }
 
@@ -255,7 +265,7 @@ void publish_extensions_page(LauncherAppState& state, const WeakWindow& weak) {
 void publish_app_stores_page(LauncherAppState& state, const WeakWindow& weak) {
   auto stores = state.app_stores.get().value_or(std::vector<p::AppStoreEntry>{});
   auto progress = state.app_store_progress.get().value_or(std::map<std::string, InstallProgress>{});
-  post_to_window(weak, [rows = page_rows(app_store_items(stores, progress), app_store_row)](
+  post_to_window(weak, [rows = store_page_rows(state, app_store_items(stores, progress))](
                            LauncherWindow& root) mutable { root.set_app_store_rows(std::move(rows)); });
 }
 
@@ -295,6 +305,141 @@ Status spawn_list_extensions_worker(const SharedState& state, const WeakWindow& 
 
 Status spawn_list_app_stores_worker(const SharedState& state, const WeakWindow& weak) {
   return start_worker([state, weak] { worker_list_app_stores(state, weak); });
+}
+
+std::string extension_install_name(const std::filesystem::path& bundle) {
+  // Trailing separators are no part of the file name.
+  std::string text = bundle.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const std::filesystem::path name = std::filesystem::path(text).filename();
+  if (name.empty() || name == "." || name == ".." || name == "/") return "extension";
+  std::string stem = name.stem().native();
+  if (!utf8_valid(stem) || trim_unicode_whitespace(stem).empty()) return "extension";
+  return stem;
+}
+
+namespace {
+
+void set_progress(Guarded<std::map<std::string, InstallProgress>>& field, const std::string& key,
+                  InstallProgress progress) {
+  field.with([&](std::map<std::string, InstallProgress>& entries) { entries.insert_or_assign(key, std::move(progress)); });
+}
+
+// The status line lives on the Apps page's grid.
+void set_status(const SharedState& state, const WeakWindow& weak, std::string text) {
+  launcher_set_status_message(*state, std::move(text));
+  publish_app_grid(state, weak);
+}
+
+}  // namespace
+
+void worker_install_extension(const std::filesystem::path& bundle, const std::string& install_name,
+                              bool allow_unsigned, const SharedState& state, const WeakWindow& weak) {
+  auto reply = admin_round_trip(state->admin_socket_path,
+                                p::request::InstallExtension{.bundle_path = utf8_lossy(bundle.native()),
+                                                             .live_enabled = true,
+                                                             .allow_unsigned = allow_unsigned});
+  if (reply) return;
+  state->pending_extension_bundles.with(
+      [&](std::map<std::string, std::string>& pending) { pending.erase(install_name); });
+  set_progress(state->extension_progress, install_name,
+               {fmt::format("Install failed: {}", reply.error().text), false});
+  publish_extensions_page(*state, weak);
+}
+
+Status spawn_install_extension_worker(const SharedState& state, const WeakWindow& weak, std::filesystem::path bundle,
+                                      bool allow_unsigned) {
+  std::string name = extension_install_name(bundle);
+  state->pending_extension_bundles.with(
+      [&](std::map<std::string, std::string>& pending) { pending.insert_or_assign(name, bundle.native()); });
+  set_progress(state->extension_progress, name, {"Validating bundle...", true});
+  publish_extensions_page(*state, weak);
+  return start_worker([state, weak, bundle = std::move(bundle), name = std::move(name), allow_unsigned] {
+    worker_install_extension(bundle, name, allow_unsigned, state, weak);
+  });
+}
+
+void worker_uninstall_extension(const std::string& extension_id, const SharedState& state, const WeakWindow& weak) {
+  auto reply = admin_round_trip(state->admin_socket_path, p::request::UninstallExtension{extension_id});
+  if (reply && reply->holds_alternative<p::response::Ack>()) {
+    state->extension_progress.with(
+        [&](std::map<std::string, InstallProgress>& entries) { entries.erase(extension_id); });
+    set_status(state, weak, fmt::format("Uninstalled {}", extension_id));
+    require_worker(spawn_list_extensions_worker(state, weak));
+    return;
+  }
+  set_status(state, weak,
+             reply ? fmt::format("Unexpected uninstall response: {}", p::text_form(*reply))
+                   : fmt::format("Uninstall failed: {}", reply.error().text));
+  publish_extensions_page(*state, weak);
+}
+
+Status spawn_uninstall_extension_worker(const SharedState& state, const WeakWindow& weak, std::string extension_id) {
+  return start_worker(
+      [state, weak, id = std::move(extension_id)] { worker_uninstall_extension(id, state, weak); });
+}
+
+void worker_launch_extension_action(const std::string& extension_id, const std::string& action_id,
+                                    const SharedState& state, const WeakWindow& weak) {
+  auto reply = admin_round_trip(state->admin_socket_path, p::request::LaunchExtensionAction{extension_id, action_id});
+  std::string text;
+  if (!reply) {
+    text = fmt::format("Extension action failed: {}", reply.error().text);
+  } else if (const auto* launched = reply->get_if<p::response::LaunchResult>()) {
+    text = fmt::format("Launched extension action {} for {}", action_id, launched->value.package_name);
+  } else {
+    text = fmt::format("Unexpected extension action response: {}", p::text_form(*reply));
+  }
+  set_status(state, weak, std::move(text));
+  publish_extensions_page(*state, weak);
+}
+
+Status spawn_launch_extension_action_worker(const SharedState& state, const WeakWindow& weak,
+                                            std::string extension_id, std::string action_id) {
+  return start_worker([state, weak, id = std::move(extension_id), action = std::move(action_id)] {
+    worker_launch_extension_action(id, action, state, weak);
+  });
+}
+
+void worker_install_app_store(const std::string& store_id, const SharedState& state, const WeakWindow& weak) {
+  auto reply = admin_round_trip(state->admin_socket_path, p::request::InstallAppStore{store_id});
+  if (reply) return;
+  set_progress(state->app_store_progress, store_id, {fmt::format("Install failed: {}", reply.error().text), false});
+  publish_app_stores_page(*state, weak);
+}
+
+Status spawn_install_app_store_worker(const SharedState& state, const WeakWindow& weak, std::string store_id) {
+  set_progress(state->app_store_progress, store_id, {"Resolving latest version...", true});
+  publish_app_stores_page(*state, weak);
+  return start_worker([state, weak, id = std::move(store_id)] { worker_install_app_store(id, state, weak); });
+}
+
+Status spawn_open_app_store_worker(const SharedState& state, const std::string& store_id) {
+  std::optional<std::string> package;
+  state->app_stores.with([&](std::vector<p::AppStoreEntry>& stores) {
+    const auto found = std::ranges::find_if(
+        stores, [&](const p::AppStoreEntry& store) { return store.id == store_id && store.installed; });
+    if (found != stores.end()) package = found->package_name;
+  });
+  if (!package) return {};
+  return spawn_launch_store_app_worker(state, std::move(*package));
+}
+
+void toggle_page(const SharedState& state, const WeakWindow& weak, LauncherPage page) {
+  Guarded<bool>* flags[] = {&state->app_stores_page_open, &state->extensions_page_open, &state->settings_page_open};
+  const std::size_t own = page == LauncherPage::app_stores ? 0 : page == LauncherPage::extensions ? 1 : 2;
+  bool opened = false;
+  flags[own]->with([&](bool& open) {
+    open = !open;
+    opened = open;
+  });
+  if (opened) {
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+      if (i != own) flags[i]->set(false);
+    if (page == LauncherPage::app_stores) require_worker(spawn_list_app_stores_worker(state, weak));
+    if (page == LauncherPage::extensions) require_worker(spawn_list_extensions_worker(state, weak));
+  }
+  post_page_switch(weak, page, opened);
 }
 
 }  // namespace korvo::launcher

@@ -1,9 +1,10 @@
 #pragma once
 
 // The application side of the app stores and extensions pages: their rows built from the shared
-// state, the install progress the daemon reports, and the list workers.
+// state, the install progress the daemon reports, the page toggles and the workers.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "korvo/protocol/notifications.hpp"
 #include "korvo/support/error.hpp"
 #include "launcher_window.hpp"
+#include "write_groups.hpp"
 
 namespace korvo::launcher {
 
@@ -67,5 +69,36 @@ void worker_list_extensions(const SharedState& state, const WeakWindow& weak);
 void worker_list_app_stores(const SharedState& state, const WeakWindow& weak);
 Status spawn_list_extensions_worker(const SharedState& state, const WeakWindow& weak);
 Status spawn_list_app_stores_worker(const SharedState& state, const WeakWindow& weak);
+
+// The name an install of the bundle waits under: the file stem when the path ends in a file name
+// whose stem is UTF-8 and not blank (used untrimmed), else "extension".
+std::string extension_install_name(const std::filesystem::path& bundle);
+
+// Registers the install under its install name (pending bundle, "Validating bundle..."), shows
+// it at once and sends InstallExtension (live, allow_unsigned as given). A refused request
+// becomes "Install failed: …" on its row; any answer leaves the progress to the notifications.
+void worker_install_extension(const std::filesystem::path& bundle, const std::string& install_name,
+                              bool allow_unsigned, const SharedState& state, const WeakWindow& weak);
+Status spawn_install_extension_worker(const SharedState& state, const WeakWindow& weak, std::filesystem::path bundle,
+                                      bool allow_unsigned);
+// UninstallExtension: on Ack its progress entry goes, "Uninstalled {id}" and a relist; else the
+// status says why and the page is published again.
+void worker_uninstall_extension(const std::string& extension_id, const SharedState& state, const WeakWindow& weak);
+Status spawn_uninstall_extension_worker(const SharedState& state, const WeakWindow& weak, std::string extension_id);
+// LaunchExtensionAction: "Launched extension action {action} for {package}" or why not.
+void worker_launch_extension_action(const std::string& extension_id, const std::string& action_id,
+                                    const SharedState& state, const WeakWindow& weak);
+Status spawn_launch_extension_action_worker(const SharedState& state, const WeakWindow& weak,
+                                            std::string extension_id, std::string action_id);
+// "Resolving latest version..." at once, then InstallAppStore; a refused request becomes
+// "Install failed: …" on the store's row. A running install may be started again.
+void worker_install_app_store(const std::string& store_id, const SharedState& state, const WeakWindow& weak);
+Status spawn_install_app_store_worker(const SharedState& state, const WeakWindow& weak, std::string store_id);
+// Launches the package of the installed store with that id; nothing for any other id.
+Status spawn_open_app_store_worker(const SharedState& state, const std::string& store_id);
+
+// A page entry toggles its page: opening clears the other two flags and starts the page's list
+// worker, if it has one; closing writes its own flag alone. UI thread.
+void toggle_page(const SharedState& state, const WeakWindow& weak, LauncherPage page);
 
 }  // namespace korvo::launcher

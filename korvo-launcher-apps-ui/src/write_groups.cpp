@@ -28,20 +28,23 @@ void apply_startup_flags(LauncherWindow& root, bool show_diagnostic_actions) {
   root.set_show_diagnostic_actions(show_diagnostic_actions);
 }
 
-void apply_page_switch(LauncherWindow& root, LauncherPage page) {
+void apply_page_switch(LauncherWindow& root, LauncherPage page, bool visible) {
   switch (page) {
     case LauncherPage::app_stores:
-      root.set_app_stores_open(true);
+      root.set_app_stores_open(visible);
+      if (!visible) return;
       root.set_extensions_open(false);
       root.set_settings_open(false);
       return;
     case LauncherPage::extensions:
-      root.set_extensions_open(true);
+      root.set_extensions_open(visible);
+      if (!visible) return;
       root.set_app_stores_open(false);
       root.set_settings_open(false);
       return;
     case LauncherPage::settings:
-      root.set_settings_open(true);
+      root.set_settings_open(visible);
+      if (!visible) return;
       root.set_app_stores_open(false);
       root.set_extensions_open(false);
       root.set_focus_zone(0);
@@ -56,7 +59,9 @@ void apply_page_switch(LauncherWindow& root, LauncherPage page) {
   }
 }
 
-void post_page_switch(const WeakWindow& weak, LauncherPage page) { post_group(weak, apply_page_switch, page); }
+void post_page_switch(const WeakWindow& weak, LauncherPage page, bool visible) {
+  post_group(weak, [](LauncherWindow& root, LauncherPage p, bool v) { apply_page_switch(root, p, v); }, page, visible);
+}
 
 FirstGridFocus first_grid_focus(bool rows_empty, bool applied_before, int focus_zone, int rail_focus_index) {
   if (rows_empty || applied_before) return {};

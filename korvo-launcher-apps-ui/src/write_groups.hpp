@@ -49,11 +49,12 @@ void apply_image_globals(LauncherWindow& root, const ImageGlobals& images);
 void apply_image_globals(GlowImage& glow, IconShadow& shadow, IconMaterialImages& materials, const ImageGlobals& images);
 void apply_startup_flags(LauncherWindow& root, bool show_diagnostic_actions);
 
-// Page switches: the page becomes current and the other two flags clear; Settings also puts the
-// focus on its rail entry and its first row. Apps clears all three.
+// Page switches: a page shown clears the other two flags (Settings also puts the focus on its
+// rail entry and its first row); a page hidden writes its own flag alone. Apps clears all three,
+// whatever `visible` says.
 enum class LauncherPage { apps, app_stores, extensions, settings };
-void apply_page_switch(LauncherWindow& root, LauncherPage page);
-void post_page_switch(const WeakWindow& weak, LauncherPage page);
+void apply_page_switch(LauncherWindow& root, LauncherPage page, bool visible = true);
+void post_page_switch(const WeakWindow& weak, LauncherPage page, bool visible = true);
 
 // The app grid with the status line, the installing flag and both diagnostics switches. The
 // prepared entries become the model's rows on the UI thread, where the tiles' icons are loaded.

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app_grid_icons.hpp"
+#include "answering_chooser.hpp"
 #include "app_workers.hpp"
 #include "daemon_suite.hpp"
 #include "file_chooser.hpp"
@@ -25,6 +26,7 @@ namespace p = protocol;
 namespace n = protocol::notification;
 namespace reply = korvo::testing::reply;
 using korvo::testing::DaemonSocket;
+using testing::AnsweringChooser;
 using testing::spin_until;
 using Clock = std::chrono::steady_clock;
 
@@ -219,25 +221,6 @@ TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) 
   ASSERT_TRUE(spin_until([&] { return root->app_grid_rows_model().rows().size() == 1; }));
   EXPECT_EQ(root->app_grid_rows_model().rows()[0].name, "Notes");
 }
-
-// The answers a test gives in place of the file dialog.
-class AnsweringChooser : public FileChooser {
- public:
-  struct Log {
-    int shown = 0;
-    std::vector<FileFilter> filters;
-    FileAnswer answer;
-  };
-  explicit AnsweringChooser(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-  void choose(LauncherWindow&, std::vector<FileFilter> filters, FileAnswer answer) override {
-    ++log_->shown;
-    log_->filters = std::move(filters);
-    log_->answer = std::move(answer);
-  }
-
- private:
-  std::shared_ptr<Log> log_;
-};
 
 class FixedActivator : public WindowActivator {
  public:

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 
+#include <fstream>
+
+#include "answering_chooser.hpp"
+#include "daemon_suite.hpp"
+#include "file_chooser.hpp"
+#include "image_files.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "qml_probe.hpp"
 #include "store_extension_pages.hpp"
 #include "test_app.hpp"
+#include "ui_callbacks.hpp"
 #include "ui_thread.hpp"
 
 namespace korvo::launcher {
@@ -132,6 +142,196 @@ TEST(StoreExtensionPages, NotificationsMoveTheProgressAndAskToConfirmAnUntrusted
             (std::map<std::string, InstallProgress>{{"s1", {"Install failed (offline)", false}}}));
   EXPECT_TRUE(apply_app_store_install_progress(state, {"s1", SP::Done, 100, std::nullopt}));
   EXPECT_TRUE(state.app_store_progress.get()->empty());
+}
+
+TEST(StoreExtensionPages, InstallNamesAreTheBundlesStem) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/u/pad.v2.zip", "pad.v2"},  {"/home/u/.hidden", ".hidden"},   {"/home/u/plain", "plain"},
+      {"/home/u/  .zip", "extension"},    {"/home/u/pad.esb/", "pad"},       {"/home/u/..", "extension"},
+      {"/home/u/\xff.zip", "extension"}, {"", "extension"},                 {"/", "extension"},
+      {" pad .zip", " pad "},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(extension_install_name(path), name) << path;
+}
+
+TEST(StoreExtensionPages, OpeningAPageClearsTheOthersAndClosingWritesItsOwnFlag) {
+  TestRoot root;
+  auto state = std::make_shared<LauncherAppState>();
+  state->admin_socket_path = "/nonexistent/admin.sock";
+  const auto flags = [&] { return std::tuple(root->app_stores_open(), root->extensions_open(), root->settings_open()); };
+  ui_cb_open_app_stores(state, root.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return root->app_stores_open(); }));
+  ui_cb_open_extensions(state, root.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return flags() == std::tuple(false, true, false); }));
+  EXPECT_FALSE(state->app_stores_page_open.read());
+  // Closing leaves the others alone, even a flag the UI set meanwhile.
+  root->set_settings_open(true);
+  ui_cb_open_extensions(state, root.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return flags() == std::tuple(false, false, true); }));
+  EXPECT_FALSE(state->extensions_page_open.read());
+
+  apply_page_switch(*root.window, LauncherPage::settings, true);
+  EXPECT_EQ(std::tuple(root->focus_zone(), root->rail_focus_index()), std::tuple(0, 3));
+  root->set_app_stores_open(true);
+  apply_page_switch(*root.window, LauncherPage::settings, false);
+  EXPECT_EQ(flags(), std::tuple(true, false, false));
+}
+
+namespace reply = korvo::testing::reply;
+using korvo::testing::DaemonSocket;
+
+p::AppStoreEntry store(std::string id, std::string name, bool installed, std::optional<std::string> icon = {}) {
+  return {std::move(id), "org.store." + name, name, name + " apps", "https://" + name, installed, std::move(icon)};
+}
+
+// The pages' actions against the tests' daemon, whose modules the test sets.
+class PageActions : public testing::DaemonSuite {
+ protected:
+  void SetUp() override {
+    DaemonSuite::SetUp();
+    auto inventory = korvo::testing::demo_inventory();
+    inventory.modules = korvo::testing::ModuleStore{
+        .extensions = {extension("pad", "Gamepad", true, {"setup"}), extension("old", "Old", false)},
+        .app_stores = {store("fdroid", "Droid", false), store("aurora", "Aurora", true)}};
+    daemon_->set_inventory(inventory);
+    state_->admin_socket_path = admin();
+    from_ = daemon_->requests().size();
+  }
+  void TearDown() override { install_file_chooser(nullptr); }
+
+  template <class Request>
+  std::vector<Request> sent_of() const {
+    return sent_of_since<Request>(from_);
+  }
+  std::string status() const { return state_->status_message.read().value_or(""); }
+  const std::vector<StoreListRow>& store_rows() const { return root_->app_store_rows_model().rows(); }
+  const std::vector<ExtensionListRow>& extension_rows() const { return root_->extension_rows_model().rows(); }
+  const ExtensionListRow* extension_row(const char* id) const {
+    for (const auto& row : extension_rows())
+      if (row.extension_id == id) return &row;
+    return nullptr;
+  }
+
+  TestRoot root_;
+  SharedState state_ = std::make_shared<LauncherAppState>();
+  std::size_t from_ = 0;
+};
+
+TEST_F(PageActions, AStoreInstallShowsAtOnceAndARefusalStaysOnItsRow) {
+  ui_cb_open_app_stores(state_, root_.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return store_rows().size() == 2; }));
+  EXPECT_EQ(store_rows()[0].store_id, "aurora");
+
+  daemon_->script(DaemonSocket::Admin, "InstallAppStore", reply::Held{});
+  ui_cb_install_app_store(state_, root_.weak, QStringLiteral("fdroid"));
+  ASSERT_TRUE(testing::spin_until([&] { return store_rows()[1].installing; }));
+  EXPECT_EQ(store_rows()[1].status_text, "Resolving latest version...");
+  daemon_->release_held();
+  ASSERT_TRUE(daemon_->wait_for_requests(from_ + 2));
+  testing::spin_for(std::chrono::milliseconds(50));
+  // The daemon took it: the progress is the notifications' from now on.
+  EXPECT_TRUE(store_rows()[1].installing);
+
+  daemon_->script(DaemonSocket::Admin, "InstallAppStore", reply::Admin{p::response::Error{"offline"}});
+  ui_cb_install_app_store(state_, root_.weak, QStringLiteral("fdroid"));
+  ASSERT_TRUE(testing::spin_until([&] { return !store_rows()[1].installing; }));
+  EXPECT_EQ(store_rows()[1].status_text, "Install failed: offline");
+  EXPECT_EQ(sent_of<p::request::InstallAppStore>(), std::vector<p::request::InstallAppStore>(2, {"fdroid"}));
+}
+
+TEST_F(PageActions, OpeningAStoreLaunchesTheInstalledStoresPackageOnly) {
+  worker_list_app_stores(state_, root_.weak);
+  for (const char* id : {"fdroid", "nowhere", "aurora"}) ui_cb_launch_store_app(state_, root_.weak, QString::fromUtf8(id));
+  ASSERT_TRUE(testing::spin_until([&] { return !sent_of<p::request::LaunchApp>().empty(); }));
+  testing::spin_for(std::chrono::milliseconds(50));
+  const auto launches = sent_of<p::request::LaunchApp>();
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].package_name, "org.store.Aurora");
+}
+
+TEST_F(PageActions, StoreIconsAreFramedOnceAndAHugeOneGivesNone) {
+  namespace img = ui_common::testing;
+  korvo::testing::TempDir dir;
+  const std::string icon = dir.str() + "/store.png";
+  img::write_file_bytes(icon, img::encode(img::picture(64, 64, [](int, int) { return QColor(Qt::red); }), "png"));
+  const std::string huge = dir.str() + "/huge.png";
+  img::write_file_bytes(huge, img::png_header_only(60000, 60000));
+  state_->app_stores.set({store("a", "Alpha", true, icon), store("b", "Beta", true, huge)});
+  publish_app_stores_page(*state_, root_.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return store_rows().size() == 2; }));
+  EXPECT_TRUE(store_rows()[0].has_icon);
+  EXPECT_EQ(store_rows()[0].icon.image().size(), QSize(256, 256));
+  EXPECT_FALSE(store_rows()[1].has_icon);
+  const QString url = store_rows()[0].icon.url();
+  // A burst of progress republishes the same image, not a new decode.
+  apply_app_store_install_progress(*state_, {"a", p::AppStoreInstallPhase::Downloading, 42, "mirror"});
+  publish_app_stores_page(*state_, root_.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return store_rows()[0].installing; }));
+  EXPECT_EQ(store_rows()[0].status_text, "Downloading... 42% (mirror)");
+  EXPECT_EQ(store_rows()[0].icon.url(), url);
+}
+
+TEST_F(PageActions, ABundleFromTheChooserWaitsUnderItsInstallName) {
+  auto log = std::make_shared<testing::AnsweringChooser::Log>();
+  install_file_chooser(std::make_unique<testing::AnsweringChooser>(log));
+  ui_cb_pick_extension_bundle(state_, root_.weak);
+  ASSERT_EQ(log->shown, 1);
+  EXPECT_EQ(log->filters, std::vector<FileFilter>{extension_bundle_filter()});
+  EXPECT_EQ(file_filter_text(log->filters[0]), "Korvo extension bundles (*.zip *.esb)");
+  log->answer(std::nullopt);
+  testing::spin_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(sent_of<p::request::InstallExtension>().empty());
+
+  daemon_->script(DaemonSocket::Admin, "InstallExtension", reply::Held{});
+  ui_cb_pick_extension_bundle(state_, root_.weak);
+  log->answer(std::filesystem::path("/home/u/Tools\xff/pad.v1.zip"));
+  ASSERT_TRUE(testing::spin_until([&] { return extension_row("pad.v1") != nullptr; }));
+  EXPECT_EQ(extension_row("pad.v1")->status_text, "Validating bundle...");
+  EXPECT_TRUE(extension_row("pad.v1")->installing);
+  EXPECT_EQ(state_->pending_extension_bundles.read().at("pad.v1"), "/home/u/Tools\xff/pad.v1.zip");
+  daemon_->release_held();
+  ASSERT_TRUE(daemon_->wait_for_requests(from_ + 1));
+  EXPECT_EQ(sent_of<p::request::InstallExtension>(),
+            (std::vector<p::request::InstallExtension>{{"/home/u/Tools\uFFFD/pad.v1.zip", true, false}}));
+}
+
+TEST_F(PageActions, ARefusedBundleInstallAndTheAcceptedPromptsSecondTry) {
+  daemon_->script(DaemonSocket::Admin, "InstallExtension", reply::Admin{p::response::Error{"not a bundle"}});
+  worker_list_extensions(state_, root_.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return extension_rows().size() == 2; }));
+  ui_cb_install_extension(state_, root_.weak, QStringLiteral("/b/tools.esb"));
+  ASSERT_TRUE(testing::spin_until([&] {
+    const auto* row = extension_row("tools");
+    return row != nullptr && row->status_text == "Install failed: not a bundle";
+  }));
+  EXPECT_FALSE(extension_row("tools")->installing);
+  EXPECT_TRUE(state_->pending_extension_bundles.read().empty());
+  EXPECT_EQ(sent_of<p::request::InstallExtension>(),
+            (std::vector<p::request::InstallExtension>{{"/b/tools.esb", true, true}}));
+  EXPECT_EQ(status(), "");
+}
+
+TEST_F(PageActions, ActionsAndUninstallSayWhatHappened) {
+  worker_list_extensions(state_, root_.weak);
+  ui_cb_launch_extension_action(state_, root_.weak, QStringLiteral("pad"), QStringLiteral("setup"));
+  ASSERT_TRUE(testing::spin_until([&] { return status() == "Launched extension action setup for com.example"; }))
+      << status();
+  daemon_->script(DaemonSocket::Admin, "LaunchExtensionAction", reply::Admin{p::response::Ack{}});
+  ui_cb_launch_extension_action(state_, root_.weak, QStringLiteral("pad"), QStringLiteral("setup"));
+  ASSERT_TRUE(testing::spin_until([&] { return status() == "Unexpected extension action response: Ack"; })) << status();
+  ui_cb_launch_extension_action(state_, root_.weak, QStringLiteral("pad"), QStringLiteral("nope"));
+  ASSERT_TRUE(testing::spin_until([&] { return status().starts_with("Extension action failed: unknown action"); }))
+      << status();
+
+  // An acknowledged uninstall drops a failure entry of that id and relists.
+  state_->extension_progress.set({{"old", {"Install failed: x", false}}});
+  ui_cb_uninstall_extension(state_, root_.weak, QStringLiteral("old"));
+  ASSERT_TRUE(testing::spin_until([&] { return status() == "Uninstalled old" && extension_rows().size() == 1; }));
+  EXPECT_TRUE(state_->extension_progress.read().empty());
+  ui_cb_uninstall_extension(state_, root_.weak, QStringLiteral("old"));
+  ASSERT_TRUE(testing::spin_until([&] { return status() == "Uninstall failed: unknown extension old"; })) << status();
+  // The status line is the grid's.
+  ASSERT_TRUE(testing::spin_until([&] { return root_->app_grid_message() == "Uninstall failed: unknown extension old"; }));
 }
 
 }  // namespace

@@ -339,6 +339,40 @@ struct TestDaemon::State {
     return res::DeviceIdentitySettings{{settings}};
   }
 
+  // The extension and app store requests against the inventory's modules; none for other
+  // requests. The caller holds the lock.
+  std::optional<p::AdminResponsePayload> module_answer(const p::AdminRequestPayload& payload) {
+    namespace req = p::request;
+    namespace res = p::response;
+    if (!inventory.modules) return std::nullopt;
+    ModuleStore& store = *inventory.modules;
+    if (payload.holds_alternative<req::ListExtensions>()) return res::Extensions{{store.extensions}};
+    if (payload.holds_alternative<req::ListAppStores>()) return res::AppStores{{store.app_stores}};
+    if (payload.holds_alternative<req::InstallExtension>()) return res::Ack{};
+    if (const auto* install = payload.get_if<req::InstallAppStore>()) {
+      const bool known = std::ranges::any_of(store.app_stores, [&](const p::AppStoreEntry& s) { return s.id == install->store_id; });
+      if (!known) return res::Error{fmt::format("unknown app store {}", install->store_id)};
+      return res::Ack{};
+    }
+    const auto extension = [&](const std::string& id) {
+      return std::ranges::find_if(store.extensions, [&](const p::ExtensionEntry& e) { return e.id == id; });
+    };
+    if (const auto* uninstall = payload.get_if<req::UninstallExtension>()) {
+      const auto found = extension(uninstall->extension_id);
+      if (found == store.extensions.end()) return res::Error{fmt::format("unknown extension {}", uninstall->extension_id)};
+      store.extensions.erase(found);
+      return res::Ack{};
+    }
+    if (const auto* launch = payload.get_if<req::LaunchExtensionAction>()) {
+      const auto found = extension(launch->extension_id);
+      if (found != store.extensions.end())
+        for (const p::ExtensionAction& action : found->actions)
+          if (action.id == launch->action_id) return res::LaunchResult{p::LaunchedAppSummary{action.package_name, 4242}};
+      return res::Error{fmt::format("unknown action {} of {}", launch->action_id, launch->extension_id)};
+    }
+    return std::nullopt;
+  }
+
   p::AdminResponsePayload admin_default(std::string_view variant, const p::AdminRequestPayload& payload) {
     namespace res = p::response;
     if (variant == "GetStatusSummary") return res::StatusSummary{{status()}};
@@ -347,6 +381,7 @@ struct TestDaemon::State {
     if (auto answer = input_profile_answer(payload)) return std::move(*answer);
     if (auto answer = app_settings_answer(payload)) return std::move(*answer);
     if (auto answer = device_identity_answer(payload)) return std::move(*answer);
+    if (auto answer = module_answer(payload)) return std::move(*answer);
     if (variant == "ListInstalledApps") return res::InstalledApps{{inventory.installed_apps}};
     if (variant == "ListRunningApps") return res::RunningApps{{inventory.running_apps}};
     if (variant == "ListSessions") return res::Sessions{{inventory.sessions}};

@@ -45,6 +45,12 @@ struct AppSettingsStore {
   protocol::LauncherGraphicsPolicySettings graphics_policy;
 };
 
+// The extensions and app stores, kept as a daemon keeps them.
+struct ModuleStore {
+  std::vector<protocol::ExtensionEntry> extensions;
+  std::vector<protocol::AppStoreEntry> app_stores;
+};
+
 // What the daemon knows when no script says otherwise.
 struct DaemonInventory {
   protocol::DaemonStatusSummary status;  // daemon_pid 0: the daemon's own pid
@@ -70,6 +76,12 @@ struct DaemonInventory {
   // ClearAppDeviceIdentityProfile; the changes are answered with the whole settings. Empty at
   // first, as a fresh daemon's are.
   protocol::LauncherDeviceIdentitySettings device_identity;
+  // When set, ListExtensions and ListAppStores read it; InstallExtension and InstallAppStore are
+  // answered with Ack (an unknown store id with an Error), the progress being the test's to push;
+  // UninstallExtension removes the extension (Ack; an Error for an unknown id);
+  // LaunchExtensionAction answers LaunchResult with the action's package (an Error for an
+  // unknown extension or action).
+  std::optional<ModuleStore> modules;
 };
 
 // A small inventory for the README's demo and smoke tests.

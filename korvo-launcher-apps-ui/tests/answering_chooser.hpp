@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "file_chooser.hpp"
+
+namespace korvo::launcher::testing {
+
+// The answers a test gives in place of the file dialog.
+class AnsweringChooser : public FileChooser {
+ public:
+  struct Log {
+    int shown = 0;
+    std::vector<FileFilter> filters;
+    FileAnswer answer;
+  };
+  explicit AnsweringChooser(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+  void choose(LauncherWindow&, std::vector<FileFilter> filters, FileAnswer answer) override {
+    ++log_->shown;
+    log_->filters = std::move(filters);
+    log_->answer = std::move(answer);
+  }
+
+ private:
+  std::shared_ptr<Log> log_;
+};
+
+}  // namespace korvo::launcher::testing
