@@ -47,6 +47,20 @@ LauncherQuickWindow {
         LauncherShell.return_focus()
     }
 
+    // The app menu of kind "extension" at a point of the window; the app fields cleared.
+    function open_extension_menu(extension_id, installed, installing, x, y) {
+        LauncherWindow.app_menu_kind = "extension"
+        LauncherWindow.app_menu_extension_id = extension_id
+        LauncherWindow.app_menu_extension_can_uninstall = installed
+        LauncherWindow.app_menu_extension_uninstall_blocked = installing
+        LauncherWindow.confirm_package = ""
+        LauncherWindow.app_menu_running = false
+        LauncherWindow.app_menu_stopping = false
+        LauncherWindow.app_menu_x = x
+        LauncherWindow.app_menu_y = y
+        LauncherWindow.app_menu_open = true
+    }
+
     RowLayout {
         id: main_row
         objectName: "main_row"
@@ -113,13 +127,33 @@ LauncherQuickWindow {
                         objectName: "AppStoresPage"
                         anchors.fill: parent
                         condition: LauncherWindow.app_stores_open
-                        sourceComponent: Component { AppStoresPage {} }
+                        sourceComponent: Component {
+                            AppStoresPage {
+                                stores: LauncherWindow.app_store_rows
+                                focused_index: LauncherWindow.focus_zone === 4 ? LauncherWindow.list_focus_index : -1
+                                desktop_layout: LauncherWindow.desktop_mode
+                                onInstall_store: store_id => LauncherWindow.install_app_store(store_id)
+                                onOpen_store: store_id => LauncherWindow.open_app_store(store_id)
+                            }
+                        }
                     }
                     Conditional {
                         objectName: "ExtensionsPage"
                         anchors.fill: parent
                         condition: LauncherWindow.extensions_open
-                        sourceComponent: Component { ExtensionsPage {} }
+                        sourceComponent: Component {
+                            ExtensionsPage {
+                                id: extensions_page
+                                extensions: LauncherWindow.extension_rows
+                                desktop_layout: LauncherWindow.desktop_mode
+                                onPick_bundle: LauncherWindow.pick_extension_bundle()
+                                onLaunch_action: (extension_id, action_id) => LauncherWindow.launch_extension_action(extension_id, action_id)
+                                onOpen_context_menu: (extension_id, installed, installing, x, y) => {
+                                    const at = extensions_page.mapToItem(null, x, y)
+                                    root.open_extension_menu(extension_id, installed, installing, at.x, at.y)
+                                }
+                            }
+                        }
                     }
                     Conditional {
                         objectName: "SettingsPageHost"

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvo.Launcher
+
+// One app store as a card: its icon tile, name and description (or install status), and at the
+// right one control by its state: the progress while installing, else Open when installed, else
+// Install. A click on an installed store's card opens it too.
+Item {
+    id: row
+    // The store's record: display_name, store_id, initial, status_text, short_description, icon,
+    // has_icon, installed, installing.
+    property var store: ({})
+    property bool focused: false
+    property bool desktop_layout: false
+    signal open_store()
+    signal install_store()
+
+    readonly property bool installing: store.installing === true
+    readonly property bool installed: store.installed === true
+    readonly property string status_text: store.status_text || ""
+
+    implicitHeight: Math.max(88, content.implicitHeight + 28)
+    implicitWidth: content.implicitWidth + 32
+
+    Rectangle {
+        objectName: "card"
+        anchors.fill: parent
+        radius: Theme.card_corner_radius
+        color: row.focused ? "#173ea6ff" : "#08ffffff"
+        border.width: row.focused ? 2 : 1
+        border.color: row.focused ? "#3ea6ff" : "#242832"
+
+        MouseArea {
+            objectName: "touch_area"
+            anchors.fill: parent
+            enabled: row.installed
+            onClicked: row.open_store()
+        }
+
+        RowLayout {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.topMargin: 14
+            anchors.bottomMargin: 14
+            spacing: 16
+
+            Item {
+                Layout.preferredWidth: 58
+                Layout.preferredHeight: 58
+                Layout.alignment: Qt.AlignVCenter
+                AppIcon {
+                    objectName: "icon"
+                    size: 58
+                    image: row.store.icon || ""
+                    has_image: row.store.has_icon === true
+                    text: row.store.initial || ""
+                    dimmed: row.installing
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 2
+                Text {
+                    objectName: "title"
+                    Layout.fillWidth: true
+                    text: row.store.display_name || ""
+                    textFormat: Text.PlainText
+                    font.family: Theme.ui_font_family
+                    font.weight: 800
+                    font.pixelSize: 16 * Theme.ui_scale
+                    color: "#f3f5f9"
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    objectName: "description"
+                    Layout.fillWidth: true
+                    text: row.installing || row.status_text !== "" ? row.status_text : (row.store.short_description || "")
+                    textFormat: Text.PlainText
+                    font.family: Theme.ui_font_family
+                    font.weight: 700
+                    font.pixelSize: 13 * Theme.ui_scale
+                    color: row.installing ? "#7cc2ff" : "#8a909c"
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Item {
+                objectName: "controls"
+                Layout.preferredWidth: 190
+                Layout.minimumWidth: 190
+                Layout.maximumWidth: 190
+                Layout.fillHeight: true
+                Conditional {
+                    objectName: "progress"
+                    anchors.verticalCenter: parent.verticalCenter
+                    condition: row.installing
+                    sourceComponent: Component { AppStoreRowProgress { status_text: row.status_text } }
+                }
+                Conditional {
+                    objectName: "open"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    condition: !row.installing && row.installed
+                    sourceComponent: Component {
+                        AppStoreOpenButton {
+                            show_button_glyph: !row.desktop_layout
+                            onClicked: row.open_store()
+                        }
+                    }
+                }
+                Conditional {
+                    objectName: "install"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    condition: !row.installing && !row.installed
+                    sourceComponent: Component {
+                        AppStoreInstallButton {
+                            show_button_glyph: !row.desktop_layout
+                            onClicked: row.install_store()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

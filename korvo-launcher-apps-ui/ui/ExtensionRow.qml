@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvo.Launcher
+
+// One extension as a card: the "extension" glyph tile, the name with its version, one line of
+// state, and at the right at most one control: the progress while installing, the delete control
+// when installed, else its action. A right-button press anywhere asks for its menu.
+Item {
+    id: row
+    // The extension's record: display_name, extension_id, initial, status_text, action_id,
+    // action_label, status_detail, version, installed, installing, live_enabled, running.
+    property var extension: ({})
+    property bool desktop_layout: false
+    signal launch_action(string extension_id, string action_id)
+    // A point in the row's coordinates.
+    signal open_context_menu(string extension_id, bool installed, bool installing, real x, real y)
+
+    readonly property bool installing: extension.installing === true
+    readonly property bool installed: extension.installed === true
+    readonly property string status_text: extension.status_text || ""
+    readonly property string action_id: extension.action_id || ""
+    readonly property string state_line: {
+        if (installing || status_text !== "")
+            return status_text
+        if ((extension.status_detail || "") !== "")
+            return extension.status_detail
+        if (extension.running === true)
+            return "Running"
+        return extension.live_enabled === true ? "Installed, live enabled" : "Installed, live disabled"
+    }
+
+    implicitHeight: Math.max(88, content.implicitHeight + 28)
+    implicitWidth: content.implicitWidth + 32
+
+    function ask_menu(x, y) {
+        row.open_context_menu(row.extension.extension_id || "", row.installed, row.installing, x, y)
+    }
+
+    Rectangle {
+        objectName: "card"
+        anchors.fill: parent
+        radius: Theme.card_corner_radius
+        color: "#08ffffff"
+        border.width: 1
+        border.color: "#242832"
+
+        MouseArea {
+            objectName: "touch_area"
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            onPressed: mouse => row.ask_menu(mouse.x, mouse.y)
+        }
+
+        RowLayout {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.topMargin: 14
+            anchors.bottomMargin: 14
+            spacing: 16
+
+            Item {
+                Layout.preferredWidth: 58
+                Layout.preferredHeight: 58
+                Layout.alignment: Qt.AlignVCenter
+                AppIcon {
+                    objectName: "icon"
+                    size: 58
+                    accent: "#8591b0"
+                    glyph_mode: true
+                    text: "extension"
+                    dimmed: row.installing
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 2
+                RowLayout {
+                    objectName: "name_line"
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Text {
+                        objectName: "name"
+                        Layout.fillWidth: true
+                        text: row.extension.display_name || ""
+                        textFormat: Text.PlainText
+                        font.family: Theme.ui_font_family
+                        font.weight: 800
+                        font.pixelSize: 16 * Theme.ui_scale
+                        color: "#f3f5f9"
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Conditional {
+                        objectName: "version"
+                        Layout.fillHeight: true
+                        condition: (row.extension.version || "") !== "" && !row.installing
+                        sourceComponent: Component { ExtensionRowVersion { version: row.extension.version } }
+                    }
+                }
+                Text {
+                    objectName: "state_line"
+                    Layout.fillWidth: true
+                    text: row.state_line
+                    textFormat: Text.PlainText
+                    font.family: Theme.ui_font_family
+                    font.weight: 700
+                    font.pixelSize: 13 * Theme.ui_scale
+                    color: row.installing ? "#7cc2ff" : "#8a909c"
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Item {
+                id: controls
+                objectName: "controls"
+                Layout.preferredWidth: 248
+                Layout.minimumWidth: 248
+                Layout.maximumWidth: 248
+                Layout.fillHeight: true
+                Conditional {
+                    objectName: "progress"
+                    anchors.verticalCenter: parent.verticalCenter
+                    condition: row.installing
+                    sourceComponent: Component { ExtensionRowProgress { status_text: row.status_text } }
+                }
+                Conditional {
+                    id: delete_control
+                    objectName: "delete_control"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    condition: row.installed && !row.installing
+                    sourceComponent: Component {
+                        ExtensionRowDeleteControl {
+                            action_label: row.extension.action_label || ""
+                            has_action: row.action_id !== ""
+                            show_button_glyph: !row.desktop_layout
+                            onLaunch_action: row.launch_action(row.extension.extension_id, row.action_id)
+                            onDelete_clicked: (x, y) => {
+                                const at = mapToItem(row, x, y)
+                                row.ask_menu(at.x, at.y)
+                            }
+                        }
+                    }
+                }
+                Conditional {
+                    objectName: "action"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    condition: !row.installing && !row.installed && row.action_id !== ""
+                    sourceComponent: Component {
+                        ExtensionRowActionButton {
+                            label: row.extension.action_label || ""
+                            show_button_glyph: !row.desktop_layout
+                            onClicked: row.launch_action(row.extension.extension_id, row.action_id)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

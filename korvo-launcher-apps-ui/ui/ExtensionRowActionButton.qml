@@ -1,0 +1,7 @@
+import QtQuick
+
+// The first action of an extension that is not installed, accent blue with the plain badge.
+RowActionButton {
+    objectName: "ExtensionRowActionButton"
+    border.color: "#3ea6ff"
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvo.Launcher
+
+// The labelled 42 px button of the store and extension rows and the Extensions header: the
+// gamepad badge (while `show_button_glyph`) and the label on a rounded body as wide as they
+// need, whose colour fades to the hover colour. A click anywhere on the body is `clicked`.
+Rectangle {
+    id: button
+    property string label: ""
+    property bool show_button_glyph: false
+    property bool badge_accent: false
+    property color rest_color: "#3ea6ff"
+    property color hover_color: "#7cc2ff"
+    property color label_color: "#08131f"
+    signal clicked()
+
+    readonly property bool hovered: touch.containsMouse
+    implicitWidth: content.implicitWidth
+    implicitHeight: 42
+    height: 42
+    radius: 13
+    border.width: 1
+    color: hovered ? hover_color : rest_color
+    Behavior on color {
+        ColorAnimation {
+            duration: Theme.motion_fast
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+        }
+    }
+
+    MouseArea {
+        id: touch
+        objectName: "touch_area"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        spacing: 8
+        Conditional {
+            objectName: "glyph"
+            Layout.preferredWidth: 19
+            Layout.minimumWidth: 19
+            Layout.maximumWidth: 19
+            Layout.preferredHeight: 19
+            Layout.alignment: Qt.AlignTop
+            condition: button.show_button_glyph
+            sourceComponent: Component { ButtonGlyphBadge { accent: button.badge_accent } }
+        }
+        Text {
+            objectName: "label"
+            Layout.preferredHeight: 42
+            text: button.label
+            textFormat: Text.PlainText
+            font.family: Theme.ui_font_family
+            font.weight: 800
+            font.pixelSize: 14.5 * Theme.ui_scale
+            color: button.label_color
+            verticalAlignment: Text.AlignVCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+}
