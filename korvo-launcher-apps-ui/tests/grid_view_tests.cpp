@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include "app_state.hpp"
 #include "qml_probe.hpp"
@@ -60,8 +61,11 @@ class GridView : public ::testing::Test {
     for (int i = 0; i < count; ++i) tiles.emplace_back("app" + std::to_string(i), "");
     publish(tiles);
   }
+  // The positioners place their children when polished, which a loaded machine can put off past
+  // a few turns.
   void settle() {
     for (int i = 0; i < 4; ++i) one_turn();
+    EXPECT_TRUE(QQuickTest::qWaitForPolish(window_));
     QTest::qWait(20);
   }
 
