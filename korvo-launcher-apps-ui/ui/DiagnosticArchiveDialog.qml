@@ -1,5 +1,261 @@
 import QtQuick
+import QtQuick.Layouts
+import Korvo.Launcher
 
-// The diagnostic archive dialog. It covers the window.
+// The diagnostic archive dialog over the whole window: creating (a spinner), ready (the path,
+// "Open directory", "Copy archive path" and a compact "Close") or failed (the error, "Retry"
+// and "Close"). A finished creation with neither an error nor a path counts as failed. It
+// shows what its embedder gives it and raises one signal per choice; its keys are the shell's.
 Item {
+    id: dialog
+    property bool creating: false
+    property string archive_path: ""
+    property string error_text: ""
+    property string detail_text: ""
+    property int warning_count: 0
+    readonly property bool ready: !creating && error_text.length === 0 && archive_path.length !== 0
+    readonly property bool failed: !creating && !ready
+    readonly property real card_width: Math.min(width - 40, 540)
+    readonly property real content_width: card_width - 64
+
+    signal close()
+    signal copy_path()
+    signal open_directory()
+    signal retry()
+
+    function message() {
+        if (creating)
+            return "Collecting system information and logs\u2026 This can take a minute."
+        if (ready)
+            return warning_count === 0 ? "The archive was created successfully."
+                                       : "The archive was created with " + warning_count
+                                         + " collection warning(s). See SYSTEM.md for details."
+        return error_text
+    }
+
+    Rectangle {
+        objectName: "scrim"
+        anchors.fill: parent
+        color: ColourRules.with_alpha("#06070a", 0.72)
+    }
+    MouseArea {
+        objectName: "backdrop_touch"
+        anchors.fill: parent
+        onClicked: if (!dialog.creating) dialog.close()
+    }
+    // The card's shadow, 14 px lower, as fading rings.
+    Repeater {
+        model: 4
+        Rectangle {
+            required property int index
+            readonly property real grow: 4 * index
+            x: card.x - grow
+            y: card.y + 14 - grow
+            width: card.width + 2 * grow
+            height: card.height + 2 * grow
+            radius: 20 + grow
+            color: ColourRules.with_alpha("#000000", 0.35 / (index + 2))
+        }
+    }
+    Rectangle {
+        id: card
+        objectName: "card"
+        x: (dialog.width - dialog.card_width) / 2
+        y: (dialog.height - height) / 2
+        width: dialog.card_width
+        height: column.implicitHeight + 56
+        color: "#1a1d24"
+        border.width: 1
+        border.color: "#2c313a"
+        radius: 20
+
+        MouseArea {
+            objectName: "card_touch"
+            anchors.fill: parent
+        }
+        ColumnLayout {
+            id: column
+            x: 32
+            y: 30
+            width: dialog.content_width
+            spacing: 16
+
+            Item {
+                objectName: "header"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 58
+                Conditional {
+                    objectName: "ArchiveDialogSpinner"
+                    x: (dialog.content_width - 52) / 2
+                    y: 3
+                    condition: dialog.creating
+                    sourceComponent: BusyIndicator { size: 52 }
+                }
+                Conditional {
+                    objectName: "ArchiveDialogStatusIcon"
+                    x: (dialog.content_width - 58) / 2
+                    condition: !dialog.creating
+                    sourceComponent: Rectangle {
+                        readonly property color tone: dialog.ready ? "#3ea6ff" : "#e0726d"
+                        width: 58
+                        height: 58
+                        radius: 29
+                        border.width: 1
+                        color: ColourRules.with_alpha(tone, 0.14)
+                        border.color: ColourRules.with_alpha(tone, 0.40)
+                        MaterialIcon {
+                            anchors.fill: parent
+                            size: 30
+                            icon: dialog.ready ? "check_circle" : "error"
+                            colour: dialog.ready ? "#7cc2ff" : "#e0726d"
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "title"
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                text: dialog.creating ? "Creating diagnostic archive"
+                                      : dialog.ready ? "Diagnostic archive is ready" : "Couldn't create diagnostic archive"
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                font.family: Theme.ui_font_family
+                font.weight: 800
+                font.pixelSize: 22 * Theme.ui_scale
+                color: "#f3f5f9"
+            }
+            Conditional {
+                objectName: "ArchiveDialogMessage"
+                Layout.fillWidth: true
+                condition: true
+                sourceComponent: Text {
+                    text: dialog.message()
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.ui_font_family
+                    font.pixelSize: 14 * Theme.ui_scale
+                    color: dialog.error_text.length !== 0 ? "#e0726d" : "#9aa0ad"
+                }
+            }
+            Conditional {
+                objectName: "ArchiveDialogPrivacyNote"
+                Layout.fillWidth: true
+                condition: dialog.creating || dialog.ready
+                sourceComponent: Text {
+                    text: "Nothing is uploaded automatically. Raw logs and screenshots may contain personal or sensitive information."
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.ui_font_family
+                    font.pixelSize: 12 * Theme.ui_scale
+                    color: "#7e8492"
+                }
+            }
+            Conditional {
+                objectName: "ArchiveDialogPath"
+                Layout.fillWidth: true
+                condition: dialog.ready
+                sourceComponent: Rectangle {
+                    implicitHeight: path_text.implicitHeight + 20
+                    color: "#1b1e25"
+                    border.width: 1
+                    border.color: "#2a2e36"
+                    radius: 12
+                    Text {
+                        id: path_text
+                        objectName: "path"
+                        x: 12
+                        y: 10
+                        width: dialog.card_width - 88
+                        text: dialog.archive_path
+                        textFormat: Text.PlainText
+                        verticalAlignment: Text.AlignVCenter
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        font.family: Theme.mono_font_family
+                        font.pixelSize: 11 * Theme.ui_scale
+                        color: "#dde1e8"
+                    }
+                }
+            }
+            Conditional {
+                objectName: "ArchiveDialogDetail"
+                Layout.fillWidth: true
+                condition: dialog.detail_text.length !== 0
+                sourceComponent: Text {
+                    text: dialog.detail_text
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.ui_font_family
+                    font.pixelSize: 12 * Theme.ui_scale
+                    color: "#dde1e8"
+                }
+            }
+            Conditional {
+                objectName: "ArchiveDirectoryActions"
+                Layout.fillWidth: true
+                condition: dialog.ready
+                sourceComponent: RowLayout {
+                    spacing: 10
+                    DialogPrimaryButton {
+                        objectName: "ArchiveOpenDirectoryButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: implicitWidth
+                        text: "Open directory"
+                        onClicked: dialog.open_directory()
+                    }
+                    DialogSecondaryButton {
+                        objectName: "ArchiveCopyArchivePathButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: implicitWidth
+                        text: "Copy archive path"
+                        onClicked: dialog.copy_path()
+                    }
+                }
+            }
+            Conditional {
+                objectName: "ArchiveDialogClose"
+                Layout.fillWidth: true
+                condition: dialog.ready
+                sourceComponent: Item {
+                    implicitHeight: close_button.Layout.minimumHeight
+                    DialogSecondaryButton {
+                        id: close_button
+                        objectName: "close_button"
+                        compact: true
+                        min_width: 116
+                        width: Math.max(116, implicitWidth)
+                        height: parent.height
+                        x: (parent.width - width) / 2
+                        text: "Close"
+                        onClicked: dialog.close()
+                    }
+                }
+            }
+            Conditional {
+                objectName: "ArchiveDialogRetryClose"
+                Layout.fillWidth: true
+                condition: dialog.failed
+                sourceComponent: RowLayout {
+                    spacing: 10
+                    DialogPrimaryButton {
+                        objectName: "retry_button"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: implicitWidth
+                        text: "Retry"
+                        onClicked: dialog.retry()
+                    }
+                    DialogSecondaryButton {
+                        objectName: "close_button"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: implicitWidth
+                        text: "Close"
+                        onClicked: dialog.close()
+                    }
+                }
+            }
+        }
+    }
 }

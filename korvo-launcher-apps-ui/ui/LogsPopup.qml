@@ -1,7 +1,135 @@
 import QtQuick
+import QtQuick.Layouts
+import Korvo.Launcher
 
-// The logs panel beside the page stack, log_panel_width wide.
+// The logs panel beside the page stack, log_panel_width wide: "Logs" with copy and close, the
+// session line, and the log text or its empty state. Its left strip resizes it within 300..900;
+// each opening starts again at 480. It takes no focus and handles no keys.
 Item {
+    id: panel
     property real log_panel_width: 480
+    property string logs_text: ""
+    property string session: ""
+    readonly property real content_width: log_panel_width - 6
+    signal copy()
+    signal close()
+
     implicitWidth: log_panel_width
+
+    // The next width for a drag of `delta` px to the right: dragging left widens the panel.
+    function dragged_width(width, delta) {
+        return Math.min(Math.max(width - delta, 300), 900)
+    }
+
+    Rectangle {
+        objectName: "grip"
+        width: 6
+        height: panel.height
+        color: grip_touch.containsMouse || grip_touch.pressed ? "#2a2e36" : "transparent"
+        Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
+        MouseArea {
+            id: grip_touch
+            objectName: "grip_touch"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.SizeHorCursor
+            property real press_x: 0
+            onPressed: mouse => press_x = mouse.x
+            onPositionChanged: mouse => {
+                if (pressed)
+                    panel.log_panel_width = panel.dragged_width(panel.log_panel_width, mouse.x - press_x)
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "body"
+        x: 6
+        width: panel.content_width
+        height: panel.height
+        color: "#181b21"
+
+        Rectangle {
+            width: 1
+            height: parent.height
+            color: "#2a2e37"
+        }
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+            RowLayout {
+                objectName: "header"
+                Layout.fillWidth: true
+                Layout.fillHeight: false
+                Layout.leftMargin: 16
+                Layout.rightMargin: 12
+                Layout.topMargin: 12
+                Layout.bottomMargin: 12
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    text: "Logs"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    verticalAlignment: Text.AlignVCenter
+                    clip: true
+                    font.family: Theme.ui_font_family
+                    font.weight: 800
+                    font.pixelSize: 16 * Theme.ui_scale
+                    color: "#f3f5f9"
+                }
+                LogsPanelButton {
+                    objectName: "copy_button"
+                    icon: "content_copy"
+                    onClicked: panel.copy()
+                }
+                LogsPanelButton {
+                    objectName: "close_button"
+                    icon: "close"
+                    onClicked: panel.close()
+                }
+            }
+            Text {
+                objectName: "session"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 10
+                text: "Session: " + panel.session
+                textFormat: Text.PlainText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                elide: Text.ElideRight
+                font.family: Theme.mono_font_family
+                font.weight: 700
+                font.pixelSize: 11 * Theme.ui_scale
+                color: "#7e8492"
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: "#21242c"
+            }
+            Rectangle {
+                id: list_area
+                objectName: "list_area"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                color: "#0d0e12"
+                Conditional {
+                    objectName: "LogsEmptyState"
+                    anchors.fill: parent
+                    condition: panel.logs_text.length === 0
+                    sourceComponent: Component { LogsEmptyState {} }
+                }
+                Conditional {
+                    objectName: "LogLineRow"
+                    anchors.fill: parent
+                    condition: panel.logs_text.length !== 0
+                    sourceComponent: Component { LogLineRow { text: panel.logs_text } }
+                }
+            }
+        }
+    }
 }

@@ -231,7 +231,14 @@ LauncherQuickWindow {
                     Layout.minimumWidth: implicitWidth
                     Layout.maximumWidth: implicitWidth
                     condition: LauncherWindow.logs_open
-                    sourceComponent: Component { LogsPopup {} }
+                    sourceComponent: Component {
+                        LogsPopup {
+                            logs_text: LauncherWindow.logs_text
+                            session: LauncherWindow.logs_session
+                            onCopy: LauncherWindow.copy_logs()
+                            onClose: LauncherWindow.close_logs()
+                        }
+                    }
                 }
             }
 
@@ -421,7 +428,23 @@ LauncherQuickWindow {
         objectName: "DiagnosticArchiveDialog"
         anchors.fill: parent
         condition: LauncherWindow.archive_dialog_open
-        sourceComponent: Component { DiagnosticArchiveDialog {} }
+        sourceComponent: Component {
+            DiagnosticArchiveDialog {
+                creating: LauncherWindow.archive_busy
+                archive_path: LauncherWindow.archive_path
+                error_text: LauncherWindow.archive_error
+                detail_text: LauncherWindow.archive_detail
+                warning_count: LauncherWindow.archive_warning_count
+                onClose: {
+                    LauncherWindow.archive_dialog_open = false
+                    LauncherWindow.archive_detail = ""
+                    root.return_focus()
+                }
+                onCopy_path: LauncherWindow.copy_archive_path(LauncherWindow.archive_path)
+                onOpen_directory: LauncherWindow.open_archive_directory(LauncherWindow.archive_path)
+                onRetry: LauncherWindow.create_diagnostic_archive()
+            }
+        }
     }
 
     // Each timer runs while its condition holds; its tick clears the condition again.

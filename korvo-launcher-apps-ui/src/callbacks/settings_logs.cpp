@@ -28,7 +28,7 @@ void ui_cb_open_diagnostics_settings(const SharedState& state, const WeakWindow&
   bool open = false;
   if (!state->settings_page_open.with([&](bool& flag) { open = flag = !flag; })) return;
   if (!open) {
-    post_to_window(weak, [](LauncherWindow& root) { root.set_settings_open(false); });
+    post_page_switch(weak, LauncherPage::settings, false);
     return;
   }
   state->app_stores_page_open.set(false);

@@ -1,0 +1,103 @@
+import QtQuick
+import QtTest
+import Korvo.Launcher
+
+// The logs panel as a component: its width rules and its list area's two states.
+Item {
+    id: stage
+    width: 1280
+    height: 800
+
+    Component {
+        id: panel_component
+        // The row keeps the panel's right end in place, as the window does.
+        LogsPopup { x: stage.width - width; width: log_panel_width; height: 700; logs_text: ""; session: "" }
+    }
+
+    LauncherTestCase {
+        name: "LogsPopup"
+
+        function made(properties) {
+            const panel = createTemporaryObject(panel_component, stage, properties)
+            waitForRendering(panel)
+            return panel
+        }
+        function drag_grip(panel, dx) {
+            const start = panel.x + 3
+            mousePress(stage, start, 300)
+            mouseMove(stage, start + dx / 2, 300)
+            mouseMove(stage, start + dx, 300)
+            mouseRelease(stage, start + dx, 300)
+        }
+
+        function test_dragging_the_grip_keeps_the_width_within_its_bounds_data() {
+            return [
+                { tag: "left a little", dx: -100, width: 580 },
+                { tag: "far left", dx: -700, width: 900 },
+                { tag: "right a little", dx: 60, width: 420 },
+                { tag: "far right", dx: 400, width: 300 },
+                { tag: "no move", dx: 0, width: 480 },
+            ]
+        }
+        function test_dragging_the_grip_keeps_the_width_within_its_bounds(data) {
+            const panel = made({})
+            compare(panel.log_panel_width, 480)
+            compare(panel.implicitWidth, 480)
+            drag_grip(panel, data.dx)
+            compare(panel.log_panel_width, data.width)
+            compare(panel.implicitWidth, data.width)
+            compare(findChild(panel, "body").width, data.width - 6)
+            // A new panel starts again at 480.
+            compare(made({}).log_panel_width, 480)
+        }
+
+        function test_the_list_area_shows_the_empty_state_or_the_whole_text_as_plain_text() {
+            const panel = made({ session: "/run/korvo/diag" })
+            compare(findChild(panel, "session").text, "Session: /run/korvo/diag")
+            const empty = findChild(panel, "LogsEmptyState")
+            const view = findChild(panel, "LogLineRow")
+            verify(empty.item !== null)
+            compare(view.item, null)
+            const message = findChild(empty.item, "message")
+            compare(message.text, "No log entries yet.")
+            const area = findChild(panel, "list_area")
+            const at = message.mapToItem(area, 0, 0)
+            fuzzyCompare(at.y, (area.height - message.height) / 2, 1)
+
+            // Markup stays text, and 500 lines are all there, none cut.
+            let text = ""
+            for (let i = 0; i < 500; ++i)
+                text += "01:02:03.004   412     7 W <b>Tag</b>: line " + i + "\n"
+            panel.logs_text = text
+            compare(empty.item, null)
+            verify(view.item !== null)
+            const field = findChild(view.item, "field")
+            compare(field.text, text)
+            compare(field.textFormat, TextEdit.PlainText)
+            compare(field.readOnly, true)
+            compare(field.lineCount, 501)
+            verify(field.height > area.height)
+            compare(field.width >= area.width, true)
+            compare(view.item.contentHeight, field.height)
+
+            panel.logs_text = ""
+            verify(empty.item !== null)
+            compare(view.item, null)
+        }
+
+        function test_copy_and_close_raise_one_signal_per_click() {
+            const panel = made({})
+            const seen = []
+            panel.copy.connect(() => seen.push("copy"))
+            panel.close.connect(() => seen.push("close"))
+            mouseClick(findChild(panel, "copy_button"))
+            mouseClick(findChild(panel, "close_button"))
+            compare(seen, ["copy", "close"])
+            // The buttons sit at the header's right end, 8 apart, 12 from the edge.
+            const body = findChild(panel, "body")
+            const close = findChild(panel, "close_button").mapToItem(body, 0, 0)
+            const copy = findChild(panel, "copy_button").mapToItem(body, 0, 0)
+            compare([close.x, close.y, copy.x], [body.width - 12 - 34, 12, body.width - 12 - 34 - 8 - 34])
+        }
+    }
+}

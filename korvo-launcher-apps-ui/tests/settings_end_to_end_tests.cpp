@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "korvo/support/file.hpp"
+#include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "launcher_fixture.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+namespace p = protocol;
+using testing::admin_payloads;
+using testing::LauncherSession;
+
+// Until the condition holds, for at most ten seconds.
+bool eventually(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// No apps: the keyboard stays on the rail's first entry.
+korvo::testing::DaemonInventory settings_inventory() {
+  korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
+  inventory.installed_apps.clear();
+  inventory.running_apps.clear();
+  inventory.sessions.clear();
+  inventory.answers["GetAudioDiagnosticsSettings"] = p::response::AudioDiagnosticsSettings{true, true};
+  inventory.answers["SetAudioDiagnosticsSettings"] = p::response::AudioDiagnosticsSettings{false, true};
+  inventory.answers["GetGraphicsDiagnosticsSettings"] = p::response::GraphicsDiagnosticsSettings{false, false};
+  inventory.answers["SetGraphicsDiagnosticsSettings"] = p::response::GraphicsDiagnosticsSettings{true, false};
+  inventory.answers["GetLogs"] = p::response::Logs{std::vector<p::LogRecord>{
+      {.timestamp_ms = 3'723'004, .source = "system", .level = p::LogLevel::Warn, .message = "Start proc", .pid = 412,
+       .tid = 7, .tag = "ActivityManager"}}};
+  return inventory;
+}
+
+// The launcher with the diagnostic entries, the fake wl-copy and xdg-open first on its search
+// path, both recording into the case's directory.
+struct SettingsCase : ::testing::Test {
+  SettingsCase() : session(settings_inventory()) {}
+
+  bool launch(testing::Env extra = {}) {
+    testing::Env env = {{"PATH", std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin"},
+                        {"KORVO_FAKE_CALLS", dir / "calls"},
+                        {"KORVO_FAKE_CLIPBOARD", dir / "clipboard"},
+                        {"KORVO_FAKE_WL_COPY_PID", dir / "wl-copy.pid"},
+                        {"KORVO_DIAGNOSTICS_DIR", bundle}};
+    for (auto& [name, value] : extra) env[name] = std::move(value);
+    return session.launch({"--show-copy-bundle-path"}, env);
+  }
+  std::string file(const char* name) const { return read_file(dir / name).value_or(""); }
+  // A key the launcher may meet before it can act on it (a reply still on its way): pressed
+  // again, a bounded number of times, until what it should lead to has happened.
+  bool press_until(const std::string& key, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      session.key(key);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    return false;
+  }
+  void keys(const std::string& key, int times) {
+    for (int i = 0; i < times; ++i) session.key(key);
+  }
+
+  korvo::testing::TempDir dir;
+  LauncherSession session;
+  const std::string bundle = "/var/tmp/korvo bundle/2026-12-27";
+};
+
+// Rail entries with the diagnostic actions: 3 Settings, 4 Copy bundle path, 5 Create diagnostic
+// archive, 6 Report a problem.
+TEST_F(SettingsCase, TheSwitchesLoadOnOpeningAndEachReturnAsksForTheOppositeOfTheStoredValue) {
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 3);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetAudioDiagnosticsSettings"));
+  ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings"));
+  session.key("Right");
+  const auto audio_sets = [&] { return admin_payloads<p::request::SetAudioDiagnosticsSettings>(session.daemon()); };
+  ASSERT_TRUE(press_until("Return", [&] { return !audio_sets().empty(); }));
+  EXPECT_FALSE(audio_sets()[0].enabled);
+  session.key("Down");
+  const auto graphics_sets = [&] {
+    return admin_payloads<p::request::SetGraphicsDiagnosticsSettings>(session.daemon());
+  };
+  ASSERT_TRUE(press_until("Return", [&] { return !graphics_sets().empty(); }));
+  EXPECT_TRUE(graphics_sets()[0].enabled);
+
+  // Settings again closes the page; opening it reloads both.
+  session.key("Left");
+  session.key("Return");
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetAudioDiagnosticsSettings", 2));
+  ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings", 2));
+}
+
+TEST_F(SettingsCase, ReportAProblemLoadsTheLogsAndReloadsThemWhileOpenAndTheBundlePathIsCopied) {
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 6);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  const auto asked = admin_payloads<p::request::GetLogs>(session.daemon());
+  EXPECT_EQ(asked[0].max_count, 500u);
+  EXPECT_EQ(asked[0].source_filter, std::nullopt);
+  // The refresh every 3 seconds asks again while the panel is open.
+  EXPECT_TRUE(session.wait_for_request("GetLogs", 2, std::chrono::seconds(8)));
+
+  keys("Up", 2);
+  session.key("Return");
+  ASSERT_TRUE(eventually([&] { return file("clipboard") == bundle; }))
+      << file("clipboard");
+  EXPECT_EQ(file("calls"), "wl-copy\n");
+}
+
+TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenOnReturn) {
+  session.daemon().set_inventory([] {
+    auto inventory = settings_inventory();
+    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{"/var/tmp/Korvo Reports/diag.zip", 2};
+    return inventory;
+  }());
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 5);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
+  ASSERT_TRUE(press_until("space", [&] { return file("clipboard") == "/var/tmp/Korvo Reports/diag.zip"; }))
+      << file("calls");
+  ASSERT_TRUE(press_until("Return", [&] { return file("calls").find("xdg-open") != std::string::npos; }))
+      << file("calls");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(file("calls"), "wl-copy\nxdg-open\t/var/tmp/Korvo Reports\n");
+  EXPECT_EQ(session.request_count("CreateDiagnosticArchive"), 1u);
+}
+
+// A wl-copy that leaves without reading more than a pipe holds: the launcher lives on, says the
+// write failed and reaps the child.
+TEST_F(SettingsCase, AWlCopyThatStopsReadingIsReapedAndTheLauncherLivesOn) {
+  const std::string long_path = "/var/tmp/" + std::string(100 * 1024, 'x');
+  ASSERT_TRUE(launch({{"KORVO_FAKE_WL_COPY_READ", "0"}, {"KORVO_DIAGNOSTICS_DIR", long_path}})) << session.output();
+  keys("Down", 4);
+  session.key("Return");
+  ASSERT_TRUE(eventually([&] { return !file("wl-copy.pid").empty(); }));
+  const pid_t child = std::stoi(file("wl-copy.pid"));
+  EXPECT_TRUE(eventually([&] { return ::kill(child, 0) == -1 && errno == ESRCH; }));
+  // Still answering: Report a problem reaches the daemon.
+  keys("Down", 2);
+  session.key("Return");
+  EXPECT_TRUE(session.wait_for_request("GetLogs"));
+  EXPECT_EQ(::kill(session.launcher().pid(), 0), 0);
+}
+
+}  // namespace
+}  // namespace korvo::launcher

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvo.Launcher
+
+// A 34 px icon button of the logs panel's header: its fill fades in while hovered, its glyph
+// brightens at once.
+Rectangle {
+    id: button
+    property string icon: ""
+    signal clicked()
+
+    Layout.preferredWidth: 34
+    Layout.preferredHeight: 34
+    Layout.alignment: Qt.AlignVCenter
+    implicitWidth: 34
+    implicitHeight: 34
+    radius: 10
+    color: touch.containsMouse ? ColourRules.with_alpha("#e7eaf0", 0.08) : "transparent"
+    Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
+
+    MouseArea {
+        id: touch
+        objectName: "touch"
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+    MaterialIcon {
+        anchors.fill: parent
+        icon: button.icon
+        size: 18
+        colour: touch.containsMouse ? "#e7eaf0" : "#7e8492"
+    }
+}

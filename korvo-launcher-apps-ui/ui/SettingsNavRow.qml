@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvo.Launcher
+
+// A 74 px row that leads to another page: icon tile, title over value, chevron. The whole row
+// is one click target while enabled; disabled it keeps a pale fill whatever the pointer does.
+Rectangle {
+    id: row
+    property string icon: ""
+    property string title: ""
+    property string value: ""
+    signal clicked()
+
+    implicitHeight: 74
+    height: 74
+    radius: 14
+    border.width: 1
+    border.color: "#242832"
+    color: !enabled ? Qt.rgba(1, 1, 1, 0.55)
+                    : touch.containsMouse ? Qt.rgba(0x3e / 255, 0xa6 / 255, 1, 0.09) : Qt.rgba(1, 1, 1, 8 / 255)
+
+    MouseArea {
+        id: touch
+        objectName: "touch"
+        anchors.fill: parent
+        enabled: row.enabled
+        hoverEnabled: true
+        cursorShape: row.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: row.clicked()
+    }
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 16
+        SettingsIconBox {
+            Layout.alignment: Qt.AlignVCenter
+            Layout.preferredWidth: 44
+            icon: row.icon
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 2
+            Text {
+                objectName: "title"
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.family: Theme.ui_font_family
+                font.weight: 800
+                font.pixelSize: 15.5 * Theme.ui_scale
+                color: "#f3f5f9"
+            }
+            Text {
+                objectName: "value"
+                Layout.fillWidth: true
+                text: row.value
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.family: Theme.ui_font_family
+                font.weight: 700
+                font.pixelSize: 12.5 * Theme.ui_scale
+                color: "#7e8492"
+            }
+        }
+        MaterialIcon {
+            Layout.fillHeight: true
+            Layout.preferredWidth: 22
+            icon: "chevron_right"
+            size: 22
+            colour: "#565c68"
+        }
+    }
+}

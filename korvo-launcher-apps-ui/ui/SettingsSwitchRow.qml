@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Layouts
+import Korvo.Launcher
+
+// One diagnostics switch row of the settings page. It only shows the state it is given and asks
+// for the opposite of the value shown (`toggled`); the switch moves once the application
+// publishes the saved value. It takes input only once loaded and while nothing is in flight.
+// Below the description exactly one caption exists: the status line (gold while a restart is
+// needed) or, while there is one, the error in red.
+Item {
+    id: row
+    property string icon: ""
+    property string title: ""
+    property string description: ""
+    property bool checked: false
+    property bool loaded: false
+    property bool loading: false
+    property bool saving: false
+    property bool restart_needed: false
+    property bool focused: false
+    property string status: ""
+    property string error_text: ""
+    // The captions' names, so a test finds each row's own.
+    property string status_caption_name: ""
+    property string error_caption_name: ""
+    readonly property bool switch_enabled: loaded && !loading && !saving
+    readonly property real knob_x: checked ? 26 : 4
+    signal toggled(bool enabled)
+
+    function activate() {
+        if (switch_enabled)
+            toggled(!checked)
+    }
+
+    implicitHeight: error_text.length === 0 ? 136 : 158
+    opacity: switch_enabled ? 1 : 0.65
+
+    Rectangle {
+        id: card
+        objectName: "card"
+        anchors.fill: parent
+        radius: 14
+        color: row.focused ? ColourRules.with_alpha("#3ea6ff", 0.09) : ColourRules.with_alpha("#ffffff", 8 / 255)
+        border.color: row.focused ? "#3ea6ff" : "#242832"
+        border.width: row.focused ? 2 : 1
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: row.title
+        Accessible.description: row.description
+        Accessible.checkable: true
+        Accessible.checked: row.checked
+        Accessible.onPressAction: row.activate()
+        Accessible.onToggleAction: row.activate()
+
+        MouseArea {
+            objectName: "touch"
+            anchors.fill: parent
+            enabled: row.switch_enabled
+            cursorShape: row.switch_enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: row.activate()
+        }
+        ColumnLayout {
+            x: 16
+            y: 12
+            width: Math.max(0, row.width - 32)
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 16
+                SettingsIconBox {
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.preferredWidth: 44
+                    icon: row.icon
+                }
+                Text {
+                    objectName: "title"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    text: row.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.family: Theme.ui_font_family
+                    font.weight: 800
+                    font.pixelSize: 15.5 * Theme.ui_scale
+                    color: "#f3f5f9"
+                }
+                Rectangle {
+                    objectName: "track"
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 52
+                    Layout.preferredHeight: 30
+                    radius: 15
+                    color: row.checked ? "#3ea6ff" : "#11141b"
+                    Rectangle {
+                        objectName: "knob"
+                        x: row.knob_x
+                        y: 4
+                        width: 22
+                        height: 22
+                        radius: 11
+                        color: row.checked ? "#08131f" : "#9aa0ad"
+                        Behavior on x {
+                            NumberAnimation {
+                                duration: Theme.motion_fast
+                                easing.type: Easing.Bezier
+                                easing.bezierCurve: [0.25, 0.1, 0.25, 1.0, 1, 1]
+                            }
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "description"
+                Layout.fillWidth: true
+                text: row.description
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font.family: Theme.ui_font_family
+                font.pixelSize: 12 * Theme.ui_scale
+                color: "#7e8492"
+            }
+            Conditional {
+                objectName: row.status_caption_name
+                Layout.fillWidth: true
+                condition: row.error_text.length === 0
+                sourceComponent: Text {
+                    text: row.status
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.mono_font_family
+                    font.pixelSize: 11 * Theme.ui_scale
+                    color: row.restart_needed ? "#e0b24d" : "#6b7280"
+                }
+            }
+            Conditional {
+                objectName: row.error_caption_name
+                Layout.fillWidth: true
+                condition: row.error_text.length !== 0
+                sourceComponent: Text {
+                    text: row.error_text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.mono_font_family
+                    font.pixelSize: 11 * Theme.ui_scale
+                    color: "#e0726d"
+                }
+            }
+        }
+    }
+}
