@@ -131,8 +131,9 @@ TEST_F(OptionsEndToEnd, SpaceOpensTheViewAndTheKeysOpenAndCloseEachSheet) {
     }
     ASSERT_TRUE(wait_for_lit_row(row));
     ASSERT_TRUE(session_.key("Return"));
-    // The controls sheet is twice as wide on a desktop.
-    ASSERT_TRUE(wait_for_lit_row(-1, row == 0 ? int(window_width) - 880 : panel_x));
+    // The controls sheet is twice as wide on a desktop. The identity sheet shows its own stored
+    // choice, "Use global profile", lit over the first row's spot.
+    ASSERT_TRUE(wait_for_lit_row(row == 2 ? 0 : -1, row == 0 ? int(window_width) - 880 : panel_x));
     if (row == 4) std::printf("storage page: %s\n", screenshot("storage-page.png").c_str());
     if (row == 2) {
       ASSERT_TRUE(session_.click(100, 400));

@@ -1,7 +1,40 @@
 import QtQuick
 import Korvo.Launcher
 
-// The device identity sheet of the options view.
+// The device identity sheet of the options view: the loaded app's device identity page in a
+// scroll area. The page's actions go out as sheet requests, which put the loaded app first.
 OptionSheet {
+    id: sheet
     sheet_title: "Device identity"
+
+    Flickable {
+        id: scroll
+        objectName: "identity_scroll"
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, identity_page.implicitHeight + 16 + 14)
+        boundsBehavior: Flickable.StopAtBounds
+
+        DeviceIdentityPage {
+            id: identity_page
+            objectName: "DeviceIdentityPage"
+            x: 18
+            y: 16
+            content_width: Math.max(0, scroll.width - 36)
+            height: implicitHeight
+            app_scope: LauncherWindow.settings_package
+            selected_profile_id: LauncherWindow.app_identity_profile
+            host_identity_available: LauncherWindow.identity_state_flag
+            append_suffix: LauncherWindow.app_identity_append_suffix
+            custom_model: LauncherWindow.app_identity_model
+            custom_manufacturer: LauncherWindow.app_identity_manufacturer
+            custom_brand: LauncherWindow.app_identity_brand
+            custom_device: LauncherWindow.app_identity_device
+            onSelect_identity_profile: id => sheet.sheet_request("set_app_device_identity", [id])
+            onSet_append_suffix: value => sheet.sheet_request("set_app_device_name_suffix", [value])
+            onApply_custom_identity: (model, manufacturer, brand, device) =>
+                sheet.sheet_request("apply_app_custom_identity", [model, manufacturer, brand, device])
+        }
+    }
 }

@@ -1,5 +1,40 @@
 import QtQuick
+import Korvo.Launcher
 
-// The global device identity page beside the page stack, 420 px wide.
-Item {
+// The device identity page for all apps, in its 420 px column beside the page stack while the
+// settings ask for it. It is made anew each time it opens, from the root's published values.
+Rectangle {
+    id: host
+    color: "#14161b"
+
+    Flickable {
+        id: scroll
+        objectName: "scroll"
+        width: 420
+        height: host.height
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, identity_page.implicitHeight + 32)
+        boundsBehavior: Flickable.StopAtBounds
+
+        DeviceIdentityPage {
+            id: identity_page
+            objectName: "DeviceIdentityPage"
+            x: 16
+            y: 16
+            content_width: scroll.width - 32
+            height: implicitHeight
+            selected_profile_id: LauncherWindow.global_identity_profile
+            host_identity_available: LauncherWindow.identity_state_flag
+            append_suffix: LauncherWindow.global_identity_append_suffix
+            custom_model: LauncherWindow.global_identity_model
+            custom_manufacturer: LauncherWindow.global_identity_manufacturer
+            custom_brand: LauncherWindow.global_identity_brand
+            custom_device: LauncherWindow.global_identity_device
+            onSelect_identity_profile: id => LauncherWindow.set_global_device_identity(id)
+            onSet_append_suffix: value => LauncherWindow.set_global_device_name_suffix(value)
+            onApply_custom_identity: (model, manufacturer, brand, device) =>
+                LauncherWindow.apply_global_custom_identity(model, manufacturer, brand, device)
+        }
+    }
 }

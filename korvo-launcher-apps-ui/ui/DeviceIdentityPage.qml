@@ -1,0 +1,159 @@
+import QtQuick
+import Korvo.Launcher
+import QtQuick.Layouts
+
+// Which Android device the apps are told they run on: nine choices in two sections, the custom
+// form while "custom" is selected, and the "(Korvo)" suffix switch. The same page serves one app
+// (a package in `app_scope`) and all apps (`app_scope` empty); it shows what it is given and
+// sends what the user asks for, never changing its own selection.
+Item {
+    id: identity_page
+    property string selected_profile_id: "platform-default"
+    property string app_scope: ""
+    property bool host_identity_available: false
+    property bool append_suffix: false
+    property string custom_model: ""
+    property string custom_manufacturer: ""
+    property string custom_brand: ""
+    property string custom_device: ""
+    property real content_width: 0
+
+    signal select_identity_profile(string id)
+    signal set_append_suffix(bool value)
+    signal apply_custom_identity(string model, string manufacturer, string brand, string device)
+
+    readonly property bool per_app: app_scope !== ""
+    readonly property string platform_default_label: per_app ? "Use global profile" : "Platform default"
+    readonly property string identity_note: per_app
+        ? "Identity reported to this app. Restart the app after changing."
+        : "Identity reported to all apps without a per-app override. Restart apps after changing."
+    // The suffix means nothing for the built-in identity, and for the platform default only where
+    // the host has an identity to add it to.
+    readonly property bool suffix_toggle_enabled: selected_profile_id === "default" ? false
+        : selected_profile_id === "platform-default" ? host_identity_available : true
+
+    readonly property var default_rows: [
+        { id: "platform-default", label: platform_default_label },
+        { id: "default", label: "Ostrane Korvo (built-in)" },
+        { id: "host", label: "This device (real hardware)" }
+    ]
+    readonly property var other_rows: [
+        { id: "pixel9", label: "Google Pixel 9" },
+        { id: "pixel6", label: "Google Pixel 6" },
+        { id: "galaxy-s24", label: "Samsung Galaxy S24" },
+        { id: "redmi-note-13", label: "Xiaomi Redmi Note 13" },
+        { id: "oneplus12", label: "OnePlus 12" },
+        { id: "custom", label: "Custom\u2026" }
+    ]
+
+    width: content_width
+    implicitWidth: content_width
+    implicitHeight: column.implicitHeight
+
+    component Section: ColumnLayout {
+        id: section
+        property string caption: ""
+        property var rows: []
+        // Inline components keep to their own scope: the page is handed in.
+        property Item owner: null
+        Layout.fillWidth: true
+        spacing: 8
+        IdentitySectionLabel {
+            Layout.fillWidth: true
+            text: section.caption
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: section.rows
+                IdentityOptionRow {
+                    required property var modelData
+                    objectName: "row_" + modelData.id
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 52
+                    Layout.maximumHeight: 52
+                    row_label: modelData.label
+                    selected: section.owner.selected_profile_id === modelData.id
+                    enabled: modelData.id !== "host" || section.owner.host_identity_available
+                    onClicked: section.owner.select_identity_profile(modelData.id)
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        objectName: "column"
+        width: identity_page.content_width
+        height: identity_page.height
+        spacing: 14
+
+        ColumnLayout {
+            objectName: "header"
+            Layout.fillWidth: true
+            spacing: 6
+            Text {
+                objectName: "title"
+                Layout.fillWidth: true
+                text: "Device identity"
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.NoWrap
+                font.family: Theme.ui_font_family
+                font.weight: 800
+                font.pixelSize: Math.round(15 * Theme.ui_scale)
+                color: "#f3f5f9"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                objectName: "note"
+                Layout.fillWidth: true
+                text: identity_page.identity_note
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                wrapMode: Text.WordWrap
+                font.family: Theme.ui_font_family
+                font.weight: 700
+                font.pixelSize: Math.round(12 * Theme.ui_scale)
+                color: "#7e8492"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        Section {
+            objectName: "default_section"
+            caption: "DEFAULT"
+            rows: identity_page.default_rows
+            owner: identity_page
+        }
+        Section {
+            objectName: "other_section"
+            caption: "OTHER DEVICES"
+            rows: identity_page.other_rows
+            owner: identity_page
+        }
+        // A fresh form each time "custom" is chosen: what was typed goes with the old one.
+        Conditional {
+            objectName: "CustomDeviceProfileForm"
+            Layout.fillWidth: true
+            Layout.preferredHeight: item ? item.implicitHeight : 0
+            condition: identity_page.selected_profile_id === "custom"
+            sourceComponent: Component { CustomDeviceProfileForm { page: identity_page } }
+        }
+        SuffixToggleRow {
+            objectName: "suffix"
+            Layout.fillWidth: true
+            Layout.minimumHeight: 52
+            Layout.maximumHeight: 52
+            checked: identity_page.append_suffix
+            enabled: identity_page.suffix_toggle_enabled
+            onToggled: value => identity_page.set_append_suffix(value)
+        }
+        // Takes what the host gives beyond the page's own height.
+        Item { Layout.fillHeight: true }
+    }
+}

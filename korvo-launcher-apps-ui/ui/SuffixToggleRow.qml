@@ -1,0 +1,68 @@
+import QtQuick
+import Korvo.Launcher
+import QtQuick.Layouts
+
+// The device identity page's "(Korvo)" suffix switch: a check box and its label on a card. A
+// click asks for the other state; the box shows what the application publishes.
+Item {
+    id: row
+    property bool checked: false
+    signal toggled(bool value)
+
+    implicitHeight: 52
+    opacity: enabled ? 1 : 0.4
+
+    Rectangle {
+        objectName: "card"
+        anchors.fill: parent
+        radius: 12
+        border.width: 1
+        border.color: "#242832"
+        color: "#06ffffff"
+
+        MouseArea {
+            objectName: "touch"
+            anchors.fill: parent
+            enabled: row.enabled
+            cursorShape: row.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: row.toggled(!row.checked)
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            spacing: 10
+            Rectangle {
+                objectName: "box"
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 22
+                Layout.preferredHeight: 22
+                radius: 7
+                border.color: "#3a3f48"
+                border.width: row.checked ? 0 : 1.5
+                color: row.checked ? "#3ea6ff" : "#14161b"
+                Conditional {
+                    objectName: "IdentityPresetCheck"
+                    condition: row.checked
+                    sourceComponent: Component { IdentityPresetCheck {} }
+                }
+            }
+            Text {
+                objectName: "label"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                text: "Add \"(Korvo)\" to device name"
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
+                font.family: Theme.ui_font_family
+                font.weight: 800
+                font.pixelSize: Math.round(14 * Theme.ui_scale)
+                color: "#dde1e8"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+}
