@@ -37,6 +37,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 4
                 Text {
+                    Layout.fillWidth: true
                     text: "App Stores"
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
@@ -48,6 +49,7 @@ Item {
                     Accessible.name: text
                 }
                 Text {
+                    Layout.fillWidth: true
                     text: "Add trusted sources to install more apps"
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family

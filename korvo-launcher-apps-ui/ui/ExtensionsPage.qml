@@ -43,6 +43,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 4
                     Text {
+                        Layout.fillWidth: true
                         text: "Extensions"
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
@@ -54,6 +55,7 @@ Item {
                         Accessible.name: text
                     }
                     Text {
+                        Layout.fillWidth: true
                         text: "System modules that add features to your device"
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family

@@ -16,7 +16,7 @@ Rectangle {
     signal clicked()
 
     readonly property bool hovered: touch.containsMouse
-    implicitWidth: content.implicitWidth
+    implicitWidth: content.implicitWidth + 28
     implicitHeight: 42
     height: 42
     radius: 13

@@ -94,6 +94,11 @@ Rectangle {
                 verify(at.height >= 88, "row height " + at.height)
             }
             verify(box(page, found[1]).y >= box(page, found[0]).y + found[0].height + 12)
+            // The header spans the rows: the Extensions page's Install button ends where they do.
+            if (data.row === "ExtensionRow") {
+                const install = part(page, "install_button")
+                compare(box(page, install).x + install.width, data.x + data.row_width)
+            }
         }
 
         function test_one_store_control_by_state_data() {
@@ -154,6 +159,9 @@ Rectangle {
             const [open_row, install_row] = rows(page, "AppStoreRow")
             const open = held(open_row, "open"), install = held(install_row, "install")
             compare(held(open, "glyph"), null)
+            // 14 px either side of the label, right-aligned in the row's 190 px column.
+            fuzzyCompare(open.width, part(open, "label").implicitWidth + 28, 1)
+            compare(box(page, open).x + open.width, box(page, open_row).x + open_row.width - 16)
             const [open_width, install_width] = [open.width, install.width]
             const right = box(page, open).x + open.width
             page.desktop_layout = false
