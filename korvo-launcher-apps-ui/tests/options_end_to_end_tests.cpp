@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -56,8 +57,14 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bou
 korvo::testing::DaemonInventory settings_inventory() {
   korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
   korvo::testing::AppSettingsStore store;
-  store.permissions = {{"org.example.notes", "android.permission.CAMERA", p::PermissionState::Granted}};
+  // Stored apart from the shown order: the sheet sorts CAMERA (denied) first, stored second.
+  store.permissions = {{"org.example.notes", "android.permission.READ_CONTACTS", p::PermissionState::Undecided},
+                       {"org.example.notes", "android.permission.CAMERA", p::PermissionState::Denied},
+                       {"org.example.notes", "android.permission.RECORD_AUDIO", p::PermissionState::Undecided}};
   inventory.app_settings = store;
+  // The ABI choice applies to Notes, whose arm64-v8a build alone can be forced.
+  inventory.installed_apps[0].abi_setting_available = true;
+  inventory.installed_apps[0].force_arm64_v8a_available = true;
   return inventory;
 }
 
@@ -69,15 +76,20 @@ class OptionsEndToEnd : public ::testing::Test {
     auto rgb = session_.pixel(panel_x + row_spot_x, row_spot_y(row));
     return rgb && tinted(*rgb);
   }
-  // Until exactly this row of the options list shows its highlight (-1: none, a sheet covers it)
-  // and the panel in front has come to rest: its 1-pixel edge line at `edge` in its own colour,
-  // neither moving nor under a scrim that still fades.
+  // Until exactly this row of the options list shows its highlight and the panel in front has
+  // come to rest: its 1-pixel edge line at `edge` in its own colour, neither moving nor under a
+  // scrim that still fades.
   bool wait_for_lit_row(int row, int edge = panel_x) {
     return eventually([&] {
       for (int k = 0; k < 5; ++k)
         if (row_lit(k) != (k == row)) return false;
       return session_.pixel(edge, 300) == edge_line;
     });
+  }
+  // Until the sheet opened from options row `row` covers that row's highlight (the sheet's own
+  // choices may be lit anywhere else) and has come to rest with its edge line at `edge`.
+  bool wait_for_sheet_over(int row, int edge = panel_x) {
+    return eventually([&] { return !row_lit(row) && session_.pixel(edge, 300) == edge_line; });
   }
   // Space on the focused tile, once the grid's first publication has put the focus there.
   bool open_with_space() {
@@ -89,6 +101,21 @@ class OptionsEndToEnd : public ::testing::Test {
       if (session_.wait_for_request("GetPermissions", 1, std::chrono::milliseconds(500))) return true;
     }
     return false;
+  }
+  // Return on the focused tile's options row `row` (Down first), until its sheet is at rest.
+  bool open_sheet(int row) {
+    if (!open_with_space() || !wait_for_lit_row(0)) return false;
+    for (int k = 0; k < row; ++k)
+      if (!session_.key("Down")) return false;
+    return wait_for_lit_row(row) && session_.key("Return") && wait_for_sheet_over(row);
+  }
+  // The text forms of the admin requests of these variants the daemon received, in order.
+  std::vector<std::string> sent(const std::vector<std::string>& variants) {
+    std::vector<std::string> out;
+    for (const auto& r : session_.daemon().requests())
+      if (std::ranges::find(variants, r.variant) != variants.end())
+        out.push_back(p::to_text_form(std::get<p::message::AdminRequest>(*r.message).value.payload));
+    return out;
   }
   // The text forms of the settings loads the daemon received, in order.
   std::vector<std::string> settings_loads() {
@@ -131,9 +158,9 @@ TEST_F(OptionsEndToEnd, SpaceOpensTheViewAndTheKeysOpenAndCloseEachSheet) {
     }
     ASSERT_TRUE(wait_for_lit_row(row));
     ASSERT_TRUE(session_.key("Return"));
-    // The controls sheet is twice as wide on a desktop. The identity sheet shows its own stored
-    // choice, "Use global profile", lit over the first row's spot.
-    ASSERT_TRUE(wait_for_lit_row(row == 2 ? 0 : -1, row == 0 ? int(window_width) - 880 : panel_x));
+    // The controls sheet is twice as wide on a desktop. The sheets show their own stored choices
+    // lit, over other rows' spots.
+    ASSERT_TRUE(wait_for_sheet_over(row, row == 0 ? int(window_width) - 880 : panel_x));
     if (row == 4) std::printf("storage page: %s\n", screenshot("storage-page.png").c_str());
     if (row == 2) {
       ASSERT_TRUE(session_.click(100, 400));
@@ -157,6 +184,104 @@ TEST_F(OptionsEndToEnd, TheScrimOfTheListClosesTheView) {
   ASSERT_TRUE(session_.click(400, 300));
   EXPECT_TRUE(session_.wait_for_pixel(page_spot_x, page_spot_y, window_background));
   EXPECT_TRUE(session_.wait_for_pixel(under_list_x(), under_list_y, window_background));
+}
+
+// Spots on the permissions and graphics sheets: the panel's header is about 85 high, the tabs
+// 14 below it and the filter under them; the first list row 126 below the header, rows 66 high,
+// the selector 216 from the panel's left edge with its "Denied" (or "Ask") segment at its right
+// and "Allow" at its left.
+int sheet_x(int from_panel_edge) { return panel_x + from_panel_edge; }
+constexpr int special_tab_x = 322, tabs_y = 122, filter_x = 200, filter_y = 178;
+constexpr int right_segment_x = 382, left_segment_x = 248;
+int list_row_y(int row) { return 251 + 66 * row; }
+constexpr std::uint32_t selector_frame = 0x2A2E36;
+
+TEST_F(OptionsEndToEnd, APermissionChoiceNamesTheClickedRowsOwnPermission) {
+  ASSERT_TRUE(open_sheet(1));
+  std::printf("permissions sheet: %s\n", screenshot("permissions-sheet.png").c_str());
+  const std::vector<std::string> changes{"SetPermission", "GetPermissions", "SetAppOp", "GetAppOps"};
+  const auto loads = sent(changes).size();
+
+  // The first row shown is CAMERA (denied sorts before undecided), the second stored permission.
+  ASSERT_TRUE(session_.click(sheet_x(right_segment_x), list_row_y(0)));
+  ASSERT_TRUE(eventually([&] { return sent(changes).size() >= loads + 2; })) << session_.output();
+  auto after = sent(changes);
+  EXPECT_EQ(std::vector<std::string>(after.begin() + long(loads), after.end()),
+            (std::vector<std::string>{
+                R"(SetPermission { package_name: "org.example.notes", permission_name: "android.permission.CAMERA", state: Denied })",
+                R"(GetPermissions { package_name: "org.example.notes" })"}));
+
+  // The daemon keeps no app ops for Notes: the sheet offers Clipboard, and Allow asks for it.
+  ASSERT_TRUE(session_.click(sheet_x(special_tab_x), tabs_y));
+  ASSERT_TRUE(eventually([&] {
+    const auto rgb = session_.pixel(sheet_x(special_tab_x - 60), tabs_y);
+    return rgb && tinted(*rgb);
+  }));
+  std::printf("special tab: %s\n", screenshot("permissions-special.png").c_str());
+  const auto before_op = sent(changes).size();
+  ASSERT_TRUE(session_.click(sheet_x(left_segment_x), list_row_y(0)));
+  ASSERT_TRUE(eventually([&] { return sent(changes).size() >= before_op + 2; })) << session_.output();
+  after = sent(changes);
+  EXPECT_EQ(std::vector<std::string>(after.begin() + long(before_op), after.end()),
+            (std::vector<std::string>{
+                R"(SetAppOp { package_name: "org.example.notes", op_name: "android:read_clipboard", mode: Allow })",
+                R"(GetAppOps { package_name: "org.example.notes" })"}));
+}
+
+TEST_F(OptionsEndToEnd, TheFilterNarrowsTheRuntimeRows) {
+  ASSERT_TRUE(open_sheet(1));
+  ASSERT_TRUE(session_.click(sheet_x(filter_x), filter_y));
+  for (const char* letter : {"r", "e", "c"}) ASSERT_TRUE(session_.key(letter));
+  // Only RECORD_AUDIO is left: the second row's selector goes, the first row is RECORD_AUDIO's.
+  const auto selector_edge = [&](int row) { return session_.pixel(sheet_x(216), list_row_y(row)) == selector_frame; };
+  ASSERT_TRUE(eventually([&] { return selector_edge(0) && !selector_edge(1); })) << session_.output();
+  std::printf("filtered: %s\n", screenshot("permissions-filtered.png").c_str());
+  ASSERT_TRUE(session_.click(sheet_x(right_segment_x), list_row_y(0)));
+  ASSERT_TRUE(session_.wait_for_request("SetPermission")) << session_.output();
+  const auto set = testing::admin_payloads<p::request::SetPermission>(session_.daemon());
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_EQ(set.front().permission_name, "android.permission.RECORD_AUDIO");
+}
+
+// The graphics sheet's rows: "Auto" first under the header, the other modes after their
+// caption, the inherit row under RENDER RESOLUTION; scrolled to its end, the two forcing rows
+// above the hint bar.
+constexpr int graphics_row_x = 200;
+constexpr int auto_mode_y = 157, swiftshader_y = 319, inherit_y = 516;
+constexpr int force_x86_64_y = 533, force_arm64_y = 593;
+
+TEST_F(OptionsEndToEnd, TheGraphicsRowsAskForTheirOwnChoice) {
+  ASSERT_TRUE(open_sheet(3));
+  std::printf("graphics sheet: %s\n", screenshot("graphics-sheet.png").c_str());
+  const auto count = [&](const std::string& variant) { return session_.request_count(variant); };
+  ASSERT_TRUE(session_.click(sheet_x(graphics_row_x), swiftshader_y));
+  ASSERT_TRUE(session_.wait_for_request("SetAppGraphicsBackend")) << session_.output();
+  ASSERT_TRUE(session_.click(sheet_x(graphics_row_x), auto_mode_y));
+  ASSERT_TRUE(session_.wait_for_request("ClearAppGraphicsBackend")) << session_.output();
+  ASSERT_TRUE(session_.click(sheet_x(graphics_row_x), inherit_y));
+  ASSERT_TRUE(session_.wait_for_request("ClearAppRenderResolution")) << session_.output();
+  const auto backend = testing::admin_payloads<p::request::SetAppGraphicsBackend>(session_.daemon());
+  ASSERT_EQ(backend.size(), 1u);
+  EXPECT_EQ(backend[0].package_name, "org.example.notes");
+  EXPECT_EQ(backend[0].backend, p::GraphicsBackend::SwiftshaderVulkan);
+  EXPECT_EQ(testing::admin_payloads<p::request::ClearAppRenderResolution>(session_.daemon())[0].package_name,
+            "org.example.notes");
+
+  // To the end of the sheet: the NATIVE ABI rows. Forcing x86_64 is not offered and sends nothing.
+  for (int step = 0; step < 15; ++step) ASSERT_TRUE(session_.click(sheet_x(graphics_row_x), 400, 5));
+  ASSERT_TRUE(eventually([&] {
+    const auto a = session_.pixel(sheet_x(8), force_arm64_y), b = session_.pixel(sheet_x(8), force_arm64_y);
+    return a && a == b;
+  }));
+  std::printf("graphics sheet, end: %s\n", screenshot("graphics-sheet-end.png").c_str());
+  ASSERT_TRUE(session_.click(sheet_x(graphics_row_x), force_x86_64_y));
+  ASSERT_TRUE(session_.click(sheet_x(graphics_row_x), force_arm64_y));
+  ASSERT_TRUE(session_.wait_for_request("SetAppAbiPreference")) << session_.output();
+  const auto abi = testing::admin_payloads<p::request::SetAppAbiPreference>(session_.daemon());
+  ASSERT_EQ(abi.size(), 1u);
+  EXPECT_EQ(abi[0].package_name, "org.example.notes");
+  EXPECT_EQ(abi[0].preference, p::AbiPreference::ForceArm64V8a);
+  EXPECT_EQ(count("ClearAppAbiPreference"), 0u);
 }
 
 }  // namespace

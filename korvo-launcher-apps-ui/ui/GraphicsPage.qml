@@ -1,7 +1,231 @@
 import QtQuick
 import Korvo.Launcher
 
-// The graphics sheet of the options view.
+// The graphics sheet of the options view: the app's renderer, its render resolution and, where
+// the daemon allows it, its native ABI. A row lights when the value the application publishes
+// equals its id exactly; a click only hands the row's id back, by name.
+// Each text's alignment is set: an empty text left to its implied alignment asks the input
+// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 OptionSheet {
+    id: page
+    property string current_graphics_mode: "auto"
+    property string current_render_resolution: "inherit"
+    property string global_render_resolution: "app"
+    property string current_abi_preference: "auto"
+    property bool abi_section_visible: false
+    property bool x86_64_choice_available: false
+    property bool arm64_choice_available: false
+    property string app_native_code_mode: "pure-java"
+    property string app_selected_abi: ""
+    readonly property string inherit_title: "Use global (" + (global_render_resolution === "native" ? "Native window" : "App controlled") + ")"
+    readonly property string selected_abi_line: app_selected_abi === "" ? "Selected Java-only"
+        : "Selected " + app_selected_abi + " (" + app_native_code_mode + ")"
+
     sheet_title: "Graphics mode"
+
+    function mode(id) { page.sheet_request("set_graphics_backend", [id]) }
+    function resolution(id) { page.sheet_request("set_render_resolution", [id]) }
+    function abi(id) { page.sheet_request("set_abi_preference", [id]) }
+
+    component Caption: Item {
+        property alias text: caption_text.text
+        property real top_gap: 0
+        width: parent.width
+        height: top_gap + caption_text.implicitHeight + 2
+        SectionLabel {
+            id: caption_text
+            x: 4
+            y: parent.top_gap
+            width: Math.max(0, parent.width - 4)
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+    component RestartNote: Text {
+        width: parent.width
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        horizontalAlignment: Text.AlignLeft
+        clip: true
+        font.family: Theme.ui_font_family
+        font.weight: 700
+        font.pixelSize: Math.round(12 * Theme.ui_scale)
+        color: "#6b7280"
+    }
+    component RuleBox: Item {
+        width: parent.width
+        height: 21
+        Separator { y: 10; width: parent.width; height: 1 }
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "scroll"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: Math.max(height, content.height + 16 + 14)
+
+        Column {
+            id: content
+            objectName: "rows"
+            x: 18
+            y: 16
+            width: Math.max(0, scroll.width - 36)
+            spacing: 8
+
+            Caption { text: "DEFAULT" }
+            GraphicsOptionRow {
+                objectName: "mode_auto"
+                width: content.width
+                height: implicitHeight
+                title: "Auto"
+                subtitle: "Let Korvo choose the best renderer"
+                minimum_height: 64
+                selected: page.current_graphics_mode === "auto"
+                onActivated: page.mode("auto")
+            }
+            Caption { text: "OTHER MODES"; top_gap: 12 }
+            GraphicsOptionRow {
+                objectName: "mode_host"
+                width: content.width
+                height: implicitHeight
+                title: "Host GPU"
+                selected: page.current_graphics_mode === "host"
+                onActivated: page.mode("host")
+            }
+            GraphicsOptionRow {
+                objectName: "mode_swiftshader-vulkan"
+                width: content.width
+                height: implicitHeight
+                title: "SwiftShader Vulkan"
+                selected: page.current_graphics_mode === "swiftshader-vulkan"
+                onActivated: page.mode("swiftshader-vulkan")
+            }
+            GraphicsOptionRow {
+                objectName: "mode_software-canvas"
+                width: content.width
+                height: implicitHeight
+                title: "Software canvas"
+                selected: page.current_graphics_mode === "software-canvas"
+                onActivated: page.mode("software-canvas")
+            }
+            RestartNote { text: "Restart the app after changing the mode." }
+            RuleBox {}
+            Caption { text: "RENDER RESOLUTION" }
+            GraphicsOptionRow {
+                objectName: "resolution_inherit"
+                width: content.width
+                height: implicitHeight
+                title: page.inherit_title
+                selected: page.current_render_resolution === "inherit"
+                onActivated: page.resolution("inherit")
+            }
+            GraphicsOptionRow {
+                objectName: "resolution_native"
+                width: content.width
+                height: implicitHeight
+                title: "Native window"
+                subtitle: "Render at the actual Korvo window resolution"
+                minimum_height: 64
+                selected: page.current_render_resolution === "native"
+                onActivated: page.resolution("native")
+            }
+            GraphicsOptionRow {
+                objectName: "resolution_app"
+                width: content.width
+                height: implicitHeight
+                title: "App controlled"
+                subtitle: "Allow the app to choose a lower render resolution"
+                minimum_height: 64
+                selected: page.current_render_resolution === "app"
+                onActivated: page.resolution("app")
+            }
+            RestartNote { objectName: "resolution_note"; text: "Restart the app after changing the resolution." }
+
+            // The native ABI section comes and goes as one group, on the flag alone.
+            Conditional {
+                objectName: "abi_rule"
+                condition: page.abi_section_visible
+                width: content.width
+                sourceComponent: RuleBox {}
+            }
+            Conditional {
+                objectName: "abi_header"
+                condition: page.abi_section_visible
+                width: content.width
+                sourceComponent: Column {
+                    width: content.width
+                    spacing: 6
+                    bottomPadding: 2
+                    SectionLabel {
+                        x: 4
+                        width: Math.max(0, content.width - 4)
+                        horizontalAlignment: Text.AlignLeft
+                        text: "NATIVE ABI"
+                    }
+                    Text {
+                        objectName: "abi_selected"
+                        x: 4
+                        width: Math.max(0, content.width - 4)
+                        text: page.selected_abi_line
+                        textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.WordWrap
+                        font.family: Theme.ui_font_family
+                        font.weight: 700
+                        font.pixelSize: Math.round(12.5 * Theme.ui_scale)
+                        color: "#7e8492"
+                    }
+                }
+            }
+            Conditional {
+                objectName: "abi_auto"
+                condition: page.abi_section_visible
+                width: content.width
+                sourceComponent: GraphicsOptionRow {
+                    width: content.width
+                    height: implicitHeight
+                    title: "Auto"
+                    selected: page.current_abi_preference === "auto"
+                    onActivated: page.abi("auto")
+                }
+            }
+            Conditional {
+                objectName: "abi_force-x86_64"
+                condition: page.abi_section_visible
+                width: content.width
+                sourceComponent: GraphicsOptionRow {
+                    width: content.width
+                    height: implicitHeight
+                    title: "Force x86_64"
+                    enabled: page.x86_64_choice_available
+                    selected: page.current_abi_preference === "force-x86_64"
+                    onActivated: page.abi("force-x86_64")
+                }
+            }
+            Conditional {
+                objectName: "abi_force-arm64-v8a"
+                condition: page.abi_section_visible
+                width: content.width
+                sourceComponent: GraphicsOptionRow {
+                    width: content.width
+                    height: implicitHeight
+                    title: "Force arm64-v8a"
+                    enabled: page.arm64_choice_available
+                    selected: page.current_abi_preference === "force-arm64-v8a"
+                    onActivated: page.abi("force-arm64-v8a")
+                }
+            }
+            Conditional {
+                objectName: "abi_note"
+                condition: page.abi_section_visible
+                width: content.width
+                sourceComponent: RestartNote { width: content.width; text: "Restart the app after changing the ABI." }
+            }
+        }
+    }
 }

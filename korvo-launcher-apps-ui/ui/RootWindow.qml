@@ -344,6 +344,9 @@ LauncherQuickWindow {
     PermissionsPage {
         objectName: "PermissionsPage"
         sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "permissions"
+        selected_tab: LauncherWindow.permissions_tab
+        permission_rows: LauncherWindow.permission_rows
+        special_permission_rows: LauncherWindow.special_permission_rows
         sheet_width: root.width
         sheet_height: root.height
         sheet_subtitle: LauncherShell.settings_app_name
@@ -368,6 +371,15 @@ LauncherQuickWindow {
     GraphicsPage {
         objectName: "GraphicsPage"
         sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "graphics"
+        current_graphics_mode: LauncherWindow.app_graphics_backend
+        current_render_resolution: LauncherWindow.app_render_resolution
+        global_render_resolution: LauncherWindow.global_render_resolution
+        current_abi_preference: LauncherWindow.app_abi_preference
+        abi_section_visible: LauncherWindow.app_abi_setting_available
+        x86_64_choice_available: LauncherWindow.app_force_x86_64_available
+        arm64_choice_available: LauncherWindow.app_force_arm64_v8a_available
+        app_native_code_mode: LauncherWindow.app_native_code_mode
+        app_selected_abi: LauncherWindow.app_selected_native_abi
         sheet_width: root.width
         sheet_height: root.height
         sheet_subtitle: LauncherShell.settings_app_name

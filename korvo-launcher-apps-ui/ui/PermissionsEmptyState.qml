@@ -1,0 +1,37 @@
+import QtQuick
+import Korvo.Launcher
+
+// What the permissions sheet shows in place of an empty list: an icon and a message, in the
+// vertical middle of the height it is given.
+Item {
+    id: state
+    property string message: ""
+
+    Column {
+        x: 24
+        y: Math.max(24, (state.height - height) / 2)
+        width: Math.max(0, state.width - 48)
+        spacing: 8
+        MaterialIcon {
+            objectName: "icon"
+            anchors.horizontalCenter: parent.horizontalCenter
+            icon: "search_off"
+            size: 36
+            colour: "#6b7280"
+        }
+        Text {
+            objectName: "message"
+            width: parent.width
+            text: state.message
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            font.family: Theme.ui_font_family
+            font.weight: 800
+            font.pixelSize: Math.round(14 * Theme.ui_scale)
+            color: "#6b7280"
+        }
+    }
+}
