@@ -241,6 +241,9 @@ TEST_F(OptionsEndToEnd, TheFilterNarrowsTheRuntimeRows) {
   const auto set = testing::admin_payloads<p::request::SetPermission>(session_.daemon());
   ASSERT_EQ(set.size(), 1u);
   EXPECT_EQ(set.front().permission_name, "android.permission.RECORD_AUDIO");
+  // The field holds the keyboard, yet Escape is still the shell's: back to the options list.
+  ASSERT_TRUE(session_.key("Escape"));
+  EXPECT_TRUE(wait_for_lit_row(1));
 }
 
 // The graphics sheet's rows: "Auto" first under the header, the other modes after their

@@ -116,6 +116,12 @@ OptionSheet {
             Accessible.role: Accessible.EditableText
             Accessible.name: text
             onTextEdited: page.sheet_request("app_settings_filter", [text])
+            // The field is no child of the shell's key scope: Escape here is the shell's Back.
+            Keys.onEscapePressed: event => {
+                event.accepted = true
+                filter_input.focus = false
+                page.close_requested()
+            }
         }
         Conditional {
             objectName: "placeholder"

@@ -292,7 +292,10 @@ Rectangle {
             compare(spy.signalArguments[3][1], [""])
             verify(part(page, "placeholder").active)
             compare(part(page, "search_icon").colour, Qt.color("#7cc2ff"))
-            // Closing keeps the text and gives the keyboard back.
+            // Escape in the field is Back; closing keeps the text and gives the keyboard back.
+            const closes = createTemporaryObject(spy_component, stage, { target: page, signalName: "close_requested" })
+            keyClick(Qt.Key_Escape)
+            compare(closes.count, 1)
             keyClick(Qt.Key_X)
             page.sheet_open = false
             verify(!input.activeFocus)
