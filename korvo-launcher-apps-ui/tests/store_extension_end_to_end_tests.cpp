@@ -72,7 +72,7 @@ class PagesEndToEnd : public ::testing::Test {
       while (x > 0 && screen.pixelColor(x, 300) == QColor(Qt::black)) --x;
       return x + 1;
     };
-    eventually([&] { return measured() == 1280; }, 5s);
+    eventually([&] { return measured() == 1280; });
     width = measured();
   }
 

@@ -239,6 +239,16 @@ TEST_F(PageActions, AStoreInstallShowsAtOnceAndARefusalStaysOnItsRow) {
   EXPECT_EQ(sent_of<p::request::InstallAppStore>(), std::vector<p::request::InstallAppStore>(2, {"fdroid"}));
 }
 
+TEST_F(PageActions, TheSecondClickClosesThePageAndListsNothing) {
+  ui_cb_open_app_stores(state_, root_.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return store_rows().size() == 2; }));
+  ui_cb_open_app_stores(state_, root_.weak);
+  ASSERT_TRUE(testing::spin_until([&] { return !root_->app_stores_open(); }));
+  testing::spin_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sent_of<p::request::ListAppStores>().size(), 1u);
+  EXPECT_FALSE(state_->app_stores_page_open.read());
+}
+
 TEST_F(PageActions, OpeningAStoreLaunchesTheInstalledStoresPackageOnly) {
   worker_list_app_stores(state_, root_.weak);
   for (const char* id : {"fdroid", "nowhere", "aurora"}) ui_cb_launch_store_app(state_, root_.weak, QString::fromUtf8(id));
