@@ -296,6 +296,8 @@ Rectangle {
             const closes = createTemporaryObject(spy_component, stage, { target: page, signalName: "close_requested" })
             keyClick(Qt.Key_Escape)
             compare(closes.count, 1)
+            verify(!input.activeFocus)
+            mouseClick(input)
             keyClick(Qt.Key_X)
             page.sheet_open = false
             verify(!input.activeFocus)
