@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls_fixture.hpp"
 #include "desktop_setup.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -54,6 +55,17 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bou
   return true;
 }
 
+// The first tile's app has a stored profile of its own with two bindings and two action sets,
+// no controller assigned yet; one gamepad is connected.
+p::InputProfile notes_profile() {
+  p::InputProfile profile = valid_controls_profile();
+  profile.package_name = "org.example.notes";
+  profile.bindings.resize(2);
+  profile.controller_assignments.clear();
+  profile.touch_controller.reset();
+  return profile;
+}
+
 korvo::testing::DaemonInventory settings_inventory() {
   korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
   korvo::testing::AppSettingsStore store;
@@ -65,6 +77,15 @@ korvo::testing::DaemonInventory settings_inventory() {
   // The ABI choice applies to Notes, whose arm64-v8a build alone can be forced.
   inventory.installed_apps[0].abi_setting_available = true;
   inventory.installed_apps[0].force_arm64_v8a_available = true;
+  const p::InputProfile profile = notes_profile();
+  inventory.input_profiles = korvo::testing::InputProfileStore{{profile}, {}};
+  inventory.input_profiles->assignments.packages["org.example.notes"] = profile.id;
+  p::HostGamepadDevice pad;
+  pad.name = "Pad";
+  pad.persistent_id = "pad-1";
+  inventory.answers["GetHostGamepads"] = p::response::HostGamepads{{{pad}}};
+  // A new profile from a starting point is the stored one again, so the editor stays on it.
+  inventory.answers["CreateInputProfileFromTemplate"] = p::response::InputProfile{profile};
   return inventory;
 }
 
@@ -285,6 +306,80 @@ TEST_F(OptionsEndToEnd, TheGraphicsRowsAskForTheirOwnChoice) {
   EXPECT_EQ(abi[0].package_name, "org.example.notes");
   EXPECT_EQ(abi[0].preference, p::AbiPreference::ForceArm64V8a);
   EXPECT_EQ(count("ClearAppAbiPreference"), 0u);
+}
+
+// The controls sheet by keys only: a starting point, a tile, a binding's "Remove", a controller
+// and "No profile", each reaching the daemon as the request it stands for.
+TEST_F(OptionsEndToEnd, TheControlsSheetByKeys) {
+  ASSERT_TRUE(open_with_space());
+  ASSERT_TRUE(wait_for_lit_row(0));
+  ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 1)) << session_.output();
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+  std::printf("controls sheet: %s\n", screenshot("controls-sheet.png").c_str());
+  std::size_t loads = 1;
+  // After each change the sheet reloads. Only the binding's removal changes the rows that the
+  // next keys count; it is waited for on the screen.
+  const auto reloaded = [&] { return session_.wait_for_request("GetHostGamepads", ++loads); };
+  const auto reddish = [](std::uint32_t rgb) { return int(rgb >> 16 & 0xFF) - int(rgb & 0xFF) > 2; };
+  const auto keys = [&](const std::string& key, int times) {
+    for (int i = 0; i < times; ++i)
+      if (!session_.key(key)) return false;
+    return true;
+  };
+
+  // "No profile", the profile, then "Native pad".
+  ASSERT_TRUE(keys("Down", 2));
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(session_.wait_for_request("AssignInputProfile")) << session_.output();
+  ASSERT_TRUE(reloaded());
+  const auto made = testing::admin_payloads<p::request::CreateInputProfileFromTemplate>(session_.daemon());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].template_, p::InputProfileTemplate::NativeGamepad);
+  EXPECT_EQ(made[0].name, "Controls for org.example.notes");
+  const auto assigned = testing::admin_payloads<p::request::AssignInputProfile>(session_.daemon());
+  ASSERT_EQ(assigned.size(), 1u);
+  EXPECT_EQ(assigned[0].profile_id, notes_profile().id.value);
+
+  // Down to "Keyboard", into the editor on the name, then the "Android gamepads" tile.
+  ASSERT_TRUE(keys("Down", 3));
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(session_.wait_for_request("SaveInputProfile", 1)) << session_.output();
+  ASSERT_TRUE(reloaded());
+  auto saved = testing::admin_payloads<p::request::SaveInputProfile>(session_.daemon());
+  EXPECT_EQ(saved[0].profile.gamepad_visibility, p::GamepadVisibility::Hidden);
+  EXPECT_EQ(saved[0].profile.revision, notes_profile().revision + 1);
+
+  // The first binding row, its "Remove"; a spot on the second row's "Remove", which moves away.
+  const int second_remove_x = int(window_width) - 80, second_remove_y = 510;
+  const auto before = session_.pixel(second_remove_x, second_remove_y);
+  ASSERT_TRUE(before && reddish(*before)) << std::hex << before.value_or(0);
+  ASSERT_TRUE(keys("Down", 4));
+  ASSERT_TRUE(session_.key("Right"));
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(session_.wait_for_request("SaveInputProfile", 2)) << session_.output();
+  ASSERT_TRUE(reloaded());
+  ASSERT_TRUE(eventually([&] {
+    const auto now = session_.pixel(second_remove_x, second_remove_y);
+    return now && *now != *before;
+  }));
+  saved = testing::admin_payloads<p::request::SaveInputProfile>(session_.daemon());
+  ASSERT_EQ(saved[1].profile.bindings.size(), 1u);
+  EXPECT_EQ(saved[1].profile.bindings[0].id, notes_profile().bindings[1].id);
+
+  // Past the one binding and the two action sets to the controller.
+  ASSERT_TRUE(keys("Down", 3));
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(session_.wait_for_request("SaveInputProfile", 3)) << session_.output();
+  ASSERT_TRUE(reloaded());
+  saved = testing::admin_payloads<p::request::SaveInputProfile>(session_.daemon());
+  EXPECT_EQ(saved[2].profile.controller_assignments,
+            (std::vector<p::ControllerAssignment>{{0, p::selector::Persistent{"pad-1"}}}));
+
+  // All the way up to "No profile".
+  ASSERT_TRUE(keys("Up", 16));
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(session_.wait_for_request("ClearAppInputProfile")) << session_.output();
 }
 
 }  // namespace

@@ -332,6 +332,21 @@ LauncherQuickWindow {
         desktop_mode: LauncherWindow.desktop_mode
         desktop_hints: LauncherShell.select_hints_desktop
         gamepad_hints: LauncherShell.select_hints_gamepad
+        assigned_profile_label: LauncherWindow.controls_assigned_profile
+        profile_options: LauncherWindow.controls_profile_rows
+        editor_available: LauncherWindow.controls_editable
+        binding_rows: LauncherWindow.controls_binding_rows
+        action_rows: LauncherWindow.controls_action_rows
+        action_set_rows: LauncherWindow.controls_activator_rows
+        controller_rows: LauncherWindow.controls_controller_rows
+        calibration_rows: LauncherWindow.controls_calibration_rows
+        touch_layout_rows: LauncherWindow.controls_touch_layout_rows
+        active_action_set_summary: LauncherWindow.controls_active_action_set
+        touch_controller_summary: LauncherWindow.controls_editor_text_a
+        android_gamepads_summary: LauncherWindow.controls_editor_text_b
+        editor_message: LauncherWindow.controls_status
+        profile_name: LauncherWindow.controls_profile_name
+        profile_json: LauncherWindow.controls_profile_json
         onClose_requested: LauncherWindow.option_page = ""
         onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }

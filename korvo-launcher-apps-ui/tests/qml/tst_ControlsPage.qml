@@ -1,0 +1,311 @@
+import QtQuick
+import QtTest
+import Korvo.Launcher
+
+Rectangle {
+    id: stage
+    width: 1280
+    height: 800
+    color: "black"
+
+    Component {
+        id: page_component
+        ControlsPage {
+            sheet_width: stage.width
+            sheet_height: stage.height
+            desktop_mode: true
+        }
+    }
+    Component {
+        id: model_component
+        ListModel {}
+    }
+    Component {
+        id: spy_component
+        SignalSpy {}
+    }
+
+    LauncherTestCase {
+        name: "ControlsPage"
+
+        function part(item, name) {
+            const found = findChild(item, name)
+            verify(found, name)
+            return found
+        }
+        function rows(list) {
+            const model = createTemporaryObject(model_component, stage)
+            for (const row of list)
+                model.append(row)
+            return model
+        }
+        function list_row(id, primary, secondary) {
+            return { id: id, primary_label: primary, secondary_label: secondary, detail: "d " + id, title: "T " + id, active: false }
+        }
+        // Three profiles, two bindings (the second without a "Remove"), one action set, one controller.
+        function loaded(extra) {
+            const properties = {
+                profile_options: rows([
+                    { id: "p1", name: "One", detail: "a", assigned: false },
+                    { id: "p2", name: "Two", detail: "", assigned: true },
+                    { id: "p3", name: "Three", detail: "c", assigned: false }]),
+                editor_available: true,
+                binding_rows: rows([list_row("b1", "Activator", "Remove"), list_row("b2", "Activator", "")]),
+                action_set_rows: rows([list_row("s1", "Activate", "")]),
+                controller_rows: rows([list_row("{\"Persistent\":\"pad\"}", "Player 1", "")]),
+                profile_name: "Mine",
+                profile_json: "{}"
+            }
+            // Rows given as lists become models here: a data function's objects do not outlive it.
+            for (const key in extra)
+                properties[key] = Array.isArray(extra[key]) ? rows(extra[key]) : extra[key]
+            const page = createTemporaryObject(page_component, stage, properties)
+            page.sheet_open = true
+            tryCompare(part(page, "panel"), "x", 400)
+            return page
+        }
+        function requests(page) {
+            return createTemporaryObject(spy_component, stage, { target: page, signalName: "sheet_request" })
+        }
+
+        function test_focus_numbering_and_counts_data() {
+            return [
+                { tag: "nothing loaded", extra: { profile_options: null, editor_available: false, binding_rows: null,
+                                                  action_set_rows: null, controller_rows: null }, start: 5, count: 0 },
+                { tag: "no editor", extra: { editor_available: false }, start: 8, count: 0 },
+                { tag: "JSON closed", extra: {}, start: 8, count: 10 },
+                { tag: "JSON open", extra: { json_mode: true }, start: 8, count: 12 },
+            ]
+        }
+        function test_focus_numbering_and_counts(data) {
+            const page = loaded(data.extra)
+            compare(page.editor_focus_start, data.start)
+            compare(page.editor_focus_count, data.count)
+            compare(page.focus_count, data.start + data.count)
+            compare(page.trailing_pair_enabled, data.count === 12)
+        }
+
+        // Every position of the numbering, confirmed from the keys, with what it asks of the shell.
+        function test_activation_data() {
+            return [
+                { tag: "no profile", at: 0, want: ["clear_app_input_profile", []] },
+                { tag: "first profile", at: 1, want: ["assign_input_profile", ["p1"]] },
+                { tag: "last profile", at: 3, want: ["assign_input_profile", ["p3"]] },
+                { tag: "native pad", at: 4, want: ["create_profile_from_template", ["native_gamepad"]] },
+                { tag: "dual stick", at: 5, want: ["create_profile_from_template", ["touch_dual_stick"]] },
+                { tag: "keyboard", at: 6, want: ["create_profile_from_template", ["keyboard_mouse"]] },
+                { tag: "blank", at: 7, want: ["create_profile_from_template", ["blank"]] },
+                { tag: "rename", at: 8, want: ["controls_edit_a", ["Mine"]] },
+                { tag: "gamepads tile", at: 9, want: ["controls_edit_g", []] },
+                { tag: "touch tile", at: 10, want: ["controls_edit_h", []] },
+                { tag: "one action set: tile off", at: 11, want: null },
+                { tag: "two action sets: tile on", at: 11, want: ["controls_edit_f", []],
+                  extra: { action_set_rows: [list_row("s1", "", ""), list_row("s2", "", "")] } },
+                { tag: "listen", at: 12, want: ["open_controls_editor", []] },
+                { tag: "binding primary", at: 13, want: ["controls_edit_d", ["b1"]] },
+                { tag: "binding remove", at: 13, secondary: true, want: ["controls_edit_b", ["b1"]] },
+                { tag: "binding without remove", at: 14, secondary: true, want: null },
+                { tag: "action set row", at: 15, want: ["controls_edit_e", ["s1"]] },
+                { tag: "controller row", at: 16, want: ["controls_edit_c", ["{\"Persistent\":\"pad\"}"]] },
+                { tag: "import", at: 18, json: true, want: ["import_input_profile", ["{}"]] },
+                { tag: "copy", at: 19, json: true, want: ["copy_profile_json", []] },
+                { tag: "import of an empty text", at: 18, json: true, want: null, extra: { profile_json: "" } },
+                { tag: "copy of an empty text", at: 19, json: true, want: null, extra: { profile_json: "" } },
+                { tag: "blank text counts", at: 18, json: true, want: ["import_input_profile", ["  "]], extra: { profile_json: "  " } },
+                { tag: "past the end", at: 20, json: true, want: null },
+                { tag: "editor closed", at: 8, want: null, extra: { editor_available: false } },
+            ]
+        }
+        function test_activation(data) {
+            const page = loaded(data.extra || {})
+            page.json_mode = !!data.json
+            const spy = requests(page)
+            page.focus_index = data.at
+            page.row_action_focused = !!data.secondary
+            page.controls_page_activate()
+            if (data.want === null) {
+                compare(spy.count, 0)
+                return
+            }
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0], data.want[0])
+            compare(spy.signalArguments[0][1], data.want[1])
+        }
+
+        function test_json_switch_and_rows_without_an_id() {
+            const page = loaded({ profile_options: [{ id: "", name: "Lost", detail: "", assigned: false }],
+                                  binding_rows: [list_row("", "Activator", "Remove")] })
+            const spy = requests(page)
+            page.focus_index = 14
+            page.controls_page_activate()
+            verify(page.json_mode)
+            compare(page.focus_count, 17)
+            page.controls_page_activate()
+            verify(!page.json_mode)
+            // Rows whose record has no id: nothing is asked that the handler could only refuse.
+            page.focus_index = 1
+            page.controls_page_activate()
+            page.focus_index = page.editor_focus_start + 5
+            page.controls_page_activate()
+            page.row_action_focused = true
+            page.controls_page_activate()
+            compare(spy.count, 0)
+        }
+
+        function test_focused_binding_row_data() {
+            return [
+                { tag: "chooser", at: 2, want: -1 }, { tag: "name", at: 8, want: -1 },
+                { tag: "listen", at: 12, want: -1 }, { tag: "first binding", at: 13, want: 0 },
+                { tag: "second binding", at: 14, want: 1 }, { tag: "action set", at: 15, want: -1 },
+            ]
+        }
+        function test_focused_binding_row(data) {
+            const page = loaded({})
+            page.focus_index = data.at
+            compare(page.controls_page_index_five_back(), data.want)
+        }
+
+        function test_reveal_offset_data() {
+            // A view 100 high over 500 of content, at offset 200.
+            return [
+                { tag: "visible", top: 220, height: 50, want: 200 },
+                { tag: "above", top: 150, height: 20, want: 150 },
+                { tag: "below", top: 320, height: 30, want: 250 },
+                { tag: "taller than the view", top: 250, height: 300, want: 400 },
+                { tag: "past the content", top: 480, height: 60, want: 400 },
+                { tag: "above the top", top: -10, height: 20, want: 0 },
+            ]
+        }
+        function test_reveal_offset(data) {
+            const page = createTemporaryObject(page_component, stage)
+            compare(page.reveal_offset(200, 100, 500, data.top, data.height), data.want)
+        }
+
+        // In a short window the focus moving down the editor scrolls its column, only when a
+        // row gains the focus; opening again starts from the top with the focus on "No profile".
+        function test_reveal_on_focus_and_reset_on_opening() {
+            stage.height = 300
+            const page = loaded({})
+            const column = part(page, "editor_column")
+            const chooser_column = part(page, "chooser_column")
+            compare(column.contentY, 0)
+            page.focus_index = 16
+            tryVerify(() => column.contentY > 0)
+            const controller = part(part(page, "controller_rows"), "primary").parent
+            const at = controller.mapToItem(column.contentItem, 0, 0)
+            tryCompare(column, "contentY", Math.min(column.contentHeight - column.height, at.y + controller.height - column.height))
+            compare(chooser_column.contentY, 0)
+            // Going back up to a row still in view leaves the column where it is.
+            const before = column.contentY
+            page.focus_index = 15
+            wait(20)
+            tryCompare(column, "contentY", before)
+            page.row_action_focused = true
+            page.sheet_open = false
+            tryCompare(part(page, "scrim"), "opacity", 0)
+            page.sheet_open = true
+            tryCompare(page, "focus_index", 0)
+            verify(!page.row_action_focused)
+            tryCompare(column, "contentY", 0)
+            stage.height = 800
+        }
+
+        function test_notes_and_placeholder_data() {
+            return [
+                { tag: "no profile open", extra: { editor_available: false }, placeholder: true },
+                { tag: "empty lists", extra: { binding_rows: [], controller_rows: null }, placeholder: false,
+                  notes: { no_bindings: true, no_actions: true, no_controllers: true, default_calibration: true } },
+                { tag: "full lists", placeholder: false,
+                  extra: { action_rows: [list_row("a", "", "")], calibration_rows: [list_row("c", "", "")] },
+                  notes: { no_bindings: false, no_actions: false, no_controllers: false, default_calibration: false } },
+            ]
+        }
+        function test_notes_and_placeholder(data) {
+            const page = loaded(data.extra)
+            compare(part(page, "placeholder").visible, data.placeholder)
+            compare(part(page, "editor").item !== null, !data.placeholder)
+            for (const note in data.notes || {})
+                compare(part(page, note).visible, data.notes[note], note)
+        }
+
+        function test_status_line_and_outside_texts_stay_plain() {
+            const page = loaded({ editor_message: "<b>Saved</b>", profile_name: "<i>x</i>" })
+            const status = part(page, "status")
+            verify(status.visible)
+            compare(status.textFormat, Text.PlainText)
+            compare(part(page, "profile_name").text, "<i>x</i>")
+            page.editor_message = ""
+            verify(!status.visible)
+        }
+
+        // The buttons of a row: 82 and 64 wide, the second's tint stronger while it has the focus.
+        function test_row_buttons() {
+            const page = loaded({})
+            const list = part(page, "binding_rows")
+            const first = list.children[0], second = list.children[1]
+            compare(part(first, "primary").width, 82)
+            compare(part(first, "secondary").width, 64)
+            verify(part(first, "secondary").visible)
+            verify(!part(second, "secondary").visible)
+            compare(part(second, "primary").x + 82, second.width - 8)
+            compare(part(first, "primary").x + 82 + 8 + 64, first.width - 8)
+            page.focus_index = 13
+            const weak = part(first, "secondary").color.a
+            page.row_action_focused = true
+            verify(part(first, "secondary").color.a > weak)
+            verify(part(first, "primary").color.a < 0.2)
+        }
+
+        function test_no_profile_is_chosen_only_by_its_exact_label_data() {
+            return [
+                { tag: "exact", label: "No profile", chosen: true },
+                { tag: "another case", label: "no profile", chosen: false },
+                { tag: "a profile", label: "One", chosen: false },
+            ]
+        }
+        function test_no_profile_is_chosen_only_by_its_exact_label(data) {
+            const page = loaded({ assigned_profile_label: data.label })
+            compare(part(page, "no_profile").chosen, data.chosen)
+            compare(part(part(page, "no_profile"), "mark").icon, data.chosen ? "check_circle" : "radio_button_unchecked")
+        }
+
+        function test_sheet_width_data() {
+            return [
+                { tag: "desktop", desktop: true, width: 1280, want: 880 },
+                { tag: "narrow window", desktop: true, width: 700, want: 700 },
+                { tag: "gamepad", desktop: false, width: 1280, want: 440 },
+            ]
+        }
+        function test_sheet_width(data) {
+            stage.width = data.width
+            const page = createTemporaryObject(page_component, stage, { desktop_mode: data.desktop })
+            page.sheet_open = true
+            tryCompare(part(page, "panel"), "x", data.width - data.want)
+            compare(part(page, "panel").width, data.want)
+            verify(findChild(page, data.desktop ? "chooser_column" : "single_column"))
+            stage.width = 1280
+        }
+
+        // A pasted profile far beyond a line input's cap reaches the import whole, line breaks and all.
+        function test_a_long_json_text_is_imported_whole() {
+            const page = loaded({ json_mode: true })
+            const spy = requests(page)
+            const field = part(page, "json_text")
+            let text = "{\n"
+            while (text.length < 40000)
+                text += "  \"key\": \"value value value value value\",\n"
+            text += "}"
+            field.text = ""
+            field.insert(0, text)
+            compare(page.profile_json_text.length, text.length)
+            // The focus on the button brings it into view, where the pointer can press it.
+            page.focus_index = page.editor_focus_start + 5 + 4 + 1
+            const column = part(page, "editor_column")
+            tryVerify(() => column.contentY > 0 && !column.scrolling)
+            mouseClick(part(page, "json_import"))
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0], "import_input_profile")
+            compare(spy.signalArguments[0][1][0], text)
+        }
+    }
+}

@@ -1,0 +1,271 @@
+import QtQuick
+import Korvo.Launcher
+
+// The editor of the open profile: its name with "Rename", the three summary tiles, the visual
+// editor's button, the six lists, the JSON switch, the JSON editor while it is open and the
+// status line. Each focusable element asks to be revealed when the focus arrives on it.
+Column {
+    id: editor
+    property var page
+    readonly property int focused: page.focused_element
+    readonly property int bindings: page.rows_of(page.binding_rows)
+    readonly property int sets: page.rows_of(page.action_set_rows)
+    signal reveal_editor_band(real top, real height)
+
+    spacing: 8
+
+    function reveal(item, top, height) {
+        const at = item.mapToItem(editor, 0, top)
+        editor.reveal_editor_band(at.y, height)
+    }
+
+    component Note: Text {
+        width: editor.width
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.WordWrap
+        font.family: Theme.ui_font_family
+        font.pixelSize: Math.round(12 * Theme.ui_scale)
+        color: "#7e8492"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    component Caption: SectionLabel {
+        width: editor.width
+    }
+    // Reveals its target when the target gains the focus, never when it keeps or loses it.
+    component RevealOnFocus: ChangeTracker {
+        property Item target
+        onChange: value => { if (value) editor.reveal(target, 0, target.height) }
+    }
+    component SummaryTile: Rectangle {
+        id: tile
+        property string title: ""
+        property string value: ""
+        property bool highlighted: false
+        property int position: 0
+        width: editor.width
+        height: 48
+        radius: 10
+        color: highlighted ? ColourRules.with_alpha("#3ea6ff", 0.14) : ColourRules.with_alpha("#e7eaf0", 0.04)
+        border.width: highlighted ? 2 : 0
+        border.color: "#7cc2ff"
+        Text {
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            text: tile.title
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            font.family: Theme.ui_font_family
+            font.pixelSize: Math.round(13 * Theme.ui_scale)
+            font.weight: 800
+            color: "#e7eaf0"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            objectName: "value"
+            x: tile.width / 2
+            width: tile.width / 2 - 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: tile.value
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideRight
+            font.family: Theme.ui_font_family
+            font.pixelSize: Math.round(12 * Theme.ui_scale)
+            font.weight: 800
+            color: tile.enabled ? "#7cc2ff" : "#6b7280"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: tile.enabled
+            cursorShape: Qt.PointingHandCursor
+            onClicked: editor.page.act(editor.page.editor_focus_start + tile.position, false)
+        }
+        RevealOnFocus { target: tile; watch: tile.highlighted }
+    }
+    // The rows of one list; focusable lists start at `first` in the editor's numbering.
+    component RowList: Column {
+        id: list
+        property var rows: null
+        property int first: -1
+        width: editor.width
+        spacing: 8
+        Repeater {
+            model: list.rows
+            delegate: ControlsEditorListRow {
+                id: entry
+                required property int index
+                required property var model
+                width: list.width
+                item: ({ id: model.id, primary_label: model.primary_label, secondary_label: model.secondary_label,
+                         detail: model.detail, title: model.title, active: model.active })
+                highlighted: list.first >= 0 && editor.focused === list.first + index
+                secondary_focused: list.first === 5 && editor.page.row_action_focused
+                onPrimary_clicked: if (list.first >= 0) editor.page.act(editor.page.editor_focus_start + list.first + index, false)
+                onSecondary_clicked: if (list.first === 5) editor.page.act(editor.page.editor_focus_start + 5 + index, true)
+                RevealOnFocus { target: entry; watch: entry.highlighted }
+            }
+        }
+    }
+
+    Caption { text: "PROFILE" }
+    Rectangle {
+        id: name_row
+        objectName: "profile_name_row"
+        width: editor.width
+        height: 42
+        radius: 10
+        color: "#0d0e12"
+        border.width: editor.focused === 0 ? 2 : 1
+        border.color: editor.focused === 0 ? "#7cc2ff" : "#2a2e36"
+        RevealOnFocus { target: name_row; watch: editor.focused === 0 }
+        TextInput {
+            objectName: "profile_name"
+            x: 12
+            y: 4
+            width: Math.max(0, editor.width - 108)
+            height: 34
+            clip: true
+            text: editor.page.profile_name_text
+            verticalAlignment: TextInput.AlignVCenter
+            horizontalAlignment: TextInput.AlignLeft
+            selectByMouse: true
+            selectionColor: "#0078d4"
+            font.family: Theme.ui_font_family
+            font.pixelSize: Math.round(13 * Theme.ui_scale)
+            color: "#e7eaf0"
+            onTextEdited: editor.page.profile_name_text = text
+            Accessible.role: Accessible.EditableText
+            Accessible.name: "Profile name"
+        }
+        Rectangle {
+            objectName: "rename"
+            x: editor.width - 92
+            y: 5
+            width: 86
+            height: 32
+            radius: 8
+            color: ColourRules.with_alpha("#3ea6ff", 0.18)
+            Text {
+                anchors.centerIn: parent
+                text: "Rename"
+                textFormat: Text.PlainText
+                font.family: Theme.ui_font_family
+                font.pixelSize: Math.round(11 * Theme.ui_scale)
+                font.weight: 800
+                color: "#7cc2ff"
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: editor.page.act(editor.page.editor_focus_start, false)
+            }
+        }
+    }
+    SummaryTile {
+        objectName: "tile_android_gamepads"
+        title: "Android gamepads"
+        value: editor.page.android_gamepads_summary
+        position: 1
+        highlighted: editor.focused === 1
+    }
+    SummaryTile {
+        objectName: "tile_touch_controller"
+        title: "Touch controller"
+        value: editor.page.touch_controller_summary
+        position: 2
+        highlighted: editor.focused === 2
+    }
+    SummaryTile {
+        objectName: "tile_active_action_set"
+        title: "Active action set"
+        value: editor.page.active_action_set_summary
+        position: 3
+        enabled: editor.sets > 1
+        highlighted: editor.focused === 3
+    }
+    ControlsButton {
+        id: listen
+        objectName: "listen_and_place"
+        width: editor.width
+        primary: true
+        text: "Listen & place controls over the running game"
+        highlighted: editor.focused === 4
+        onClicked: editor.page.act(editor.page.editor_focus_start + 4, false)
+        RevealOnFocus { target: listen; watch: listen.highlighted }
+    }
+    Note {
+        font.pixelSize: Math.round(11 * Theme.ui_scale)
+        font.weight: 700
+        text: "Use the visual editor for source listening, touch-zone placement, layout variants, and live Test mode."
+    }
+
+    Caption { text: "BINDINGS & ACTIVATORS" }
+    Note { objectName: "no_bindings"; visible: editor.bindings === 0; text: "No bindings" }
+    RowList { objectName: "binding_rows"; rows: editor.page.binding_rows; first: 5 }
+    Caption { text: "ACTIONS & OUTPUTS" }
+    RowList { objectName: "action_rows"; rows: editor.page.action_rows }
+    Note { objectName: "no_actions"; visible: editor.page.rows_of(editor.page.action_rows) === 0; text: "No actions" }
+    Caption { text: "ACTION SETS & LAYERS" }
+    RowList { objectName: "action_set_rows"; rows: editor.page.action_set_rows; first: 5 + editor.bindings }
+    Caption { text: "CONNECTED CONTROLLERS" }
+    Note {
+        objectName: "no_controllers"
+        visible: editor.page.rows_of(editor.page.controller_rows) === 0
+        text: "No controllers connected"
+    }
+    RowList { objectName: "controller_rows"; rows: editor.page.controller_rows; first: 5 + editor.bindings + editor.sets }
+    Caption { text: "DEVICE CALIBRATION" }
+    Note {
+        objectName: "default_calibration"
+        visible: editor.page.rows_of(editor.page.calibration_rows) === 0
+        text: "Default normalization; no per-device calibration"
+    }
+    RowList { objectName: "calibration_rows"; rows: editor.page.calibration_rows }
+    Caption { text: "TOUCH LAYOUTS" }
+    RowList { objectName: "touch_layout_rows"; rows: editor.page.touch_layout_rows }
+
+    ControlsButton {
+        id: json_switch
+        objectName: "json_switch"
+        width: editor.width
+        text: editor.page.json_mode ? "Hide Advanced JSON" : "Advanced · Edit profile JSON"
+        highlighted: editor.focused === 5 + editor.page.editor_list_rows
+        onClicked: editor.page.act(editor.page.editor_focus_start + 5 + editor.page.editor_list_rows, false)
+        RevealOnFocus { target: json_switch; watch: json_switch.highlighted }
+    }
+    Conditional {
+        objectName: "json_editor"
+        width: editor.width
+        height: item ? item.implicitHeight : 0
+        condition: editor.page.json_mode
+        sourceComponent: Component {
+            ControlsJsonEditor {
+                id: json_editor
+                page: editor.page
+                onReveal_band: (top, height) => editor.reveal(json_editor, top, height)
+            }
+        }
+    }
+    Text {
+        objectName: "status"
+        visible: editor.page.editor_message !== ""
+        width: editor.width
+        text: editor.page.editor_message
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.WordWrap
+        font.family: Theme.ui_font_family
+        font.pixelSize: Math.round(12 * Theme.ui_scale)
+        font.weight: 700
+        color: "#dde1e8"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import Korvo.Launcher
+
+// The right half of the controls sheet: a hint while no profile is open, the editor while one is.
+Item {
+    id: area
+    property var page
+    signal reveal_editor_band(real top, real height)
+
+    implicitHeight: page.editor_available ? body.height : placeholder.implicitHeight + 18
+
+    Text {
+        id: placeholder
+        objectName: "placeholder"
+        visible: !area.page.editor_available
+        y: 18
+        width: area.width
+        text: "Choose a profile or starting point to edit controls."
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.WordWrap
+        font.family: Theme.ui_font_family
+        font.pixelSize: Math.round(13 * Theme.ui_scale)
+        font.weight: 700
+        color: "#7e8492"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Conditional {
+        id: body
+        objectName: "editor"
+        width: area.width
+        height: item ? item.implicitHeight : 0
+        condition: area.page.editor_available
+        sourceComponent: Component {
+            ControlsEditor {
+                page: area.page
+                onReveal_editor_band: (top, height) => area.reveal_editor_band(top, height)
+            }
+        }
+    }
+}

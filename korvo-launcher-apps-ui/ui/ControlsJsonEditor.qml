@@ -1,0 +1,93 @@
+import QtQuick
+import Korvo.Launcher
+
+// The raw profile JSON: a note, the whole text in a scrolling multi-line field with no length
+// cap (an import must send the profile as it is, however long) and the import and copy buttons.
+Column {
+    id: json
+    property var page
+    readonly property int base: 5 + page.editor_list_rows
+    readonly property bool button_row_focused: page.focused_element === base + 1 || page.focused_element === base + 2
+    signal reveal_band(real top, real height)
+
+    spacing: 8
+
+    ChangeTracker {
+        watch: json.button_row_focused
+        onChange: value => { if (value) json.reveal_band(buttons.y, buttons.height) }
+    }
+
+    Text {
+        width: json.width
+        text: "Escape hatch for uncommon schema fields. Import validates the complete profile before activation."
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.WordWrap
+        font.family: Theme.ui_font_family
+        font.pixelSize: Math.round(11 * Theme.ui_scale)
+        font.weight: 700
+        color: "#7e8492"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Rectangle {
+        width: json.width
+        height: 250
+        radius: 10
+        color: "#0d0e12"
+        border.width: 1
+        border.color: "#2a2e36"
+        Flickable {
+            id: field_view
+            x: 10
+            y: 8
+            width: parent.width - 20
+            height: parent.height - 16
+            clip: true
+            contentWidth: width
+            contentHeight: field.implicitHeight
+            function follow(r) {
+                if (contentY >= r.y) contentY = r.y
+                else if (contentY + height <= r.y + r.height) contentY = r.y + r.height - height
+            }
+            TextEdit {
+                id: field
+                objectName: "json_text"
+                width: field_view.width
+                text: json.page.profile_json_text
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.WrapAnywhere
+                horizontalAlignment: TextEdit.AlignLeft
+                selectByMouse: true
+                selectionColor: "#0078d4"
+                font.family: Theme.mono_font_family
+                font.pixelSize: Math.round(10.5 * Theme.ui_scale)
+                color: "#dde1e8"
+                onTextChanged: if (text !== json.page.profile_json_text) json.page.profile_json_text = text
+                onCursorRectangleChanged: field_view.follow(cursorRectangle)
+                Accessible.role: Accessible.EditableText
+                Accessible.name: "Profile JSON"
+            }
+        }
+    }
+    Row {
+        id: buttons
+        spacing: 8
+        ControlsButton {
+            objectName: "json_import"
+            width: (json.width - 8) / 2
+            text: "Validate & import"
+            enabled: json.page.profile_json_text !== ""
+            highlighted: json.page.focused_element === json.base + 1
+            onClicked: json.page.act(json.page.editor_focus_start + json.base + 1, false)
+        }
+        ControlsButton {
+            objectName: "json_copy"
+            width: (json.width - 8) / 2
+            text: "Copy JSON"
+            enabled: json.page.profile_json_text !== ""
+            highlighted: json.page.focused_element === json.base + 2
+            onClicked: json.page.act(json.page.editor_focus_start + json.base + 2, false)
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import Korvo.Launcher
+
+// One card of the profile chooser: a title, an optional detail line under it and the chosen
+// mark at the end. The "No profile" card is the same card with its own texts.
+Rectangle {
+    id: card
+    property string title: ""
+    property string detail: ""
+    property bool chosen: false
+    property bool focused: false
+    property real minimum_height: (detail !== "" ? 64 : 52) * Theme.ui_scale
+    signal chosen_clicked()
+
+    implicitHeight: Math.max(minimum_height, texts.implicitHeight + 16)
+    height: implicitHeight
+    radius: 14
+    color: focused ? ColourRules.with_alpha("#3ea6ff", 0.18)
+         : chosen ? ColourRules.with_alpha("#3ea6ff", 0.10) : ColourRules.with_alpha("#e7eaf0", 0.02)
+    Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+    border.width: focused ? 2 : 1
+    border.color: focused ? "#7cc2ff" : chosen ? ColourRules.with_alpha("#3ea6ff", 0.45) : "#23262e"
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.chosen_clicked()
+    }
+    Column {
+        id: texts
+        x: 16
+        width: Math.max(0, card.width - 32 - 12 - 20)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+        Text {
+            objectName: "title"
+            width: parent.width
+            text: card.title
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            font.family: Theme.ui_font_family
+            font.pixelSize: Math.round(16.5 * Theme.ui_scale)
+            font.weight: 800
+            color: card.chosen ? "#f3f5f9" : "#dde1e8"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            objectName: "detail"
+            visible: card.detail !== ""
+            width: parent.width
+            text: card.detail
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.WordWrap
+            font.family: Theme.ui_font_family
+            font.pixelSize: Math.round(13 * Theme.ui_scale)
+            font.weight: 700
+            color: card.chosen ? "#7cc2ff" : "#7e8492"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+    MaterialIcon {
+        objectName: "mark"
+        x: card.width - 16 - 20
+        anchors.verticalCenter: parent.verticalCenter
+        size: 20
+        icon: card.chosen ? "check_circle" : "radio_button_unchecked"
+        colour: card.chosen ? "#3ea6ff" : "#565c68"
+    }
+}
