@@ -7,7 +7,6 @@
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/utf8.hpp"
 #include "korvo/transport/daemon_client.hpp"
-#include "korvo/transport/unix_socket.hpp"
 
 namespace korvo::launcher {
 
@@ -15,37 +14,21 @@ namespace {
 
 namespace p = protocol;
 
-// The system's "Resource temporarily unavailable" says nothing to a user who waited.
-Error reply_error(Error error, std::chrono::milliseconds timeout) {
-  if (error.kind != ErrorKind::TimedOut) return error;
+// Failed connects keep the system's text alone; a late reply says what the user waited for.
+Error reply_timed_out(std::string_view, std::chrono::milliseconds timeout) {
   return Error(ErrorKind::TimedOut,
                fmt::format("the launcher daemon did not answer within {} ms", timeout.count()));
 }
 
-// Connects (the system's error text alone on failure) with every reply read bounded.
-Result<UniqueFd> connect_bounded(std::string_view socket, std::chrono::milliseconds timeout) {
-  auto fd = transport::connect_unix_stream(socket);
-  if (!fd) return std::unexpected(std::move(fd.error()));
-  if (auto bounded = transport::set_receive_timeout(fd->get(), timeout); !bounded) return std::unexpected(bounded.error());
-  return fd;
-}
-
-Result<p::ProtocolMessage> bounded_exchange(std::string_view socket, const p::ProtocolMessage& request,
-                                            std::chrono::milliseconds timeout) {
-  auto fd = connect_bounded(socket, timeout);
-  if (!fd) return std::unexpected(std::move(fd.error()));
-  auto reply = transport::exchange(fd->get(), request);
-  if (!reply) return std::unexpected(reply_error(std::move(reply.error()), timeout));
-  return reply;
+transport::ExchangeRules launcher_rules(std::uint64_t request_id, std::chrono::milliseconds timeout) {
+  return transport::ExchangeRules{request_id, timeout, nullptr, reply_timed_out};
 }
 
 template <class Expected>
 Result<Expected> expect_payload(Result<p::AdminResponsePayload> reply, std::string_view what) {
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  auto answer = expect_admin_answer<Expected>(std::move(reply));
-  if (!answer)
-    return fail(ErrorKind::InvalidData, fmt::format("unexpected admin payload for {}: {}", what, answer.error().text));
-  return std::move(*answer);
+  return transport::expect_reply<Expected>(std::move(reply), [&](const p::AdminResponsePayload& other) {
+    return Error(ErrorKind::InvalidData, fmt::format("unexpected admin payload for {}: {}", what, p::to_text_form(other)));
+  });
 }
 
 bool blank(std::string_view text) { return trim_unicode_whitespace(text).empty(); }
@@ -54,26 +37,19 @@ bool blank(std::string_view text) { return trim_unicode_whitespace(text).empty()
 
 Result<std::string> bootstrap_get_admin_endpoint(std::string_view bootstrap_socket,
                                                  std::chrono::milliseconds timeout) {
-  static const p::ProtocolMessage discovery =
-      p::message::BootstrapRequest{{bootstrap_request_id, p::bootstrap_request::GetEndpointDiscovery{}}};
-  auto reply = bounded_exchange(bootstrap_socket, discovery, timeout);
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  auto payload = transport::bootstrap_response_into_result(std::move(*reply));
-  if (!payload) return std::unexpected(std::move(payload.error()));
-  return transport::admin_endpoint_from_payload(std::move(*payload));
+  return transport::discover_admin_endpoint(bootstrap_socket, launcher_rules(bootstrap_request_id, timeout));
 }
 
 Result<p::AdminResponsePayload> admin_round_trip(std::string_view admin_socket, p::AdminRequestPayload payload,
                                                  std::chrono::milliseconds timeout) {
-  auto reply = bounded_exchange(admin_socket, p::message::AdminRequest{{admin_request_id, std::move(payload)}}, timeout);
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  return transport::admin_response_into_result(std::move(*reply));
+  return transport::admin_exchange(admin_socket, std::move(payload), launcher_rules(admin_request_id, timeout));
 }
 
 Result<p::AdminResponsePayload> admin_round_trip_keeping_errors(std::string_view admin_socket,
                                                                 p::AdminRequestPayload payload,
                                                                 std::chrono::milliseconds timeout) {
-  auto reply = bounded_exchange(admin_socket, p::message::AdminRequest{{admin_request_id, std::move(payload)}}, timeout);
+  auto reply = transport::exchange_once(admin_socket, p::message::AdminRequest{{admin_request_id, std::move(payload)}},
+                                        launcher_rules(admin_request_id, timeout));
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (auto* response = std::get_if<p::message::AdminResponse>(&*reply)) return std::move(response->value.payload);
   return transport::admin_response_into_result(std::move(*reply));
@@ -83,13 +59,12 @@ Result<ShellEventSubscription> subscribe_shell_events(std::string_view admin_soc
                                                       std::chrono::milliseconds timeout) {
   static const p::ProtocolMessage subscription =
       p::message::AdminRequest{{subscription_request_id, p::request::SubscribeShellEvents{}}};
-  auto fd = connect_bounded(admin_socket, timeout);
+  const auto rules = launcher_rules(subscription_request_id, timeout);
+  auto fd = transport::connect_daemon_socket(admin_socket, rules);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  auto first = transport::exchange(fd->get(), subscription);
-  if (!first) return std::unexpected(reply_error(std::move(first.error()), timeout));
-  // Notifications come when they come: the stream's reads wait without bound.
-  if (auto unbounded = transport::set_receive_timeout(fd->get(), std::chrono::milliseconds(0)); !unbounded)
-    return std::unexpected(unbounded.error());
+  // Only the first reply is bounded; the notifications after it come when they come.
+  auto first = transport::exchange_on(fd->get(), admin_socket, subscription, rules);
+  if (!first) return std::unexpected(std::move(first.error()));
 
   ShellEventSubscription out{std::move(*fd), std::nullopt};
   if (auto* response = std::get_if<p::message::AdminResponse>(&*first)) {

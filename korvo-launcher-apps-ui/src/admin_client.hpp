@@ -1,9 +1,10 @@
 #pragma once
 
 // The launcher's side of the daemon protocol. Every exchange opens its own connection, sends one
-// request and reads one reply, so any number may run at once on different threads. Each read of
-// a reply is bounded by daemon_reply_timeout: a daemon that accepts and never answers fails the
-// exchange instead of holding a worker (and whatever flag it claimed) for good.
+// request and reads one reply, so any number may run at once on different threads. Each reply is
+// awaited whole for at most daemon_reply_timeout: a daemon that accepts and never answers, or
+// answers a byte at a time, fails the exchange instead of holding a worker (and whatever flag it
+// claimed) for good.
 
 #include <chrono>
 #include <cstdint>
@@ -17,11 +18,11 @@
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/error.hpp"
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/transport/daemon_client.hpp"
 
 namespace korvo::launcher {
 
-// Well above anything a working daemon needs, installs included.
-inline constexpr std::chrono::milliseconds daemon_reply_timeout = std::chrono::minutes(2);
+inline constexpr std::chrono::milliseconds daemon_reply_timeout = transport::daemon_reply_timeout;
 
 inline constexpr std::uint64_t bootstrap_request_id = 1;
 inline constexpr std::uint64_t admin_request_id = 2;
@@ -49,9 +50,13 @@ struct UnexpectedAnswer {
 };
 template <class Expected>
 std::expected<Expected, UnexpectedAnswer> expect_admin_answer(Result<protocol::AdminResponsePayload> reply) {
-  if (!reply) return std::unexpected(UnexpectedAnswer{false, std::move(reply.error().text)});
-  if (auto* value = reply->template get_if<Expected>()) return std::move(*value);
-  return std::unexpected(UnexpectedAnswer{true, protocol::to_text_form(*reply)});
+  bool other_answer = false;
+  auto answer = transport::expect_reply<Expected>(std::move(reply), [&](const protocol::AdminResponsePayload& other) {
+    other_answer = true;
+    return Error(ErrorKind::InvalidData, protocol::to_text_form(other));
+  });
+  if (!answer) return std::unexpected(UnexpectedAnswer{other_answer, std::move(answer.error().text)});
+  return std::move(*answer);
 }
 
 // One admin request judged in the words of an operation: the expected answer, or `failed` before

@@ -19,6 +19,7 @@
 #include "korvo/protocol/uuid.hpp"
 #include "korvo/support/error.hpp"
 #include "korvo/support/file.hpp"
+#include "korvo/transport/daemon_client.hpp"
 #include "stdout_writer.hpp"
 
 namespace korvo::cli {
@@ -49,10 +50,8 @@ Status request_ignoring_reply(const DaemonEndpoint& daemon, protocol::AdminReque
 template <class Reply>
 Result<Reply> request_expecting(const DaemonEndpoint& daemon, protocol::AdminRequestPayload payload,
                                 std::string_view what = "admin") {
-  auto reply = request_any(daemon, std::move(payload));
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  if (auto* wanted = reply->template get_if<Reply>()) return std::move(*wanted);
-  return std::unexpected(unexpected_payload_error(*reply, what));
+  return transport::expect_reply<Reply>(request_any(daemon, std::move(payload)),
+                                        [&](const auto& other) { return unexpected_payload_error(other, what); });
 }
 
 // The same for a reply that carries one value: the value itself.

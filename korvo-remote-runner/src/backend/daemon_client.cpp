@@ -5,45 +5,32 @@
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/utf8.hpp"
 #include "korvo/transport/daemon_client.hpp"
-#include "korvo/transport/unix_socket.hpp"
 
 namespace korvo::runner {
 namespace {
 
 namespace p = protocol;
 
-// The runner sends one request per connection, so one id serves every request.
-constexpr std::uint64_t kRequestId = 1;
-
-Result<p::ProtocolMessage> exchange_once(std::string_view socket, const p::ProtocolMessage& request) {
-  auto fd = transport::connect_unix_stream(socket);
-  if (!fd) return std::unexpected(std::move(fd.error()));
-  return transport::exchange(fd->get(), request);
-}
+// The runner sends one request per connection, so one id serves every request; the system's
+// texts stand as they are, and replies are awaited as long as the daemon takes.
+constexpr transport::ExchangeRules kRules{1, std::nullopt, nullptr, nullptr};
 
 // The answer's value when it is the `Expected` variant, else "expected {name}, got {answer}".
 template <class Expected>
 Result<Expected> expect(Result<p::AdminResponsePayload> answer, std::string_view name) {
-  if (!answer) return std::unexpected(std::move(answer.error()));
-  if (auto* value = answer->get_if<Expected>()) return std::move(*value);
-  return fail(ErrorKind::InvalidData, fmt::format("expected {}, got {}", name, p::text_form(*answer)));
+  return transport::expect_reply<Expected>(std::move(answer), [&](const p::AdminResponsePayload& other) {
+    return Error(ErrorKind::InvalidData, fmt::format("expected {}, got {}", name, p::text_form(other)));
+  });
 }
 
 }  // namespace
 
 Result<std::string> runner_bootstrap_exchange(std::string_view bootstrap_socket) {
-  auto reply = exchange_once(bootstrap_socket,
-                             p::message::BootstrapRequest{{kRequestId, p::bootstrap_request::GetEndpointDiscovery{}}});
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  auto payload = transport::bootstrap_response_into_result(std::move(*reply));
-  if (!payload) return std::unexpected(std::move(payload.error()));
-  return transport::admin_endpoint_from_payload(std::move(*payload));
+  return transport::discover_admin_endpoint(bootstrap_socket, kRules);
 }
 
 Result<p::AdminResponsePayload> runner_admin_exchange(std::string_view admin_socket, p::AdminRequestPayload payload) {
-  auto reply = exchange_once(admin_socket, p::message::AdminRequest{{kRequestId, std::move(payload)}});
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  return transport::admin_response_into_result(std::move(*reply));
+  return transport::admin_exchange(admin_socket, std::move(payload), kRules);
 }
 
 Result<p::LaunchedRuntimeSummary> runner_admin_launch_app(std::string_view admin_socket, std::string_view package,

@@ -20,15 +20,13 @@ std::string duration_text(std::chrono::milliseconds time) {
   return fmt::format("{} ms", time.count());
 }
 
-// One exchange on a connected socket, its reply awaited for at most `timeout`.
-Result<p::ProtocolMessage> bounded_exchange(int fd, std::string_view socket, const p::ProtocolMessage& request,
-                                            std::chrono::milliseconds timeout) {
-  auto reply = exchange(fd, request, std::chrono::steady_clock::now() + timeout);
-  if (!reply && reply.error().kind == ErrorKind::TimedOut) {
-    return fail(ErrorKind::TimedOut, fmt::format("launcher daemon socket {}: the daemon did not answer within {}",
-                                                 socket, duration_text(timeout)));
-  }
-  return reply;
+Error client_connect_failed(std::string_view socket, Error error) {
+  return error.with_context(fmt::format("launcher daemon socket {}", socket));
+}
+
+Error client_timed_out(std::string_view socket, std::chrono::milliseconds timeout) {
+  return Error(ErrorKind::TimedOut, fmt::format("launcher daemon socket {}: the daemon did not answer within {}",
+                                                socket, duration_text(timeout)));
 }
 
 }  // namespace
@@ -64,12 +62,57 @@ Result<p::ProtocolMessage> exchange(int fd, const p::ProtocolMessage& request, s
 
 Result<UniqueFd> connect_launcher_socket(std::string_view path) {
   auto fd = connect_unix_stream(path);
-  if (!fd) return std::unexpected(fd.error().with_context(fmt::format("launcher daemon socket {}", path)));
+  if (!fd) return std::unexpected(client_connect_failed(path, std::move(fd.error())));
   return fd;
 }
 
 bool is_daemon_unreachable_error(const Error& error) {
   return error.kind == ErrorKind::NotFound || error.kind == ErrorKind::ConnectionRefused;
+}
+
+ExchangeRules client_exchange_rules() {
+  return ExchangeRules{admin_request_id, reply_timeout(), client_connect_failed, client_timed_out};
+}
+
+Result<UniqueFd> connect_daemon_socket(std::string_view socket, const ExchangeRules& rules) {
+  auto fd = connect_unix_stream(socket);
+  if (!fd && rules.connect_failed != nullptr) return std::unexpected(rules.connect_failed(socket, std::move(fd.error())));
+  return fd;
+}
+
+Result<p::ProtocolMessage> exchange_on(int fd, std::string_view socket, const p::ProtocolMessage& request,
+                                       const ExchangeRules& rules) {
+  std::optional<Deadline> deadline;
+  if (rules.timeout) deadline = std::chrono::steady_clock::now() + *rules.timeout;
+  auto reply = exchange(fd, request, deadline);
+  if (!reply && reply.error().kind == ErrorKind::TimedOut && rules.timeout && rules.timed_out != nullptr) {
+    return std::unexpected(rules.timed_out(socket, *rules.timeout));
+  }
+  return reply;
+}
+
+Result<p::ProtocolMessage> exchange_once(std::string_view socket, const p::ProtocolMessage& request,
+                                         const ExchangeRules& rules) {
+  auto fd = connect_daemon_socket(socket, rules);
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  return exchange_on(fd->get(), socket, request, rules);
+}
+
+Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket, const ExchangeRules& rules) {
+  auto reply = exchange_once(
+      bootstrap_socket, p::message::BootstrapRequest{{bootstrap_request_id, p::bootstrap_request::GetEndpointDiscovery{}}},
+      rules);
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  auto payload = bootstrap_response_into_result(std::move(*reply));
+  if (!payload) return std::unexpected(std::move(payload.error()));
+  return admin_endpoint_from_payload(std::move(*payload));
+}
+
+Result<p::AdminResponsePayload> admin_exchange(std::string_view admin_socket, p::AdminRequestPayload payload,
+                                               const ExchangeRules& rules) {
+  auto reply = exchange_once(admin_socket, p::message::AdminRequest{{rules.request_id, std::move(payload)}}, rules);
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  return admin_response_into_result(std::move(*reply));
 }
 
 Result<p::BootstrapResponsePayload> bootstrap_response_into_result(p::ProtocolMessage message) {
@@ -98,35 +141,28 @@ Result<p::AdminResponsePayload> admin_response_into_result(p::ProtocolMessage me
 Result<p::BootstrapResponsePayload> send_bootstrap_request(std::string_view bootstrap_socket,
                                                            p::BootstrapRequestPayload payload,
                                                            std::chrono::milliseconds timeout) {
-  auto fd = connect_launcher_socket(bootstrap_socket);
-  if (!fd) return std::unexpected(fd.error());
-  auto reply = bounded_exchange(fd->get(), bootstrap_socket,
-                                p::message::BootstrapRequest{{bootstrap_request_id, std::move(payload)}}, timeout);
+  ExchangeRules rules = client_exchange_rules();
+  rules.timeout = timeout;
+  auto reply = exchange_once(bootstrap_socket, p::message::BootstrapRequest{{bootstrap_request_id, std::move(payload)}},
+                             rules);
   if (!reply) return std::unexpected(reply.error());
   return bootstrap_response_into_result(std::move(*reply));
 }
 
 Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket) {
-  auto payload = send_bootstrap_request(bootstrap_socket, p::bootstrap_request::GetEndpointDiscovery{});
-  if (!payload) return std::unexpected(payload.error());
-  return admin_endpoint_from_payload(std::move(*payload));
+  return discover_admin_endpoint(bootstrap_socket, client_exchange_rules());
 }
 
 Result<p::AdminResponsePayload> send_admin_request(std::string_view admin_socket, p::AdminRequestPayload payload) {
-  auto fd = connect_launcher_socket(admin_socket);
-  if (!fd) return std::unexpected(fd.error());
-  p::ProtocolMessage request = p::message::AdminRequest{{admin_request_id, std::move(payload)}};
-  auto reply = bounded_exchange(fd->get(), admin_socket, request, reply_timeout());
-  if (!reply) return std::unexpected(reply.error());
-  return admin_response_into_result(std::move(*reply));
+  return admin_exchange(admin_socket, std::move(payload), client_exchange_rules());
 }
 
 Result<UniqueFd> open_shell_event_subscription(std::string_view admin_socket) {
-  auto fd = connect_launcher_socket(admin_socket);
+  const ExchangeRules rules = client_exchange_rules();
+  auto fd = connect_daemon_socket(admin_socket, rules);
   if (!fd) return std::unexpected(fd.error());
-  auto reply = bounded_exchange(fd->get(), admin_socket,
-                                p::message::AdminRequest{{subscription_request_id, p::request::SubscribeShellEvents{}}},
-                                reply_timeout());
+  auto reply = exchange_on(fd->get(), admin_socket,
+                           p::message::AdminRequest{{subscription_request_id, p::request::SubscribeShellEvents{}}}, rules);
   if (!reply) return std::unexpected(reply.error());
   auto payload = admin_response_into_result(std::move(*reply));
   if (!payload) return std::unexpected(payload.error());

@@ -1,4 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "korvo/protocol/text_form.hpp"
 
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -110,6 +113,47 @@ TEST_F(DaemonFixture, ShellEventSubscription) {
   ASSERT_FALSE(odd);
   EXPECT_EQ(odd.error().text, "unexpected subscribe response: Pong");
   EXPECT_EQ(daemon->push(p::notification::RaiseLauncher{}), 1u);  // only the first one stayed open
+}
+
+// One exchange serves every program: only its rules' words and bound differ.
+TEST_F(DaemonFixture, ExpectReplyWordsFailuresByTheRules) {
+  const ExchangeRules plain{7, std::nullopt, nullptr, nullptr};
+  const ExchangeRules worded{7, std::chrono::milliseconds(50),
+                             [](std::string_view socket, Error e) { return e.with_context(fmt::format("at {}", socket)); },
+                             [](std::string_view, std::chrono::milliseconds t) {
+                               return Error(ErrorKind::TimedOut, fmt::format("late after {} ms", t.count()));
+                             }};
+  auto other = [](const p::AdminResponsePayload& payload) {
+    return Error(ErrorKind::InvalidData, "other: " + p::to_text_form(payload));
+  };
+
+  auto apps = expect_reply<p::response::InstalledApps>(admin, p::request::ListInstalledApps{}, plain, other);
+  ASSERT_TRUE(apps) << apps.error().text;
+  EXPECT_EQ(apps->value.size(), 2u);
+  EXPECT_EQ(daemon->requests().back().body, R"({"AdminRequest":{"request_id":7,"payload":"ListInstalledApps"}})");
+
+  auto ack = expect_reply<p::response::Ack>(admin, p::request::ListInstalledApps{}, plain, other);
+  ASSERT_FALSE(ack);
+  EXPECT_TRUE(ack.error().text.starts_with("other: InstalledApps(")) << ack.error().text;
+
+  daemon->script(DaemonSocket::Admin, "", reply::Admin{p::response::Error{"refused"}, std::nullopt});
+  auto refused = expect_reply<p::response::Ack>(admin, p::request::Shutdown{}, worded, other);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "refused");  // the daemon's words, never the caller's
+
+  daemon->script(DaemonSocket::Admin, "", reply::Silence{});
+  auto late = expect_reply<p::response::Ack>(admin, p::request::Shutdown{}, worded, other);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().kind, ErrorKind::TimedOut);
+  EXPECT_EQ(late.error().text, "late after 50 ms");
+
+  const std::string missing = dir / "missing.sock";
+  auto unworded = expect_reply<p::response::Ack>(missing, p::request::Shutdown{}, plain, other);
+  ASSERT_FALSE(unworded);
+  EXPECT_EQ(unworded.error().text, "No such file or directory (os error 2)");
+  auto named = expect_reply<p::response::Ack>(missing, p::request::Shutdown{}, worded, other);
+  ASSERT_FALSE(named);
+  EXPECT_EQ(named.error().text, "at " + missing + ": No such file or directory (os error 2)");
 }
 
 TEST(DaemonClient, ConnectFailureNamesTheSocket) {

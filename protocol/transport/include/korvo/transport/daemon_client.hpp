@@ -3,13 +3,17 @@
 // The exchanges with the launcher daemon. Each opens its own connection, writes one frame, reads
 // one frame and closes, except the shell-event subscription, whose connection stays open for the
 // notifications that follow. No reply's request id is compared: one exchange per connection
-// pairs them. Each exchange's whole reply is awaited for at most reply_timeout(), so a daemon
-// that accepts and never answers, or answers a byte at a time, cannot hold the caller for good.
+// pairs them. The command-line client, the launcher and the runner share one exchange
+// (ExchangeRules, expect_reply) and differ only in its rules. The client's exchanges await their
+// whole reply for at most reply_timeout(), so a daemon that accepts and never answers, or answers
+// a byte at a time, cannot hold it for good.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "korvo/protocol/messages.hpp"
 #include "korvo/support/error.hpp"
@@ -38,6 +42,53 @@ Status write_frame(int fd, const protocol::ProtocolMessage& message, std::option
 // Writes the request, reads the one reply.
 Result<protocol::ProtocolMessage> exchange(int fd, const protocol::ProtocolMessage& request,
                                            std::optional<Deadline> deadline = std::nullopt);
+
+// How one exchange with the daemon goes: the request id it carries, how long its whole reply may
+// take, and the words of the two failures each program puts its own way.
+struct ExchangeRules {
+  std::uint64_t request_id = admin_request_id;
+  // Past it the exchange fails (kind TimedOut); none: the reply is awaited as long as it takes.
+  std::optional<std::chrono::milliseconds> timeout;
+  // A connect that failed, from the socket and the system's error; none: that error as it is.
+  Error (*connect_failed)(std::string_view socket, Error error) = nullptr;
+  // A reply not whole in time; none: the wait's own error.
+  Error (*timed_out)(std::string_view socket, std::chrono::milliseconds timeout) = nullptr;
+};
+
+// The rules of the command-line client: request id 2, reply_timeout(), and failures that name
+// the socket ("launcher daemon socket {path}: …", "… the daemon did not answer within 120 s").
+ExchangeRules client_exchange_rules();
+
+// connect_unix_stream, a failure worded by the rules.
+Result<UniqueFd> connect_daemon_socket(std::string_view socket, const ExchangeRules& rules);
+// Writes the request and reads its reply on a connected socket, within the rules' time-out.
+Result<protocol::ProtocolMessage> exchange_on(int fd, std::string_view socket, const protocol::ProtocolMessage& request,
+                                              const ExchangeRules& rules);
+// One request on a connection of its own, closed after the reply.
+Result<protocol::ProtocolMessage> exchange_once(std::string_view socket, const protocol::ProtocolMessage& request,
+                                                const ExchangeRules& rules);
+// The admin socket the daemon's endpoint discovery names (request id 1).
+Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket, const ExchangeRules& rules);
+// One admin request with the rules' request id: the reply's payload, checked as
+// admin_response_into_result checks it.
+Result<protocol::AdminResponsePayload> admin_exchange(std::string_view admin_socket, protocol::AdminRequestPayload payload,
+                                                      const ExchangeRules& rules);
+
+// The reply when it is the variant `Reply`; a failure as it came; any other variant is the
+// error `unexpected(payload)` words, each program in its own words.
+template <class Reply, class Unexpected>
+Result<Reply> expect_reply(Result<protocol::AdminResponsePayload> reply, Unexpected&& unexpected) {
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  if (auto* wanted = reply->template get_if<Reply>()) return std::move(*wanted);
+  return std::unexpected(std::forward<Unexpected>(unexpected)(std::as_const(*reply)));
+}
+// admin_exchange, then expect_reply.
+template <class Reply, class Unexpected>
+Result<Reply> expect_reply(std::string_view admin_socket, protocol::AdminRequestPayload payload,
+                           const ExchangeRules& rules, Unexpected&& unexpected) {
+  return expect_reply<Reply>(admin_exchange(admin_socket, std::move(payload), rules),
+                             std::forward<Unexpected>(unexpected));
+}
 
 // connect_unix_stream with the failure worded "launcher daemon socket {path}: {reason}".
 Result<UniqueFd> connect_launcher_socket(std::string_view path);
