@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "execute/families.hpp"
+#include "execute/execute.hpp"
 #include "family_fixture.hpp"
 #include "korvo/protocol/finite_numbers.hpp"
 #include "korvo/support/file.hpp"
@@ -35,7 +35,7 @@ p::InputProfile profile(p::Uuid id, std::string name, std::uint64_t revision = 3
 
 struct Controls : testing::FamilyTest {
   testing::Outcome controls(CliCommand command) {
-    return run([&] { return execute_controls_command(command, endpoint); });
+    return run([&] { return run_daemon_command(command, endpoint); });
   }
 };
 

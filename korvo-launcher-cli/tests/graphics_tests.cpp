@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "execute/execute.hpp"
 #include "execute/graphics.hpp"
 #include "setting_args.hpp"
 
@@ -67,7 +68,7 @@ namespace response = protocol::response;
 
 struct Graphics : testing::FamilyTest {
   testing::Outcome graphics(CliCommand command) {
-    return run([&] { return execute_graphics_command(command, endpoint); });
+    return run([&] { return run_daemon_command(command, endpoint); });
   }
 };
 

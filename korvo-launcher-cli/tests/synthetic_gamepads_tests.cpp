@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "execute/families.hpp"
+#include "execute/execute.hpp"
 #include "family_fixture.hpp"
 #include "korvo/support/file.hpp"
 
@@ -13,7 +13,7 @@ namespace response = protocol::response;
 
 struct SyntheticGamepads : testing::FamilyTest {
   testing::Outcome gamepads(CliCommand command) {
-    return run([&] { return execute_synthetic_gamepads_command(command, endpoint); });
+    return run([&] { return run_daemon_command(command, endpoint); });
   }
 };
 

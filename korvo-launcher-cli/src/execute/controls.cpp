@@ -1,12 +1,9 @@
-// `korvo controls`: the daemon's input profiles and their assignment to apps. Each subcommand
-// reads or writes at most one file and makes one round trip.
+#include "execute/controls.hpp"
 
 #include <fmt/format.h>
 
 #include <iterator>
 
-#include "execute/families.hpp"
-#include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/protocol/finite_numbers.hpp"
 #include "korvo/support/file.hpp"
 #include "stdout_writer.hpp"
@@ -60,7 +57,9 @@ Status print_assignments(const DaemonEndpoint& daemon, p::AdminRequestPayload pa
   return {};
 }
 
-Status run(const command::ControlsList&, const DaemonEndpoint& daemon) {
+}  // namespace
+
+Status run_command(const command::ControlsList&, const DaemonEndpoint& daemon) {
   auto profiles = request_value<response::InputProfiles>(daemon, request::ListInputProfiles{});
   if (!profiles) return std::unexpected(std::move(profiles.error()));
   std::string out;
@@ -69,7 +68,7 @@ Status run(const command::ControlsList&, const DaemonEndpoint& daemon) {
   return {};
 }
 
-Status run(const command::ControlsShow& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsShow& c, const DaemonEndpoint& daemon) {
   auto profile = found_profile(daemon, c.profile_id);
   if (!profile) return std::unexpected(std::move(profile.error()));
   auto document = profile_document(*profile);
@@ -78,23 +77,23 @@ Status run(const command::ControlsShow& c, const DaemonEndpoint& daemon) {
   return {};
 }
 
-Status run(const command::ControlsCreate& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsCreate& c, const DaemonEndpoint& daemon) {
   return print_returned_profile(daemon, request::CreateInputProfileFromTemplate{c.template_, c.name});
 }
 
-Status run(const command::ControlsSave& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsSave& c, const DaemonEndpoint& daemon) {
   auto profile = read_record_file<p::InputProfile>(c.json_path);
   if (!profile) return std::unexpected(std::move(profile.error()));
   return print_returned_profile(daemon, request::SaveInputProfile{std::move(*profile)});
 }
 
-Status run(const command::ControlsImport& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsImport& c, const DaemonEndpoint& daemon) {
   auto profile = read_record_file<p::InputProfile>(c.json_path);
   if (!profile) return std::unexpected(std::move(profile.error()));
   return print_returned_profile(daemon, request::ImportInputProfile{std::move(*profile)});
 }
 
-Status run(const command::ControlsExport& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsExport& c, const DaemonEndpoint& daemon) {
   auto profile = found_profile(daemon, c.profile_id);
   if (!profile) return std::unexpected(std::move(profile.error()));
   auto document = profile_document(*profile);
@@ -106,7 +105,7 @@ Status run(const command::ControlsExport& c, const DaemonEndpoint& daemon) {
   return {};
 }
 
-Status run(const command::ControlsValidate& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsValidate& c, const DaemonEndpoint& daemon) {
   auto profile = read_record_file<p::InputProfile>(c.json_path);
   if (!profile) return std::unexpected(std::move(profile.error()));
   auto reply = request_any(daemon, request::ValidateInputProfile{std::move(*profile)});
@@ -122,38 +121,24 @@ Status run(const command::ControlsValidate& c, const DaemonEndpoint& daemon) {
   return std::unexpected(unexpected_payload_error(*reply));
 }
 
-Status run(const command::ControlsDelete& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsDelete& c, const DaemonEndpoint& daemon) {
   return request_ack(daemon, request::DeleteInputProfile{c.profile_id});
 }
 
-Status run(const command::ControlsAssignments&, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsAssignments&, const DaemonEndpoint& daemon) {
   return print_assignments(daemon, request::GetInputProfileAssignments{});
 }
 
-Status run(const command::ControlsAssign& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsAssign& c, const DaemonEndpoint& daemon) {
   return print_assignments(daemon, request::AssignInputProfile{c.package_name, c.profile_id});
 }
 
-Status run(const command::ControlsClear& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsClear& c, const DaemonEndpoint& daemon) {
   return print_assignments(daemon, request::ClearAppInputProfile{c.package_name});
 }
 
-Status run(const command::ControlsEdit& c, const DaemonEndpoint& daemon) {
+Status run_command(const command::ControlsEdit& c, const DaemonEndpoint& daemon) {
   return request_ack(daemon, request::OpenAppControlsEditor{c.package_name, std::nullopt});
-}
-
-template <class C>
-concept ControlsCommand = requires(const C& c, const DaemonEndpoint& d) { run(c, d); };
-
-}  // namespace
-
-Status execute_controls_command(const CliCommand& command, const DaemonEndpoint& daemon) {
-  return std::visit(
-      [&]<class C>(const C& chosen) -> Status {
-        if constexpr (ControlsCommand<C>) return run(chosen, daemon);
-        else fatal_internal_error("execute_controls_command only receives controls commands");
-      },
-      command);
 }
 
 }  // namespace korvo::cli

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <type_traits>
 
 #include "app_launch/app_commands.hpp"
 #include "args.hpp"
@@ -12,14 +11,16 @@
 #include "execute/apps.hpp"
 #include "execute/display.hpp"
 #include "execute/extensions.hpp"
-#include "execute/families.hpp"
+#include "execute/controls.hpp"
 #include "execute/graphics.hpp"
 #include "execute/identity.hpp"
 #include "execute/logs.hpp"
 #include "execute/permissions.hpp"
 #include "execute/status.hpp"
 #include "execute/stores.hpp"
+#include "execute/synthetic_gamepads.hpp"
 #include "grammar.hpp"
+#include "performance/execute.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
@@ -30,28 +31,6 @@
 namespace korvo::cli {
 
 namespace {
-
-template <class C, class... Of>
-inline constexpr bool is_one_of = (std::is_same_v<C, Of> || ...);
-
-template <class C>
-inline constexpr bool is_controls_command =
-    is_one_of<C, command::ControlsList, command::ControlsShow, command::ControlsCreate, command::ControlsSave,
-              command::ControlsImport, command::ControlsExport, command::ControlsValidate, command::ControlsDelete,
-              command::ControlsAssignments, command::ControlsAssign, command::ControlsClear, command::ControlsEdit>;
-template <class C>
-inline constexpr bool is_synthetic_gamepads_command =
-    is_one_of<C, command::SyntheticGamepadsSet, command::SyntheticGamepadsButton, command::SyntheticGamepadsAxes,
-              command::SyntheticGamepadsState, command::SyntheticGamepadsClearRumble>;
-template <class C>
-inline constexpr bool is_graphics_command =
-    is_one_of<C, command::GraphicsListProfiles, command::GraphicsShow, command::GraphicsSetApp,
-              command::GraphicsClearApp, command::GraphicsSetGlobal, command::GraphicsSetGlobalResolution,
-              command::GraphicsSetAppResolution>;
-// Commands the frame finishes before any endpoint is known.
-template <class C>
-inline constexpr bool is_frame_command =
-    is_one_of<C, command::Start, command::AppLaunch, command::AppEntry, command::AppLauncherUi>;
 
 // The flows that start or enter a stack themselves, before any runtime directory is chosen.
 std::optional<Status> run_app_flow(const CliCommand& command) {
@@ -76,27 +55,6 @@ Result<transport::LauncherPaths> command_launcher_paths() {
     return paths;
   }
   return transport::resolve_launcher_paths();
-}
-
-// Hands a command that needs the daemon's endpoint to its family's handler.
-Status dispatch_command(const CliCommand& command, const DaemonEndpoint& daemon) {
-  return std::visit(
-      [&]<class C>(const C& chosen) -> Status {
-        if constexpr (is_controls_command<C>) {
-          return execute_controls_command(command, daemon);
-        } else if constexpr (is_synthetic_gamepads_command<C>) {
-          return execute_synthetic_gamepads_command(command, daemon);
-        } else if constexpr (is_graphics_command<C>) {
-          return execute_graphics_command(command, daemon);
-        } else if constexpr (std::is_same_v<C, command::Performance>) {
-          return execute_performance_command(chosen.command, daemon);
-        } else if constexpr (is_frame_command<C>) {
-          fatal_internal_error("frame commands are answered before the endpoint is handed on");
-        } else {
-          return run_command(chosen, daemon);
-        }
-      },
-      command);
 }
 
 }  // namespace
@@ -125,7 +83,19 @@ Status execute_command(std::vector<std::string> args) {
     }
     return std::unexpected(std::move(admin_socket.error()));
   }
-  return dispatch_command(*command, DaemonEndpoint{std::move(*admin_socket)});
+  return run_daemon_command(*command, DaemonEndpoint{std::move(*admin_socket)});
+}
+
+Status run_daemon_command(const CliCommand& command, const DaemonEndpoint& daemon) {
+  return std::visit(
+      [&](const auto& chosen) -> Status {
+        if constexpr (requires { run_command(chosen, daemon); }) {
+          return run_command(chosen, daemon);
+        } else {
+          fatal_internal_error("the app flows and start are answered before the daemon is reached");
+        }
+      },
+      command);
 }
 
 }  // namespace korvo::cli

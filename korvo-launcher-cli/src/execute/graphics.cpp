@@ -4,7 +4,6 @@
 
 #include <iterator>
 
-#include "korvo/error_tracking/error_tracking.hpp"
 #include "setting_args.hpp"
 #include "stdout_writer.hpp"
 
@@ -14,25 +13,24 @@ namespace {
 namespace request = protocol::request;
 namespace response = protocol::response;
 
-protocol::AdminRequestPayload graphics_request(const CliCommand& command) {
-  using namespace korvo::cli::command;
-  if (std::holds_alternative<GraphicsListProfiles>(command)) return request::ListGraphicsCompatProfiles{};
-  if (std::holds_alternative<GraphicsShow>(command)) return request::GetGraphicsPolicySettings{};
-  if (const auto* c = std::get_if<GraphicsSetApp>(&command)) {
-    return request::SetAppGraphicsPolicy{c->package_name, c->preference, c->compat_profile};
+// Whatever the command, the answer decides the report: either of the two graphics reports.
+Status answer_graphics_request(const DaemonEndpoint& daemon, protocol::AdminRequestPayload payload) {
+  auto reply = request_any(daemon, std::move(payload));
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  if (const auto* settings = reply->get_if<response::GraphicsPolicySettings>()) {
+    write_stdout_lines(graphics_policy_settings_format_cli(settings->value) + "\n");
+    return {};
   }
-  if (const auto* c = std::get_if<GraphicsClearApp>(&command)) return request::ClearAppGraphicsPolicy{c->package_name};
-  if (const auto* c = std::get_if<GraphicsSetGlobal>(&command)) {
-    return request::SetGlobalGraphicsPolicy{c->preference, c->compat_profile};
+  if (const auto* profiles = reply->get_if<response::GraphicsCompatProfiles>()) {
+    std::string out;
+    for (const auto& p : profiles->value) {
+      fmt::format_to(std::back_inserter(out), "{}: {} ({})\n", shown(p.id), shown(p.display_name),
+                     shown(p.vulkan_device_name));
+    }
+    if (!out.empty()) write_stdout_lines(out);
+    return {};
   }
-  if (const auto* c = std::get_if<GraphicsSetGlobalResolution>(&command)) {
-    return request::SetGlobalRenderResolution{c->policy};
-  }
-  if (const auto* c = std::get_if<GraphicsSetAppResolution>(&command)) {
-    if (c->policy) return request::SetAppRenderResolution{c->package_name, *c->policy};
-    return request::ClearAppRenderResolution{c->package_name};
-  }
-  fatal_internal_error("non-graphics command passed to graphics executor");
+  return std::unexpected(unexpected_payload_error(*reply));
 }
 
 }  // namespace
@@ -52,24 +50,34 @@ std::string graphics_policy_settings_format_cli(const protocol::LauncherGraphics
   return out;
 }
 
-Status execute_graphics_command(const CliCommand& command, const DaemonEndpoint& daemon) {
-  auto reply = request_any(daemon, graphics_request(command));
-  if (!reply) return std::unexpected(std::move(reply.error()));
-  // Whatever the command, the answer decides the report.
-  if (const auto* settings = reply->get_if<response::GraphicsPolicySettings>()) {
-    write_stdout_lines(graphics_policy_settings_format_cli(settings->value) + "\n");
-    return {};
-  }
-  if (const auto* profiles = reply->get_if<response::GraphicsCompatProfiles>()) {
-    std::string out;
-    for (const auto& p : profiles->value) {
-      fmt::format_to(std::back_inserter(out), "{}: {} ({})\n", shown(p.id), shown(p.display_name),
-                     shown(p.vulkan_device_name));
-    }
-    if (!out.empty()) write_stdout_lines(out);
-    return {};
-  }
-  return std::unexpected(unexpected_payload_error(*reply));
+Status run_command(const command::GraphicsListProfiles&, const DaemonEndpoint& daemon) {
+  return answer_graphics_request(daemon, request::ListGraphicsCompatProfiles{});
+}
+
+Status run_command(const command::GraphicsShow&, const DaemonEndpoint& daemon) {
+  return answer_graphics_request(daemon, request::GetGraphicsPolicySettings{});
+}
+
+Status run_command(const command::GraphicsSetApp& c, const DaemonEndpoint& daemon) {
+  return answer_graphics_request(daemon, request::SetAppGraphicsPolicy{c.package_name, c.preference, c.compat_profile});
+}
+
+Status run_command(const command::GraphicsClearApp& c, const DaemonEndpoint& daemon) {
+  return answer_graphics_request(daemon, request::ClearAppGraphicsPolicy{c.package_name});
+}
+
+Status run_command(const command::GraphicsSetGlobal& c, const DaemonEndpoint& daemon) {
+  return answer_graphics_request(daemon, request::SetGlobalGraphicsPolicy{c.preference, c.compat_profile});
+}
+
+Status run_command(const command::GraphicsSetGlobalResolution& c, const DaemonEndpoint& daemon) {
+  return answer_graphics_request(daemon, request::SetGlobalRenderResolution{c.policy});
+}
+
+// No policy clears the app's own resolution.
+Status run_command(const command::GraphicsSetAppResolution& c, const DaemonEndpoint& daemon) {
+  if (c.policy) return answer_graphics_request(daemon, request::SetAppRenderResolution{c.package_name, *c.policy});
+  return answer_graphics_request(daemon, request::ClearAppRenderResolution{c.package_name});
 }
 
 }  // namespace korvo::cli

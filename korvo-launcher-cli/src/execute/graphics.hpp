@@ -15,8 +15,14 @@ namespace korvo::cli {
 // override, in the words the arguments take; no final line feed.
 std::string graphics_policy_settings_format_cli(const protocol::LauncherGraphicsPolicySettings& settings);
 
-// One request for the graphics command, then whichever of the two graphics reports the daemon
-// answers with is printed; any other answer fails. Only graphics commands may be passed.
-Status execute_graphics_command(const CliCommand& command, const DaemonEndpoint& daemon);
+// Each sends its one request, then whichever of the two graphics reports the daemon answers with
+// is printed; any other answer fails.
+Status run_command(const command::GraphicsListProfiles&, const DaemonEndpoint& daemon);
+Status run_command(const command::GraphicsShow&, const DaemonEndpoint& daemon);
+Status run_command(const command::GraphicsSetApp& c, const DaemonEndpoint& daemon);
+Status run_command(const command::GraphicsClearApp& c, const DaemonEndpoint& daemon);
+Status run_command(const command::GraphicsSetGlobal& c, const DaemonEndpoint& daemon);
+Status run_command(const command::GraphicsSetGlobalResolution& c, const DaemonEndpoint& daemon);
+Status run_command(const command::GraphicsSetAppResolution& c, const DaemonEndpoint& daemon);
 
 }  // namespace korvo::cli

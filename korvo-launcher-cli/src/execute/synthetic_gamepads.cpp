@@ -1,10 +1,7 @@
-// `korvo synthetic-gamepads`: virtual controllers of the daemon, described and driven from small
-// JSON files; the daemon's state is printed whenever it answers with it.
+#include "execute/synthetic_gamepads.hpp"
 
 #include <fmt/format.h>
 
-#include "execute/families.hpp"
-#include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/protocol/interaction.hpp"
 #include "korvo/support/file.hpp"
 #include "stdout_writer.hpp"
@@ -16,35 +13,8 @@ namespace p = protocol;
 namespace request = protocol::request;
 namespace response = protocol::response;
 
-Result<p::AdminRequestPayload> gamepad_request(const CliCommand& command) {
-  if (const auto* c = std::get_if<command::SyntheticGamepadsSet>(&command)) {
-    auto devices = read_record_file<std::vector<p::HostGamepadDevice>>(c->json_path);
-    if (!devices) return std::unexpected(std::move(devices.error()));
-    return request::SetSyntheticGamepads{std::move(*devices)};
-  }
-  if (const auto* c = std::get_if<command::SyntheticGamepadsButton>(&command)) {
-    auto event = read_record_file<p::GamepadButtonEvent>(c->json_path);
-    if (!event) return std::unexpected(std::move(event.error()));
-    return request::InjectSyntheticGamepadButton{std::move(*event)};
-  }
-  if (const auto* c = std::get_if<command::SyntheticGamepadsAxes>(&command)) {
-    auto event = read_record_file<p::GamepadAxesEvent>(c->json_path);
-    if (!event) return std::unexpected(std::move(event.error()));
-    return request::InjectSyntheticGamepadAxes{std::move(*event)};
-  }
-  if (std::holds_alternative<command::SyntheticGamepadsState>(command)) return request::GetSyntheticGamepadState{};
-  if (std::holds_alternative<command::SyntheticGamepadsClearRumble>(command)) {
-    return request::ClearSyntheticGamepadRumble{};
-  }
-  fatal_internal_error("execute_synthetic_gamepads_command only receives synthetic gamepad commands");
-}
-
-}  // namespace
-
-Status execute_synthetic_gamepads_command(const CliCommand& command, const DaemonEndpoint& daemon) {
-  auto payload = gamepad_request(command);
-  if (!payload) return std::unexpected(std::move(payload.error()));
-  auto reply = request_any(daemon, std::move(*payload));
+Status answer_gamepad_request(const DaemonEndpoint& daemon, p::AdminRequestPayload payload) {
+  auto reply = request_any(daemon, std::move(payload));
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (const auto* state = reply->get_if<response::SyntheticGamepadState>()) {
     write_stdout_lines(p::to_json_indented(state->value) + "\n");
@@ -52,6 +22,36 @@ Status execute_synthetic_gamepads_command(const CliCommand& command, const Daemo
   }
   if (reply->holds_alternative<response::Ack>()) return {};
   return std::unexpected(unexpected_payload_error(*reply));
+}
+
+// The request of a file-driven subcommand: the file's record in it, or the file's error.
+template <class Record, class Request>
+Status answer_with_file(const DaemonEndpoint& daemon, const std::string& json_path) {
+  auto record = read_record_file<Record>(json_path);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return answer_gamepad_request(daemon, Request{std::move(*record)});
+}
+
+}  // namespace
+
+Status run_command(const command::SyntheticGamepadsSet& c, const DaemonEndpoint& daemon) {
+  return answer_with_file<std::vector<p::HostGamepadDevice>, request::SetSyntheticGamepads>(daemon, c.json_path);
+}
+
+Status run_command(const command::SyntheticGamepadsButton& c, const DaemonEndpoint& daemon) {
+  return answer_with_file<p::GamepadButtonEvent, request::InjectSyntheticGamepadButton>(daemon, c.json_path);
+}
+
+Status run_command(const command::SyntheticGamepadsAxes& c, const DaemonEndpoint& daemon) {
+  return answer_with_file<p::GamepadAxesEvent, request::InjectSyntheticGamepadAxes>(daemon, c.json_path);
+}
+
+Status run_command(const command::SyntheticGamepadsState&, const DaemonEndpoint& daemon) {
+  return answer_gamepad_request(daemon, request::GetSyntheticGamepadState{});
+}
+
+Status run_command(const command::SyntheticGamepadsClearRumble&, const DaemonEndpoint& daemon) {
+  return answer_gamepad_request(daemon, request::ClearSyntheticGamepadRumble{});
 }
 
 }  // namespace korvo::cli

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "execute/execute.hpp"  // the whole command
 #include "korvo/performance_model/statistics.hpp"
 #include "korvo/protocol/performance_values.hpp"
 #include "korvo/support/file.hpp"
@@ -143,6 +144,10 @@ Status run_performance_live(const performance::Live& command, const DaemonEndpoi
 
 Status execute_performance_command(const PerformanceCommand& command, const DaemonEndpoint& daemon) {
   return std::visit([&](const auto& chosen) { return run(chosen, daemon); }, command);
+}
+
+Status run_command(const command::Performance& performance, const DaemonEndpoint& daemon) {
+  return execute_performance_command(performance.command, daemon);
 }
 
 }  // namespace korvo::cli

@@ -12,7 +12,13 @@
 
 namespace korvo::cli {
 
+namespace command {
+struct Performance;
+}  // namespace command
+
 Status execute_performance_command(const PerformanceCommand& command, const DaemonEndpoint& daemon);
+// `korvo performance …`: its subcommand, as execute_performance_command runs it.
+Status run_command(const command::Performance& performance, const DaemonEndpoint& daemon);
 
 // What `live` waits with between polls: `pause` returns early once `stop` is set (the interrupt
 // handler sets it). Tests give their own.
