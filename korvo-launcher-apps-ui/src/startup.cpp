@@ -4,7 +4,6 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@
 #include "diagnostics.hpp"
 #include "gamescope.hpp"
 #include "launcher_quick_window.hpp"
-#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/error_tracking/program.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/transport/runtime_dir.hpp"
 #include "native_window.hpp"
@@ -132,22 +131,14 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
 }
 
 void launcher_main(int argc, char** argv) {
-  std::optional<ErrorTrackingGuard> error_tracking = init_error_tracking("launcher-apps-ui");
-  log::set_program_name(program_name);
-  std::signal(SIGPIPE, SIG_IGN);
-
-  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-  auto options = parse_launcher_options(args);
-  Status result = options ? run_launcher_ui(options->show_copy_bundle_path) : Status(std::unexpected(options.error()));
-  if (!result) {
-    report_error_to_tracking(result.error());
-    log::line(result.error().text);
-    end_process_now(1);
-  }
-  // Detached workers and the shell-event reader may still run: the process ends here, without
-  // the static destructors they could race.
-  error_tracking.reset();
-  end_process_now(0);
+  // Detached workers and the shell-event reader may still run at the end: run_program ends the
+  // process without the static destructors they could race.
+  run_program({program_name, "launcher-apps-ui"}, [&]() -> Status {
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    auto options = parse_launcher_options(args);
+    if (!options) return std::unexpected(options.error());
+    return run_launcher_ui(options->show_copy_bundle_path);
+  });
 }
 
 }  // namespace korvo::launcher

@@ -4,7 +4,7 @@
 
 #include "execute/execute.hpp"
 #include "getprop.hpp"
-#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/error_tracking/program.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
@@ -43,16 +43,12 @@ Personality personality_for_executable(std::string_view path) {
 }
 
 void run_cli(int argc, char** argv) {
-  // Held for the whole run; the ordinary ends leave it unreleased, the error path having flushed.
-  log::set_program_name("korvo");
-  auto error_tracking = init_error_tracking("launcher-cli");
-  auto outcome = run_personality(argc, argv);
-  // What is buffered is printed before the end or the error line, and its failure decides.
-  flush_stdout();
-  if (outcome) end_process_now(0);
-  report_error_to_tracking(outcome.error());
-  log::error(outcome.error());
-  end_process_now(1);
+  run_program({"korvo", "launcher-cli"}, [&] {
+    auto outcome = run_personality(argc, argv);
+    // What is buffered is printed before the end or the error line, and its failure decides.
+    flush_stdout();
+    return outcome;
+  });
 }
 
 }  // namespace korvo::cli

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,8 +10,6 @@ int main(int argc, char** argv) {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   }
-  // A closed pipe or socket is an error to handle, not the end of the process.
-  ::signal(SIGPIPE, SIG_IGN);
   // Lines as they come for a person; a pipe or file gets the output in few large writes.
   if (::isatty(STDOUT_FILENO)) ::setvbuf(stdout, nullptr, _IOLBF, 0);
   korvo::cli::run_cli(argc, argv);

@@ -1,12 +1,10 @@
 #include "main/entry.hpp"
 
-#include <signal.h>
-
 #include <fmt/format.h>
 
 #include "flatpak/cleanup.hpp"
 #include "flatpak/personality.hpp"
-#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/error_tracking/program.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
@@ -50,24 +48,12 @@ Status runner_run(const ArgList& args, const Personalities& personalities) {
   return personalities.runner_mode(args, stop, *manifest_path);
 }
 
-void runner_report_error(std::string_view text) { report_error_to_tracking(text); }
-
-int runner_main(int argc, char** argv) {
-  auto error_tracking = init_error_tracking("remote-runner");
-  log::set_program_name("korvo-remote-runner");
-  // A peer that goes away shows as an error of the write, not as the end of the runner.
-  ::signal(SIGPIPE, SIG_IGN);
-  ArgList args(argv, argv + argc);
-  ProcessEnv env = ProcessEnv::current();
-  auto done = runner_run(args, default_personalities(env));
-  int status = 0;
-  if (!done) {
-    runner_report_error(done.error().text);
-    log::error(done.error());
-    status = 1;
-  }
-  error_tracking.reset();
-  return status;
+void runner_main(int argc, char** argv) {
+  run_program({"korvo-remote-runner", "remote-runner"}, [&] {
+    ArgList args(argv, argv + argc);
+    ProcessEnv env = ProcessEnv::current();
+    return runner_run(args, default_personalities(env));
+  });
 }
 
 }  // namespace korvo::runner

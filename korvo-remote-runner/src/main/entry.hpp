@@ -27,10 +27,7 @@ Personalities default_personalities(const ProcessEnv& env);
 // Picks the personality from the arguments and runs it.
 Status runner_run(const ArgList& args, const Personalities& personalities);
 
-// Crash reporting, the run, the error line and the exit status (0 or 1).
-int runner_main(int argc, char** argv);
-
-// Hands a fatal error text to crash reporting.
-void runner_report_error(std::string_view text);
+// The whole life of the runner process (run_program): it ends with 0, or 1 after its error line.
+[[noreturn]] void runner_main(int argc, char** argv);
 
 }  // namespace korvo::runner

@@ -1,3 +1,3 @@
 #include "main/entry.hpp"
 
-int main(int argc, char** argv) { return korvo::runner::runner_main(argc, argv); }
+int main(int argc, char** argv) { korvo::runner::runner_main(argc, argv); }

@@ -1,14 +1,8 @@
 #pragma once
 
-// Crash and error reporting as the programs use it. Every program's main starts with
-//
-//   auto error_tracking = korvo::init_error_tracking("launcher-cli");
-//
-// and reports its fatal error before printing it:
-//
-//   korvo::report_error_to_tracking(error);
-//   korvo::log::line(error.text);
-//   korvo::end_process_now(1);
+// Crash and error reporting as the programs use it. Every program's main runs through
+// run_program (program.hpp), which starts reporting first and reports the program's error
+// before printing it.
 //
 // Without an endpoint in the build nothing here starts a thread or touches the network.
 

@@ -1,0 +1,27 @@
+#include "korvo/error_tracking/program.hpp"
+
+#include <signal.h>
+
+#include <optional>
+
+#include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/support/log.hpp"
+
+namespace korvo {
+
+void run_program(const ProgramIdentity& identity, const std::function<Status()>& body) {
+  log::set_program_name(identity.name);
+  std::optional<ErrorTrackingGuard> error_tracking = init_error_tracking(identity.component);
+  ::signal(SIGPIPE, SIG_IGN);
+  auto outcome = body();
+  if (!outcome) {
+    // Reporting waits for delivery itself; the guard is left unreleased.
+    report_error_to_tracking(outcome.error());
+    log::error(outcome.error());
+    end_process_now(1);
+  }
+  error_tracking.reset();
+  end_process_now(0);
+}
+
+}  // namespace korvo
