@@ -240,11 +240,14 @@ constexpr std::string_view variant_name(const E& value) {
 
 // In the body of the struct variant `Name`: its members, given as for a record with `T` standing
 // for the struct, and its comparison (member by member, as the compiler derives it).
-#define KORVO_VARIANT_MEMBERS(Name, ...)                                         \
+#define KORVO_VARIANT_MEMBERS(Name, ...) KORVO_VARIANT_MEMBERS_AS(Name, Name, __VA_ARGS__)
+// The same for a struct `Type` that is the variant `Name`: a struct template that stands for a
+// variant of the same name and members in more than one enum, each type naming its own enum.
+#define KORVO_VARIANT_MEMBERS_AS(Type, Name, ...)                                \
   static constexpr std::string_view korvo_variant_enum_name = variant_enum_name; \
   static constexpr std::string_view korvo_variant_name = #Name;                  \
   static constexpr auto korvo_variant_members() {                                \
-    using T = Name;                                                              \
+    using T = Type;                                                              \
     return std::tuple{__VA_ARGS__};                                              \
   }                                                                              \
-  friend bool operator==(const Name&, const Name&) = default
+  friend bool operator==(const Type&, const Type&) = default

@@ -57,27 +57,43 @@ struct PersistentNotification {
   friend bool operator==(const PersistentNotification&, const PersistentNotification&) = default;
 };
 
+// The toast and notification variants are the same in the requests (a client hands one to the
+// daemon) and in the notifications (the daemon pushes it on): one declaration each, a type for
+// each enum (`Enum` its name), so that a reader's message names the enum it reads.
+template <const std::string_view& Enum>
+struct ShowToastVariant {
+  static constexpr std::string_view variant_enum_name = Enum;
+  ToastNotification notification;
+  KORVO_VARIANT_MEMBERS_AS(ShowToastVariant, ShowToast, required("notification", &T::notification));
+};
+template <const std::string_view& Enum>
+struct CancelToastVariant {
+  static constexpr std::string_view variant_enum_name = Enum;
+  std::uint64_t toast_id = 0;
+  KORVO_VARIANT_MEMBERS_AS(CancelToastVariant, CancelToast, required("toast_id", &T::toast_id));
+};
+template <const std::string_view& Enum>
+struct PostNotificationVariant {
+  static constexpr std::string_view variant_enum_name = Enum;
+  PersistentNotification notification;
+  KORVO_VARIANT_MEMBERS_AS(PostNotificationVariant, PostNotification, required("notification", &T::notification));
+};
+template <const std::string_view& Enum>
+struct CancelNotificationVariant {
+  static constexpr std::string_view variant_enum_name = Enum;
+  std::string package_name;
+  std::int32_t notification_id = 0;
+  KORVO_VARIANT_MEMBERS_AS(CancelNotificationVariant, CancelNotification, required("package_name", &T::package_name),
+                           required("notification_id", &T::notification_id));
+};
+
 namespace notification {
 inline constexpr std::string_view variant_enum_name = "AdminNotificationPayload";
 
-struct ShowToast {
-  ToastNotification notification;
-  KORVO_VARIANT_MEMBERS(ShowToast, required("notification", &T::notification));
-};
-struct CancelToast {
-  std::uint64_t toast_id = 0;
-  KORVO_VARIANT_MEMBERS(CancelToast, required("toast_id", &T::toast_id));
-};
-struct PostNotification {
-  PersistentNotification notification;
-  KORVO_VARIANT_MEMBERS(PostNotification, required("notification", &T::notification));
-};
-struct CancelNotification {
-  std::string package_name;
-  std::int32_t notification_id = 0;
-  KORVO_VARIANT_MEMBERS(CancelNotification, required("package_name", &T::package_name),
-                        required("notification_id", &T::notification_id));
-};
+using ShowToast = ShowToastVariant<variant_enum_name>;
+using CancelToast = CancelToastVariant<variant_enum_name>;
+using PostNotification = PostNotificationVariant<variant_enum_name>;
+using CancelNotification = CancelNotificationVariant<variant_enum_name>;
 struct InteractionRequested {
   InteractionRequest request;
   KORVO_VARIANT_MEMBERS(InteractionRequested, required("request", &T::request));

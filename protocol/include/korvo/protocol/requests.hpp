@@ -23,7 +23,7 @@
 #include "korvo/protocol/interaction_request.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/payload_enum.hpp"
-#include "korvo/protocol/notifications.hpp"  // the toast and notification records
+#include "korvo/protocol/notifications.hpp"  // the toast and notification records and variants
 #include "korvo/protocol/settings.hpp"
 #include "korvo/protocol/uuid.hpp"
 
@@ -183,28 +183,14 @@ struct SetClipboardText {
   std::string text;
   KORVO_VARIANT_MEMBERS(SetClipboardText, required("text", &T::text));
 };
-struct ShowToast {
-  ToastNotification notification;
-  KORVO_VARIANT_MEMBERS(ShowToast, required("notification", &T::notification));
-};
+using ShowToast = ShowToastVariant<variant_enum_name>;
 struct RequestInteraction {
   InteractionRequest request;
   KORVO_VARIANT_MEMBERS(RequestInteraction, required("request", &T::request));
 };
-struct CancelToast {
-  std::uint64_t toast_id = 0;
-  KORVO_VARIANT_MEMBERS(CancelToast, required("toast_id", &T::toast_id));
-};
-struct PostNotification {
-  PersistentNotification notification;
-  KORVO_VARIANT_MEMBERS(PostNotification, required("notification", &T::notification));
-};
-struct CancelNotification {
-  std::string package_name;
-  std::int32_t notification_id = 0;
-  KORVO_VARIANT_MEMBERS(CancelNotification, required("package_name", &T::package_name),
-                        required("notification_id", &T::notification_id));
-};
+using CancelToast = CancelToastVariant<variant_enum_name>;
+using PostNotification = PostNotificationVariant<variant_enum_name>;
+using CancelNotification = CancelNotificationVariant<variant_enum_name>;
 struct ResolveInteraction {
   InteractionResponse response;
   KORVO_VARIANT_MEMBERS(ResolveInteraction, required("response", &T::response));
