@@ -23,7 +23,7 @@
 
 namespace {
 
-using korvo::protocol::samples::AppSummary;
+using korvo::protocol::samples::SampleApp;
 
 const std::string& document() {
   static const std::string doc = korvo::protocol::to_json(korvo::protocol::samples::sample_apps(400));
@@ -33,7 +33,7 @@ const std::string& document() {
 void BM_ReadTyped(benchmark::State& state) {
   const std::string& doc = document();
   for (auto _ : state) {
-    auto apps = korvo::protocol::read_json_document<std::vector<AppSummary>>(doc);
+    auto apps = korvo::protocol::read_json_document<std::vector<SampleApp>>(doc);
     if (!apps) state.SkipWithError(apps.error().text().c_str());
     benchmark::DoNotOptimize(apps);
   }

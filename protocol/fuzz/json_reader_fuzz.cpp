@@ -42,14 +42,13 @@ void read_and_write_back_floats(std::string_view doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view doc(reinterpret_cast<const char*>(data), size);
-  (void)read_json_document<samples::AdminRequest>(doc);
-  (void)read_json_document<std::vector<samples::AppSummary>>(doc);
+  (void)read_json_document<samples::SampleRequest>(doc);
+  (void)read_json_document<std::vector<samples::SampleApp>>(doc);
   (void)read_json_document<samples::Kitchen>(doc);
-  if (auto r = read_json_document<samples::Binding>(doc); r) {
-    auto again = read_json_document<samples::Binding>(to_json_indented(*r));
+  if (auto r = read_json_document<samples::SampleBinding>(doc); r) {
+    auto again = read_json_document<samples::SampleBinding>(to_json_indented(*r));
     if (!again || !(*again == *r)) __builtin_trap();
   }
-  read_and_write_back<std::vector<samples::LogRecord>>(doc);
   // The protocol's own records.
   read_and_write_back<std::vector<AppSummary>>(doc);
   read_and_write_back<std::vector<LogRecord>>(doc);

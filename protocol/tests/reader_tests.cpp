@@ -234,8 +234,8 @@ TEST(Records, PresenceAndLengthErrors) {
             "invalid length 0, expected struct EndpointDiscovery with 1 element at line 1 column 2");
   EXPECT_EQ(error_of<EndpointDiscovery>(R"(["/run/a.sock",1])"), "trailing characters at line 1 column 16");
   // Defaulted members passed over count in the position of the first missing one.
-  EXPECT_EQ(error_of<RuntimeSummary>(R"(["p","l"])"),
-            "invalid length 3, expected struct RuntimeSummary with 4 elements at line 1 column 9");
+  EXPECT_EQ(error_of<SampleSummary>(R"(["p","l"])"),
+            "invalid length 3, expected struct SampleSummary with 4 elements at line 1 column 9");
   EXPECT_EQ(error_of<NormalizedPoint>(R"({"x":1,"Y":2})"),
             "unknown field `Y`, expected `x` or `y` at line 1 column 10");
 }
@@ -273,15 +273,15 @@ TEST(Enums, UnitEnumForms) {
 }
 
 TEST(Enums, PayloadEnumForms) {
-  auto ping = read_json_document<RequestPayload>(R"("Ping")");
+  auto ping = read_json_document<SamplePayload>(R"("Ping")");
   ASSERT_TRUE(ping);
   EXPECT_EQ(ping->index(), 0u);
-  auto stop = read_json_document<RequestPayload>(R"({"StopApp":["com.a"]})");
+  auto stop = read_json_document<SamplePayload>(R"({"StopApp":["com.a"]})");
   ASSERT_TRUE(stop) << stop.error().text();
-  EXPECT_EQ(std::get<request::StopApp>(*stop).package_name, "com.a");
-  auto backend = read_json_document<RequestPayload>(R"({"SetBackend":{"host":null}})");
+  EXPECT_EQ(std::get<sample_request::StopApp>(*stop).package_name, "com.a");
+  auto backend = read_json_document<SamplePayload>(R"({"SetBackend":{"host":null}})");
   ASSERT_TRUE(backend) << backend.error().text();
-  EXPECT_EQ(std::get<request::SetBackend>(*backend).value, GraphicsBackend::Host);
+  EXPECT_EQ(std::get<sample_request::SetBackend>(*backend).value, GraphicsBackend::Host);
 
   const ErrorCase cases[] = {
       {R"("StopApp")", "invalid type: unit variant, expected struct variant at line 1 column 9"},
@@ -294,14 +294,14 @@ TEST(Enums, PayloadEnumForms) {
        "unknown variant ``, expected one of `Ping`, `StopApp`, `LaunchApp`, `SetBackend`, `Shutdown` at line 1 column 3"},
       {R"({"StopApp":{}})", "missing field `package_name` at line 1 column 13"},
       {R"({"StopApp":[]})",
-       "invalid length 0, expected struct variant AdminRequestPayload::StopApp with 1 element at line 1 column 13"},
+       "invalid length 0, expected struct variant SamplePayload::StopApp with 1 element at line 1 column 13"},
       {R"({"StopApp":5})",
-       "invalid type: integer `5`, expected struct variant AdminRequestPayload::StopApp at line 1 column 12"},
+       "invalid type: integer `5`, expected struct variant SamplePayload::StopApp at line 1 column 12"},
       {R"({"StopApp":{"package_name":"a"},"Ping":null})", "expected value at line 1 column 31"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of<RequestPayload>(c.doc), c.error) << c.doc;
-  EXPECT_EQ(error_of<AdminRequest>(R"("x")"), "invalid type: string \"x\", expected struct AdminRequest at line 1 column 3");
-  EXPECT_EQ(error_of<AdminRequest>(R"({"request_id":1,"payload":"StopApp"})"),
+  for (const auto& c : cases) EXPECT_EQ(error_of<SamplePayload>(c.doc), c.error) << c.doc;
+  EXPECT_EQ(error_of<SampleRequest>(R"("x")"), "invalid type: string \"x\", expected struct SampleRequest at line 1 column 3");
+  EXPECT_EQ(error_of<SampleRequest>(R"({"request_id":1,"payload":"StopApp"})"),
             "invalid type: unit variant, expected struct variant at line 1 column 36");
 }
 

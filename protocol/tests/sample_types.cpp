@@ -4,10 +4,10 @@
 
 using namespace korvo::protocol::samples;
 
-std::vector<AppSummary> korvo::protocol::samples::sample_apps(std::size_t n) {
-  std::vector<AppSummary> apps(n);
+std::vector<SampleApp> korvo::protocol::samples::sample_apps(std::size_t n) {
+  std::vector<SampleApp> apps(n);
   for (std::size_t i = 0; i < n; ++i) {
-    AppSummary& a = apps[i];
+    SampleApp& a = apps[i];
     a.package_name = "com.example.app" + std::to_string(i * 7919 % 100003);
     if (i % 3 != 0) a.label = "Example \"App\" " + std::to_string(i);
     if (i % 2 == 0) a.icon_path = "/var/lib/korvo/icons/com.example.app" + std::to_string(i) + ".png";
@@ -24,28 +24,21 @@ std::vector<AppSummary> korvo::protocol::samples::sample_apps(std::size_t n) {
   return apps;
 }
 
-KORVO_JSON_INSTANTIATE(LogLevel);
-KORVO_JSON_INSTANTIATE(ForcedPortraitMode);
-KORVO_JSON_INSTANTIATE(GraphicsBackend);
 KORVO_JSON_INSTANTIATE(InstallPhase);
-KORVO_JSON_INSTANTIATE(LogRecord);
-KORVO_JSON_INSTANTIATE(std::vector<LogRecord>);
-KORVO_JSON_INSTANTIATE(AccountSummary);
-KORVO_JSON_INSTANTIATE(EndpointDiscovery);
-KORVO_JSON_INSTANTIATE(RuntimeSummary);
+KORVO_JSON_INSTANTIATE(SampleSummary);
 KORVO_JSON_INSTANTIATE(Kitchen);
-KORVO_JSON_INSTANTIATE(ProfileAssignments);
-KORVO_JSON_INSTANTIATE(NormalizedPoint);
+KORVO_JSON_INSTANTIATE(SampleAssignments);
+// The library reads a real NormalizedPoint only inside the records that hold one.
+KORVO_JSON_INSTANTIATE(korvo::protocol::NormalizedPoint);
 // The struct variants are compiled in sample_variants.cpp.
-KORVO_JSON_EXTERN(request::StopApp);
-KORVO_JSON_EXTERN(request::LaunchApp);
-KORVO_JSON_INSTANTIATE(RequestPayload);
-KORVO_JSON_INSTANTIATE(AdminRequest);
-KORVO_JSON_INSTANTIATE(AppSummary);
-KORVO_JSON_INSTANTIATE(std::vector<AppSummary>);
+KORVO_JSON_EXTERN(sample_request::StopApp);
+KORVO_JSON_EXTERN(sample_request::LaunchApp);
+KORVO_JSON_INSTANTIATE(SamplePayload);
+KORVO_JSON_INSTANTIATE(SampleRequest);
+KORVO_JSON_INSTANTIATE(SampleApp);
+KORVO_JSON_INSTANTIATE(std::vector<SampleApp>);
 KORVO_JSON_INSTANTIATE(Deep);
-KORVO_JSON_INSTANTIATE(std::vector<AccountSummary>);
-KORVO_JSON_INSTANTIATE(ControllerSelector);
-KORVO_JSON_INSTANTIATE(BindingContext);
-KORVO_JSON_INSTANTIATE(ActionOutput);
-KORVO_JSON_INSTANTIATE(Binding);
+KORVO_JSON_INSTANTIATE(SampleSelector);
+KORVO_JSON_INSTANTIATE(SampleContext);
+KORVO_JSON_INSTANTIATE(SampleOutput);
+KORVO_JSON_INSTANTIATE(SampleBinding);

@@ -1,7 +1,9 @@
 #pragma once
 
-// Small records and enums declared the way the protocol's own are, for the engine's tests, its
-// fuzz target and its benchmark.
+// Records and enums of the engine's tests, its fuzz target and its benchmark, declared the way the
+// protocol's own are. Where a real type shows what a test needs, the test uses it; these are the
+// shapes no real type has (every width of member, a record nesting itself, a catch-all enum) and
+// cut-down forms of real ones, each named as a sample so that no test text passes for a real one.
 
 #include <cstdint>
 #include <map>
@@ -12,40 +14,22 @@
 
 #include "korvo/protocol/describe.hpp"
 #include "korvo/protocol/json.hpp"
+#include "korvo/protocol/enums.hpp"
+#include "korvo/protocol/input_profile.hpp"
+#include "korvo/protocol/logs.hpp"
+#include "korvo/protocol/messages.hpp"
+#include "korvo/protocol/status.hpp"
 #include "korvo/protocol/uuid.hpp"
 
 namespace korvo::protocol::samples {
 
-enum class LogLevel { Verbose, Debug, Info, Warn, Error, Fatal };
-enum class ForcedPortraitMode { Letterbox, Rotate, Landscape };
-enum class GraphicsBackend { SoftwareCanvas, SwiftshaderVulkan, Host, Auto };
 enum class InstallPhase { Validating, Installing, Done, Failed, Unknown };
 
-struct LogRecord {
-  std::uint64_t timestamp_ms = 0;
-  std::string source;
-  LogLevel level = LogLevel::Info;
-  std::string message;
-  std::uint32_t pid = 0;
-  std::uint32_t tid = 0;
-  std::string tag;
-  friend bool operator==(const LogRecord&, const LogRecord&) = default;
-};
 
-struct AccountSummary {
-  std::uint64_t id = 0;
-  std::string name;
-  std::string account_type;
-  std::optional<std::string> owner_package;
-  friend bool operator==(const AccountSummary&, const AccountSummary&) = default;
-};
 
-struct EndpointDiscovery {
-  std::string admin_socket_path;
-};
 
 // A record whose third member is defaulted and fourth required.
-struct RuntimeSummary {
+struct SampleSummary {
   std::string package_name;
   std::optional<std::string> label;
   std::optional<std::string> icon_path;
@@ -71,21 +55,15 @@ struct Kitchen {
   friend bool operator==(const Kitchen&, const Kitchen&) = default;
 };
 
-struct ProfileAssignments {
+struct SampleAssignments {
   std::uint32_t schema_version = 0;
   std::uint64_t revision = 0;
   std::map<std::string, Uuid> packages;
 };
 
-// An input-profile style record: unknown keys are refused.
-struct NormalizedPoint {
-  float x = 0;
-  float y = 0;
-  friend bool operator==(const NormalizedPoint&, const NormalizedPoint&) = default;
-};
 
 // A payload enum: unit, newtype and struct variants.
-namespace request {
+namespace sample_request {
 struct Ping : UnitVariant {};
 struct StopApp {
   std::string package_name;
@@ -99,17 +77,17 @@ struct LaunchApp {
 };
 struct SetBackend : Newtype<GraphicsBackend> {};
 struct Shutdown : UnitVariant {};
-}  // namespace request
-using RequestPayload =
-    std::variant<request::Ping, request::StopApp, request::LaunchApp, request::SetBackend, request::Shutdown>;
+}  // namespace sample_request
+using SamplePayload =
+    std::variant<sample_request::Ping, sample_request::StopApp, sample_request::LaunchApp, sample_request::SetBackend, sample_request::Shutdown>;
 
-struct AdminRequest {
+struct SampleRequest {
   std::uint64_t request_id = 0;
-  RequestPayload payload;
+  SamplePayload payload;
 };
 
 // The benchmark's record: a typical summary of texts, flags, enums and a list.
-struct AppSummary {
+struct SampleApp {
   std::string package_name;
   std::optional<std::string> label;
   std::optional<std::string> icon_path;
@@ -122,16 +100,16 @@ struct AppSummary {
   std::uint32_t uid = 0;
   std::int64_t installed_unix_ms = 0;
   float ui_scale = 1;
-  friend bool operator==(const AppSummary&, const AppSummary&) = default;
+  friend bool operator==(const SampleApp&, const SampleApp&) = default;
 };
 
 // `n` summaries of every shape (labels with quotes, absent members, lists), for the benchmarks.
-std::vector<AppSummary> sample_apps(std::size_t n);
+std::vector<SampleApp> sample_apps(std::size_t n);
 
 // Kind-tagged enums of the input-profile kind.
-enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, HatX, HatY };
+enum class SampleAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, HatX, HatY };
 
-namespace selector {
+namespace sample_selector {
 struct Persistent {
   std::string persistent_id;
   friend bool operator==(const Persistent&, const Persistent&) = default;
@@ -141,10 +119,10 @@ struct Connection {
   std::uint64_t connection_generation = 0;
   friend bool operator==(const Connection&, const Connection&) = default;
 };
-}  // namespace selector
-using ControllerSelector = std::variant<selector::Persistent, selector::Connection>;
+}  // namespace sample_selector
+using SampleSelector = std::variant<sample_selector::Persistent, sample_selector::Connection>;
 
-namespace system_action {
+namespace sample_action {
 struct ActivateLayer {
   std::string layer_id;
   friend bool operator==(const ActivateLayer&, const ActivateLayer&) = default;
@@ -159,32 +137,32 @@ struct SwitchActionSet {
 };
 struct OpenSwitcher : UnitVariant {};
 struct OpenControlsEditor : UnitVariant {};
-}  // namespace system_action
-using SystemAction = std::variant<system_action::ActivateLayer, system_action::DeactivateLayer,
-                                  system_action::SwitchActionSet, system_action::OpenSwitcher,
-                                  system_action::OpenControlsEditor>;
+}  // namespace sample_action
+using SampleSystemAction =
+    std::variant<sample_action::ActivateLayer, sample_action::DeactivateLayer, sample_action::SwitchActionSet,
+                 sample_action::OpenSwitcher, sample_action::OpenControlsEditor>;
 
-namespace context {
+namespace sample_context {
 struct Base : UnitVariant {};
 struct ActionSet {
   std::string action_set_id;
   friend bool operator==(const ActionSet&, const ActionSet&) = default;
 };
-}  // namespace context
-using BindingContext = std::variant<context::Base, context::ActionSet>;
+}  // namespace sample_context
+using SampleContext = std::variant<sample_context::Base, sample_context::ActionSet>;
 
-namespace output {
+namespace sample_output {
 struct AndroidKey {
   std::uint16_t key_code = 0;
   friend bool operator==(const AndroidKey&, const AndroidKey&) = default;
 };
 struct GamepadAxisOut {
-  GamepadAxis axis = GamepadAxis::LeftX;
+  SampleAxis axis = SampleAxis::LeftX;
   float value = 0;
   friend bool operator==(const GamepadAxisOut&, const GamepadAxisOut&) = default;
 };
 struct System {
-  SystemAction action;
+  SampleSystemAction action;
   friend bool operator==(const System&, const System&) = default;
 };
 struct Swipe {
@@ -192,15 +170,15 @@ struct Swipe {
   bool looped = false;
   friend bool operator==(const Swipe&, const Swipe&) = default;
 };
-}  // namespace output
-using ActionOutput = std::variant<output::AndroidKey, output::GamepadAxisOut, output::System, output::Swipe>;
+}  // namespace sample_output
+using SampleOutput = std::variant<sample_output::AndroidKey, sample_output::GamepadAxisOut, sample_output::System, sample_output::Swipe>;
 
-struct Binding {
+struct SampleBinding {
   std::string id;
-  ControllerSelector selector;
-  BindingContext context;
-  std::vector<ActionOutput> outputs;
-  friend bool operator==(const Binding&, const Binding&) = default;
+  SampleSelector selector;
+  SampleContext context;
+  std::vector<SampleOutput> outputs;
+  friend bool operator==(const SampleBinding&, const SampleBinding&) = default;
 };
 
 // A record that nests itself: "[]" is one in the array form, so each bracket is one level.
@@ -212,27 +190,6 @@ struct Deep {
 
 namespace korvo::protocol {
 
-template <>
-struct Describe<samples::LogLevel> {
-  static constexpr std::string_view name = "LogLevel";
-  static constexpr std::array variants = {variant("Verbose"), variant("Debug"), variant("Info"),
-                                          variant("Warn"),    variant("Error"), variant("Fatal")};
-};
-
-template <>
-struct Describe<samples::ForcedPortraitMode> {
-  static constexpr std::string_view name = "ForcedPortraitMode";
-  static constexpr std::array variants = {variant("Letterbox", "letterbox"), variant("Rotate", "rotate"),
-                                          variant("Landscape", "landscape")};
-};
-
-template <>
-struct Describe<samples::GraphicsBackend> {
-  static constexpr std::string_view name = "GraphicsBackend";
-  static constexpr std::array variants = {
-      variant("SoftwareCanvas", "software-canvas"), variant("SwiftshaderVulkan", "swiftshader-vulkan"),
-      variant("Host", "host"), variant("Auto", "auto")};
-};
 
 template <>
 struct Describe<samples::InstallPhase> {
@@ -242,36 +199,11 @@ struct Describe<samples::InstallPhase> {
                                           catch_all_variant("Unknown", "unknown")};
 };
 
-template <>
-struct Describe<samples::LogRecord> {
-  using T = samples::LogRecord;
-  static constexpr std::string_view name = "LogRecord";
-  static constexpr auto members = std::tuple{
-      required("timestamp_ms", &T::timestamp_ms), required("source", &T::source), required("level", &T::level),
-      required("message", &T::message),           defaulted("pid", &T::pid),       defaulted("tid", &T::tid),
-      defaulted("tag", &T::tag)};
-};
 
 template <>
-struct Describe<samples::AccountSummary> {
-  using T = samples::AccountSummary;
-  static constexpr std::string_view name = "AccountSummary";
-  static constexpr auto members = std::tuple{required("id", &T::id), required("name", &T::name),
-                                             required("account_type", &T::account_type),
-                                             optional("owner_package", &T::owner_package)};
-};
-
-template <>
-struct Describe<samples::EndpointDiscovery> {
-  static constexpr std::string_view name = "EndpointDiscovery";
-  static constexpr auto members =
-      std::tuple{required("admin_socket_path", &samples::EndpointDiscovery::admin_socket_path)};
-};
-
-template <>
-struct Describe<samples::RuntimeSummary> {
-  using T = samples::RuntimeSummary;
-  static constexpr std::string_view name = "RuntimeSummary";
+struct Describe<samples::SampleSummary> {
+  using T = samples::SampleSummary;
+  static constexpr std::string_view name = "SampleSummary";
   static constexpr auto members =
       std::tuple{required("package_name", &T::package_name), optional("label", &T::label),
                  defaulted("icon_path", &T::icon_path, omit_when_absent), required("pid", &T::pid)};
@@ -299,32 +231,24 @@ struct Describe<samples::Kitchen> {
 };
 
 template <>
-struct Describe<samples::ProfileAssignments> {
-  using T = samples::ProfileAssignments;
-  static constexpr std::string_view name = "ProfileAssignments";
+struct Describe<samples::SampleAssignments> {
+  using T = samples::SampleAssignments;
+  static constexpr std::string_view name = "SampleAssignments";
   static constexpr auto members = std::tuple{required("schema_version", &T::schema_version),
                                              required("revision", &T::revision), required("packages", &T::packages)};
 };
 
 template <>
-struct Describe<samples::NormalizedPoint> {
-  using T = samples::NormalizedPoint;
-  static constexpr std::string_view name = "NormalizedPoint";
-  static constexpr bool deny_unknown_fields = true;
-  static constexpr auto members = std::tuple{required("x", &T::x), required("y", &T::y)};
-};
-
-template <>
-struct Describe<samples::request::StopApp> {
-  static constexpr std::string_view enum_name = "AdminRequestPayload";
+struct Describe<samples::sample_request::StopApp> {
+  static constexpr std::string_view enum_name = "SamplePayload";
   static constexpr std::string_view name = "StopApp";
-  static constexpr auto members = std::tuple{required("package_name", &samples::request::StopApp::package_name)};
+  static constexpr auto members = std::tuple{required("package_name", &samples::sample_request::StopApp::package_name)};
 };
 
 template <>
-struct Describe<samples::request::LaunchApp> {
-  using T = samples::request::LaunchApp;
-  static constexpr std::string_view enum_name = "AdminRequestPayload";
+struct Describe<samples::sample_request::LaunchApp> {
+  using T = samples::sample_request::LaunchApp;
+  static constexpr std::string_view enum_name = "SamplePayload";
   static constexpr std::string_view name = "LaunchApp";
   static constexpr auto members =
       std::tuple{required("package_name", &T::package_name), optional("portrait", &T::portrait),
@@ -332,23 +256,23 @@ struct Describe<samples::request::LaunchApp> {
 };
 
 template <>
-struct Describe<samples::RequestPayload> {
-  static constexpr std::string_view name = "AdminRequestPayload";
+struct Describe<samples::SamplePayload> {
+  static constexpr std::string_view name = "SamplePayload";
   static constexpr std::array variants = {variant("Ping"), variant("StopApp"), variant("LaunchApp"),
                                           variant("SetBackend"), variant("Shutdown")};
 };
 
 template <>
-struct Describe<samples::AdminRequest> {
-  using T = samples::AdminRequest;
-  static constexpr std::string_view name = "AdminRequest";
+struct Describe<samples::SampleRequest> {
+  using T = samples::SampleRequest;
+  static constexpr std::string_view name = "SampleRequest";
   static constexpr auto members = std::tuple{required("request_id", &T::request_id), required("payload", &T::payload)};
 };
 
 template <>
-struct Describe<samples::AppSummary> {
-  using T = samples::AppSummary;
-  static constexpr std::string_view name = "AppSummary";
+struct Describe<samples::SampleApp> {
+  using T = samples::SampleApp;
+  static constexpr std::string_view name = "SampleApp";
   static constexpr auto members = std::tuple{
       required("package_name", &T::package_name),
       optional("label", &T::label),
@@ -371,8 +295,8 @@ struct Describe<samples::Deep> {
 };
 
 template <>
-struct Describe<samples::GamepadAxis> {
-  static constexpr std::string_view name = "GamepadAxis";
+struct Describe<samples::SampleAxis> {
+  static constexpr std::string_view name = "SampleAxis";
   static constexpr std::array variants = {
       variant("LeftX", "left_x"),         variant("LeftY", "left_y"),           variant("RightX", "right_x"),
       variant("RightY", "right_y"),       variant("LeftTrigger", "left_trigger"), variant("RightTrigger", "right_trigger"),
@@ -380,48 +304,48 @@ struct Describe<samples::GamepadAxis> {
 };
 
 template <>
-struct Describe<samples::selector::Persistent> {
-  static constexpr std::string_view enum_name = "ControllerSelector";
+struct Describe<samples::sample_selector::Persistent> {
+  static constexpr std::string_view enum_name = "SampleSelector";
   static constexpr std::string_view name = "Persistent";
-  static constexpr auto members = std::tuple{required("persistent_id", &samples::selector::Persistent::persistent_id)};
+  static constexpr auto members = std::tuple{required("persistent_id", &samples::sample_selector::Persistent::persistent_id)};
 };
 template <>
-struct Describe<samples::selector::Connection> {
-  using T = samples::selector::Connection;
-  static constexpr std::string_view enum_name = "ControllerSelector";
+struct Describe<samples::sample_selector::Connection> {
+  using T = samples::sample_selector::Connection;
+  static constexpr std::string_view enum_name = "SampleSelector";
   static constexpr std::string_view name = "Connection";
   static constexpr auto members = std::tuple{required("controller_id", &T::controller_id),
                                              required("connection_generation", &T::connection_generation)};
 };
 template <>
-struct Describe<samples::ControllerSelector> {
-  static constexpr std::string_view name = "ControllerSelector";
+struct Describe<samples::SampleSelector> {
+  static constexpr std::string_view name = "SampleSelector";
   static constexpr std::string_view tag_key = "kind";
   static constexpr std::array variants = {variant("Persistent", "persistent"), variant("Connection", "connection")};
 };
 
 template <>
-struct Describe<samples::system_action::ActivateLayer> {
-  static constexpr std::string_view enum_name = "SystemAction";
+struct Describe<samples::sample_action::ActivateLayer> {
+  static constexpr std::string_view enum_name = "SampleSystemAction";
   static constexpr std::string_view name = "ActivateLayer";
-  static constexpr auto members = std::tuple{required("layer_id", &samples::system_action::ActivateLayer::layer_id)};
+  static constexpr auto members = std::tuple{required("layer_id", &samples::sample_action::ActivateLayer::layer_id)};
 };
 template <>
-struct Describe<samples::system_action::DeactivateLayer> {
-  static constexpr std::string_view enum_name = "SystemAction";
+struct Describe<samples::sample_action::DeactivateLayer> {
+  static constexpr std::string_view enum_name = "SampleSystemAction";
   static constexpr std::string_view name = "DeactivateLayer";
-  static constexpr auto members = std::tuple{required("layer_id", &samples::system_action::DeactivateLayer::layer_id)};
+  static constexpr auto members = std::tuple{required("layer_id", &samples::sample_action::DeactivateLayer::layer_id)};
 };
 template <>
-struct Describe<samples::system_action::SwitchActionSet> {
-  static constexpr std::string_view enum_name = "SystemAction";
+struct Describe<samples::sample_action::SwitchActionSet> {
+  static constexpr std::string_view enum_name = "SampleSystemAction";
   static constexpr std::string_view name = "SwitchActionSet";
   static constexpr auto members =
-      std::tuple{required("action_set_id", &samples::system_action::SwitchActionSet::action_set_id)};
+      std::tuple{required("action_set_id", &samples::sample_action::SwitchActionSet::action_set_id)};
 };
 template <>
-struct Describe<samples::SystemAction> {
-  static constexpr std::string_view name = "SystemAction";
+struct Describe<samples::SampleSystemAction> {
+  static constexpr std::string_view name = "SampleSystemAction";
   static constexpr std::string_view tag_key = "kind";
   static constexpr std::array variants = {
       variant("ActivateLayer", "activate_layer"), variant("DeactivateLayer", "deactivate_layer"),
@@ -430,56 +354,56 @@ struct Describe<samples::SystemAction> {
 };
 
 template <>
-struct Describe<samples::context::ActionSet> {
-  static constexpr std::string_view enum_name = "BindingContext";
+struct Describe<samples::sample_context::ActionSet> {
+  static constexpr std::string_view enum_name = "SampleContext";
   static constexpr std::string_view name = "ActionSet";
-  static constexpr auto members = std::tuple{required("action_set_id", &samples::context::ActionSet::action_set_id)};
+  static constexpr auto members = std::tuple{required("action_set_id", &samples::sample_context::ActionSet::action_set_id)};
 };
 template <>
-struct Describe<samples::BindingContext> {
-  static constexpr std::string_view name = "BindingContext";
+struct Describe<samples::SampleContext> {
+  static constexpr std::string_view name = "SampleContext";
   static constexpr std::string_view tag_key = "scope";
   static constexpr std::array variants = {variant("Base", "base"), variant("ActionSet", "action_set")};
 };
 
 template <>
-struct Describe<samples::output::AndroidKey> {
-  static constexpr std::string_view enum_name = "ActionOutput";
+struct Describe<samples::sample_output::AndroidKey> {
+  static constexpr std::string_view enum_name = "SampleOutput";
   static constexpr std::string_view name = "AndroidKey";
-  static constexpr auto members = std::tuple{required("key_code", &samples::output::AndroidKey::key_code)};
+  static constexpr auto members = std::tuple{required("key_code", &samples::sample_output::AndroidKey::key_code)};
 };
 template <>
-struct Describe<samples::output::GamepadAxisOut> {
-  using T = samples::output::GamepadAxisOut;
-  static constexpr std::string_view enum_name = "ActionOutput";
+struct Describe<samples::sample_output::GamepadAxisOut> {
+  using T = samples::sample_output::GamepadAxisOut;
+  static constexpr std::string_view enum_name = "SampleOutput";
   static constexpr std::string_view name = "GamepadAxis";
   static constexpr auto members = std::tuple{required("axis", &T::axis), required("value", &T::value)};
 };
 template <>
-struct Describe<samples::output::System> {
-  static constexpr std::string_view enum_name = "ActionOutput";
+struct Describe<samples::sample_output::System> {
+  static constexpr std::string_view enum_name = "SampleOutput";
   static constexpr std::string_view name = "System";
-  static constexpr auto members = std::tuple{required("action", &samples::output::System::action)};
+  static constexpr auto members = std::tuple{required("action", &samples::sample_output::System::action)};
 };
 template <>
-struct Describe<samples::output::Swipe> {
-  using T = samples::output::Swipe;
-  static constexpr std::string_view enum_name = "ActionOutput";
+struct Describe<samples::sample_output::Swipe> {
+  using T = samples::sample_output::Swipe;
+  static constexpr std::string_view enum_name = "SampleOutput";
   static constexpr std::string_view name = "TouchSwipe";
   static constexpr auto members = std::tuple{required("points", &T::points), required("looped", &T::looped)};
 };
 template <>
-struct Describe<samples::ActionOutput> {
-  static constexpr std::string_view name = "ActionOutput";
+struct Describe<samples::SampleOutput> {
+  static constexpr std::string_view name = "SampleOutput";
   static constexpr std::string_view tag_key = "kind";
   static constexpr std::array variants = {variant("AndroidKey", "android_key"), variant("GamepadAxis", "gamepad_axis"),
                                           variant("System", "system"), variant("TouchSwipe", "touch_swipe")};
 };
 
 template <>
-struct Describe<samples::Binding> {
-  using T = samples::Binding;
-  static constexpr std::string_view name = "Binding";
+struct Describe<samples::SampleBinding> {
+  using T = samples::SampleBinding;
+  static constexpr std::string_view name = "SampleBinding";
   static constexpr bool deny_unknown_fields = true;
   static constexpr auto members = std::tuple{required("id", &T::id), required("selector", &T::selector),
                                              required("context", &T::context), required("outputs", &T::outputs)};

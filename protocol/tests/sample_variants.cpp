@@ -3,5 +3,5 @@
 
 using namespace korvo::protocol::samples;
 
-KORVO_JSON_INSTANTIATE(request::StopApp);
-KORVO_JSON_INSTANTIATE(request::LaunchApp);
+KORVO_JSON_INSTANTIATE(sample_request::StopApp);
+KORVO_JSON_INSTANTIATE(sample_request::LaunchApp);

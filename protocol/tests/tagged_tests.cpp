@@ -12,32 +12,32 @@ using namespace samples;
 
 
 TEST(KindTagged, TagAnywhereAndArrayForm) {
-  const ControllerSelector expected = selector::Persistent{"pad-1"};
+  const SampleSelector expected = sample_selector::Persistent{"pad-1"};
   for (const char* form : {R"({"kind":"persistent","persistent_id":"pad-1"})",
                            R"({"persistent_id":"pad-1","kind":"persistent"})", R"(["persistent","pad-1"])",
                            R"({"\u006bind":"persistent","persistent_id":"pad-1"})"}) {
-    auto v = read_json_document<ControllerSelector>(form);
+    auto v = read_json_document<SampleSelector>(form);
     ASSERT_TRUE(v) << form << ": " << v.error().text();
     EXPECT_EQ(*v, expected) << form;
   }
   EXPECT_EQ(to_json(expected), R"({"kind":"persistent","persistent_id":"pad-1"})");
-  EXPECT_EQ(to_json(BindingContext{context::Base{}}), R"({"scope":"base"})");
-  EXPECT_EQ(*read_json_document<BindingContext>(R"({"scope":"base","extra":[1,2]})"), BindingContext{context::Base{}});
-  EXPECT_EQ(*read_json_document<BindingContext>(R"(["base"])"), BindingContext{context::Base{}});
+  EXPECT_EQ(to_json(SampleContext{sample_context::Base{}}), R"({"scope":"base"})");
+  EXPECT_EQ(*read_json_document<SampleContext>(R"({"scope":"base","extra":[1,2]})"), SampleContext{sample_context::Base{}});
+  EXPECT_EQ(*read_json_document<SampleContext>(R"(["base"])"), SampleContext{sample_context::Base{}});
 }
 
 TEST(KindTagged, ErrorsFromTheText) {
   const ErrorCase cases[] = {
       {R"(["persistent","a","b"])", "invalid length 2, expected 1 element in sequence at line 1 column 22"},
       {R"(["connection",1])",
-       "invalid length 1, expected struct variant ControllerSelector::Connection with 2 elements at line 1 column 16"},
+       "invalid length 1, expected struct variant SampleSelector::Connection with 2 elements at line 1 column 16"},
       {"[]", "missing field `kind` at line 1 column 2"},
       {R"({"kind":"connection","kind":"connection"})", "duplicate field `kind` at line 1 column 27"},
       {R"({"persistent_id":"a"})", "missing field `kind` at line 1 column 21"},
       {R"({"kind":"Persistent"})",
        "unknown variant `Persistent`, expected `persistent` or `connection` at line 1 column 20"},
       {R"({"kind":0})", "invalid type: integer `0`, expected variant identifier at line 1 column 9"},
-      {"null", "invalid type: null, expected internally tagged enum ControllerSelector at line 1 column 4"},
+      {"null", "invalid type: null, expected internally tagged enum SampleSelector at line 1 column 4"},
       {R"({"kind":"connection","x":1,"controller_id":"a"})",
        "unknown field `x`, expected `controller_id` or `connection_generation` at line 1 column 47"},
       {R"({"kind":"connection","controller_id":"a","x":1})",
@@ -48,27 +48,27 @@ TEST(KindTagged, ErrorsFromTheText) {
       {R"({"kind":"connection","controller_id":1,"controller_id":2})", "duplicate field `controller_id` at line 1 column 57"},
       {R"({"kind":"persistent","persistent_id":"a",})", "trailing comma at line 1 column 42"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of<ControllerSelector>(c.doc), c.error) << c.doc;
-  EXPECT_EQ(error_of<BindingContext>(R"(["base",1])"), "invalid length 1, expected 0 elements in sequence at line 1 column 10");
-  EXPECT_EQ(error_of<BindingContext>(R"({"kind":"base"})"), "missing field `scope` at line 1 column 15");
+  for (const auto& c : cases) EXPECT_EQ(error_of<SampleSelector>(c.doc), c.error) << c.doc;
+  EXPECT_EQ(error_of<SampleContext>(R"(["base",1])"), "invalid length 1, expected 0 elements in sequence at line 1 column 10");
+  EXPECT_EQ(error_of<SampleContext>(R"({"kind":"base"})"), "missing field `scope` at line 1 column 15");
   // Holding a value counts its levels, unlike skipping it.
   const std::string deep = R"({"kind":"persistent","x":)" + std::string(200, '[') + std::string(200, ']') + "}";
-  EXPECT_EQ(error_of<ControllerSelector>(deep), "recursion limit exceeded at line 1 column 152");
+  EXPECT_EQ(error_of<SampleSelector>(deep), "recursion limit exceeded at line 1 column 152");
 }
 
 TEST(KindTagged, NestedInBufferedContent) {
   auto sys = [](std::string action) { return R"({"kind":"system","action":)" + action + "}"; };
-  auto v = read_json_document<ActionOutput>(sys(R"({"kind":2,"action_set_id":"s"})"));
+  auto v = read_json_document<SampleOutput>(sys(R"({"kind":2,"action_set_id":"s"})"));
   ASSERT_TRUE(v) << v.error().text();
-  EXPECT_EQ(std::get<output::System>(*v).action, SystemAction{system_action::SwitchActionSet{"s"}});
-  EXPECT_EQ(read_json_document<ActionOutput>(sys(R"({"kind":4})")).has_value(), true);
-  EXPECT_EQ(read_json_document<ActionOutput>(sys(R"({"kind":"open_switcher","extra":1})")).has_value(), true);
+  EXPECT_EQ(std::get<sample_output::System>(*v).action, SampleSystemAction{sample_action::SwitchActionSet{"s"}});
+  EXPECT_EQ(read_json_document<SampleOutput>(sys(R"({"kind":4})")).has_value(), true);
+  EXPECT_EQ(read_json_document<SampleOutput>(sys(R"({"kind":"open_switcher","extra":1})")).has_value(), true);
   const std::pair<std::string, const char*> cases[] = {
       {sys(R"({"kind":5})"), "invalid value: integer `5`, expected variant index 0 <= i < 5"},
       {sys(R"({"kind":-1})"), "invalid type: integer `-1`, expected variant identifier"},
       {sys(R"({"kind":1.0})"), "invalid type: floating point `1.0`, expected variant identifier"},
-      {sys("null"), "invalid type: null, expected internally tagged enum SystemAction"},
-      {sys(R"("open_switcher")"), "invalid type: string \"open_switcher\", expected internally tagged enum SystemAction"},
+      {sys("null"), "invalid type: null, expected internally tagged enum SampleSystemAction"},
+      {sys(R"("open_switcher")"), "invalid type: string \"open_switcher\", expected internally tagged enum SampleSystemAction"},
       {sys("[]"), "missing field `kind`"},
       {sys(R"({"kind":"activate_layer","kind":"activate_layer"})"), "duplicate field `kind`"},
       {R"({"kind":"gamepad_axis","axis":{"left_x":0},"value":1})", "invalid type: integer `0`, expected unit"},
@@ -89,38 +89,38 @@ TEST(KindTagged, NestedInBufferedContent) {
   // Errors found in held content name no member position: the enclosing reader places them
   // where it stops, here the end of the document.
   for (const auto& [doc, error] : cases) {
-    EXPECT_EQ(error_of<ActionOutput>(doc), std::string(error) + " at line 1 column " + std::to_string(doc.size()))
+    EXPECT_EQ(error_of<SampleOutput>(doc), std::string(error) + " at line 1 column " + std::to_string(doc.size()))
         << doc;
   }
   for (const char* axis : {R"("left_x")", R"({"left_x":null})", R"({"left_x":{}})"}) {
-    auto a = read_json_document<ActionOutput>(std::string(R"({"kind":"gamepad_axis","value":-1,"axis":)") + axis + "}");
+    auto a = read_json_document<SampleOutput>(std::string(R"({"kind":"gamepad_axis","value":-1,"axis":)") + axis + "}");
     ASSERT_TRUE(a) << axis << ": " << a.error().text();
-    EXPECT_EQ(std::get<output::GamepadAxisOut>(*a).axis, GamepadAxis::LeftX);
+    EXPECT_EQ(std::get<sample_output::GamepadAxisOut>(*a).axis, SampleAxis::LeftX);
   }
 }
 
 TEST(KindTagged, InsideRecordsAndBackAgain) {
-  const Binding b{"b1",
-                  selector::Connection{2, 9},
-                  context::ActionSet{"menu"},
-                  {output::AndroidKey{66}, output::Swipe{{{0.25f, 1}, {0.5f, 0}}, true},
-                   output::System{system_action::OpenControlsEditor{}}, output::GamepadAxisOut{GamepadAxis::HatY, -1}}};
+  const SampleBinding b{"b1",
+                  sample_selector::Connection{2, 9},
+                  sample_context::ActionSet{"menu"},
+                  {sample_output::AndroidKey{66}, sample_output::Swipe{{{0.25f, 1}, {0.5f, 0}}, true},
+                   sample_output::System{sample_action::OpenControlsEditor{}}, sample_output::GamepadAxisOut{SampleAxis::HatY, -1}}};
   const std::string text = to_json(b);
   EXPECT_EQ(text,
             R"({"id":"b1","selector":{"kind":"connection","controller_id":2,"connection_generation":9},)"
             R"("context":{"scope":"action_set","action_set_id":"menu"},"outputs":[{"kind":"android_key","key_code":66},)"
             R"({"kind":"touch_swipe","points":[{"x":0.25,"y":1.0},{"x":0.5,"y":0.0}],"looped":true},)"
             R"({"kind":"system","action":{"kind":"open_controls_editor"}},{"kind":"gamepad_axis","axis":"hat_y","value":-1.0}]})");
-  auto back = read_json_document<Binding>(text);
+  auto back = read_json_document<SampleBinding>(text);
   ASSERT_TRUE(back) << back.error().text();
   EXPECT_EQ(*back, b);
-  auto pretty = read_json_document<Binding>(to_json_indented(b));
+  auto pretty = read_json_document<SampleBinding>(to_json_indented(b));
   ASSERT_TRUE(pretty) << pretty.error().text();
   EXPECT_EQ(*pretty, b);
   // An error in a held member is placed after the record that holds the tagged value.
-  EXPECT_EQ(error_of<Binding>(R"({"id":"b","selector":{"kind":"connection","controller_id":"x"},"context":["base"],"outputs":[]})"),
+  EXPECT_EQ(error_of<SampleBinding>(R"({"id":"b","selector":{"kind":"connection","controller_id":"x"},"context":["base"],"outputs":[]})"),
             "invalid type: string \"x\", expected u8 at line 1 column 62");
-  EXPECT_EQ(error_of<Binding>(R"({"id":"b","Selector":1})"),
+  EXPECT_EQ(error_of<SampleBinding>(R"({"id":"b","Selector":1})"),
             "unknown field `Selector`, expected one of `id`, `selector`, `context`, `outputs` at line 1 column 20");
 }
 

@@ -4,21 +4,13 @@
 #include <limits>
 #include <set>
 
+#include "korvo/protocol/input_profile.hpp"
+#include "korvo/protocol/status.hpp"
 #include "korvo/protocol/text_form_codec.hpp"
 #include "sample_types.hpp"
 
 namespace korvo::protocol {
 namespace test_local {
-
-// The record whose name and type never show.
-struct Account {
-  std::uint64_t id = 0;
-  std::string name;
-  std::string account_type;
-  std::optional<std::string> owner_package;
-};
-
-struct ProfileId : Newtype<Uuid> {};
 
 struct Empty {};
 
@@ -27,26 +19,13 @@ enum class Phase { Running, LaunchFailed };
 }  // namespace test_local
 
 template <>
-struct Describe<test_local::Account> {
-  using T = test_local::Account;
-  static constexpr std::string_view name = "AccountSummary";
-  static constexpr auto members = std::tuple{required("id", &T::id), required("name", &T::name),
-                                             required("account_type", &T::account_type),
-                                             optional("owner_package", &T::owner_package)};
-  static constexpr std::array text_form_redacted = {std::string_view("name"), std::string_view("account_type")};
-};
-template <>
-struct Describe<test_local::ProfileId> {
-  static constexpr std::string_view name = "ProfileId";
-};
-template <>
 struct Describe<test_local::Empty> {
   static constexpr std::string_view name = "Empty";
   static constexpr auto members = std::tuple{};
 };
 template <>
 struct Describe<test_local::Phase> {
-  static constexpr std::string_view name = "PerformanceSessionStatus";
+  static constexpr std::string_view name = "SamplePhase";
   static constexpr std::array variants = {variant("Running", "running"), variant("LaunchFailed", "launch_failed")};
 };
 
@@ -131,15 +110,15 @@ TEST(TextForm, TextsQuotedWithEscapes) {
 }
 
 TEST(TextForm, RecordsAndPayloadVariantsByDeclaredNames) {
-  AdminRequest request{.request_id = 2, .payload = request::Ping{}};
-  EXPECT_EQ(to_text_form(request), "AdminRequest { request_id: 2, payload: Ping }");
-  request.payload = request::SetBackend{{.value = GraphicsBackend::SoftwareCanvas}};
-  EXPECT_EQ(to_text_form(request), "AdminRequest { request_id: 2, payload: SetBackend(SoftwareCanvas) }");
-  request.payload = request::StopApp{.package_name = "a\"b"};
-  EXPECT_EQ(to_text_form(request), R"(AdminRequest { request_id: 2, payload: StopApp { package_name: "a\"b" } })");
-  EXPECT_EQ(to_text_form(RequestPayload{request::LaunchApp{.package_name = "p"}}),
+  SampleRequest request{.request_id = 2, .payload = sample_request::Ping{}};
+  EXPECT_EQ(to_text_form(request), "SampleRequest { request_id: 2, payload: Ping }");
+  request.payload = sample_request::SetBackend{{.value = GraphicsBackend::SoftwareCanvas}};
+  EXPECT_EQ(to_text_form(request), "SampleRequest { request_id: 2, payload: SetBackend(SoftwareCanvas) }");
+  request.payload = sample_request::StopApp{.package_name = "a\"b"};
+  EXPECT_EQ(to_text_form(request), R"(SampleRequest { request_id: 2, payload: StopApp { package_name: "a\"b" } })");
+  EXPECT_EQ(to_text_form(SamplePayload{sample_request::LaunchApp{.package_name = "p"}}),
             R"(LaunchApp { package_name: "p", portrait: None, display_sinks: None })");
-  EXPECT_EQ(to_text_form(RequestPayload{request::LaunchApp{
+  EXPECT_EQ(to_text_form(SamplePayload{sample_request::LaunchApp{
                 .package_name = "", .portrait = ForcedPortraitMode::Letterbox, .display_sinks = std::vector<std::string>{}}}),
             R"(LaunchApp { package_name: "", portrait: Some(Letterbox), display_sinks: Some([]) })");
 
@@ -158,39 +137,39 @@ TEST(TextForm, RecordsAndPayloadVariantsByDeclaredNames) {
 
 TEST(TextForm, InputProfileKindsMapsAndWrappers) {
   // Kind-tagged enums show their variant, never the tag member.
-  Binding binding{.id = "jump",
-                  .selector = selector::Connection{.controller_id = 1, .connection_generation = 2},
-                  .context = context::Base{},
-                  .outputs = {output::AndroidKey{.key_code = 62},
-                              output::System{.action = system_action::OpenSwitcher{}},
-                              output::GamepadAxisOut{.axis = GamepadAxis::LeftX, .value = 0.5f}}};
+  SampleBinding binding{.id = "jump",
+                  .selector = sample_selector::Connection{.controller_id = 1, .connection_generation = 2},
+                  .context = sample_context::Base{},
+                  .outputs = {sample_output::AndroidKey{.key_code = 62},
+                              sample_output::System{.action = sample_action::OpenSwitcher{}},
+                              sample_output::GamepadAxisOut{.axis = SampleAxis::LeftX, .value = 0.5f}}};
   EXPECT_EQ(to_text_form(binding),
-            "Binding { id: \"jump\", selector: Connection { controller_id: 1, connection_generation: 2 }, "
+            "SampleBinding { id: \"jump\", selector: Connection { controller_id: 1, connection_generation: 2 }, "
             "context: Base, outputs: [AndroidKey { key_code: 62 }, System { action: OpenSwitcher }, "
             "GamepadAxis { axis: LeftX, value: 0.5 }] }");
 
-  ProfileAssignments assignments{.schema_version = 1, .revision = 3};
-  EXPECT_EQ(to_text_form(assignments), "ProfileAssignments { schema_version: 1, revision: 3, packages: {} }");
+  SampleAssignments assignments{.schema_version = 1, .revision = 3};
+  EXPECT_EQ(to_text_form(assignments), "SampleAssignments { schema_version: 1, revision: 3, packages: {} }");
   assignments.packages["b"] = Uuid{};
   assignments.packages["a"] = sample_uuid();
   EXPECT_EQ(to_text_form(assignments),
-            "ProfileAssignments { schema_version: 1, revision: 3, packages: {\"a\": 6f9619ff-8b86-d011-b42d-00c04fc964ff, "
+            "SampleAssignments { schema_version: 1, revision: 3, packages: {\"a\": 6f9619ff-8b86-d011-b42d-00c04fc964ff, "
             "\"b\": 00000000-0000-0000-0000-000000000000} }");
 
-  EXPECT_EQ(to_text_form(test_local::ProfileId{{.value = sample_uuid()}}),
+  EXPECT_EQ(to_text_form(ProfileId{{.value = sample_uuid()}}),
             "ProfileId(6f9619ff-8b86-d011-b42d-00c04fc964ff)");
   EXPECT_EQ(to_text_form(std::set<std::string>{"b", "a"}), R"({"a", "b"})");
   EXPECT_EQ(to_text_form(std::set<std::string>{}), "{}");
   EXPECT_EQ(to_text_form(test_local::Empty{}), "Empty");
-  EXPECT_EQ(to_text_form(static_cast<test_local::Phase>(7)), "PerformanceSessionStatus(7)");
+  EXPECT_EQ(to_text_form(static_cast<test_local::Phase>(7)), "SamplePhase(7)");
 }
 
 TEST(TextForm, AccountNameAndTypeNeverShow) {
-  test_local::Account account{.id = 4, .name = "alice@example.com", .account_type = "com.google"};
+  AccountSummary account{.id = 4, .name = "alice@example.com", .account_type = "com.google"};
   EXPECT_EQ(to_text_form(account),
             R"(AccountSummary { id: 4, name: "<redacted>", account_type: "<redacted>", owner_package: None })");
   account.owner_package = "com.example.mail";
-  const std::vector<test_local::Account> accounts{account, {.id = 5, .name = "bob", .account_type = "t"}};
+  const std::vector<AccountSummary> accounts{account, {.id = 5, .name = "bob", .account_type = "t"}};
   const std::string form = to_text_form(accounts);
   EXPECT_EQ(form.find("alice"), std::string::npos);
   EXPECT_EQ(form.find("bob"), std::string::npos);
@@ -200,7 +179,7 @@ TEST(TextForm, AccountNameAndTypeNeverShow) {
 }
 
 TEST(TextForm, MessageTemplates) {
-  const AdminRequest request{.request_id = 9, .payload = request::Shutdown{}};
+  const SampleRequest request{.request_id = 9, .payload = sample_request::Shutdown{}};
   EXPECT_EQ(fmt::format("unexpected admin payload: {}", text_form(request.payload)), "unexpected admin payload: Shutdown");
   EXPECT_EQ(fmt::format("frames={} discarded={} p50_us={} p95_us={} p99_us={} one_percent_low_fps={}", 60, 1,
                         text_form(std::optional<std::uint32_t>(950)), text_form(std::optional<std::uint32_t>()),

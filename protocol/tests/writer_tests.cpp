@@ -82,13 +82,13 @@ TEST(JsonWriter, RecordsCompactWithWriteRules) {
 }
 
 TEST(JsonWriter, EnumsAndPayloads) {
-  EXPECT_EQ(to_json(RequestPayload{request::Ping{}}), R"("Ping")");
-  EXPECT_EQ(to_json(RequestPayload{request::StopApp{"com.a"}}), R"({"StopApp":{"package_name":"com.a"}})");
-  EXPECT_EQ(to_json(RequestPayload{request::SetBackend{{GraphicsBackend::SwiftshaderVulkan}}}),
+  EXPECT_EQ(to_json(SamplePayload{sample_request::Ping{}}), R"("Ping")");
+  EXPECT_EQ(to_json(SamplePayload{sample_request::StopApp{"com.a"}}), R"({"StopApp":{"package_name":"com.a"}})");
+  EXPECT_EQ(to_json(SamplePayload{sample_request::SetBackend{{GraphicsBackend::SwiftshaderVulkan}}}),
             R"({"SetBackend":"swiftshader-vulkan"})");
-  EXPECT_EQ(to_json(RequestPayload{request::LaunchApp{"p", std::nullopt, std::nullopt}}),
+  EXPECT_EQ(to_json(SamplePayload{sample_request::LaunchApp{"p", std::nullopt, std::nullopt}}),
             R"({"LaunchApp":{"package_name":"p","portrait":null}})");
-  EXPECT_EQ(to_json(AdminRequest{3, request::Shutdown{}}), R"({"request_id":3,"payload":"Shutdown"})");
+  EXPECT_EQ(to_json(SampleRequest{3, sample_request::Shutdown{}}), R"({"request_id":3,"payload":"Shutdown"})");
   // A phase this side does not know is written back as the catch-all.
   EXPECT_EQ(to_json(*read_json_document<InstallPhase>(R"("rebooting")")), R"("unknown")");
   EXPECT_EQ(to_json(*read_json_document<InstallPhase>(R"("failed")")), R"("failed")");
@@ -98,7 +98,7 @@ TEST(JsonWriter, UuidsAndMaps) {
   Uuid u;
   for (int i = 0; i < 16; ++i) u.bytes[i] = static_cast<std::uint8_t>(i);
   EXPECT_EQ(to_json(u), R"("00010203-0405-0607-0809-0a0b0c0d0e0f")");
-  ProfileAssignments a;
+  SampleAssignments a;
   a.schema_version = 1;
   a.packages["com.b"] = u;
   a.packages["com.a"] = Uuid{};
@@ -106,7 +106,7 @@ TEST(JsonWriter, UuidsAndMaps) {
   EXPECT_EQ(to_json(a),
             R"({"schema_version":1,"revision":0,"packages":{"Z":"00010203-0405-0607-0809-0a0b0c0d0e0f",)"
             R"("com.a":"00000000-0000-0000-0000-000000000000","com.b":"00010203-0405-0607-0809-0a0b0c0d0e0f"}})");
-  EXPECT_EQ(to_json(ProfileAssignments{}), R"({"schema_version":0,"revision":0,"packages":{}})");
+  EXPECT_EQ(to_json(SampleAssignments{}), R"({"schema_version":0,"revision":0,"packages":{}})");
 }
 
 TEST(JsonWriter, IndentedLayout) {
@@ -133,14 +133,14 @@ TEST(JsonWriter, IndentedLayout) {
 }
 
 TEST(JsonWriter, ReadBackGivesTheSameValue) {
-  std::vector<AppSummary> apps(3);
+  std::vector<SampleApp> apps(3);
   apps[0] = {"com.a", "A \"quoted\"", std::nullopt, true, false, GraphicsBackend::Host, 42, "1.0", {"x86_64"}, 10001, -5, 1.5f};
   apps[1].package_name = "com.b";
   apps[2] = {"com.c\n", std::nullopt, "/icon", false, true, GraphicsBackend::SoftwareCanvas, 0, std::nullopt, {}, 0, INT64_MAX, 1e-7f};
   for (auto style : {JsonWriter::Style::Compact, JsonWriter::Style::Indented}) {
     JsonWriter w(style);
     json_write(w, apps);
-    auto back = read_json_document<std::vector<AppSummary>>(w.text());
+    auto back = read_json_document<std::vector<SampleApp>>(w.text());
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_EQ(*back, apps);
   }
@@ -152,8 +152,8 @@ TEST(Describe, WalksDeclaredNames) {
   for_each_member(AccountSummary{}, [&](std::string_view key, const auto&) { keys.append(key).append(","); });
   EXPECT_EQ(keys, "id,name,account_type,owner_package,");
   EXPECT_EQ(variant_name(GraphicsBackend::SwiftshaderVulkan), "SwiftshaderVulkan");
-  EXPECT_EQ(variant_name(RequestPayload{request::SetBackend{}}), "SetBackend");
-  EXPECT_EQ(variant_name(ControllerSelector{selector::Connection{}}), "Connection");
+  EXPECT_EQ(variant_name(SamplePayload{sample_request::SetBackend{}}), "SetBackend");
+  EXPECT_EQ(variant_name(SampleSelector{sample_selector::Connection{}}), "Connection");
 }
 
 }  // namespace
