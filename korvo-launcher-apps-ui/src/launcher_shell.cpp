@@ -245,6 +245,12 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat) {
   // A held Return or Space must not answer a dialog the first press opened or left open: its
   // repeats would accept an uninstall the user never saw.
   const bool dialog_open = r.confirm_open() || r.archive_dialog_open();
+  // X11 repeats a held key as a release and a press at the same moment, and Qt flags the press
+  // only when it sees both together; no hand lifts and presses a key again within 30 ms.
+  if (key == ShellKey::enter || key == ShellKey::space) {
+    const auto released = key == ShellKey::enter ? enter_released_ : space_released_;
+    if (std::chrono::steady_clock::now() - released < std::chrono::milliseconds(30)) auto_repeat = true;
+  }
   switch (key) {
     case ShellKey::down: launcher_shell_nav_action(); return true;
     case ShellKey::up: shell_move_up(); return true;
@@ -268,6 +274,8 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat) {
 }
 
 void LauncherShell::key_released(ShellKey key, bool auto_repeat) {
+  if (key == ShellKey::enter) enter_released_ = std::chrono::steady_clock::now();
+  if (key == ShellKey::space) space_released_ = std::chrono::steady_clock::now();
   // X11 repeats a held key as release and press pairs: only the real release ends the hold.
   if (key != ShellKey::escape || auto_repeat) return;
   LauncherWindow& r = root_;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+
 #include "records.hpp"
 #include "row_model.hpp"
 
@@ -197,6 +199,10 @@ class LauncherShell : public QObject {
 
   LauncherWindow& root_;
   ControlsSheet controls_;
+  // When Return and Space were last released: a press right after its key's release is the
+  // server's repeat even when Qt did not flag it.
+  std::chrono::steady_clock::time_point enter_released_{};
+  std::chrono::steady_clock::time_point space_released_{};
   double window_width_ = 0;
   double rail_width_ = 0;
   KORVO_SHELL_HINT_SETS(KORVO_SHELL_HINT_SET_MEMBER)

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -145,6 +146,17 @@ TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenO
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(file("calls"), "wl-copy\nxdg-open\t/var/tmp/Korvo Reports\n");
   EXPECT_EQ(session.request_count("CreateDiagnosticArchive"), 1u);
+
+  // Held past the server's auto-repeat delay, each key acts once: its repeats start nothing.
+  for (const char* held : {"Return", "space"}) {
+    const std::string before = file("calls");
+    testing::run_capture("DISPLAY=" + session.display().name() + " xdotool keydown " + held + " sleep 1.2 keyup " +
+                         held);
+    ASSERT_TRUE(eventually([&] { return file("calls").size() > before.size(); })) << held;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(std::ranges::count(file("calls"), '\n'), std::ranges::count(before, '\n') + 1)
+        << held << "\n" << file("calls");
+  }
 }
 
 // A wl-copy that leaves without reading more than a pipe holds: the launcher lives on, says the
