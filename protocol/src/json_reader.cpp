@@ -41,8 +41,9 @@ bool may_stop_string(std::uint64_t w) {
   return (has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\')) | control) != 0;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
+}  // namespace
+
+bool json_valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
   while (p < end) {
@@ -77,6 +78,10 @@ bool valid_utf8(std::string_view s) {
   }
   return true;
 }
+
+namespace {
+
+bool valid_utf8(std::string_view s) { return json_valid_utf8(s); }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {

@@ -7,6 +7,15 @@
 namespace korvo::protocol {
 
 JsonResult<ProtocolMessage> read_protocol_message(std::string_view body) {
+  {
+    JsonReader quick(body);
+    ProtocolMessage message;
+    if (json_read_quick(quick, message)) {
+      quick.skip_whitespace();
+      if (quick.at_end()) return message;
+    }
+  }
+  // Declined by the quick reader: read again carefully, which finds the error if there is one.
   JsonReader reader(body);
   ProtocolMessage message;
   // Not placed here: every error the document can place is placed by the readers already.

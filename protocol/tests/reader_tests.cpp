@@ -305,5 +305,98 @@ TEST(Enums, PayloadEnumForms) {
             "invalid type: unit variant, expected struct variant at line 1 column 36");
 }
 
+// The quick reader takes a document only where the careful one reads the same value from it, and
+// the document entry gives what the careful reader gives: the same value or the same error text.
+template <class T>
+void expect_quick_agrees(std::string_view doc, std::string_view name) {
+  JsonReader reader(doc);
+  T quick{};
+  bool taken = json_read_quick(reader, quick);
+  if (taken) {
+    reader.skip_whitespace();
+    taken = reader.at_end();
+  }
+  const auto careful = read_json_document_carefully<T>(doc);
+  if (taken) {
+    ASSERT_TRUE(careful) << name << ": quick took what the careful reader refuses: " << careful.error().text();
+    EXPECT_TRUE(*careful == quick) << name;
+  }
+  const auto entry = read_json_document<T>(doc);
+  ASSERT_EQ(entry.has_value(), careful.has_value()) << name;
+  if (entry)
+    EXPECT_TRUE(*entry == *careful) << name;
+  else
+    EXPECT_EQ(entry.error().text(), careful.error().text()) << name;
+}
+
+TEST(QuickReader, AgreesWithTheCarefulReaderOnTheConformanceCorpus) {
+  const char* shared_override = std::getenv("KORVO_SHARED_DIR");
+  const std::filesystem::path shared = shared_override ? shared_override : KORVO_SHARED_DIR;
+  const std::filesystem::path dir = shared / "testdata/json-test-suite/test_parsing";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "conformance corpus not found at " << dir;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    const std::string doc = read_file(entry.path());
+    expect_quick_agrees<std::vector<std::string>>(doc, name);
+    expect_quick_agrees<std::vector<std::uint32_t>>(doc, name);
+    expect_quick_agrees<std::vector<std::uint8_t>>(doc, name);
+    expect_quick_agrees<std::optional<std::string>>(doc, name);
+    expect_quick_agrees<std::string>(doc, name);
+    expect_quick_agrees<std::uint64_t>(doc, name);
+    expect_quick_agrees<Kitchen>(doc, name);
+  }
+}
+
+// Forms the quick reader meets in place or hands over: the order of keys, whitespace, escapes,
+// unknown and repeated keys, numbers at the edge of its digits, the depth budget, long lists.
+TEST(QuickReader, AgreesOnRecordsInEveryForm) {
+  const char* account[] = {
+      R"({"id":7,"name":"n","account_type":"t","owner_package":"p"})",
+      R"({"owner_package":null,"account_type":"t","name":"n","id":7})",
+      " {\n \"id\" : 7 ,\t\"name\":\"n\" ,\"account_type\" :\"t\", \"owner_package\":null } ",
+      R"({"\u0069d":7,"name":"n\u00e9","account_type":"t","owner_package":null})",
+      R"({"id":7,"extra":{"a":[1,"x"]},"name":"n","account_type":"t","owner_package":null})",
+      R"({"id":7,"name":"n","account_type":"t","owner_package":null,"id":8})",
+      R"({"id":7,"name":"n","account_type":"t","owner_package":null,})",
+      R"({"id":7,"name":"n","account_type":"t"})",
+      R"({"id":7,"name":"n","account_type":"t","owner_package":null)",
+      R"({"id":007,"name":"n","account_type":"t","owner_package":null})",
+      R"({"id":4294967296,"name":"n","account_type":"t","owner_package":null})",
+      R"({"id":7.0,"name":"n","account_type":"t","owner_package":null})",
+      R"({"id":7,"name":"\ud800","account_type":"t","owner_package":null})",
+      "{\"id\":7,\"name\":\"\xc3\x28\",\"account_type\":\"t\",\"owner_package\":null}",
+      R"({"id":7,"name":"n","account_type":"t","owner_package":nul})",
+      R"({"id" 7,"name":"n"})",
+      R"([7,"n","t",null])",
+  };
+  for (const char* doc : account) expect_quick_agrees<AccountSummary>(doc, doc);
+  const char* numbers[] = {"18446744073709551615", "18446744073709551616", "1844674407370955161", "0", "01",
+                           "-1", "1e2", "1.5", " 5 ", "5 x"};
+  for (const char* doc : numbers) {
+    expect_quick_agrees<std::uint64_t>(doc, doc);
+    expect_quick_agrees<std::int64_t>(doc, doc);
+    expect_quick_agrees<std::uint8_t>(doc, doc);
+  }
+  const char* enums[] = {R"("letterbox")", R"({"letterbox":null})", R"("Letterbox")", R"("letterbox )"};
+  for (const char* doc : enums) expect_quick_agrees<ForcedPortraitMode>(doc, doc);
+  auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  expect_quick_agrees<std::vector<std::pair<std::string, std::string>>>(R"([["a","b"],["c","d"]])", "pairs");
+  const std::string deep = R"({"id":7,"x":)" + nested(200) + R"(,"name":"n","account_type":"t","owner_package":null})";
+  expect_quick_agrees<AccountSummary>(deep, "deep unknown member");
+  // A list long enough for its capacity to be guessed, whose records grow towards its end.
+  std::vector<AppSummary> apps(300);
+  for (std::size_t i = 0; i < apps.size(); ++i) {
+    apps[i].package_name = "com.example.app" + std::to_string(i);
+    if (i > 100) apps[i].label = std::string(i, 'x');
+    if (i % 3 == 0) apps[i].native_abis = {"arm64-v8a", "x86_64"};
+    apps[i].version_code = i * 1000;
+    apps[i].ui_scale = 0.5f;
+  }
+  const std::string list = to_json(apps);
+  expect_quick_agrees<std::vector<AppSummary>>(list, "app list");
+  EXPECT_EQ(*read_json_document<std::vector<AppSummary>>(list), apps);
+  expect_quick_agrees<std::vector<AppSummary>>(list.substr(0, list.size() - 1), "cut app list");
+}
+
 }  // namespace
 }  // namespace korvo::protocol

@@ -26,6 +26,12 @@ JsonStatus json_read_into(JsonReader& reader, T& out);
 template <class T>
 void json_write(JsonWriter& writer, const T& value);
 
+// The quick reader of the same value: true with `out` as json_read_into() would leave it, or
+// false (with `out` in any state) where the careful reader might fail or where the input takes a
+// form it leaves to the careful reader. It builds no error.
+template <class T>
+bool json_read_quick(JsonReader& reader, T& out);
+
 template <class T>
 JsonResult<T> json_read(JsonReader& reader) {
   T value{};
@@ -33,14 +39,30 @@ JsonResult<T> json_read(JsonReader& reader) {
   return value;
 }
 
-// A whole document: one value, then nothing but whitespace ("trailing characters").
+// A whole document read carefully: every error with its text and position.
 template <class T>
-JsonResult<T> read_json_document(std::string_view document) {
+JsonResult<T> read_json_document_carefully(std::string_view document) {
   JsonReader reader(document);
   T value{};
   if (auto st = json_read_into(reader, value); !st) return json_fail(reader.fix_position(std::move(st.error())));
   if (auto st = reader.finish(); !st) return json_fail(std::move(st.error()));
   return value;
+}
+
+// A whole document: one value, then nothing but whitespace ("trailing characters"). Read
+// quickly first; a document the quick reader declines is read again carefully, which gives the
+// error.
+template <class T>
+JsonResult<T> read_json_document(std::string_view document) {
+  {
+    JsonReader reader(document);
+    T value{};
+    if (json_read_quick(reader, value)) {
+      reader.skip_whitespace();
+      if (reader.at_end()) return value;
+    }
+  }
+  return read_json_document_carefully<T>(document);
 }
 
 template <class T>
@@ -64,6 +86,7 @@ std::string to_json_indented(const T& value) {
 #define KORVO_JSON_INSTANTIATE(...)                                                                        \
   template ::korvo::protocol::JsonStatus korvo::protocol::json_read_into<__VA_ARGS__>(                     \
       ::korvo::protocol::JsonReader&, __VA_ARGS__&);                                                       \
+  template bool korvo::protocol::json_read_quick<__VA_ARGS__>(::korvo::protocol::JsonReader&, __VA_ARGS__&); \
   template void korvo::protocol::json_write<__VA_ARGS__>(::korvo::protocol::JsonWriter&, const __VA_ARGS__&)
 
 // Declares that a type's reader and writer are compiled in another group's .cpp file, so that a
@@ -72,6 +95,8 @@ std::string to_json_indented(const T& value) {
 #define KORVO_JSON_EXTERN(...)                                                                             \
   extern template ::korvo::protocol::JsonStatus korvo::protocol::json_read_into<__VA_ARGS__>(              \
       ::korvo::protocol::JsonReader&, __VA_ARGS__&);                                                       \
+  extern template bool korvo::protocol::json_read_quick<__VA_ARGS__>(::korvo::protocol::JsonReader&,       \
+                                                                      __VA_ARGS__&);                       \
   extern template void korvo::protocol::json_write<__VA_ARGS__>(::korvo::protocol::JsonWriter&, const __VA_ARGS__&)
 
 // For lists of a group's types (X-macros): declared in the group's header, compiled in its .cpp.

@@ -33,6 +33,18 @@ void json_write(JsonWriter& writer, const T& value) {
   JsonCodec<T>::write(writer, value);
 }
 
+// The quick reader of one type (json_read_quick). The general one hands the value to the careful
+// reader; the kinds of value the messages are mostly made of have their own below.
+template <class T>
+struct QuickCodec {
+  static bool read(JsonReader& r, T& out) { return JsonCodec<T>::read(r, out).has_value(); }
+};
+
+template <class T>
+bool json_read_quick(JsonReader& reader, T& out) {
+  return QuickCodec<T>::read(reader, out);
+}
+
 namespace detail {
 
 inline JsonStatus eof_value(const JsonReader& r) { return json_fail(r.error_at_peek("EOF while parsing a value")); }
@@ -595,6 +607,293 @@ struct JsonCodec<E> {
   static constexpr auto content_readers = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<JsonStatus (*)(JsonReader&, E&), K>{&read_content<I>...};
   }(std::make_index_sequence<K>{});
+};
+
+
+// ---- The quick readers ----
+
+namespace detail {
+
+// Values whose quick reader is small enough to be compiled into the reader of the record or list
+// that holds them; the others are called through json_read_quick(), compiled once with their group.
+template <class M>
+inline constexpr bool quick_inline =
+    !DescribedRecord<M> && !DescribedDataEnum<M> && !DescribedNewtype<M> && !is_map_v<M>;
+
+template <class M>
+KORVO_JSON_QUICK bool quick_read_member(JsonReader& r, M& out) {
+  if constexpr (quick_inline<M>)
+    return QuickCodec<M>::read(r, out);
+  else
+    return json_read_quick(r, out);
+}
+
+// The careful reader of a value the quick one declined, from where the value began.
+template <class M>
+bool careful_from(JsonReader& r, std::size_t start, M& out) {
+  r.rewind(start);
+  return JsonCodec<M>::read(r, out).has_value();
+}
+
+}  // namespace detail
+
+template <class I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
+struct QuickCodec<I> {
+  static KORVO_JSON_QUICK bool read(JsonReader& r, I& out) {
+    const int c = r.peek_token();
+    const std::size_t start = r.offset();
+    std::uint64_t v;
+    if (c >= '0' && c <= '9' && r.quick_unsigned(v)) {
+      if (v > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return false;
+      out = static_cast<I>(v);
+      return true;
+    }
+    return detail::careful_from(r, start, out);
+  }
+};
+
+template <>
+struct QuickCodec<bool> {
+  static KORVO_JSON_QUICK bool read(JsonReader& r, bool& out) {
+    const int c = r.peek_token();
+    r.advance();
+    out = c == 't';
+    return (c == 't' && r.quick_literal_rest("rue")) || (c == 'f' && r.quick_literal_rest("alse"));
+  }
+};
+
+template <>
+struct QuickCodec<std::string> {
+  static KORVO_JSON_QUICK bool read(JsonReader& r, std::string& out) {
+    std::string_view text;
+    if (r.peek_token() == '"' && r.quick_string(text)) {
+      out.assign(text.data(), text.size());
+      return true;
+    }
+    return detail::careful_from(r, r.offset(), out);
+  }
+};
+
+template <class X>
+struct QuickCodec<std::optional<X>> {
+  static KORVO_JSON_QUICK bool read(JsonReader& r, std::optional<X>& out) {
+    if (r.peek_token() == 'n') {
+      r.advance();
+      out.reset();
+      return r.quick_literal_rest("ull");
+    }
+    if constexpr (std::is_same_v<X, std::string>) {
+      std::string_view text;
+      if (r.peek() == '"' && r.quick_string(text)) {
+        out.emplace(text.data(), text.size());
+        return true;
+      }
+    }
+    return detail::quick_read_member(r, out.emplace());
+  }
+};
+
+template <class X, class A>
+struct QuickCodec<std::vector<X, A>> {
+  static bool read(JsonReader& r, std::vector<X, A>& out) {
+    if (r.peek_token() != '[') return detail::careful_from(r, r.offset(), out);
+    if (!r.quick_enter()) return false;
+    if (r.peek_token() != ']') {
+      const std::size_t begin = r.offset();
+      for (;;) {
+        if constexpr (DescribedRecord<X>) {
+          if (out.size() == out.capacity() && out.size() >= 8) guess_capacity(r, begin, out);
+        }
+        if (!detail::quick_read_member(r, out.emplace_back())) return false;
+        const int c = r.peek_token();
+        if (c == ']') break;
+        if (c != ',') return false;
+        r.advance();
+        if (r.peek_token() == ']') return false;
+      }
+    }
+    r.advance();
+    r.leave();
+    return true;
+  }
+
+ private:
+  // A long list of records is mostly what its document is: the records left are guessed from the
+  // bytes left and the size of those read, so that the list is not moved again and again as it
+  // grows. What is reserved beyond the list's size is bounded by the document's size in all.
+  static void guess_capacity(JsonReader& r, std::size_t begin, std::vector<X, A>& out) {
+    const std::size_t consumed = r.offset() - begin;
+    const std::size_t left = r.document().size() - r.offset();
+    if (consumed == 0) return;
+    const std::size_t guess = left / (consumed / out.size() + 1);
+    const std::size_t extra = guess + guess / 16 + 1;
+    if (r.take_guess_allowance(extra * sizeof(X))) out.reserve(out.size() + extra);
+  }
+};
+
+template <DescribedNewtype T>
+struct QuickCodec<T> {
+  static bool read(JsonReader& r, T& out) { return detail::quick_read_member(r, out.value); }
+};
+
+template <DescribedRecord T>
+  requires(!requires { typename Describe<T>::wire_form; })
+struct QuickCodec<T> {
+  static constexpr std::size_t N = member_count<T>;
+  using Careful = JsonCodec<T>;
+
+  static bool read(JsonReader& r, T& out) {
+    const int c = r.peek_token();
+    if (c != '{') return detail::careful_from(r, r.offset(), out);  // the array form, or an error
+    if (!r.quick_enter() || !read_members(r, out)) return false;
+    r.advance();
+    r.leave();
+    if constexpr (requires { Describe<T>::after_read(out); }) {
+      if (!Describe<T>::after_read(out)) return false;
+    }
+    return true;
+  }
+
+ private:
+  template <std::size_t I>
+  static KORVO_JSON_QUICK bool read_member(JsonReader& r, T& out) {
+    return detail::quick_read_member(r, out.*(std::get<I>(Describe<T>::members).ptr));
+  }
+
+  // Calls f.template operator()<I>() for the runtime index `index` < N.
+  template <class F>
+  static KORVO_JSON_QUICK bool with_index(std::size_t index, F&& f) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool ok = false;
+      (void)((index == I && (ok = f.template operator()<I>(), true)) || ...);
+      return ok;
+    }(std::make_index_sequence<N>{});
+  }
+
+  enum class Run { Next, Left, Closed, Failed };
+
+  // Member I where its key stands at the looked-at quote, then the separator after it.
+  template <std::size_t I>
+  static KORVO_JSON_QUICK Run in_order(JsonReader& r, T& out) {
+    if (!r.quick_key(std::get<I>(Describe<T>::members).key)) return Run::Left;
+    if (!read_member<I>(r, out)) return Run::Failed;
+    const int c = r.peek_token();
+    if (c == '}') return Run::Closed;
+    if (c != ',') return Run::Failed;
+    r.advance();
+    return r.peek_token() == '"' ? Run::Next : Run::Failed;
+  }
+
+  // Standing after the opening brace; ends at the closing one, unconsumed. Keys mostly come in
+  // declaration order: they are met by a straight run of the members, each key compared in place,
+  // and the first that departs from it ends the run and is looked up.
+  static bool read_members(JsonReader& r, T& out) {
+    std::bitset<(N > 0 ? N : 1)> seen;
+    if (r.peek_token() == '}') return check_required(seen);
+    if (r.peek() != '"') return false;
+    Run run = Run::Next;
+    std::size_t next = 0;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (void)(((run = in_order<I>(r, out)) == Run::Next && (seen[I] = true, ++next, true)) && ...);
+    }(std::make_index_sequence<N>{});
+    if (run == Run::Failed) return false;
+    if (run == Run::Closed) {
+      seen[next] = true;
+      return check_required(seen);
+    }
+    return read_rest(r, out, seen, next);
+  }
+
+  static bool check_required(const std::bitset<(N > 0 ? N : 1)>& seen) {
+    for (std::size_t i = 0; i < N; ++i)
+      if (!seen[i] && Careful::presences[i] == Presence::Required) return false;
+    return true;
+  }
+
+  // The members after the run, by name.
+  static bool read_rest(JsonReader& r, T& out, std::bitset<(N > 0 ? N : 1)>& seen, std::size_t next) {
+    for (;;) {
+      if (r.peek() != '"') return false;
+      std::string_view key;
+      if (!r.quick_string(key)) return false;
+      const std::size_t index = Careful::table.find(key, next);
+      if (index == Careful::table.not_found) {
+        if constexpr (denies_unknown_fields<T>()) return false;
+        if (!r.skip_value_after_colon()) return false;
+      } else {
+        if (seen[index] || r.peek_token() != ':') return false;
+        r.advance();
+        seen[index] = true;
+        if (!with_index(index, [&]<std::size_t I>() { return read_member<I>(r, out); })) return false;
+        next = index + 1;
+      }
+      const int c = r.peek_token();
+      if (c == '}') break;
+      if (c != ',') return false;
+      r.advance();
+      r.skip_whitespace();
+    }
+    return check_required(seen);
+  }
+};
+
+// An externally tagged enum in object form; a bare name (or anything else) is left to the
+// careful reader.
+template <class E>
+  requires(DescribedDataEnum<E> && !DescribedTaggedEnum<E>)
+struct QuickCodec<E> {
+  static bool read(JsonReader& r, E& out) {
+    if (r.peek_token() != '{') return detail::careful_from(r, r.offset(), out);
+    if (!r.quick_enter() || r.peek_token() != '"') return false;
+    std::string_view name;
+    if (!r.quick_string(name)) return false;
+    auto index = detail::match_variant<E>(name);
+    if (!index || r.peek_token() != ':') return false;
+    r.advance();
+    if (!content_readers[*index](r, out) || r.peek_token() != '}') return false;
+    r.advance();
+    r.leave();
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t K = std::variant_size_v<E>;
+
+  template <std::size_t I>
+  static bool read_content(JsonReader& r, E& out) {
+    using Alt = std::variant_alternative_t<I, E>;
+    Alt& alt = out.template emplace<I>();
+    if constexpr (UnitAlternative<Alt>)
+      return r.expect_null_unit().has_value();
+    else if constexpr (NewtypeAlternative<Alt>)
+      return detail::quick_read_member(r, alt.value);
+    else
+      return json_read_quick(r, alt);
+  }
+
+  static constexpr auto content_readers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<bool (*)(JsonReader&, E&), K>{&read_content<I>...};
+  }(std::make_index_sequence<K>{});
+};
+
+template <DescribedUnitEnum E>
+struct QuickCodec<E> {
+  static KORVO_JSON_QUICK bool read(JsonReader& r, E& out) {
+    std::string_view name;
+    const std::size_t start = r.offset();
+    if (r.peek_token() == '"' && r.quick_string(name)) {
+      static constexpr auto names = matched_wire_names<E>();
+      static constexpr NameTable<names.size()> table{names};
+      const std::size_t k = table.find(name);
+      constexpr std::size_t catch_all = catch_all_index<E>();
+      if (k != table.not_found) {
+        out = static_cast<E>(k >= catch_all ? k + 1 : k);
+        return true;
+      }
+    }
+    return detail::careful_from(r, start, out);
+  }
 };
 
 // ---- Kind-tagged enums and values read out of buffered content ----

@@ -2,14 +2,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <algorithm>
 
 #include "korvo/protocol/json_error.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The quick readers' steps are compiled into their callers: their constant arguments (a key's
+// length above all) are what makes them quick.
+#define KORVO_JSON_QUICK inline __attribute__((always_inline))
+
 namespace korvo::protocol {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool json_valid_utf8(std::string_view text);
 
 // One number as the document wrote it: an integer within the 64-bit ranges, or anything else
 // (a fraction, an exponent, "-0", or an integer beyond the ranges) as a 64-bit float.
@@ -39,9 +52,9 @@ class JsonReader {
   std::size_t offset() const { return pos_; }
   bool at_end() const { return pos_ >= doc_.size(); }
   // The next byte, or -1 at the end of the input.
-  int peek() const { return pos_ < doc_.size() ? static_cast<unsigned char>(doc_[pos_]) : -1; }
+  KORVO_JSON_QUICK int peek() const { return pos_ < doc_.size() ? static_cast<unsigned char>(doc_[pos_]) : -1; }
   void advance() { ++pos_; }
-  void skip_whitespace() {
+  KORVO_JSON_QUICK void skip_whitespace() {
     while (pos_ < doc_.size()) {
       char c = doc_[pos_];
       if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return;
@@ -49,7 +62,7 @@ class JsonReader {
     }
   }
   // skip_whitespace() then peek().
-  int peek_token() {
+  KORVO_JSON_QUICK int peek_token() {
     skip_whitespace();
     return peek();
   }
@@ -102,12 +115,129 @@ class JsonReader {
   // After the top-level value only whitespace may follow ("trailing characters").
   JsonStatus finish();
 
+  // The quick readers of well-formed input. Each answers false where the careful reader above
+  // could fail or where the input takes a rarer form; the caller then reads the value again
+  // carefully from where it began (rewind()), or gives up. None of them builds an error.
+  void rewind(std::size_t offset) { pos_ = offset; }
+  // Takes `bytes` of the document's allowance for guessed list capacity (as many bytes as the
+  // document has), or answers false when too little is left.
+  bool take_guess_allowance(std::size_t bytes) {
+    if (bytes > guess_allowance_) return false;
+    guess_allowance_ -= bytes;
+    return true;
+  }
+  KORVO_JSON_QUICK bool quick_enter() {
+    if (depth_ == 1) return false;
+    --depth_;
+    ++pos_;
+    return true;
+  }
+  // At a double quote: a string without escapes (valid UTF-8, no control bytes), viewed in the
+  // document. False, with the position unchanged, for anything else.
+  KORVO_JSON_QUICK bool quick_string(std::string_view& out) {
+    const std::size_t start = pos_ + 1;
+    bool non_ascii = false;
+    const std::size_t stop = plain_run(start, non_ascii);
+    if (stop >= doc_.size() || doc_[stop] != '"') return false;
+    std::string_view text(doc_.data() + start, stop - start);
+    if (non_ascii && !json_valid_utf8(text)) return false;
+    pos_ = stop + 1;
+    out = text;
+    return true;
+  }
+  // At a double quote: whether the key `key` (which needs no escapes) and its colon stand here;
+  // if so they are consumed, else nothing is.
+  KORVO_JSON_QUICK bool quick_key(std::string_view key) {
+    const std::size_t n = key.size();
+    const char* p = doc_.data() + pos_;
+    if (pos_ + n + 3 > doc_.size() || p[n + 1] != '"' || !same_bytes(p + 1, key.data(), n)) return false;
+    const std::size_t start = pos_;
+    pos_ += n + 2;
+    skip_whitespace();
+    if (pos_ >= doc_.size() || doc_[pos_] != ':') {
+      pos_ = start;
+      return false;
+    }
+    ++pos_;
+    return true;
+  }
+  // After the first letter of a literal: whether the rest follows; consumed if so.
+  KORVO_JSON_QUICK bool quick_literal_rest(std::string_view rest) {
+    if (doc_.size() - pos_ < rest.size() || std::memcmp(doc_.data() + pos_, rest.data(), rest.size()) != 0)
+      return false;
+    pos_ += rest.size();
+    return true;
+  }
+  // At a digit: an integer of at most 19 digits with nothing of a fraction or exponent after it.
+  KORVO_JSON_QUICK bool quick_unsigned(std::uint64_t& out) {
+    const char* d = doc_.data();
+    const std::size_t size = doc_.size();
+    std::size_t i = pos_;
+    std::uint64_t v = 0;
+    const std::size_t limit = std::min(size, i + 19);
+    while (i < limit && static_cast<unsigned char>(d[i] - '0') < 10) v = v * 10 + static_cast<unsigned char>(d[i++] - '0');
+    if (i < size) {
+      const char c = d[i];
+      if (static_cast<unsigned char>(c - '0') < 10 || c == '.' || c == 'e' || c == 'E') return false;
+    }
+    if (d[pos_] == '0' && i - pos_ > 1) return false;
+    pos_ = i;
+    out = v;
+    return true;
+  }
+
  private:
   struct Position {
     std::size_t line;
     std::size_t column;
   };
   Position position_of(std::size_t index) const;
+  // Equality of n bytes, compiled into a few loads where n is a constant.
+  static KORVO_JSON_QUICK bool same_bytes(const char* a, const char* b, std::size_t n) {
+    auto word = [](const char* p) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      return w;
+    };
+    if (n < 8) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (word(a + i) != word(b + i)) return false;
+    return word(a + n - 8) == word(b + n - 8);
+  }
+  // The index of the first quote, backslash or control byte from `i` on (the size if none);
+  // `non_ascii` is set when a byte of 0x80 or above comes before it.
+  KORVO_JSON_QUICK std::size_t plain_run(std::size_t i, bool& non_ascii) const {
+    const char* d = doc_.data();
+    const std::size_t size = doc_.size();
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    while (i + 16 <= size) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                         _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (mask != 0) {
+        non_ascii |= (high & ((mask & (0u - mask)) - 1)) != 0;
+        return i + static_cast<std::size_t>(__builtin_ctz(mask));
+      }
+      non_ascii |= high != 0;
+      i += 16;
+    }
+#endif
+    for (; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(d[i]);
+      if (c == '"' || c == '\\' || c < 0x20) return i;
+      non_ascii |= c >= 0x80;
+    }
+    return size;
+  }
   JsonResult<std::string_view> parse_string_slow(std::size_t start, std::size_t run_end);
   JsonStatus parse_escape(std::string& out);
   JsonStatus skip_string();
@@ -115,6 +245,7 @@ class JsonReader {
   std::string_view doc_;
   std::size_t pos_ = 0;
   std::uint8_t depth_ = initial_depth;
+  std::size_t guess_allowance_ = doc_.size();
   std::string scratch_;
   std::vector<char> skip_stack_;
 };
