@@ -9,6 +9,7 @@
 #include "korvo/protocol/interaction.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/logs.hpp"
+#include "korvo/protocol/messages.hpp"
 #include "korvo/protocol/settings.hpp"
 #include "korvo/protocol/status.hpp"
 #include "sample_types.hpp"
@@ -33,6 +34,25 @@ void agree(std::string_view doc) {
   if (entry ? !(*entry == *careful) : entry.error().text() != careful.error().text()) __builtin_trap();
 }
 
+// The same for a frame body, whose entry places no error of its own.
+void agree_message(std::string_view doc) {
+  JsonReader quick_reader(doc);
+  ProtocolMessage quick;
+  bool taken = json_read_quick(quick_reader, quick);
+  if (taken) {
+    quick_reader.skip_whitespace();
+    taken = quick_reader.at_end();
+  }
+  JsonReader careful_reader(doc);
+  ProtocolMessage careful;
+  auto read = json_read_into(careful_reader, careful);
+  const bool read_whole = read && careful_reader.finish();
+  if (taken && (!read_whole || !(careful == quick))) __builtin_trap();
+  const auto entry = read_protocol_message(doc);
+  if (entry.has_value() != read_whole) __builtin_trap();
+  if (entry && !(*entry == careful)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   agree<std::vector<samples::AppSummary>>(doc);
   agree<std::vector<std::string>>(doc);
   agree<std::optional<std::uint64_t>>(doc);
+  agree_message(doc);
   return 0;
 }
