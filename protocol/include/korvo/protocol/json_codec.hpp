@@ -732,6 +732,19 @@ struct QuickCodec<std::vector<X, A>> {
   }
 };
 
+namespace detail {
+
+// At a quote: a name (a key, a variant), its escapes resolved by the careful string reader.
+inline bool quick_or_careful_string(JsonReader& r, std::string_view& out) {
+  if (r.quick_string(out)) return true;
+  auto text = r.parse_string();
+  if (!text) return false;
+  out = *text;
+  return true;
+}
+
+}  // namespace detail
+
 template <DescribedNewtype T>
 struct QuickCodec<T> {
   static bool read(JsonReader& r, T& out) { return detail::quick_read_member(r, out.value); }
@@ -816,7 +829,7 @@ struct QuickCodec<T> {
     for (;;) {
       if (r.peek() != '"') return false;
       std::string_view key;
-      if (!r.quick_string(key)) return false;
+      if (!detail::quick_or_careful_string(r, key)) return false;
       const std::size_t index = Careful::table.find(key, next);
       if (index == Careful::table.not_found) {
         if constexpr (denies_unknown_fields<T>()) return false;
@@ -847,7 +860,7 @@ struct QuickCodec<E> {
     if (r.peek_token() != '{') return detail::careful_from(r, r.offset(), out);
     if (!r.quick_enter() || r.peek_token() != '"') return false;
     std::string_view name;
-    if (!r.quick_string(name)) return false;
+    if (!detail::quick_or_careful_string(r, name)) return false;
     auto index = detail::match_variant<E>(name);
     if (!index || r.peek_token() != ':') return false;
     r.advance();
