@@ -20,13 +20,8 @@ namespace {
 
 template <class T>
 void agree(std::string_view doc) {
-  JsonReader reader(doc);
   T quick{};
-  bool taken = json_read_quick(reader, quick);
-  if (taken) {
-    reader.skip_whitespace();
-    taken = reader.at_end();
-  }
+  const bool taken = read_json_document_quickly(doc, quick);
   const auto careful = read_json_document_carefully<T>(doc);
   if (taken && (!careful || !(*careful == quick))) __builtin_trap();
   const auto entry = read_json_document<T>(doc);
@@ -36,13 +31,8 @@ void agree(std::string_view doc) {
 
 // The same for a frame body, whose entry places no error of its own.
 void agree_message(std::string_view doc) {
-  JsonReader quick_reader(doc);
   ProtocolMessage quick;
-  bool taken = json_read_quick(quick_reader, quick);
-  if (taken) {
-    quick_reader.skip_whitespace();
-    taken = quick_reader.at_end();
-  }
+  const bool taken = read_json_document_quickly(doc, quick);
   JsonReader careful_reader(doc);
   ProtocolMessage careful;
   auto read = json_read_into(careful_reader, careful);

@@ -7,14 +7,7 @@
 namespace korvo::protocol {
 
 JsonResult<ProtocolMessage> read_protocol_message(std::string_view body) {
-  {
-    JsonReader quick(body);
-    ProtocolMessage message;
-    if (json_read_quick(quick, message)) {
-      quick.skip_whitespace();
-      if (quick.at_end()) return message;
-    }
-  }
+  if (ProtocolMessage message; read_json_document_quickly(body, message)) return message;
   // Declined by the quick reader: read again carefully, which finds the error if there is one.
   JsonReader reader(body);
   ProtocolMessage message;

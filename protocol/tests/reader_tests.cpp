@@ -309,13 +309,8 @@ TEST(Enums, PayloadEnumForms) {
 // the document entry gives what the careful reader gives: the same value or the same error text.
 template <class T>
 void expect_quick_agrees(std::string_view doc, std::string_view name) {
-  JsonReader reader(doc);
   T quick{};
-  bool taken = json_read_quick(reader, quick);
-  if (taken) {
-    reader.skip_whitespace();
-    taken = reader.at_end();
-  }
+  const bool taken = read_json_document_quickly(doc, quick);
   const auto careful = read_json_document_carefully<T>(doc);
   if (taken) {
     ASSERT_TRUE(careful) << name << ": quick took what the careful reader refuses: " << careful.error().text();

@@ -49,19 +49,22 @@ JsonResult<T> read_json_document_carefully(std::string_view document) {
   return value;
 }
 
+// A whole document read by the quick reader alone: true with `out` as the careful reader would
+// read it, false (with `out` in any state) where the careful reader has to have its say.
+template <class T>
+bool read_json_document_quickly(std::string_view document, T& out) {
+  JsonReader reader(document);
+  if (!json_read_quick(reader, out)) return false;
+  reader.skip_whitespace();
+  return reader.at_end();
+}
+
 // A whole document: one value, then nothing but whitespace ("trailing characters"). Read
 // quickly first; a document the quick reader declines is read again carefully, which gives the
 // error.
 template <class T>
 JsonResult<T> read_json_document(std::string_view document) {
-  {
-    JsonReader reader(document);
-    T value{};
-    if (json_read_quick(reader, value)) {
-      reader.skip_whitespace();
-      if (reader.at_end()) return value;
-    }
-  }
+  if (T value{}; read_json_document_quickly(document, value)) return value;
   return read_json_document_carefully<T>(document);
 }
 
