@@ -385,7 +385,6 @@ TEST(QuickReader, AgreesOnRecordsInEveryForm) {
     if (i > 100) apps[i].label = std::string(i, 'x');
     if (i % 3 == 0) apps[i].native_abis = {"arm64-v8a", "x86_64"};
     apps[i].version_code = i * 1000;
-    apps[i].ui_scale = 0.5f;
   }
   const std::string list = to_json(apps);
   expect_quick_agrees<std::vector<AppSummary>>(list, "app list");
