@@ -264,7 +264,10 @@ TEST_F(OptionsEndToEnd, TheFilterNarrowsTheRuntimeRows) {
   EXPECT_EQ(set.front().permission_name, "android.permission.RECORD_AUDIO");
   // The field holds the keyboard, yet Escape is still the shell's: back to the options list.
   ASSERT_TRUE(session_.key("Escape"));
-  EXPECT_TRUE(wait_for_lit_row(1));
+  ASSERT_TRUE(wait_for_lit_row(1));
+  // And the keyboard is the shell's again (the pointer, left over the list, may light its row too).
+  ASSERT_TRUE(session_.key("Down"));
+  EXPECT_TRUE(eventually([&] { return row_lit(2); }));
 }
 
 // The graphics sheet's rows: "Auto" first under the header, the other modes after their
