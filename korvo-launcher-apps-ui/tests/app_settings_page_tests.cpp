@@ -113,6 +113,11 @@ class AppSettings : public ::testing::Test {
     return out;
   }
 
+  // Waits for a request of this variant among those after the first `from`: the opening's other
+  // loads (graphics, identity) can arrive before it.
+  bool wait_for_variant(const std::string& variant, std::size_t from) const {
+    return spin_until([&] { return !only(daemon_->variants(DaemonSocket::Admin, from), {variant}).empty(); });
+  }
   // Opens the app's options as the app menu does and waits for its page.
   void open(const QString& package = racer) {
     const std::uint64_t before = pages();
@@ -351,7 +356,7 @@ TEST_F(AppSettings, AClickOnARowOfAnotherAppOrOnNoRowSendsNothing) {
   daemon_->script(DaemonSocket::Admin, "GetPermissions", reply::Held{});
   const std::size_t from = daemon_->requests().size();
   root().open_app_permissions(notes);
-  ASSERT_TRUE(daemon_->wait_for_requests(from + 1));
+  ASSERT_TRUE(wait_for_variant("GetPermissions", from));
   root().forward_sheet(QStringLiteral("set_permission_denied"), {3});
   root().forward_sheet(QStringLiteral("set_app_op_ask"), {1});
   const std::uint64_t before = pages();
@@ -373,11 +378,12 @@ TEST_F(AppSettings, QuickClicksReachTheDaemonOneAfterTheOtherInClickOrder) {
   root().forward_sheet(QStringLiteral("set_permission_granted"), {0});
   root().forward_sheet(QStringLiteral("set_permission_denied"), {0});
   root().forward_sheet(QStringLiteral("set_app_op_deny"), {1});
-  ASSERT_TRUE(daemon_->wait_for_requests(from + 1));
+  ASSERT_TRUE(wait_for_variant("SetPermission", from));
   const std::uint64_t before = grids();
   daemon_->release_held();
   ASSERT_TRUE(spin_until([&] { return grids() >= before + 3; }));
-  EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, from),
+  // The other loads of the opening (graphics, identity) may still arrive among these.
+  EXPECT_EQ(only(daemon_->variants(DaemonSocket::Admin, from), {"SetPermission", "GetPermissions", "SetAppOp", "GetAppOps"}),
             (std::vector<std::string>{"SetPermission", "GetPermissions", "SetPermission", "GetPermissions", "SetAppOp",
                                       "GetAppOps"}));
   EXPECT_EQ(names().back(), "WRITE_CONTACTS/Denied/0");
