@@ -21,16 +21,6 @@ namespace {
 namespace p = protocol;
 using namespace std::chrono_literals;
 
-// Polls the condition until it holds, for at most the bound.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 QColor colour_of(std::uint32_t rgb) { return QColor::fromRgb(rgb); }
 
 // Each channel within the tolerance.

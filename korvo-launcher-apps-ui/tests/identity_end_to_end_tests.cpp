@@ -31,15 +31,6 @@ const int panel_x = int(window_width) - 440;
 const int row_x = panel_x + 18;
 constexpr int row_width = 440 - 36;
 
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 class IdentityEndToEnd : public ::testing::Test {
  protected:
   // A "getprop" first on the search path: a model for the plain key; with `hang_on`, that key's

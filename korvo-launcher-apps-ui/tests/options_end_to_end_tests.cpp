@@ -24,6 +24,7 @@ namespace {
 
 namespace p = protocol;
 using testing::LauncherSession;
+using testing::eventually;
 
 constexpr std::uint32_t window_background = 0x14161B;
 constexpr std::uint32_t edge_line = 0x2A2E37;
@@ -45,15 +46,6 @@ constexpr int under_list_y = 650;
 
 // The highlighted card is tinted with the accent; the others and the sheets over them are grey.
 bool tinted(std::uint32_t rgb) { return int(rgb & 0xFF) - int(rgb >> 16 & 0xFF) > 12; }
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // The first tile's app has a stored profile of its own with two bindings and two action sets,
 // no controller assigned yet; one gamepad is connected.

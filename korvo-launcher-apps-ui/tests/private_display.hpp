@@ -1,10 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child.hpp"
@@ -16,6 +18,16 @@ namespace korvo::launcher::testing {
 using Env = std::map<std::string, std::optional<std::string>>;
 
 inline constexpr std::chrono::milliseconds default_bound = std::chrono::seconds(10);
+
+// Polls the condition until it holds or the bound passes.
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = default_bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 // An Xvfb of the caller's own (korvo::testing::PrivateXvfb: 1280 × 800 × 24, on the display number
 // it picks, with the extra server arguments), with one connection held so the server never resets

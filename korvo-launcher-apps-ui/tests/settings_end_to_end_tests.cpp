@@ -20,16 +20,7 @@ namespace {
 namespace p = protocol;
 using testing::admin_payloads;
 using testing::LauncherSession;
-
-// Until the condition holds, for at most ten seconds.
-bool eventually(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using testing::eventually;
 
 // No apps: the keyboard stays on the rail's first entry.
 korvo::testing::DaemonInventory settings_inventory() {

@@ -76,15 +76,6 @@ class PagesEndToEnd : public ::testing::Test {
     width = measured();
   }
 
-  // Polls the condition until it holds, for at most the bound.
-  static bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
   QImage shot() {
     const std::string path = shots.str() + "/shot.png";
     session.screenshot(path);
