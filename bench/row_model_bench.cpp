@@ -30,6 +30,13 @@ class ResettingModel : public RecordListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     return RecordFields<AppTileData>::value(rows_[std::size_t(index.row())], std::size_t(role - Qt::UserRole - 1));
   }
+  QVariantMap row_values(int row) const override {
+    QVariantMap values;
+    for (std::size_t field = 0; field < RecordFields<AppTileData>::names.size(); ++field)
+      values.insert(QString::fromLatin1(RecordFields<AppTileData>::names[field]),
+                    RecordFields<AppTileData>::value(rows_[std::size_t(row)], field));
+    return values;
+  }
   void publish(std::vector<AppTileData> rows) {
     beginResetModel();
     rows_ = std::move(rows);
