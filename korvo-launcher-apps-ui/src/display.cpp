@@ -3,9 +3,11 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -36,6 +38,28 @@ std::string xcb_error_text(int code) {
     case XCB_CONN_CLOSED_INVALID_SCREEN: return "no such screen";
     default: return fmt::format("error {}", code);
   }
+}
+
+// Qt 6.4's Wayland input-method context reads the first seat without checking there is one, so
+// on a compositor without seats (a headless one) the first text field made would crash the
+// launcher. Without a seat there is no keyboard to type with: no input method is asked for then.
+void forgo_input_method_without_seat() {
+  // A socket handed over would be taken by the probe's connection; a chosen module stays.
+  if (env("WAYLAND_SOCKET") != nullptr || env("QT_IM_MODULE") != nullptr) return;
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return;
+  bool has_seat = false;
+  static const wl_registry_listener listener{
+      .global = [](void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+        if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
+      },
+      .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &has_seat);
+  const bool listed = wl_display_roundtrip(display) >= 0;
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  if (listed && !has_seat) ::setenv("QT_IM_MODULE", "none", 0);
 }
 
 }  // namespace
@@ -100,7 +124,10 @@ Result<std::string> choose_display_platform() {
     else
       reasons.push_back(answers.error().text);
   }
-  if (!answering.empty()) return fmt::format("{}", fmt::join(answering, ";"));
+  if (!answering.empty()) {
+    if (answering.front().starts_with("wayland")) forgo_input_method_without_seat();
+    return fmt::format("{}", fmt::join(answering, ";"));
+  }
   if (requested != nullptr)
     return fail(ErrorKind::NotFound,
                 fmt::format("no display answers for QT_QPA_PLATFORM {}: {}", requested, fmt::join(reasons, ", ")));
