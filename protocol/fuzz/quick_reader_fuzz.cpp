@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   agree<LauncherGraphicsPolicySettings>(doc);
   agree<DeploymentHealthSummary>(doc);
   agree<samples::Kitchen>(doc);
-  agree<std::vector<samples::AppSummary>>(doc);
+  agree<std::vector<samples::SampleApp>>(doc);
   agree<std::vector<std::string>>(doc);
   agree<std::optional<std::uint64_t>>(doc);
   agree_message(doc);
