@@ -266,10 +266,19 @@ TEST(GridEndToEnd, InstallPicksAPackageInTheDialogAndShowsTheInstall) {
   // Chosen: the package alone is listed (the filter hides the rest); then Open.
   ASSERT_TRUE(open_dialog()) << screen.saved("dialog.png");
   const QRect box = white_box(screen.last());
-  screen.saved("chooser.png");
+  // The folder is listed after the dialog shows: the package's row is chosen once it is drawn.
+  const auto row_listed = [&](const QImage& s) {
+    // The empty list is a flat grey; a listed row brings its highlight and its name's glyphs.
+    for (int x = box.left() + 30; x < box.left() + 300; x += 2) {
+      const QColor c = at(s, QPoint(x, box.top() + 85));
+      if (c.blue() - c.red() > 10 || c.lightness() > 250 || c.lightness() < 160) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(screen.wait_for(row_listed)) << screen.saved("grid-chooser.png");
   session.click(box.left() + 80, box.top() + 85);
   session.click(box.right() - 153, box.bottom() - 22);
-  ASSERT_TRUE(session.wait_for_request("InstallApp")) << screen.saved("chooser.png");
+  ASSERT_TRUE(session.wait_for_request("InstallApp")) << screen.saved("grid-chooser.png");
   EXPECT_EQ(admin_payloads<p::request::InstallApp>(session.daemon()).back().apk_path, home.str() + "/Racer.apk");
   // The page darkens under the installing overlay while the daemon works (the Install button's
   // blue too).
