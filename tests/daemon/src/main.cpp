@@ -20,6 +20,31 @@
 
 namespace {
 
+// The demo program's daemon: the shared demo inventory, with what the launcher's other pages
+// read (stores, extensions, an app's permissions, the diagnostics switches), so each page shows
+// something. The tests keep the smaller shared inventory.
+korvo::testing::DaemonInventory demo_program_inventory() {
+  namespace p = korvo::protocol;
+  korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
+  p::ExtensionEntry bridge{.id = "gamepad-bridge", .display_name = "Gamepad bridge", .version = "1.0"};
+  bridge.installed = true;
+  bridge.running = true;
+  bridge.live_enabled = true;
+  inventory.modules = korvo::testing::ModuleStore{
+      .extensions = {bridge},
+      .app_stores = {{"demo-store", "org.example.store", "Demo Store", "Apps for trying the launcher",
+                      "https://store.example.org", false, std::nullopt}}};
+  korvo::testing::AppSettingsStore settings;
+  settings.permissions = {{"com.example.racer", "android.permission.CAMERA", p::PermissionState::Undecided},
+                          {"com.example.racer", "android.permission.RECORD_AUDIO", p::PermissionState::Denied}};
+  inventory.app_settings = settings;
+  inventory.input_profiles = korvo::testing::InputProfileStore{};
+  inventory.answers.insert_or_assign("GetAudioDiagnosticsSettings", p::response::AudioDiagnosticsSettings{false, false});
+  inventory.answers.insert_or_assign("GetGraphicsDiagnosticsSettings",
+                                     p::response::GraphicsDiagnosticsSettings{false, false});
+  return inventory;
+}
+
 [[noreturn]] void usage(const std::string& why) {
   std::fprintf(stderr, "korvo-test-daemon: %s\n", why.c_str());
   std::exit(2);
@@ -86,7 +111,7 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-  DaemonInventory inventory = demo ? demo_inventory() : DaemonInventory{};
+  DaemonInventory inventory = demo ? demo_program_inventory() : DaemonInventory{};
   for (auto& [variant, payload] : answers) inventory.answers.insert_or_assign(variant, std::move(payload));
   auto daemon = TestDaemon::start(dir, std::move(inventory), options);
   char status = daemon ? 0 : 1;
