@@ -265,9 +265,12 @@ TEST(GridEndToEnd, InstallPicksAPackageInTheDialogAndShowsTheInstall) {
 
   // Chosen: the package alone is listed (the filter hides the rest); then Open.
   ASSERT_TRUE(open_dialog()) << screen.saved("dialog.png");
-  const QRect box = white_box(screen.last());
-  // The folder is listed after the dialog shows: the package's row is chosen once it is drawn.
+  // The folder is listed after the dialog shows, and the dialog may still be settling into its
+  // place: the package's row is chosen once it is drawn, where the dialog then stands.
+  QRect box;
   const auto row_listed = [&](const QImage& s) {
+    box = white_box(s);
+    if (box.isEmpty()) return false;
     // The empty list is a flat grey; a listed row brings its highlight and its name's glyphs.
     for (int x = box.left() + 30; x < box.left() + 300; x += 2) {
       const QColor c = at(s, QPoint(x, box.top() + 85));
