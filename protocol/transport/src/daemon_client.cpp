@@ -60,12 +60,6 @@ Result<p::ProtocolMessage> exchange(int fd, const p::ProtocolMessage& request, s
   return read_frame(fd, deadline);
 }
 
-Result<UniqueFd> connect_launcher_socket(std::string_view path) {
-  auto fd = connect_unix_stream(path);
-  if (!fd) return std::unexpected(client_connect_failed(path, std::move(fd.error())));
-  return fd;
-}
-
 bool is_daemon_unreachable_error(const Error& error) {
   return error.kind == ErrorKind::NotFound || error.kind == ErrorKind::ConnectionRefused;
 }
@@ -98,12 +92,21 @@ Result<p::ProtocolMessage> exchange_once(std::string_view socket, const p::Proto
   return exchange_on(fd->get(), socket, request, rules);
 }
 
-Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket, const ExchangeRules& rules) {
-  auto reply = exchange_once(
-      bootstrap_socket, p::message::BootstrapRequest{{bootstrap_request_id, p::bootstrap_request::GetEndpointDiscovery{}}},
-      rules);
+namespace {
+
+// The bootstrap socket always takes the bootstrap request id, whatever the rules' own.
+Result<p::BootstrapResponsePayload> bootstrap_exchange(std::string_view bootstrap_socket,
+                                                       p::BootstrapRequestPayload payload, const ExchangeRules& rules) {
+  auto reply =
+      exchange_once(bootstrap_socket, p::message::BootstrapRequest{{bootstrap_request_id, std::move(payload)}}, rules);
   if (!reply) return std::unexpected(std::move(reply.error()));
-  auto payload = bootstrap_response_into_result(std::move(*reply));
+  return bootstrap_response_into_result(std::move(*reply));
+}
+
+}  // namespace
+
+Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket, const ExchangeRules& rules) {
+  auto payload = bootstrap_exchange(bootstrap_socket, p::bootstrap_request::GetEndpointDiscovery{}, rules);
   if (!payload) return std::unexpected(std::move(payload.error()));
   return admin_endpoint_from_payload(std::move(*payload));
 }
@@ -143,10 +146,7 @@ Result<p::BootstrapResponsePayload> send_bootstrap_request(std::string_view boot
                                                            std::chrono::milliseconds timeout) {
   ExchangeRules rules = client_exchange_rules();
   rules.timeout = timeout;
-  auto reply = exchange_once(bootstrap_socket, p::message::BootstrapRequest{{bootstrap_request_id, std::move(payload)}},
-                             rules);
-  if (!reply) return std::unexpected(reply.error());
-  return bootstrap_response_into_result(std::move(*reply));
+  return bootstrap_exchange(bootstrap_socket, std::move(payload), rules);
 }
 
 Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket) {

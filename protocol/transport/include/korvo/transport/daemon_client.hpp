@@ -90,8 +90,6 @@ Result<Reply> expect_reply(std::string_view admin_socket, protocol::AdminRequest
                              std::forward<Unexpected>(unexpected));
 }
 
-// connect_unix_stream with the failure worded "launcher daemon socket {path}: {reason}".
-Result<UniqueFd> connect_launcher_socket(std::string_view path);
 // Not found or connection refused: how a daemon that is not running shows on connect.
 bool is_daemon_unreachable_error(const Error& error);
 
