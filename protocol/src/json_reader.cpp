@@ -81,8 +81,6 @@ bool json_valid_utf8(std::string_view s) {
 
 namespace {
 
-bool valid_utf8(std::string_view s) { return json_valid_utf8(s); }
-
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -186,7 +184,7 @@ JsonResult<std::string_view> JsonReader::parse_string() {
     if (c == '"') {
       pos_ = i + 1;
       std::string_view text(data + start, i - start);
-      if (non_ascii && !valid_utf8(text)) return json_fail(error_here(std::string(msg_bad_code_point)));
+      if (non_ascii && !json_valid_utf8(text)) return json_fail(error_here(std::string(msg_bad_code_point)));
       return text;
     }
     if (c == '\\') return parse_string_slow(start, i);
@@ -207,7 +205,7 @@ JsonResult<std::string_view> JsonReader::parse_string_slow(std::size_t start, st
     const auto c = static_cast<unsigned char>(data[pos_]);
     if (c == '"') {
       ++pos_;
-      if (!valid_utf8(scratch_)) return json_fail(error_here(std::string(msg_bad_code_point)));
+      if (!json_valid_utf8(scratch_)) return json_fail(error_here(std::string(msg_bad_code_point)));
       return std::string_view(scratch_);
     }
     if (c == '\\') {
