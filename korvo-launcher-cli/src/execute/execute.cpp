@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <type_traits>
 
 #include "app_launch/app_commands.hpp"
 #include "args.hpp"
@@ -92,6 +93,10 @@ Status run_daemon_command(const CliCommand& command, const DaemonEndpoint& daemo
         if constexpr (requires { run_command(chosen, daemon); }) {
           return run_command(chosen, daemon);
         } else {
+          using Chosen = std::decay_t<decltype(chosen)>;
+          static_assert(std::is_same_v<Chosen, command::Start> || std::is_same_v<Chosen, command::AppLaunch> ||
+                            std::is_same_v<Chosen, command::AppEntry> || std::is_same_v<Chosen, command::AppLauncherUi>,
+                        "a daemon command without a run_command overload");
           fatal_internal_error("the app flows and start are answered before the daemon is reached");
         }
       },
