@@ -37,11 +37,15 @@ void publish_app_grid(const SharedState& state, const WeakWindow& weak) {
                  .graphics = std::move(graphics)});
 }
 
+void show_status(const SharedState& state, const WeakWindow& weak, std::string text) {
+  launcher_set_status_message(*state, std::move(text));
+  publish_app_grid(state, weak);
+}
+
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
   auto lists = fetch_app_lists(state->admin_socket_path);
   if (!lists) {
-    launcher_set_status_message(*state, fmt::format("Refresh failed: {}", lists.error().text));
-    publish_app_grid(state, weak);
+    show_status(state, weak, fmt::format("Refresh failed: {}", lists.error().text));
     return;
   }
   stopping_packages_retain_running(*state, lists->running_apps);
@@ -76,8 +80,7 @@ void worker_launch_app(const std::string& package, const SharedState& state, con
   std::string text = reply ? fmt::format("Opened {}", package) : fmt::format("Error: {}", reply.error().text);
   launch_mark_record_result(*state, package, reply);
   launch_request_end(*state, package);
-  launcher_set_status_message(*state, std::move(text));
-  publish_app_grid(state, weak);
+  show_status(state, weak, std::move(text));
 }
 
 Status spawn_launch_app_worker(const SharedState& state, const WeakWindow& weak, std::string package) {
@@ -87,8 +90,7 @@ Status spawn_launch_app_worker(const SharedState& state, const WeakWindow& weak,
 void worker_app_action(const std::string& success_text, p::AdminRequestPayload payload, const SharedState& state,
                        const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, std::move(payload));
-  launcher_set_status_message(*state, reply ? success_text : fmt::format("Error: {}", reply.error().text));
-  publish_app_grid(state, weak);
+  show_status(state, weak, reply ? success_text : fmt::format("Error: {}", reply.error().text));
 }
 
 Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak, p::AdminRequestPayload payload,
@@ -100,12 +102,10 @@ Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak,
 
 void worker_install_app(const std::filesystem::path& path, const SharedState& state, const WeakWindow& weak) {
   if (!install_in_progress_try_begin(*state)) {
-    launcher_set_status_message(*state, "Install already in progress");
-    publish_app_grid(state, weak);
+    show_status(state, weak, "Install already in progress");
     return;
   }
-  launcher_set_status_message(*state, format_drop_install_progress(path));
-  publish_app_grid(state, weak);
+  show_status(state, weak, format_drop_install_progress(path));
   auto reply = admin_round_trip(state->admin_socket_path, p::request::InstallApp{utf8_lossy(path.native())});
   launcher_set_status_message(*state, reply ? format_drop_install_result(std::move(*reply))
                                             : fmt::format("Install failed: {}", reply.error().text));
@@ -128,8 +128,7 @@ Status spawn_launch_store_app_worker(const SharedState& state, std::string packa
 
 void worker_stack_shutdown(const SharedState& state, const WeakWindow& weak) {
   if (auto done = request_stack_shutdown(state->admin_socket_path); !done) {
-    launcher_set_status_message(*state, fmt::format("Shutdown failed: {}", done.error().text));
-    publish_app_grid(state, weak);
+    show_status(state, weak, fmt::format("Shutdown failed: {}", done.error().text));
     return;
   }
   ui_thread::post_quit();

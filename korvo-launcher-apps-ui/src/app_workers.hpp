@@ -19,6 +19,9 @@ namespace korvo::launcher {
 // one lock at a time) and posts it to the UI thread. Any thread; the last delivery wins.
 void publish_app_grid(const SharedState& state, const WeakWindow& weak);
 
+// Sets the status line, which lives on the Apps page's grid, and publishes the grid.
+void show_status(const SharedState& state, const WeakWindow& weak, std::string text);
+
 // Reloads the app lists into the state, after settling the stopping and launching marks against
 // the new running list (a failure becomes the status "Refresh failed: …"), and publishes the grid.
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak);

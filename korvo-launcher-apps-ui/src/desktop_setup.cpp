@@ -147,8 +147,7 @@ void schedule_wayland_drop_setup(const WeakWindow& weak, const SharedState& stat
     auto receiver = start_wayland_drop_receiver(
         window, [state, weak](DropEvent event) { handle_dropped_files(state, weak, event); });
     if (!receiver) {
-      launcher_set_status_message(*state, fmt::format("Wayland drag-and-drop unavailable: {}", receiver.error()));
-      publish_app_grid(state, weak);
+      show_status(state, weak, fmt::format("Wayland drag-and-drop unavailable: {}", receiver.error()));
       return;
     }
     state->drop_receiver.set(std::move(*receiver));
@@ -167,21 +166,18 @@ std::variant<std::filesystem::path, std::string> plan_drop_install(const std::ve
 void handle_dropped_files(const SharedState& state, const WeakWindow& weak, const DropEvent& event) {
   post_drop_overlay(weak, std::holds_alternative<drop::HoverStarted>(event));
   if (const auto* failed = std::get_if<drop::Failed>(&event)) {
-    launcher_set_status_message(*state, fmt::format("Drop failed: {}", failed->message));
-    publish_app_grid(state, weak);
+    show_status(state, weak, fmt::format("Drop failed: {}", failed->message));
     return;
   }
   const auto* dropped = std::get_if<drop::FilesDropped>(&event);
   if (dropped == nullptr) return;
   if (install_in_progress_get(*state)) {
-    launcher_set_status_message(*state, "Install already in progress");
-    publish_app_grid(state, weak);
+    show_status(state, weak, "Install already in progress");
     return;
   }
   auto plan = plan_drop_install(dropped->paths);
   if (auto* message = std::get_if<std::string>(&plan)) {
-    launcher_set_status_message(*state, std::move(*message));
-    publish_app_grid(state, weak);
+    show_status(state, weak, std::move(*message));
     return;
   }
   if (auto started = spawn_install_app_worker(state, weak, std::get<std::filesystem::path>(plan)); !started)

@@ -325,12 +325,6 @@ void set_progress(Guarded<std::map<std::string, InstallProgress>>& field, const 
   field.with([&](std::map<std::string, InstallProgress>& entries) { entries.insert_or_assign(key, std::move(progress)); });
 }
 
-// The status line lives on the Apps page's grid.
-void set_status(const SharedState& state, const WeakWindow& weak, std::string text) {
-  launcher_set_status_message(*state, std::move(text));
-  publish_app_grid(state, weak);
-}
-
 }  // namespace
 
 void worker_install_extension(const std::filesystem::path& bundle, const std::string& install_name,
@@ -364,11 +358,11 @@ void worker_uninstall_extension(const std::string& extension_id, const SharedSta
   if (reply && reply->holds_alternative<p::response::Ack>()) {
     state->extension_progress.with(
         [&](std::map<std::string, InstallProgress>& entries) { entries.erase(extension_id); });
-    set_status(state, weak, fmt::format("Uninstalled {}", extension_id));
+    show_status(state, weak, fmt::format("Uninstalled {}", extension_id));
     require_worker(spawn_list_extensions_worker(state, weak));
     return;
   }
-  set_status(state, weak,
+  show_status(state, weak,
              reply ? fmt::format("Unexpected uninstall response: {}", p::text_form(*reply))
                    : fmt::format("Uninstall failed: {}", reply.error().text));
   publish_extensions_page(*state, weak);
@@ -390,7 +384,7 @@ void worker_launch_extension_action(const std::string& extension_id, const std::
   } else {
     text = fmt::format("Unexpected extension action response: {}", p::text_form(*reply));
   }
-  set_status(state, weak, std::move(text));
+  show_status(state, weak, std::move(text));
   publish_extensions_page(*state, weak);
 }
 
