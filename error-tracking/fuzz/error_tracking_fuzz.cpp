@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "internal.hpp"
 #include "korvo/error_tracking/client.hpp"
 #include "korvo/error_tracking/scrub.hpp"
+#include "korvo/support/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvo::error_tracking;
@@ -18,10 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What leaves is either the whole-text replacement or free of every sensitive word.
   std::string scrubbed = scrub_text_with(text, home, "https://k@h/1");
   if (scrubbed != "[redacted sensitive message]") {
-    std::string lowered = scrubbed;
-    for (char& c : lowered) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lowered = korvo::ascii_lower(scrubbed);
     for (std::string_view word : {"authorization", "password", "passwd", "secret", "token=", "dsn="}) {
       if (lowered.find(word) != std::string::npos) std::abort();
     }
@@ -30,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Event event;
   event.message = std::string(text);
   event.tags = {{std::string(home), scrubbed}};
-  if (!detail::is_valid_utf8(event_to_json(event))) std::abort();
+  if (!korvo::utf8_valid(event_to_json(event))) std::abort();
 
   (void)parse_dsn(input);
   (void)is_blank(input);

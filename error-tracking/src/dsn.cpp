@@ -4,6 +4,7 @@
 
 #include "internal.hpp"
 #include "korvo/error_tracking/client.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo::error_tracking {
 namespace {
@@ -28,26 +29,10 @@ bool is_path_char(char c) {
   return is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%' || c == '/';
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The White_Space code points of Unicode.
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
 
 }  // namespace
 
-bool is_blank(std::string_view text) {
-  while (!text.empty()) {
-    char32_t code_point;
-    std::size_t n = detail::utf8_sequence(text, code_point);
-    if (n == 0 || !is_unicode_space(code_point)) return false;
-    text.remove_prefix(n);
-  }
-  return true;
-}
+bool is_blank(std::string_view text) { return trim_unicode_whitespace(text).empty(); }
 
 std::string Dsn::events_url() const {
   std::string url = fmt::format("{}://{}", scheme, host);
@@ -60,7 +45,7 @@ Result<Dsn> parse_dsn(std::string_view text) {
   Dsn dsn;
   std::size_t scheme_end = text.find("://");
   if (scheme_end == std::string_view::npos) return fail("missing scheme");
-  for (char c : text.substr(0, scheme_end)) dsn.scheme += lower(c);
+  dsn.scheme = ascii_lower(text.substr(0, scheme_end));
   if (dsn.scheme != "https" && dsn.scheme != "http") {
     return fail(fmt::format("unsupported scheme `{}`", text.substr(0, scheme_end)));
   }

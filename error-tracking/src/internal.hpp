@@ -14,11 +14,6 @@ bool dsn_environment_override_enabled();
 // The value of an environment variable when it is set and valid UTF-8.
 std::optional<std::string_view> environment_text(const char* name);
 
-// Length of the well-formed UTF-8 sequence at the start of `text`, 0 when it is not one, and
-// its code point.
-std::size_t utf8_sequence(std::string_view text, char32_t& code_point);
-bool is_valid_utf8(std::string_view text);
-
 // Appends `text` as a JSON string literal.
 void append_json_string(std::string& out, std::string_view text);
 

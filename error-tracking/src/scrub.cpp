@@ -3,6 +3,7 @@
 #include "internal.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/error_tracking/scrub.hpp"
+#include "korvo/support/utf8.hpp"
 
 namespace korvo {
 namespace error_tracking {
@@ -15,14 +16,6 @@ constexpr std::string_view sensitive_replacement = "[redacted sensitive message]
 constexpr std::string_view home_replacement = "$HOME";
 constexpr std::string_view dsn_replacement = "[redacted dsn]";
 constexpr std::string_view token_replacement = "[redacted]";
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Error texts end with the one-line text form of protocol values, where an activation token
 // shows as `token: "…"` or `activation_token: Some("…")`. The value goes, the rest stays.

@@ -28,13 +28,6 @@ constexpr std::array<PropertyRow, 6> property_rows{{
     {&p::DeviceIdentityOverride::board, "ro.product.vendor.board", "ro.product.board"},
 }};
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> clean_identity_value(std::optional<std::string> value) {

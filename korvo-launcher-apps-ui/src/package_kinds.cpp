@@ -30,9 +30,7 @@ std::optional<DropPackageKind> drop_package_kind(const std::filesystem::path& pa
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   const std::string_view raw = std::string_view(name).substr(dot + 1);
   if (!utf8_valid(raw)) return std::nullopt;
-  std::string extension(trim_unicode_whitespace(raw));
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  const std::string extension = ascii_lower(trim_unicode_whitespace(raw));
   static constexpr std::array<std::pair<std::string_view, DropPackageKind>, 5> kinds = {{
       {"apk", DropPackageKind::Apk},
       {"xapk", DropPackageKind::Xapk},

@@ -19,14 +19,6 @@ constexpr std::array special_schemes = {std::string_view("ftp"), std::string_vie
 bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_hex(char c) { return ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), ascii_lower);
-  return out;
-}
-
 // What a path segment keeps as it is; everything else is percent-encoded.
 bool in_path_encode_set(unsigned char c) {
   return c <= 0x20 || c >= 0x7f || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '`' ||
@@ -42,9 +34,9 @@ std::string percent_encode_segment(std::string_view segment) {
   return out;
 }
 
-bool single_dot(std::string_view s) { return s == "." || lower(s) == "%2e"; }
+bool single_dot(std::string_view s) { return s == "." || ascii_lower(s) == "%2e"; }
 bool double_dot(std::string_view s) {
-  const std::string l = lower(s);
+  const std::string l = ascii_lower(s);
   return l == ".." || l == ".%2e" || l == "%2e." || l == "%2e%2e";
 }
 bool windows_drive_letter(std::string_view s) { return s.size() == 2 && ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|'); }
@@ -63,7 +55,7 @@ HostResult parse_ipv6(std::string_view inside) {
   if (inside.empty() || !std::ranges::all_of(inside, [](char c) { return ascii_hex(c) || c == ':' || c == '.'; }) ||
       inside.find(':') == std::string_view::npos)
     return std::unexpected(std::string("invalid IPv6 address"));
-  return "[" + lower(inside) + "]";
+  return "[" + ascii_lower(inside) + "]";
 }
 
 // A domain whose last label is a number is an IPv4 address; each part must fit.
@@ -119,7 +111,7 @@ HostResult parse_host(std::string_view input, bool special) {
       return std::unexpected(std::string("invalid domain character"));
     return std::string(input);
   }
-  const std::string domain = lower(percent_decode(input));
+  const std::string domain = ascii_lower(percent_decode(input));
   if (domain.empty()) return std::unexpected(std::string("empty host"));
   if (std::ranges::any_of(domain, [](unsigned char c) { return forbidden_domain_code_point(c); }))
     return std::unexpected(std::string("invalid domain character"));
@@ -248,7 +240,7 @@ std::expected<AbsoluteUrl, std::string> parse_absolute_url(std::string_view inpu
     ++colon;
   if (colon == rest.size() || rest[colon] != ':') return relative;
   AbsoluteUrl url;
-  url.scheme = lower(rest.substr(0, colon));
+  url.scheme = ascii_lower(rest.substr(0, colon));
   rest.remove_prefix(colon + 1);
   const bool special = std::ranges::find(special_schemes, url.scheme) != special_schemes.end();
 

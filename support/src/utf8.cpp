@@ -223,6 +223,13 @@ void append_lower(std::string& out, char32_t cp) {
 
 }  // namespace
 
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
 std::string unicode_lower(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -48,6 +48,9 @@ bool unicode_whitespace(char32_t code_point);
 // "σ"). Ill-formed bytes stay as they are.
 std::string unicode_lower(std::string_view text);
 
+// The text with A–Z in lower case and every other byte as it is.
+std::string ascii_lower(std::string_view text);
+
 // The pieces between runs of Unicode white space, none of them empty.
 std::vector<std::string_view> split_unicode_whitespace(std::string_view text);
 
