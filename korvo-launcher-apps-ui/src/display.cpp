@@ -18,6 +18,7 @@
 #include <fmt/ranges.h>
 
 #include "korvo/support/unique_fd.hpp"
+#include "rasterpane/wayland_registry.hpp"
 
 namespace korvo::launcher {
 
@@ -48,16 +49,14 @@ void forgo_input_method_without_seat() {
   if (env("WAYLAND_SOCKET") != nullptr || env("QT_IM_MODULE") != nullptr) return;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return;
+  wl_event_queue* queue = wl_display_create_queue(display);
+  bool listed = false;
   bool has_seat = false;
-  static const wl_registry_listener listener{
-      .global = [](void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
-        if (std::strcmp(interface, wl_seat_interface.name) == 0) *static_cast<bool*>(data) = true;
-      },
-      .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
-  wl_registry* registry = wl_display_get_registry(display);
-  wl_registry_add_listener(registry, &listener, &has_seat);
-  const bool listed = wl_display_roundtrip(display) >= 0;
-  wl_registry_destroy(registry);
+  if (auto registry = rasterpane::wayland::Registry::list(display, queue)) {
+    listed = true;
+    has_seat = registry->find(wl_seat_interface, 1).has_value();
+  }
+  wl_event_queue_destroy(queue);
   wl_display_disconnect(display);
   if (listed && !has_seat) ::setenv("QT_IM_MODULE", "none", 0);
 }

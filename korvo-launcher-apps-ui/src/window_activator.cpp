@@ -130,10 +130,7 @@ std::optional<std::string> WaylandWindowActivator::bind_globals() {
   if (!activation) return "compositor does not advertise xdg_activation_v1: " + activation.error();
   activation_ = static_cast<xdg_activation_v1*>(*activation);
 
-  const auto& globals = registry_->globals();
-  const auto seat = std::ranges::find_if(
-      globals, [](const rasterpane::wayland::Global& g) { return g.interface == wl_seat_interface.name; });
-  if (seat != globals.end() && seat->version >= 1) {
+  if (const auto seat = registry_->find(wl_seat_interface, 1)) {
     seat_ = static_cast<wl_seat*>(registry_->bind(*seat, wl_seat_interface, seat_bind_version(seat->version)));
     wl_seat_add_listener(seat_, &seat_listener, this);
     // The seat's capabilities; a failure leaves those known so far.
