@@ -391,6 +391,12 @@ struct TestDaemon::State {
     return res::Error{fmt::format("test daemon has no answer for {}", variant)};
   }
 
+  // Keeps the connection open and unanswered until the daemon stops; once it stops, it closes.
+  void hold(UniqueFd& conn) {
+    std::lock_guard lock(mutex);
+    if (!stopping) held.push_back(conn.release());
+  }
+
   void serve(UniqueFd conn, DaemonSocket socket) {
     auto body = read_body(conn.get());
     if (!body) return;
@@ -450,8 +456,7 @@ struct TestDaemon::State {
     } else if (auto* exact = std::get_if<reply::Bytes>(&*reply)) {
       bytes = exact->bytes;
     } else if (std::holds_alternative<reply::Silence>(*reply)) {
-      std::lock_guard lock(mutex);
-      held.push_back(conn.release());
+      hold(conn);
       return;
     } else if (auto* drip = std::get_if<reply::Drip>(&*reply)) {
       for (char byte : drip->bytes) {
@@ -460,9 +465,7 @@ struct TestDaemon::State {
         if (drip->interval.count() > 0 && ::poll(&wake, 1, static_cast<int>(drip->interval.count())) != 0) return;
         if (!send_bytes(conn.get(), std::string_view(&byte, 1))) return;
       }
-      std::lock_guard lock(mutex);
-      if (stopping) return;
-      held.push_back(conn.release());
+      hold(conn);
       return;
     } else {
       return;  // Close
