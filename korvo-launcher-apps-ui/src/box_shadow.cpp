@@ -11,13 +11,22 @@ namespace korvo::launcher {
 
 namespace {
 
-const ui_common::BoxShadowSprite& sprite_of(int blur) {
+struct Shadow {
+  UiImage image;
+  int reach = 0;
+};
+
+// One image per blur, so every box with that blur shares one URL and one texture. Never freed:
+// destroyed at exit, an image would take the image registry's lock after it has gone.
+const Shadow& shadow_of(int blur) {
   static std::mutex mutex;
-  static std::map<int, ui_common::BoxShadowSprite> sprites;
+  static auto* shadows = new std::map<int, Shadow>();
   std::lock_guard lock(mutex);
-  auto found = sprites.find(blur);
-  if (found == sprites.end())
-    found = sprites.emplace(blur, ui_common::render_box_shadow_sprite(std::uint32_t(blur))).first;
+  auto found = shadows->find(blur);
+  if (found == shadows->end()) {
+    const ui_common::BoxShadowSprite sprite = ui_common::render_box_shadow_sprite(std::uint32_t(blur));
+    found = shadows->emplace(blur, Shadow{UiImage(ui_common::to_qimage(sprite.image)), int(sprite.reach)}).first;
+  }
   return found->second;
 }
 
@@ -27,9 +36,9 @@ void BoxShadowImage::set_blur(int blur) {
   blur = std::max(blur, 0);
   if (blur == blur_) return;
   blur_ = blur;
-  const ui_common::BoxShadowSprite& sprite = sprite_of(blur);
-  image_ = UiImage(ui_common::to_qimage(sprite.image));
-  reach_ = int(sprite.reach);
+  const Shadow& shadow = shadow_of(blur);
+  image_ = shadow.image;
+  reach_ = shadow.reach;
   emit changed();
 }
 

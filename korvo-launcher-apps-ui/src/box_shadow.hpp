@@ -10,7 +10,7 @@ namespace korvo::launcher {
 
 // The drop shadow of a box as QML draws it (BoxShadow.qml): a black nine-slice sprite of the
 // blur, served by the image provider, with the reach its slices spill past the box. Each blur's
-// sprite is rendered once and shared.
+// sprite is rendered once and its image shared.
 class BoxShadowImage : public QObject {
   Q_OBJECT
   QML_ELEMENT
