@@ -346,7 +346,7 @@ TEST_F(OptionsEndToEnd, TheControlsSheetByKeys) {
   EXPECT_EQ(saved[0].profile.revision, notes_profile().revision + 1);
 
   // The first binding row, its "Remove"; a spot on the second row's "Remove", which moves away.
-  const int second_remove_x = int(window_width) - 80, second_remove_y = 510;
+  const int second_remove_x = int(window_width) - 80, second_remove_y = 554;
   const auto before = session_.pixel(second_remove_x, second_remove_y);
   ASSERT_TRUE(before && reddish(*before)) << std::hex << before.value_or(0);
   ASSERT_TRUE(keys("Down", 4));

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Korvo.Launcher
 
 // The editor of the open profile: its name with "Rename", the three summary tiles, the visual
@@ -13,6 +14,11 @@ Column {
     signal reveal_editor_band(real top, real height)
 
     spacing: 8
+    // The narrowest it lays out: the widest button label, a tile's title with its paddings, a
+    // row's two buttons with theirs, the JSON editor's pair of buttons.
+    Layout.minimumWidth: Math.max(listen.implicitWidth, json_switch.implicitWidth,
+                                  gamepads_tile.minimum_width, touch_tile.minimum_width, set_tile.minimum_width,
+                                  12 + 82 + 8 + 64 + 8 + 8, json_editor.item ? json_editor.item.Layout.minimumWidth : 0)
 
     function reveal(item, top, height) {
         const at = item.mapToItem(editor, 0, top)
@@ -33,10 +39,11 @@ Column {
     component Caption: SectionLabel {
         width: editor.width
     }
-    // Reveals its target when the target gains the focus, never when it keeps or loses it.
+    // Asks for its target's band when the target gains the focus, never when it keeps or loses it.
     component RevealOnFocus: ChangeTracker {
         property Item target
-        onChange: value => { if (value) editor.reveal(target, 0, target.height) }
+        property real band_height: 0
+        onChange: value => { if (value) editor.reveal(target, 0, band_height) }
     }
     component SummaryTile: Rectangle {
         id: tile
@@ -44,40 +51,52 @@ Column {
         property string value: ""
         property bool highlighted: false
         property int position: 0
+        readonly property real minimum_width: 12 + title_text.implicitWidth + 8 + 8 + 8
         width: editor.width
         height: 48
         radius: 10
         color: highlighted ? ColourRules.with_alpha("#3ea6ff", 0.14) : ColourRules.with_alpha("#e7eaf0", 0.04)
         border.width: highlighted ? 2 : 0
         border.color: "#7cc2ff"
-        Text {
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
-            text: tile.title
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignLeft
-            font.family: Theme.ui_font_family
-            font.pixelSize: Math.round(13 * Theme.ui_scale)
-            font.weight: 800
-            color: "#e7eaf0"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
-        Text {
-            objectName: "value"
-            x: tile.width / 2
-            width: tile.width / 2 - 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: tile.value
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignRight
-            elide: Text.ElideRight
-            font.family: Theme.ui_font_family
-            font.pixelSize: Math.round(12 * Theme.ui_scale)
-            font.weight: 800
-            color: tile.enabled ? "#7cc2ff" : "#6b7280"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+        // The title whole, the value in what is left at the right end, cut short when it must be.
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 8
+            spacing: 8
+            Text {
+                id: title_text
+                Layout.fillHeight: true
+                Layout.minimumWidth: implicitWidth
+                verticalAlignment: Text.AlignVCenter
+                text: tile.title
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                font.family: Theme.ui_font_family
+                font.pixelSize: Math.round(13 * Theme.ui_scale)
+                font.weight: 800
+                color: "#e7eaf0"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            // The rest of the row, its text at the right end.
+            Text {
+                objectName: "value"
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                verticalAlignment: Text.AlignVCenter
+                text: tile.value
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignRight
+                elide: Text.ElideRight
+                font.family: Theme.ui_font_family
+                font.pixelSize: Math.round(12 * Theme.ui_scale)
+                font.weight: 800
+                color: tile.enabled ? "#7cc2ff" : "#6b7280"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
         MouseArea {
             anchors.fill: parent
@@ -85,7 +104,7 @@ Column {
             cursorShape: Qt.PointingHandCursor
             onClicked: editor.page.act(editor.page.editor_focus_start + tile.position, false)
         }
-        RevealOnFocus { target: tile; watch: tile.highlighted }
+        RevealOnFocus { target: tile; band_height: 48; watch: tile.highlighted }
     }
     // The rows of one list; focusable lists start at `first` in the editor's numbering.
     component RowList: Column {
@@ -93,6 +112,8 @@ Column {
         property var rows: null
         property int first: -1
         width: editor.width
+        // An empty list takes no place, so no second gap opens around it.
+        visible: editor.page.rows_of(rows) > 0
         spacing: 8
         Repeater {
             model: list.rows
@@ -107,7 +128,7 @@ Column {
                 secondary_focused: list.first === 5 && editor.page.row_action_focused
                 onPrimary_clicked: if (list.first >= 0) editor.page.act(editor.page.editor_focus_start + list.first + index, false)
                 onSecondary_clicked: if (list.first === 5) editor.page.act(editor.page.editor_focus_start + 5 + index, true)
-                RevealOnFocus { target: entry; watch: entry.highlighted }
+                RevealOnFocus { target: entry; band_height: entry.height; watch: entry.highlighted }
             }
         }
     }
@@ -122,7 +143,7 @@ Column {
         color: "#0d0e12"
         border.width: editor.focused === 0 ? 2 : 1
         border.color: editor.focused === 0 ? "#7cc2ff" : "#2a2e36"
-        RevealOnFocus { target: name_row; watch: editor.focused === 0 }
+        RevealOnFocus { target: name_row; band_height: 42; watch: editor.focused === 0 }
         TextInput {
             objectName: "profile_name"
             x: 12
@@ -169,6 +190,7 @@ Column {
         }
     }
     SummaryTile {
+        id: gamepads_tile
         objectName: "tile_android_gamepads"
         title: "Android gamepads"
         value: editor.page.android_gamepads_summary
@@ -176,6 +198,7 @@ Column {
         highlighted: editor.focused === 1
     }
     SummaryTile {
+        id: touch_tile
         objectName: "tile_touch_controller"
         title: "Touch controller"
         value: editor.page.touch_controller_summary
@@ -183,6 +206,7 @@ Column {
         highlighted: editor.focused === 2
     }
     SummaryTile {
+        id: set_tile
         objectName: "tile_active_action_set"
         title: "Active action set"
         value: editor.page.active_action_set_summary
@@ -198,7 +222,7 @@ Column {
         text: "Listen & place controls over the running game"
         highlighted: editor.focused === 4
         onClicked: editor.page.act(editor.page.editor_focus_start + 4, false)
-        RevealOnFocus { target: listen; watch: listen.highlighted }
+        RevealOnFocus { target: listen; band_height: 40; watch: listen.highlighted }
     }
     Note {
         font.pixelSize: Math.round(11 * Theme.ui_scale)
@@ -238,9 +262,10 @@ Column {
         text: editor.page.json_mode ? "Hide Advanced JSON" : "Advanced · Edit profile JSON"
         highlighted: editor.focused === 5 + editor.page.editor_list_rows
         onClicked: editor.page.act(editor.page.editor_focus_start + 5 + editor.page.editor_list_rows, false)
-        RevealOnFocus { target: json_switch; watch: json_switch.highlighted }
+        RevealOnFocus { target: json_switch; band_height: 40; watch: json_switch.highlighted }
     }
     Conditional {
+        id: json_editor
         objectName: "json_editor"
         width: editor.width
         height: item ? item.implicitHeight : 0

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Korvo.Launcher
 
 // The right half of the controls sheet: a hint while no profile is open, the editor while one is.
@@ -8,6 +9,8 @@ Item {
     signal reveal_editor_band(real top, real height)
 
     implicitHeight: page.editor_available ? body.height : placeholder.implicitHeight + 18
+    // The wrapping placeholder fits any width; the editor has its own narrowest.
+    Layout.minimumWidth: body.item ? body.item.Layout.minimumWidth : 0
 
     Text {
         id: placeholder

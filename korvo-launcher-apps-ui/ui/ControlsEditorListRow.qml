@@ -16,7 +16,8 @@ Rectangle {
     readonly property string secondary_label: item.secondary_label || ""
     readonly property real buttons_width: (primary_label !== "" ? 82 + 8 : 0) + (secondary_label !== "" ? 64 + 8 : 0)
 
-    implicitHeight: Math.max(48, texts.implicitHeight + 16)
+    // Never under 72, however little its texts need.
+    implicitHeight: Math.max(72, texts.implicitHeight + 16)
     height: implicitHeight
     radius: 10
     color: highlighted ? ColourRules.with_alpha("#3ea6ff", 0.14)

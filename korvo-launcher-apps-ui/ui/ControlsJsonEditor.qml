@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Korvo.Launcher
 
 // The raw profile JSON: a note, the whole text in a scrolling multi-line field with no length
@@ -11,6 +12,8 @@ Column {
     signal reveal_band(real top, real height)
 
     spacing: 8
+    // Two equal buttons side by side, each wide enough for its label.
+    Layout.minimumWidth: 2 * Math.max(import_button.implicitWidth, copy_button.implicitWidth) + 8
 
     ChangeTracker {
         watch: json.button_row_focused
@@ -74,6 +77,7 @@ Column {
         id: buttons
         spacing: 8
         ControlsButton {
+            id: import_button
             objectName: "json_import"
             width: (json.width - 8) / 2
             text: "Validate & import"
@@ -82,6 +86,7 @@ Column {
             onClicked: json.page.act(json.page.editor_focus_start + json.base + 1, false)
         }
         ControlsButton {
+            id: copy_button
             objectName: "json_copy"
             width: (json.width - 8) / 2
             text: "Copy JSON"

@@ -37,6 +37,18 @@ OptionSheet {
     // On a focused binding row, its second button ("Remove") has the focus.
     property bool row_action_focused: false
     property int focus_index: 0
+    // The band each column was last asked to show, in its content's coordinates, and how many
+    // times it has been asked: the panel's trackers scroll a column when its count moves, with
+    // the band as it is then, so of two requests in one turn the later one wins.
+    property real chooser_scroll_y: 0
+    property real chooser_scroll_height: 0
+    property int chooser_scroll_request: 0
+    property real editor_scroll_y: 0
+    property real editor_scroll_height: 0
+    property int editor_scroll_request: 0
+    property real panel_scroll_y: 0
+    property real panel_scroll_height: 0
+    property int panel_scroll_request: 0
 
     readonly property int profile_count: rows_of(profile_options)
     readonly property int editor_list_rows: rows_of(binding_rows) + rows_of(action_set_rows) + rows_of(controller_rows)
@@ -119,18 +131,36 @@ OptionSheet {
     // bottom when it ends below, never past the content's end nor above its start.
     function reveal_offset(offset, view, content, top, height) {
         if (top < offset) return Math.max(0, top)
-        if (top + height > offset + view) return Math.max(0, Math.min(content - view, top + height - view))
+        if (top + height > offset + view) {
+            const bottom = top + height - view
+            return Math.max(0, isNaN(bottom) ? content - view : Math.min(content - view, bottom))
+        }
         return offset
     }
+    function request_chooser_band(top, height) {
+        chooser_scroll_y = top
+        chooser_scroll_height = height
+        ++chooser_scroll_request
+    }
+    function request_editor_band(top, height) {
+        editor_scroll_y = top
+        editor_scroll_height = height
+        ++editor_scroll_request
+    }
+    function request_panel_band(top, height) {
+        panel_scroll_y = top
+        panel_scroll_height = height
+        ++panel_scroll_request
+    }
 
-    // Opening starts over: the focus on "No profile", no row's second button, every column at its top.
+    // Opening starts over: the focus on "No profile", no row's second button. (The panel puts
+    // its columns back at the top.)
     ChangeTracker {
         watch: controls.sheet_open
         onChange: value => {
             if (!value) return
             controls.focus_index = 0
             controls.row_action_focused = false
-            if (panel.item) panel.item.to_top()
         }
     }
 

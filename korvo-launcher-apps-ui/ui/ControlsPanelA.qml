@@ -1,79 +1,82 @@
 import QtQuick
+import QtQuick.Layouts
 import Korvo.Launcher
 
-// The desktop layout: the chooser in a 310 wide column, a divider, the editor filling the rest;
-// each column scrolls on its own.
+// The desktop layout: the chooser in a column exactly 310 wide, a divider, the editor taking the
+// rest; each column scrolls on its own, by its own requests.
 Item {
     id: panel
     property var page
 
-    function to_top() {
-        chooser_column.scroll_to(0)
-        editor_column.scroll_to(0)
+    // Both columns scroll, so any height will do; the width holds at least the two fixed columns.
+    Layout.minimumWidth: 311
+    Layout.minimumHeight: 0
+    implicitWidth: 311 + editor_column.content_minimum_width
+    implicitHeight: Math.max(chooser_column.content_preferred_height, editor_column.content_preferred_height)
+
+    // Each column back at its top whenever the sheet opens.
+    ChangeTracker {
+        watch: panel.page.sheet_open
+        onChange: value => { if (value) editor_column.scroll_to(0) }
+    }
+    ChangeTracker {
+        watch: panel.page.sheet_open
+        onChange: value => { if (value) chooser_column.scroll_to(0) }
+    }
+    ChangeTracker {
+        watch: panel.page.editor_scroll_request
+        onChange: editor_column.reveal(panel.page.editor_scroll_y, panel.page.editor_scroll_height)
+    }
+    ChangeTracker {
+        watch: panel.page.chooser_scroll_request
+        onChange: chooser_column.reveal(panel.page.chooser_scroll_y, panel.page.chooser_scroll_height)
     }
 
-    component Column_: Flickable {
-        id: column
-        property real target: 0
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        function scroll_to(offset) {
-            motion.stop()
-            motion.to = offset
-            motion.start()
-        }
-        function reveal(top, height) {
-            scroll_to(panel.page.reveal_offset(contentY, column.height, contentHeight, top, height))
-        }
-        readonly property alias scrolling: motion.running
-        NumberAnimation {
-            id: motion
-            target: column
-            property: "contentY"
-            duration: Theme.motion_medium
-            easing.type: Easing.Bezier
-            easing.bezierCurve: Theme.ease
-        }
-    }
-
-    Column_ {
-        id: chooser_column
-        objectName: "chooser_column"
-        width: 310
-        height: panel.height
-        contentWidth: width
-        contentHeight: Math.max(height, chooser.height + 32)
-        ControlsProfileChooser {
-            id: chooser
-            x: 16
-            y: 16
-            width: 310 - 32
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        ControlsScrollColumn {
+            id: chooser_column
+            objectName: "chooser_column"
+            Layout.minimumWidth: 310
+            Layout.maximumWidth: 310
+            Layout.fillHeight: true
             page: panel.page
-            onReveal_chooser_band: (top, height) => chooser_column.reveal(chooser.y + top, height)
+            content_minimum_width: chooser.Layout.minimumWidth + 32
+            content_preferred_height: chooser.implicitHeight + 32
+            ControlsProfileChooser {
+                id: chooser
+                x: 16
+                y: 16
+                width: chooser_column.contentWidth - 32
+                page: panel.page
+                onReveal_chooser_band: (top, height) => panel.page.request_chooser_band(chooser.y + top, height)
+            }
         }
-    }
-    Rectangle {
-        x: 310
-        width: 1
-        height: panel.height
-        color: "#21242c"
-    }
-    Column_ {
-        id: editor_column
-        objectName: "editor_column"
-        x: 311
-        width: Math.max(0, panel.width - 311)
-        height: panel.height
-        contentWidth: width
-        contentHeight: Math.max(height, area.height + 32)
-        ControlsEditorArea {
-            id: area
-            x: 16
-            y: 16
-            width: Math.max(0, editor_column.width - 32)
-            height: implicitHeight
+        Rectangle {
+            Layout.minimumWidth: 1
+            Layout.maximumWidth: 1
+            Layout.fillHeight: true
+            color: "#21242c"
+        }
+        ControlsScrollColumn {
+            id: editor_column
+            objectName: "editor_column"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumWidth: 0
             page: panel.page
-            onReveal_editor_band: (top, height) => editor_column.reveal(area.y + top, height)
+            content_minimum_width: area.Layout.minimumWidth + 32
+            content_preferred_height: area.implicitHeight + 32
+            ControlsEditorArea {
+                id: area
+                x: 16
+                y: 16
+                width: editor_column.contentWidth - 32
+                height: implicitHeight
+                page: panel.page
+                onReveal_editor_band: (top, height) => panel.page.request_editor_band(area.y + top, height)
+            }
         }
     }
 }

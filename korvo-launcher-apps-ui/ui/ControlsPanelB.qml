@@ -1,51 +1,44 @@
 import QtQuick
+import QtQuick.Layouts
 import Korvo.Launcher
 
-// The gamepad layout: one scrolling column, the chooser above the editor.
-Flickable {
+// The gamepad layout: one scrolling column, the chooser above the editor, 22 apart; both ask the
+// one column for their bands.
+ControlsScrollColumn {
     id: panel
     objectName: "single_column"
-    property var page
 
-    function to_top() { scroll_to(0) }
-    function scroll_to(offset) {
-        motion.stop()
-        motion.to = offset
-        motion.start()
+    Layout.minimumWidth: 0
+    Layout.minimumHeight: 0
+    implicitWidth: content_minimum_width
+    implicitHeight: content_preferred_height
+    content_minimum_width: Math.max(chooser.Layout.minimumWidth, area.Layout.minimumWidth) + 32
+    content_preferred_height: 16 + chooser.implicitHeight + 22 + area.implicitHeight + 16
+
+    ChangeTracker {
+        watch: panel.page.sheet_open
+        onChange: value => { if (value) panel.scroll_to(0) }
     }
-    function reveal(top, height) {
-        scroll_to(page.reveal_offset(contentY, panel.height, contentHeight, top, height))
+    ChangeTracker {
+        watch: panel.page.panel_scroll_request
+        onChange: panel.reveal(panel.page.panel_scroll_y, panel.page.panel_scroll_height)
     }
 
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
-    contentWidth: width
-    contentHeight: Math.max(height, 16 + chooser.height + 22 + area.height + 16)
-
-    readonly property alias scrolling: motion.running
-    NumberAnimation {
-        id: motion
-        target: panel
-        property: "contentY"
-        duration: Theme.motion_medium
-        easing.type: Easing.Bezier
-        easing.bezierCurve: Theme.ease
-    }
     ControlsProfileChooser {
         id: chooser
         x: 16
         y: 16
-        width: Math.max(0, panel.width - 32)
+        width: panel.contentWidth - 32
         page: panel.page
-        onReveal_chooser_band: (top, height) => panel.reveal(chooser.y + top, height)
+        onReveal_chooser_band: (top, height) => panel.page.request_panel_band(chooser.y + top, height)
     }
     ControlsEditorArea {
         id: area
         x: 16
         y: chooser.y + chooser.height + 22
-        width: Math.max(0, panel.width - 32)
+        width: panel.contentWidth - 32
         height: implicitHeight
         page: panel.page
-        onReveal_editor_band: (top, height) => panel.reveal(area.y + top, height)
+        onReveal_editor_band: (top, height) => panel.page.request_panel_band(area.y + top, height)
     }
 }

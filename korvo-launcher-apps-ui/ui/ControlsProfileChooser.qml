@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Korvo.Launcher
 
 // The left half of the controls sheet: "No profile", the app's assignable profiles and the four
@@ -14,6 +15,10 @@ Column {
     signal reveal_chooser_band(real top, real height)
 
     spacing: 8
+    // The narrowest it lays out: a card's paddings and mark, or two equal starting points each
+    // wide enough for its label.
+    Layout.minimumWidth: Math.max(64, 2 * Math.max(native_pad.implicitWidth, dual_stick.implicitWidth,
+                                                   keyboard.implicitWidth, blank.implicitWidth) + 8)
 
     ChangeTracker {
         watch: chooser.no_profile_focused
@@ -48,7 +53,7 @@ Column {
         // Only the exact label: a profile that happens to be named alike is a profile.
         chosen: chooser.page.assigned_profile_label === "No profile"
         focused: chooser.no_profile_focused
-        onChosen_clicked: chooser.page.choose(0)
+        onChosen_clicked: chooser.page.act(0, false)
     }
     Repeater {
         model: chooser.page.profile_options
@@ -62,7 +67,7 @@ Column {
             detail: model.detail
             chosen: model.assigned
             focused: chooser.page.focus_index === index + 1
-            onChosen_clicked: chooser.page.choose(index + 1)
+            onChosen_clicked: chooser.page.act(index + 1, false)
             ChangeTracker {
                 watch: option.focused
                 onChange: value => { if (value) chooser.reveal_chooser_band(option.y, option.height) }
@@ -84,36 +89,40 @@ Column {
         id: first_row
         spacing: 8
         ControlsButton {
+            id: native_pad
             objectName: "start_native_gamepad"
             width: (chooser.width - 8) / 2
             text: "Native pad"
             highlighted: chooser.page.focus_index === chooser.rows + 1
-            onClicked: chooser.page.choose(chooser.rows + 1)
+            onClicked: chooser.page.act(chooser.rows + 1, false)
         }
         ControlsButton {
+            id: dual_stick
             objectName: "start_touch_dual_stick"
             width: (chooser.width - 8) / 2
             text: "Dual stick"
             highlighted: chooser.page.focus_index === chooser.rows + 2
-            onClicked: chooser.page.choose(chooser.rows + 2)
+            onClicked: chooser.page.act(chooser.rows + 2, false)
         }
     }
     Row {
         id: second_row
         spacing: 8
         ControlsButton {
+            id: keyboard
             objectName: "start_keyboard_mouse"
             width: (chooser.width - 8) / 2
             text: "Keyboard"
             highlighted: chooser.page.focus_index === chooser.rows + 3
-            onClicked: chooser.page.choose(chooser.rows + 3)
+            onClicked: chooser.page.act(chooser.rows + 3, false)
         }
         ControlsButton {
+            id: blank
             objectName: "start_blank"
             width: (chooser.width - 8) / 2
             text: "Blank"
             highlighted: chooser.page.focus_index === chooser.rows + 4
-            onClicked: chooser.page.choose(chooser.rows + 4)
+            onClicked: chooser.page.act(chooser.rows + 4, false)
         }
     }
 }

@@ -61,7 +61,7 @@ Rectangle {
                 properties[key] = Array.isArray(extra[key]) ? rows(extra[key]) : extra[key]
             const page = createTemporaryObject(page_component, stage, properties)
             page.sheet_open = true
-            tryCompare(part(page, "panel"), "x", 400)
+            tryCompare(part(page, "panel"), "x", stage.width - part(page, "panel").width)
             return page
         }
         function requests(page) {
@@ -208,6 +208,161 @@ Rectangle {
             verify(!page.row_action_focused)
             tryCompare(column, "contentY", 0)
             stage.height = 800
+        }
+
+        // Each focusable element asks for its own band once, when it gains the focus, of the column
+        // that holds it: the chooser's and the editor's columns on a desktop, the one column
+        // otherwise. `band` names the element whose band it is; `height` where the band's height is
+        // the element's fixed one rather than its own.
+        function test_scroll_requests_data() {
+            const moves = [
+                { tag: "back to no profile", from: 1, to: 0, column: "chooser", band: "no_profile" },
+                { tag: "a profile", from: 0, to: 1, column: "chooser", band: "profile_0" },
+                { tag: "the next profile only", from: 1, to: 2, column: "chooser", band: "profile_1" },
+                { tag: "first starting row", from: 3, to: 4, column: "chooser", band: "start_native_gamepad", row: true },
+                { tag: "along a starting row", from: 4, to: 5, column: null },
+                { tag: "second starting row", from: 5, to: 6, column: "chooser", band: "start_blank", row: true },
+                { tag: "name row", from: 7, to: 8, column: "editor", band: "profile_name_row", height: 42 },
+                { tag: "tile", from: 8, to: 9, column: "editor", band: "tile_android_gamepads", height: 48 },
+                { tag: "last tile", from: 10, to: 11, column: "editor", band: "tile_active_action_set", height: 48 },
+                { tag: "listen", from: 11, to: 12, column: "editor", band: "listen_and_place", height: 40 },
+                { tag: "first binding", from: 12, to: 13, column: "editor", band: "binding_0" },
+                { tag: "second binding", from: 13, to: 14, column: "editor", band: "binding_1" },
+                { tag: "action set row", from: 14, to: 15, column: "editor", band: "action_set_0" },
+                { tag: "controller row", from: 15, to: 16, column: "editor", band: "controller_0" },
+                { tag: "JSON switch", from: 16, to: 17, column: "editor", band: "json_switch", height: 40 },
+                { tag: "JSON buttons", from: 17, to: 18, column: "editor", band: "json_import", row: true },
+                { tag: "along the JSON buttons", from: 18, to: 19, column: null },
+                { tag: "the focus leaving", from: 13, to: 0, column: "chooser", band: "no_profile" },
+            ]
+            const cases = []
+            for (const move of moves) {
+                cases.push(Object.assign({}, move, { desktop: true }))
+                cases.push(Object.assign({}, move, { tag: move.tag + ", one column", desktop: false }))
+            }
+            return cases
+        }
+        function test_scroll_requests(data) {
+            const page = loaded({ desktop_mode: data.desktop, json_mode: true })
+            page.focus_index = data.from
+            wait(0)
+            const counts = [page.chooser_scroll_request, page.editor_scroll_request, page.panel_scroll_request]
+            page.focus_index = data.to
+            wait(0)
+            const column = !data.column ? null : data.desktop ? data.column : "panel"
+            compare(page.chooser_scroll_request - counts[0], column === "chooser" ? 1 : 0)
+            compare(page.editor_scroll_request - counts[1], column === "editor" ? 1 : 0)
+            compare(page.panel_scroll_request - counts[2], column === "panel" ? 1 : 0)
+            if (!column)
+                return
+            const lists = { binding: "binding_rows", action_set: "action_set_rows", controller: "controller_rows" }
+            const name = data.band.replace(/_\d+$/, "")
+            let element = lists[name] ? part(page, lists[name]).children[Number(data.band.slice(name.length + 1))]
+                                       : part(page, data.band)
+            if (data.row)
+                element = element.parent
+            const holder = part(page, !data.desktop ? "single_column" : column === "chooser" ? "chooser_column" : "editor_column")
+            compare(page[column + "_scroll_y"], element.mapToItem(holder.contentItem, 0, 0).y)
+            compare(page[column + "_scroll_height"], data.height || element.height)
+            if (data.height)
+                compare(element.height, data.height)
+        }
+
+        // A request scrolls only the column it was made for; opening the sheet again brings every
+        // column back to its top.
+        function test_scrolling_columns_data() {
+            return [
+                { tag: "chooser", desktop: true, at: 7, away: 0, moved: "chooser_column", still: "editor_column" },
+                { tag: "editor", desktop: true, at: 16, away: 8, moved: "editor_column", still: "chooser_column" },
+                { tag: "one column", desktop: false, at: 7, away: 0, moved: "single_column" },
+            ]
+        }
+        function test_scrolling_columns(data) {
+            stage.height = 260
+            const page = loaded({ desktop_mode: data.desktop })
+            const moved = part(page, data.moved)
+            page.focus_index = data.at
+            tryVerify(() => moved.contentY > 0 && !moved.scrolling)
+            if (data.still)
+                compare(part(page, data.still).contentY, 0)
+            // Moved back by hand, the same band asked for again is scrolled to again.
+            const shown = moved.contentY
+            moved.contentY = 0
+            page.focus_index = data.away
+            wait(0)
+            compare(moved.contentY, 0)
+            page.focus_index = data.at
+            tryCompare(moved, "contentY", shown)
+            page.sheet_open = false
+            tryCompare(part(page, "scrim"), "opacity", 0)
+            page.sheet_open = true
+            tryCompare(moved, "contentY", 0)
+            stage.height = 800
+        }
+
+        // The columns share the sheet's width as the layout's limits give it: the chooser's column
+        // exactly 310 and the divider 1 on a desktop, the editor's column the rest, but the editor
+        // never narrower than its widest button: a narrower column scrolls sideways.
+        function test_column_widths_data() {
+            return [
+                { tag: "desktop", desktop: true, width: 1280, chooser: 310, editor: 569, sideways: false },
+                { tag: "narrow window", desktop: true, width: 520, chooser: 310, editor: 209, sideways: true },
+                { tag: "one column", desktop: false, width: 1280, single: 440, sideways: false },
+                { tag: "one column, narrow window", desktop: false, width: 300, single: 300, sideways: true },
+            ]
+        }
+        function test_column_widths(data) {
+            stage.width = data.width
+            const page = loaded({ desktop_mode: data.desktop })
+            const listen = part(page, "listen_and_place")
+            if (data.desktop) {
+                const chooser = part(page, "chooser_column"), editor = part(page, "editor_column")
+                compare(chooser.width, data.chooser)
+                compare(editor.x, 311)
+                compare(editor.width, data.editor)
+                compare(editor.contentWidth > editor.width, data.sideways)
+            } else {
+                const single = part(page, "single_column")
+                compare(single.width, data.single)
+                compare(single.contentWidth > single.width, data.sideways)
+            }
+            verify(listen.width >= part(listen, "label").implicitWidth)
+            stage.width = 1280
+        }
+
+        // Rows are never under 72; captions, notes and rows sit exactly 8 apart, an empty list
+        // opening no second gap; a tile's value is cut short before its title is.
+        function test_editor_column() {
+            const page = loaded({ action_rows: [], controller_rows: [],
+                                  active_action_set_summary: "A very long action set name ".repeat(12) })
+            const first = part(page, "binding_rows").children[0]
+            compare(first.height, 72)
+            const note = part(page, "no_actions")
+            const caption = part(page, "action_rows")
+            const above = note.parent.children[Array.prototype.indexOf.call(note.parent.children, caption) - 1]
+            compare(note.y - (above.y + above.height), 8)
+            const tile = part(page, "tile_active_action_set")
+            const value = part(tile, "value")
+            verify(value.width < value.implicitWidth)
+            compare(value.mapToItem(tile, 0, 0).x + value.width, tile.width - 8)
+            verify(value.truncated)
+        }
+
+        // A click on a card or a starting point asks what its position's key would.
+        function test_chooser_clicks_data() {
+            return [
+                { tag: "no profile", name: "no_profile", want: ["clear_app_input_profile", []] },
+                { tag: "profile", name: "profile_1", want: ["assign_input_profile", ["p2"]] },
+                { tag: "starting point", name: "start_blank", want: ["create_profile_from_template", ["blank"]] },
+            ]
+        }
+        function test_chooser_clicks(data) {
+            const page = loaded({})
+            const spy = requests(page)
+            mouseClick(part(page, data.name))
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0], data.want[0])
+            compare(spy.signalArguments[0][1], data.want[1])
         }
 
         function test_notes_and_placeholder_data() {
