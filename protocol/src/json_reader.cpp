@@ -43,42 +43,6 @@ bool may_stop_string(std::uint64_t w) {
 
 }  // namespace
 
-bool json_valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    unsigned char b = *p;
-    if (b < 0x80) {
-      ++p;
-      continue;
-    }
-    int n;
-    std::uint32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-      n = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      n = 2;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      n = 3;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p <= n) return false;
-    for (int k = 1; k <= n; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    p += n + 1;
-  }
-  return true;
-}
-
 namespace {
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -184,7 +148,7 @@ JsonResult<std::string_view> JsonReader::parse_string() {
     if (c == '"') {
       pos_ = i + 1;
       std::string_view text(data + start, i - start);
-      if (non_ascii && !json_valid_utf8(text)) return json_fail(error_here(std::string(msg_bad_code_point)));
+      if (non_ascii && !utf8_valid(text)) return json_fail(error_here(std::string(msg_bad_code_point)));
       return text;
     }
     if (c == '\\') return parse_string_slow(start, i);
@@ -205,7 +169,7 @@ JsonResult<std::string_view> JsonReader::parse_string_slow(std::size_t start, st
     const auto c = static_cast<unsigned char>(data[pos_]);
     if (c == '"') {
       ++pos_;
-      if (!json_valid_utf8(scratch_)) return json_fail(error_here(std::string(msg_bad_code_point)));
+      if (!utf8_valid(scratch_)) return json_fail(error_here(std::string(msg_bad_code_point)));
       return std::string_view(scratch_);
     }
     if (c == '\\') {

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "korvo/protocol/json_error.hpp"
+#include "korvo/support/utf8.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,9 +21,6 @@
 #define KORVO_JSON_QUICK inline __attribute__((always_inline))
 
 namespace korvo::protocol {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool json_valid_utf8(std::string_view text);
 
 // One number as the document wrote it: an integer within the 64-bit ranges, or anything else
 // (a fraction, an exponent, "-0", or an integer beyond the ranges) as a 64-bit float.
@@ -140,7 +138,7 @@ class JsonReader {
     const std::size_t stop = plain_run(start, non_ascii);
     if (stop >= doc_.size() || doc_[stop] != '"') return false;
     std::string_view text(doc_.data() + start, stop - start);
-    if (non_ascii && !json_valid_utf8(text)) return false;
+    if (non_ascii && !utf8_valid(text)) return false;
     pos_ = stop + 1;
     out = text;
     return true;
