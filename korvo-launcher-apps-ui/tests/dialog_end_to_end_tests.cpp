@@ -67,7 +67,8 @@ class DialogEndToEnd : public ::testing::Test {
       for (int x = 0; x < shot.width(); ++x) found += near(shot.pixelColor(x, y), colour, 6) ? 1 : 0;
     return found;
   }
-  // The probe's colour once it has held still for 400 ms (a sheet has slid in, a fade has ended).
+  // The probe's colour once it has held still for 800 ms (a sheet has slid in, a fade has ended):
+  // well past one stalled frame of a loaded machine, which would pass for the end of a fade.
   QColor settled() {
     QColor last = at(probe);
     auto since = std::chrono::steady_clock::now();
@@ -75,7 +76,7 @@ class DialogEndToEnd : public ::testing::Test {
       const QColor now = at(probe);
       if (now != last) since = std::chrono::steady_clock::now();
       last = now;
-      return std::chrono::steady_clock::now() - since >= 400ms;
+      return std::chrono::steady_clock::now() - since >= 800ms;
     });
     return last;
   }
@@ -106,8 +107,8 @@ class DialogEndToEnd : public ::testing::Test {
 // The options view's sixth row is Clear data, the seventh Uninstall.
 TEST_F(DialogEndToEnd, ClearDataIsAskedOnceAndSentOnlyOnConfirmation) {
   ASSERT_TRUE(ask_from_option_row(5));
-  // Not destructive: the confirming button in the accent.
-  EXPECT_GT(count_near(QColor("#3ea6ff")), 4000);
+  // Not destructive: the confirming button in the accent, once the card has faded in.
+  EXPECT_TRUE(eventually([&] { return count_near(QColor("#3ea6ff")) > 4000; }));
   session.key("Escape");
   ASSERT_TRUE(dialog_gone());
   EXPECT_EQ(clears(), 0u);
