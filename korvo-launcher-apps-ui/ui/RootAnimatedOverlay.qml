@@ -25,7 +25,7 @@ Item {
             NumberAnimation {
                 duration: Theme.motion_medium
                 easing.type: Easing.Bezier
-                easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+                easing.bezierCurve: Theme.ease
             }
         }
 
