@@ -20,7 +20,7 @@ Rectangle {
     radius: 12
     color: "#1b1e25"
     border.width: accent_border ? 2 : 1
-    border.color: accent_border ? "#3ea6ff" : "#2a2e36"
+    border.color: accent_border ? Theme.accent_color : "#2a2e36"
 
     MaterialIcon {
         objectName: "search_icon"

@@ -1,8 +1,9 @@
 import QtQuick
+import Korvo.Launcher
 
 // "Install" on a store that is not installed, accent blue with the plain badge.
 RowActionButton {
     objectName: "AppStoreInstallButton"
     label: "Install"
-    border.color: "#3ea6ff"
+    border.color: Theme.accent_color
 }

@@ -28,7 +28,7 @@ Item {
         radius: Theme.card_corner_radius
         color: row.focused ? "#173ea6ff" : "#08ffffff"
         border.width: row.focused ? 2 : 1
-        border.color: row.focused ? "#3ea6ff" : "#242832"
+        border.color: row.focused ? Theme.accent_color : "#242832"
 
         MouseArea {
             objectName: "touch_area"

@@ -54,7 +54,7 @@ Item {
         radius: 13
         color: "#3ea6ff"
         border.width: toolbar.install_highlighted ? 2 : 1
-        border.color: toolbar.install_highlighted ? "#ffffff" : "#3ea6ff"
+        border.color: toolbar.install_highlighted ? "#ffffff" : Theme.accent_color
         Accessible.role: Accessible.Button
         Accessible.name: label.text
 

@@ -7,7 +7,7 @@ Rectangle {
     id: overlay
     color: ColourRules.with_alpha("#3ea6ff", 0.22)
     border.width: 2
-    border.color: "#3ea6ff"
+    border.color: Theme.accent_color
     radius: 20
 
     Column {

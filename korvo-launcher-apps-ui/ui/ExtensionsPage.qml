@@ -72,7 +72,7 @@ Item {
                     Layout.preferredWidth: implicitWidth
                     label: "Install"
                     show_button_glyph: true
-                    border.color: "#3ea6ff"
+                    border.color: Theme.accent_color
                     onClicked: page.pick_bundle()
                 }
             }

@@ -36,7 +36,7 @@ ColumnLayout {
         color: "#1b1e25"
         radius: 12
         border.width: 1
-        border.color: input.activeFocus ? "#3ea6ff" : "#2a2e36"
+        border.color: input.activeFocus ? Theme.accent_color : "#2a2e36"
         Behavior on border.color {
             ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease }
         }

@@ -23,7 +23,7 @@ Rectangle {
          : hovered ? ColourRules.with_alpha("#e7eaf0", kind === "quit" ? 0.10 : 0.07)
          : kind === "quit" ? "#1f2228" : "transparent"
     border.width: focused ? 2 : kind === "quit" ? 1 : 0
-    border.color: focused ? "#3ea6ff" : "#2c313a"
+    border.color: focused ? Theme.accent_color : "#2c313a"
 
     // Only the background fades; the border, the mark and the colours change at once.
     Behavior on color {

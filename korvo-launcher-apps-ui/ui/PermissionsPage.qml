@@ -46,7 +46,7 @@ OptionSheet {
             color: chosen ? ColourRules.with_alpha("#3ea6ff", 0.16) : "transparent"
             Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
             border.width: chosen ? 1 : 0
-            border.color: ColourRules.with_alpha("#3ea6ff", 0.4)
+            border.color: ColourRules.with_alpha(Theme.accent_color, 0.4)
             Text {
                 objectName: "label"
                 x: (tab.width - width) / 2
@@ -81,7 +81,7 @@ OptionSheet {
         radius: 12
         color: "#1b1e25"
         border.width: 1
-        border.color: filter_input.activeFocus ? "#3ea6ff" : "#2a2e36"
+        border.color: filter_input.activeFocus ? Theme.accent_color : "#2a2e36"
         Behavior on border.color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
         MaterialIcon {
             objectName: "search_icon"

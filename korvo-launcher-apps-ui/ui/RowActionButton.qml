@@ -10,7 +10,7 @@ Rectangle {
     property string label: ""
     property bool show_button_glyph: false
     property bool badge_accent: false
-    property color rest_color: "#3ea6ff"
+    property color rest_color: Theme.accent_color
     property color hover_color: "#7cc2ff"
     property color label_color: "#08131f"
     signal clicked()

@@ -41,7 +41,7 @@ Item {
         anchors.fill: parent
         radius: 14
         color: row.focused ? ColourRules.with_alpha("#3ea6ff", 0.09) : ColourRules.with_alpha("#ffffff", 8 / 255)
-        border.color: row.focused ? "#3ea6ff" : "#242832"
+        border.color: row.focused ? Theme.accent_color : "#242832"
         border.width: row.focused ? 2 : 1
         Accessible.role: Accessible.CheckBox
         Accessible.name: row.title
