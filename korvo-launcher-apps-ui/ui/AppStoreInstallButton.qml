@@ -1,9 +1,7 @@
 import QtQuick
-import Korvo.Launcher
 
-// "Install" on a store that is not installed, accent blue with the plain badge.
+// "Install" on a store that is not installed.
 RowActionButton {
     objectName: "AppStoreInstallButton"
     label: "Install"
-    border.color: Theme.accent_color
 }

@@ -1,8 +1,6 @@
 import QtQuick
-import Korvo.Launcher
 
-// The first action of an extension that is not installed, accent blue with the plain badge.
+// The first action of an extension that is not installed.
 RowActionButton {
     objectName: "ExtensionRowActionButton"
-    border.color: Theme.accent_color
 }

@@ -72,7 +72,6 @@ Item {
                     Layout.preferredWidth: implicitWidth
                     label: "Install"
                     show_button_glyph: true
-                    border.color: Theme.accent_color
                     onClicked: page.pick_bundle()
                 }
             }

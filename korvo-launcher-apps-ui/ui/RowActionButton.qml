@@ -5,14 +5,17 @@ import Korvo.Launcher
 // The labelled 42 px button of the store and extension rows and the Extensions header: the
 // gamepad badge (while `show_button_glyph`) and the label on a rounded body as wide as they
 // need, whose colour fades to the hover colour. A click anywhere on the body is `clicked`.
+// Accent blue with the plain badge, or `dark` (an installed store's or extension's) with the
+// accent badge.
 Rectangle {
     id: button
     property string label: ""
     property bool show_button_glyph: false
-    property bool badge_accent: false
-    property color rest_color: Theme.accent_color
-    property color hover_color: "#7cc2ff"
-    property color label_color: "#08131f"
+    property bool dark: false
+    readonly property bool badge_accent: dark
+    readonly property color rest_color: dark ? "#1f2228" : Theme.accent_color
+    readonly property color hover_color: dark ? "#19e7eaf0" : "#7cc2ff"
+    readonly property color label_color: dark ? "#e7eaf0" : "#08131f"
     signal clicked()
 
     readonly property bool hovered: touch.containsMouse
@@ -21,6 +24,7 @@ Rectangle {
     height: 42
     radius: 13
     border.width: 1
+    border.color: dark ? "#2c313a" : Theme.accent_color
     color: hovered ? hover_color : rest_color
     Behavior on color {
         ColorAnimation {
