@@ -114,7 +114,7 @@ OptionSheet {
                 visible: filter_input.cursorVisible
             }
             Accessible.role: Accessible.EditableText
-            Accessible.name: text
+            Accessible.name: "Filter permissions"
             onTextEdited: page.sheet_request("app_settings_filter", [text])
             // The field is no child of the shell's key scope: Escape here is the shell's Back.
             Keys.onEscapePressed: event => {
