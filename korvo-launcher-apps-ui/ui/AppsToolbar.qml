@@ -81,7 +81,7 @@ Item {
                 text: "Install"
                 height: Theme.control_height
                 font.family: Theme.ui_font_family
-                font.pixelSize: 14.5 * Theme.ui_scale
+                font.pixelSize: Math.round(14.5 * Theme.ui_scale)
                 font.weight: 800
                 color: "#08131f"
                 verticalAlignment: Text.AlignVCenter

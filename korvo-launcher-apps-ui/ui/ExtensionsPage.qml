@@ -60,7 +60,7 @@ Item {
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 700
-                        font.pixelSize: 12.5 * Theme.ui_scale
+                        font.pixelSize: Math.round(12.5 * Theme.ui_scale)
                         color: "#7e8492"
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text

@@ -48,7 +48,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: 14.5 * Theme.ui_scale
+                font.pixelSize: Math.round(14.5 * Theme.ui_scale)
                 color: row.value_color
             }
         }

@@ -50,7 +50,7 @@ Rectangle {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: 15.5 * Theme.ui_scale
+                font.pixelSize: Math.round(15.5 * Theme.ui_scale)
                 color: "#f3f5f9"
             }
             Text {
@@ -61,7 +61,7 @@ Rectangle {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 700
-                font.pixelSize: 12.5 * Theme.ui_scale
+                font.pixelSize: Math.round(12.5 * Theme.ui_scale)
                 color: "#7e8492"
             }
         }

@@ -110,7 +110,7 @@ Item {
                             wrapMode: Text.WordWrap
                             font.family: Theme.ui_font_family
                             font.weight: 700
-                            font.pixelSize: 13.5 * Theme.ui_scale
+                            font.pixelSize: Math.round(13.5 * Theme.ui_scale)
                             color: "#9aa0ad"
                         }
                     }

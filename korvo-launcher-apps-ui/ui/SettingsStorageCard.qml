@@ -60,7 +60,7 @@ Rectangle {
                     text: "Storage"
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: 15.5 * Theme.ui_scale
+                    font.pixelSize: Math.round(15.5 * Theme.ui_scale)
                     color: "#f3f5f9"
                 }
                 RowLayout {
@@ -71,7 +71,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 800
-                        font.pixelSize: 12.5 * Theme.ui_scale
+                        font.pixelSize: Math.round(12.5 * Theme.ui_scale)
                         color: "#cdd2dc"
                     }
                     Text {
@@ -80,7 +80,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 700
-                        font.pixelSize: 12.5 * Theme.ui_scale
+                        font.pixelSize: Math.round(12.5 * Theme.ui_scale)
                         color: "#7e8492"
                     }
                 }
@@ -118,7 +118,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
-                    font.pixelSize: 12.5 * Theme.ui_scale
+                    font.pixelSize: Math.round(12.5 * Theme.ui_scale)
                     color: "#9aa0ad"
                 }
             }

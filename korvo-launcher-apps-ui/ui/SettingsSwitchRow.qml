@@ -80,7 +80,7 @@ Item {
                     elide: Text.ElideRight
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: 15.5 * Theme.ui_scale
+                    font.pixelSize: Math.round(15.5 * Theme.ui_scale)
                     color: "#f3f5f9"
                 }
                 Rectangle {
