@@ -97,6 +97,28 @@ Item {
             compare(findChild(row, "knob").x, 26)
         }
 
+        function cleanup() { Theme.ui_scale = 1 }
+        function find_text(item, text) {
+            if (item.text === text)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find_text(item.children[i], text)
+                if (found !== null)
+                    return found
+            }
+            return null
+        }
+        // Half-pixel sizes round to the nearest whole pixel, the captions as every section label.
+        function test_font_sizes_round_at_each_scale_data() {
+            return [{ tag: "1", scale: 1, caption: 11, title: 16 }, { tag: "1.5", scale: 1.5, caption: 16, title: 23 }]
+        }
+        function test_font_sizes_round_at_each_scale(data) {
+            Theme.ui_scale = data.scale
+            const page = made({})
+            compare(find_text(page, "DIAGNOSTICS").font.pixelSize, data.caption)
+            compare(findChild(findChild(page, "audio_row"), "title").font.pixelSize, data.title)
+        }
+
         function test_focus_shows_on_the_focused_row_alone() {
             const page = made({ graphics_diagnostics_focused: true })
             const audio = findChild(findChild(page, "audio_row"), "card")

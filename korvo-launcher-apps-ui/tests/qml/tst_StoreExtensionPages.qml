@@ -175,6 +175,30 @@ Rectangle {
             verify(held(part(extensions, "install_button"), "glyph") !== null)
         }
 
+        function cleanup() { Theme.ui_scale = 1 }
+        // Installed stores and extensions get the dark button with the accent badge, the others
+        // the accent button with the plain one; the 14.5 px label rounds to a whole pixel.
+        function test_the_row_buttons_take_the_look_of_their_state() {
+            Theme.ui_scale = 1.5
+            const stores = createTemporaryObject(stores_component, stage, {
+                stores: model_of([store("a", { installed: true }), store("b")]) })
+            const [open_row, install_row] = rows(stores, "AppStoreRow")
+            const extensions = createTemporaryObject(extensions_component, stage, {
+                extensions: model_of([extension("x", { installed: true, action_id: "go", action_label: "Go" }),
+                                      extension("y", { action_id: "go", action_label: "Go" })]) })
+            const [installed_row, new_row] = rows(extensions, "ExtensionRow")
+            const dark = ["#1f2228", "#2c313a", "#e7eaf0", true]
+            const accent = ["#3ea6ff", "#3ea6ff", "#08131f", false]
+            for (const [button, look] of [[held(open_row, "open"), dark], [held(install_row, "install"), accent],
+                                          [held(held(installed_row, "delete_control"), "action"), dark],
+                                          [held(new_row, "action"), accent]]) {
+                const label = part(button, "label")
+                compare([String(button.rest_color), String(button.border.color), String(label.color),
+                         held(button, "glyph").accent], look, button.objectName)
+                compare(label.font.pixelSize, 22, button.objectName)
+            }
+        }
+
         function test_one_extension_control_by_state_data() {
             return [
                 { tag: "installing", fields: { installing: true, installed: true, action_id: "go" }, control: "progress" },
