@@ -1,6 +1,7 @@
 // The open logs panel given a new 500-record text and drawn, beside the floor of one plain
-// read-only text view in a window of the same size given the same text. Offscreen, software
-// renderer, one process. The target: at most 1.5 times the floor.
+// read-only text view in a window of the same size given the same text in the same font. Offscreen,
+// software renderer, one process; each side's median of five repetitions is compared. The target:
+// at most 1.5 times the floor.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -61,6 +62,8 @@ struct Scene {
 void run(benchmark::State& state, const char* qml, const char* property) {
   Scene scene(qml, property);
   const QString texts[2] = {logs_text(0), logs_text(1)};
+  // The first text also makes the panel's text view; that is opening, not applying.
+  scene.present(texts[0]);
   int round = 0;
   for (auto _ : state) scene.present(texts[++round % 2]);
 }
@@ -76,11 +79,12 @@ void plain_text_view_floor(benchmark::State& state) {
               readOnly: true
               textFormat: TextEdit.PlainText
               font.family: "JetBrains Mono"
+              font.pixelSize: 11
           }
       })",
       "text");
 }
-BENCHMARK(plain_text_view_floor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(plain_text_view_floor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 void open_logs_panel(benchmark::State& state) {
   run(state, R"(
@@ -96,7 +100,7 @@ void open_logs_panel(benchmark::State& state) {
       })",
       "logs_text");
 }
-BENCHMARK(open_logs_panel)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(open_logs_panel)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
 }  // namespace
 
@@ -105,7 +109,13 @@ int main(int argc, char** argv) {
   setenv("QT_QUICK_BACKEND", "software", 1);
   QGuiApplication app(argc, argv);
   qml_register_types_Korvo_Launcher();
-  return korvo::bench::run_time_ratio_benchmarks(argc, argv, "plain_text_view_floor/min_time:1.000",
-                                                 "open_logs_panel/min_time:1.000",
+  // The two sides' repetitions take turns, so a busy spell on a shared machine falls on both.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = int(args.size());
+  args.push_back(nullptr);
+  return korvo::bench::run_time_ratio_benchmarks(count, args.data(), "plain_text_view_floor/min_time:0.500/repeats:5_median",
+                                                 "open_logs_panel/min_time:0.500/repeats:5_median",
                                                  "500-record logs text in the open panel / one plain text view", 1.5);
 }

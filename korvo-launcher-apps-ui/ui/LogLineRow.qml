@@ -15,8 +15,10 @@ Flickable {
     TextEdit {
         id: field
         objectName: "field"
-        width: Math.max(view.width, implicitWidth)
-        height: Math.max(view.height, implicitHeight)
+        // As large as the text, so a press anywhere in it selects. Sized from contentWidth: a
+        // TextEdit whose implicitWidth is read lays a new text out twice more on every change.
+        width: Math.max(view.width, contentWidth)
+        height: Math.max(view.height, contentHeight)
         text: view.text
         textFormat: TextEdit.PlainText
         readOnly: true

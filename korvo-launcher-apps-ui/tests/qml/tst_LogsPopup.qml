@@ -85,6 +85,38 @@ Item {
             compare(view.item, null)
         }
 
+        // A press-and-drag selects wherever the view is scrolled to: down to the last line, and
+        // out to the right end of a line wider than the panel.
+        function test_text_is_selectable_anywhere_in_a_long_log() {
+            const panel = made({})
+            let text = ""
+            for (let i = 0; i < 500; ++i)
+                text += "01:02:03.004   412     7 I ActivityManager: line " + i + "\n"
+            text += "01:02:03.004   412     7 I ActivityManager: " + "x".repeat(120) + " wide end"
+            panel.logs_text = text
+            const view = findChild(panel, "LogLineRow").item
+            const field = findChild(view, "field")
+            view.contentY = view.contentHeight - view.height
+            view.contentX = view.contentWidth - view.width
+            waitForRendering(view)
+
+            const selects = (word) => {
+                const at = text.lastIndexOf(word)
+                const from = field.positionToRectangle(at)
+                const to = field.positionToRectangle(at + word.length)
+                field.deselect()
+                mousePress(field, from.x + 1, from.y + from.height / 2)
+                for (let step = 1; step <= 4; ++step)
+                    mouseMove(field, from.x + 1 + (to.x - from.x) * step / 4, from.y + from.height / 2)
+                mouseRelease(field, to.x + 1, to.y + to.height / 2)
+                compare(field.selectedText, word)
+            }
+            selects("wide end")
+            view.contentX = 0
+            waitForRendering(view)
+            selects("line 499")
+        }
+
         function test_copy_and_close_raise_one_signal_per_click() {
             const panel = made({})
             const seen = []
