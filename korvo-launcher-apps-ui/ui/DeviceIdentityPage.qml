@@ -141,7 +141,7 @@ Item {
             objectName: "CustomDeviceProfileForm"
             Layout.fillWidth: true
             Layout.preferredHeight: item ? item.implicitHeight : 0
-            condition: identity_page.selected_profile_id === "custom"
+            condition: Conditions.custom_identity_form_shown(identity_page)
             sourceComponent: Component { CustomDeviceProfileForm { page: identity_page } }
         }
         SuffixToggleRow {

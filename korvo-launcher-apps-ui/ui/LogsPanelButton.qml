@@ -16,7 +16,7 @@ Rectangle {
     implicitHeight: 34
     radius: 10
     color: touch.containsMouse ? ColourRules.with_alpha("#e7eaf0", 0.08) : "transparent"
-    Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
+    Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
 
     MouseArea {
         id: touch

@@ -26,7 +26,7 @@ Item {
         width: 6
         height: panel.height
         color: grip_touch.containsMouse || grip_touch.pressed ? "#2a2e36" : "transparent"
-        Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] } }
+        Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
         MouseArea {
             id: grip_touch
             objectName: "grip_touch"
@@ -120,13 +120,13 @@ Item {
                 Conditional {
                     objectName: "LogsEmptyState"
                     anchors.fill: parent
-                    condition: panel.logs_text.length === 0
+                    condition: Conditions.logs_empty_state_shown(panel)
                     sourceComponent: Component { LogsEmptyState {} }
                 }
                 Conditional {
                     objectName: "LogLineRow"
                     anchors.fill: parent
-                    condition: panel.logs_text.length !== 0
+                    condition: Conditions.log_lines_shown(panel)
                     sourceComponent: Component { LogLineRow { text: panel.logs_text } }
                 }
             }

@@ -206,7 +206,7 @@ LauncherQuickWindow {
                     Layout.minimumWidth: 1
                     Layout.maximumWidth: 1
                     condition: LauncherWindow.identity_open
-                    sourceComponent: Component { IdentityPageBackdrop {} }
+                    sourceComponent: Component { SidePanelDivider {} }
                 }
                 Conditional {
                     objectName: "GlobalDeviceIdentityHost"
@@ -222,7 +222,7 @@ LauncherQuickWindow {
                     Layout.minimumWidth: 1
                     Layout.maximumWidth: 1
                     condition: LauncherWindow.logs_open
-                    sourceComponent: Component { LogsBackdrop {} }
+                    sourceComponent: Component { SidePanelDivider {} }
                 }
                 // The panel says its own width.
                 Conditional {

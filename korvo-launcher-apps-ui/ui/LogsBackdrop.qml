@@ -1,7 +1,0 @@
-import QtQuick
-
-// The 1 px rule on the left edge of the logs panel, the height of the page area.
-Rectangle {
-    implicitWidth: 1
-    color: "#20232b"
-}
