@@ -1,6 +1,6 @@
 // The open logs panel given a new 500-record text and drawn, beside the floor of one plain
 // read-only text view in a window of the same size given the same text in the same font. Offscreen,
-// software renderer, one process; each side's median of five repetitions is compared. The target:
+// software renderer, one process; each side's median of ten repetitions is compared. The target:
 // at most 1.5 times the floor.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -84,7 +84,7 @@ void plain_text_view_floor(benchmark::State& state) {
       })",
       "text");
 }
-BENCHMARK(plain_text_view_floor)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(plain_text_view_floor)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(10);
 
 void open_logs_panel(benchmark::State& state) {
   run(state, R"(
@@ -100,7 +100,7 @@ void open_logs_panel(benchmark::State& state) {
       })",
       "logs_text");
 }
-BENCHMARK(open_logs_panel)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(open_logs_panel)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(10);
 
 }  // namespace
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   args.insert(args.begin() + 1, interleave);
   int count = int(args.size());
   args.push_back(nullptr);
-  return korvo::bench::run_time_ratio_benchmarks(count, args.data(), "plain_text_view_floor/min_time:0.500/repeats:5_median",
-                                                 "open_logs_panel/min_time:0.500/repeats:5_median",
+  return korvo::bench::run_time_ratio_benchmarks(count, args.data(), "plain_text_view_floor/min_time:0.300/repeats:10_median",
+                                                 "open_logs_panel/min_time:0.300/repeats:10_median",
                                                  "500-record logs text in the open panel / one plain text view", 1.5);
 }
