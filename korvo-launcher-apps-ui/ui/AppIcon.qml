@@ -29,19 +29,11 @@ Item {
         NumberAnimation {
             duration: root.motion_duration
             easing.type: Easing.Bezier
-            easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1]
+            easing.bezierCurve: Theme.sheet_ease
         }
     }
-    // Follows the animated size: each new target animates from where the offset is, so the tile
-    // stays centred while it grows or shrinks.
-    property real tile_offset: (size - tile_size) * 0.5
-    Behavior on tile_offset {
-        NumberAnimation {
-            duration: root.motion_duration
-            easing.type: Easing.Bezier
-            easing.bezierCurve: [0.22, 1, 0.36, 1, 1, 1]
-        }
-    }
+    // Follows the animated size directly, so the tile stays centred while it grows or shrinks.
+    readonly property real tile_offset: (size - tile_size) * 0.5
     readonly property real shadow_size: tile_size * IconShadow.scale
     readonly property real glow_size: tile_size * glow_scale
     readonly property color tile_light: glyph_mode ? "#2e333e" : ColourRules.brightened(accent, 0.12)
@@ -73,8 +65,10 @@ Item {
         y: (root.size - root.glow_size) / 2
         width: root.glow_size
         height: root.glow_size
+        // Turns only when the glow starts or ends showing, not on each frame of its fade.
+        readonly property bool glow_live: opacity > 0
         // The sprite tinted in C++ once per colour; only while the glow shows.
-        source: opacity > 0 && GlowImage.image ? GlowImage.tinted(root.accent) : ""
+        source: glow_live && GlowImage.image ? GlowImage.tinted(root.accent) : ""
         fillMode: Image.Stretch
         smooth: true
         opacity: root.highlighted ? root.glow_opacity : 0
@@ -82,25 +76,34 @@ Item {
             NumberAnimation {
                 duration: root.motion_duration
                 easing.type: Easing.Bezier
-                easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+                easing.bezierCurve: Theme.ease
             }
         }
     }
 
-    SquircleShape {
+    Item {
+        id: ring
         objectName: "focus_ring"
         x: root.tile_offset - 2.625
         y: root.tile_offset - 2.625
         width: root.tile_size + 5.25
         height: root.tile_size + 5.25
-        stroke_color: ColourRules.with_alpha("white", 0.42)
-        stroke_width: 2.75
         opacity: root.highlighted ? 1 : 0
         Behavior on opacity {
             NumberAnimation {
                 duration: Theme.motion_fast
                 easing.type: Easing.Bezier
-                easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+                easing.bezierCurve: Theme.ease
+            }
+        }
+        // The outline is a path shape, costly to make: only the shown icons (of a whole grid,
+        // one or two) have it, from the start of the fade in to the end of the fade out.
+        Loader {
+            anchors.fill: parent
+            active: root.highlighted || ring.opacity > 0
+            sourceComponent: SquircleShape {
+                stroke_color: ColourRules.with_alpha("white", 0.42)
+                stroke_width: 2.75
             }
         }
     }
@@ -117,7 +120,7 @@ Item {
             NumberAnimation {
                 duration: Theme.motion_fast
                 easing.type: Easing.Bezier
-                easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+                easing.bezierCurve: Theme.ease
             }
         }
 

@@ -24,7 +24,7 @@ Item {
             ColorAnimation {
                 duration: Theme.motion_fast
                 easing.type: Easing.Bezier
-                easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
+                easing.bezierCurve: Theme.ease
             }
         }
 
