@@ -28,7 +28,8 @@ Rgb icon_accent_colour_cached(LauncherAppState& state, const std::string& packag
 QImage load_app_icon_cached(LauncherAppState& state, const std::string& package,
                             const std::optional<std::string>& icon_path);
 
-// Gives every entry its initial and accent colour, in order.
+// Gives every entry its initial and accent colour. The icons not in the caches are decoded on a
+// few threads at once when there are many.
 void prepare_app_grid_items(std::vector<AppGridEntry>& entries, LauncherAppState& state);
 
 // The model row of a prepared entry, with its icon. UI thread.

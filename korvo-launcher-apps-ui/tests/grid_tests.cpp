@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app_grid_icons.hpp"
@@ -179,6 +180,53 @@ TEST_F(GridIcons, TheAccentsDecodeAlsoGivesTheTileImage) {
   const QImage tile = load_app_icon_cached(state, "p", path);
   ASSERT_FALSE(tile.isNull());
   EXPECT_EQ(tile.pixelColor(128, 128), QColor(200, 20, 30));
+}
+
+// Enough icons that several threads decode them: each entry gets its own file's accent and
+// image, entries without an icon the default, and what the caches hold is not decoded again.
+TEST_F(GridIcons, ManyIconsDecodedTogetherEachGoToTheirOwnEntry) {
+  ensure_offscreen_app();
+  LauncherAppState state;
+  std::vector<AppGridEntry> entries;
+  std::vector<QColor> colours;
+  for (int i = 0; i < 70; ++i) {
+    const QColor colour(40 + i * 3, 200 - i * 2, 20 + (i * 7) % 200);
+    AppGridEntry entry{.package_name = "app" + std::to_string(i), .display_name = "x" + std::to_string(i)};
+    if (i % 10 == 3) {
+      colours.push_back(QColor());
+    } else {
+      entry.icon_path = write_png(entry.package_name + ".png", colour);
+      colours.push_back(colour);
+    }
+    entries.push_back(std::move(entry));
+  }
+  prepare_app_grid_items(entries, state);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].package_name);
+    const QImage tile = load_app_icon_cached(state, entries[i].package_name, entries[i].icon_path);
+    if (!colours[i].isValid()) {
+      EXPECT_EQ(entries[i].accent_colour, default_accent);
+      EXPECT_TRUE(tile.isNull());
+      continue;
+    }
+    const QColor colour = colours[i];
+    EXPECT_EQ(entries[i].accent_colour, (Rgb{std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue())}));
+    ASSERT_FALSE(tile.isNull());
+    EXPECT_EQ(tile.pixelColor(128, 128), colour);
+  }
+  // Republished with every file unreadable under its old stamp: the caches answer.
+  for (AppGridEntry& entry : entries) {
+    if (!entry.icon_path) continue;
+    const auto written = std::filesystem::last_write_time(*entry.icon_path);
+    const auto size = std::filesystem::file_size(*entry.icon_path);
+    std::filesystem::resize_file(*entry.icon_path, 0);
+    std::filesystem::resize_file(*entry.icon_path, size);
+    std::filesystem::last_write_time(*entry.icon_path, written);
+  }
+  auto again = entries;
+  for (AppGridEntry& entry : again) entry.accent_colour = {};
+  prepare_app_grid_items(again, state);
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(again[i].accent_colour, entries[i].accent_colour) << i;
 }
 
 TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) {
