@@ -1,14 +1,16 @@
 // Publishing a 500-app grid with 500 distinct PNG icons on the shown root window, to the frame
 // that shows it. Cold: the first publication (both icon caches empty), beside the floor of the
 // same 500 load_icon calls alone; target at most 1.3 times. Warm: a republication with the icons
-// unchanged (one tile's run state flips, so a frame is due), beside the floor of the same 500
-// rows of text without icons set on the same grid; target at most 2 times. Offscreen, one process.
+// unchanged (one tile's run state flips, so a frame is due), beside the floor of the same 500 rows
+// of text without icons set on the same grid; target at most 2 times. Offscreen, one process;
+// the repetitions of all four cases take turns (each sets up its own grid) and medians compare.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QAbstractItemModel>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 #include <atomic>
@@ -111,9 +113,14 @@ struct Shown {
   void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
+  // The grid empty and its tiles gone, as before a first publication: the tiles a running event
+  // loop would have deleted, and the script heap's garbage of them collected.
   void clear() {
     l::LauncherAppState empty;
     l::apply_app_grid(*root, empty, {});
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QQmlEngine* engine = qmlEngine(root.get())) engine->collectGarbage();
     settle();
   }
 };
@@ -133,7 +140,7 @@ void load_icon_floor(benchmark::State& state) {
   for (auto _ : state)
     for (const std::string& path : paths) benchmark::DoNotOptimize(korvo::ui_common::load_icon(path));
 }
-BENCHMARK(load_icon_floor)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(load_icon_floor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 
 void cold_publish(benchmark::State& state) {
   Shown& window = shown();
@@ -148,7 +155,7 @@ void cold_publish(benchmark::State& state) {
     window.until_shown(true);
   }
 }
-BENCHMARK(cold_publish)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(cold_publish)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(11);
 
 // The same rows of text, without icons, published on the same grid.
 void plain_rows_floor(benchmark::State& state) {
@@ -156,9 +163,7 @@ void plain_rows_floor(benchmark::State& state) {
   window.clear();
   auto plain = std::make_shared<l::LauncherAppState>();
   plain->installed_apps.set(apps(false));
-  bool running = false;
-  for (auto _ : state) {
-    running = !running;
+  const auto post = [&](bool running) {
     l::AppGridPublication publication;
     for (int i = 0; i < app_count; ++i)
       publication.entries.push_back({.package_name = fmt::format("org.example.app{:03}", i),
@@ -168,9 +173,16 @@ void plain_rows_floor(benchmark::State& state) {
                                      .accent_colour = l::default_accent});
     l::post_app_grid(plain, window.weak, std::move(publication));
     window.until_shown(running);
+  };
+  // Shown once untimed, as the warm case's grid is: each round then republishes it.
+  post(false);
+  bool running = false;
+  for (auto _ : state) {
+    running = !running;
+    post(running);
   }
 }
-BENCHMARK(plain_rows_floor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(plain_rows_floor)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(10);
 
 void warm_publish(benchmark::State& state) {
   Shown& window = shown();
@@ -187,18 +199,18 @@ void warm_publish(benchmark::State& state) {
     window.until_shown(running);
   }
 }
-BENCHMARK(warm_publish)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(warm_publish)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(10);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!l::ensure_ui_platform()) return 1;
-  const int code = korvo::bench::run_time_ratio_benchmarks(
+  const int code = korvo::bench::run_interleaved_time_ratio_benchmarks(
       argc, argv,
-      {{"load_icon_floor/min_time:4.000", "cold_publish/min_time:4.000", "500 icons, first publication / load_icon alone",
-        1.3},
-       {"plain_rows_floor/min_time:1.000", "warm_publish/min_time:1.000",
+      {{"load_icon_floor/iterations:1/repeats:11_median", "cold_publish/iterations:1/repeats:11_median",
+        "500 icons, first publication / load_icon alone", 1.3},
+       {"plain_rows_floor/min_time:0.300/repeats:10_median", "warm_publish/min_time:0.300/repeats:10_median",
         "500 icons, unchanged republication / the same rows without icons", 2.0}});
   // The shown window is a static of the cases: it must not outlive Qt in the exit handlers.
   std::fflush(nullptr);

@@ -109,13 +109,8 @@ int main(int argc, char** argv) {
   setenv("QT_QUICK_BACKEND", "software", 1);
   QGuiApplication app(argc, argv);
   qml_register_types_Korvo_Launcher();
-  // The two sides' repetitions take turns, so a busy spell on a shared machine falls on both.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = int(args.size());
-  args.push_back(nullptr);
-  return korvo::bench::run_time_ratio_benchmarks(count, args.data(), "plain_text_view_floor/min_time:0.300/repeats:10_median",
-                                                 "open_logs_panel/min_time:0.300/repeats:10_median",
-                                                 "500-record logs text in the open panel / one plain text view", 1.5);
+  return korvo::bench::run_interleaved_time_ratio_benchmarks(
+      argc, argv,
+      {{"plain_text_view_floor/min_time:0.300/repeats:10_median", "open_logs_panel/min_time:0.300/repeats:10_median",
+        "500-record logs text in the open panel / one plain text view", 1.5}});
 }

@@ -48,6 +48,17 @@ inline int run_time_ratio_benchmarks(int argc, char** argv, std::vector<TimeRati
   return 0;
 }
 
+// The same with the cases' repetitions run in random turns, so a busy spell on a shared machine
+// falls on floor and subject alike; compare the "_median" runs.
+inline int run_interleaved_time_ratio_benchmarks(int argc, char** argv, std::vector<TimeRatio> ratios) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+  int count = int(args.size());
+  args.push_back(nullptr);
+  return run_time_ratio_benchmarks(count, args.data(), std::move(ratios));
+}
+
 inline int run_time_ratio_benchmarks(int argc, char** argv, std::string floor, std::string subject,
                                      std::string label, double target) {
   return run_time_ratio_benchmarks(argc, argv,
