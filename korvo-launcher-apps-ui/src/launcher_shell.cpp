@@ -1,5 +1,6 @@
 #include "launcher_shell.hpp"
 
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QVariant>
 
@@ -220,7 +221,7 @@ void LauncherShell::launcher_shell_focus_app_tile(int n) {
 
 void LauncherShell::return_focus() { launcher_window_return_focus(root_); }
 
-bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat) {
+bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat, std::uint64_t event_time) {
   LauncherWindow& r = root_;
   if (r.switcher_open()) {
     switch (key) {
@@ -248,8 +249,8 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat) {
   // X11 repeats a held key as a release and a press at the same moment, and Qt flags the press
   // only when it sees both together; no hand lifts and presses a key again within 30 ms.
   if (key == ShellKey::enter || key == ShellKey::space) {
-    const auto released = key == ShellKey::enter ? enter_released_ : space_released_;
-    if (std::chrono::steady_clock::now() - released < std::chrono::milliseconds(30)) auto_repeat = true;
+    const std::uint64_t released = key == ShellKey::enter ? enter_released_ : space_released_;
+    if (event_time != 0 && released != 0 && event_time >= released && event_time - released < 30) auto_repeat = true;
   }
   switch (key) {
     case ShellKey::down: launcher_shell_nav_action(); return true;
@@ -273,9 +274,15 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat) {
   }
 }
 
-void LauncherShell::key_released(ShellKey key, bool auto_repeat) {
-  if (key == ShellKey::enter) enter_released_ = std::chrono::steady_clock::now();
-  if (key == ShellKey::space) space_released_ = std::chrono::steady_clock::now();
+bool LauncherShell::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+    key_event_time_ = static_cast<QKeyEvent*>(event)->timestamp();
+  return QObject::eventFilter(watched, event);
+}
+
+void LauncherShell::key_released(ShellKey key, bool auto_repeat, std::uint64_t event_time) {
+  if (key == ShellKey::enter) enter_released_ = event_time;
+  if (key == ShellKey::space) space_released_ = event_time;
   // X11 repeats a held key as release and press pairs: only the real release ends the hold.
   if (key != ShellKey::escape || auto_repeat) return;
   LauncherWindow& r = root_;

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <chrono>
+#include <cstdint>
 
 #include "records.hpp"
 #include "row_model.hpp"
@@ -150,14 +150,19 @@ class LauncherShell : public QObject {
   KORVO_SHELL_HINT_SETS(KORVO_SHELL_HINT_SET_GETTER)
 
   // The focus scope's key handlers, with Qt's key code and auto-repeat flag: pressed answers
-  // whether the key is taken; released takes every key.
-  Q_INVOKABLE bool shell_key_pressed(int qt_key, bool auto_repeat) { return key_pressed(shell_key_of(qt_key), auto_repeat); }
+  // whether the key is taken; released takes every key. The event's time comes from the window's
+  // events, which pass through eventFilter first.
+  Q_INVOKABLE bool shell_key_pressed(int qt_key, bool auto_repeat) {
+    return key_pressed(shell_key_of(qt_key), auto_repeat, key_event_time_);
+  }
   Q_INVOKABLE bool shell_key_released(int qt_key, bool auto_repeat) {
-    key_released(shell_key_of(qt_key), auto_repeat);
+    key_released(shell_key_of(qt_key), auto_repeat, key_event_time_);
     return true;
   }
-  bool key_pressed(ShellKey key, bool auto_repeat);
-  void key_released(ShellKey key, bool auto_repeat);
+  // event_time: the key event's own time in milliseconds of the platform's clock, 0 if unknown.
+  bool key_pressed(ShellKey key, bool auto_repeat, std::uint64_t event_time = 0);
+  void key_released(ShellKey key, bool auto_repeat, std::uint64_t event_time = 0);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The navigation: back (Escape), down, left, right, the secondary action (Space), activate
   // (Return), accepting the confirmation, the Escape press and Up.
@@ -199,10 +204,12 @@ class LauncherShell : public QObject {
 
   LauncherWindow& root_;
   ControlsSheet controls_;
-  // When Return and Space were last released: a press right after its key's release is the
-  // server's repeat even when Qt did not flag it.
-  std::chrono::steady_clock::time_point enter_released_{};
-  std::chrono::steady_clock::time_point space_released_{};
+  // When Return and Space were last released, by the events' own clock: a press right after its
+  // key's release is the server's repeat even when Qt did not flag it. Not when they are handled:
+  // a launcher held up under load handles a release late, just before the next real press.
+  std::uint64_t enter_released_ = 0;
+  std::uint64_t space_released_ = 0;
+  std::uint64_t key_event_time_ = 0;
   double window_width_ = 0;
   double rail_width_ = 0;
   KORVO_SHELL_HINT_SETS(KORVO_SHELL_HINT_SET_MEMBER)

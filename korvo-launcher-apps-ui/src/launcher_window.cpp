@@ -188,6 +188,7 @@ Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root
   }
   object.release();
   root.adapter_.reset(window);
+  window->installEventFilter(&root.shell());
   return window;
 }
 

@@ -456,6 +456,26 @@ TEST_F(Shell, RepeatedReturnAndSpaceLeaveTheDialogsAlone) {
   EXPECT_EQ(take_calls(), Calls({"launch_app(app0)"}));
 }
 
+// X11 repeats a held key as a release and a press at one time, which Qt flags only when it sees
+// both together: by the events' own times, a press within 30 ms of its key's release is a repeat,
+// however late either is handled; a later press is the user's.
+TEST_F(Shell, APressAtItsKeysReleaseTimeAnswersNoDialog) {
+  grid(3, 4);
+  root->set_confirm_package(QStringLiteral("app1"));
+  root->set_confirm_action(QStringLiteral("uninstall"));
+  root->set_confirm_open(true);
+  for (ShellKey key : {ShellKey::enter, ShellKey::space}) {
+    shell.key_released(key, false, 5000);
+    EXPECT_TRUE(shell.key_pressed(key, false, 5029));
+  }
+  EXPECT_TRUE(root->confirm_open());
+  EXPECT_TRUE(take_calls().empty());
+  shell.key_released(ShellKey::enter, false, 5040);
+  EXPECT_TRUE(shell.key_pressed(ShellKey::enter, false, 5070));
+  EXPECT_FALSE(root->confirm_open());
+  EXPECT_EQ(take_calls(), Calls({"confirm_accepted()", "uninstall_app(app1)"}));
+}
+
 // Return opens a finished archive's folder and Space copies its path; a failed one (an error, or
 // no path) retries on Return and takes no Space; a running one takes neither.
 TEST_F(Shell, TheArchiveDialogActsOnlyOnAFinishedArchive) {
