@@ -158,11 +158,14 @@ void worker_set_abi_preference(const SharedState& state, const std::string& pack
       *state, failed.value_or("ABI preference set to " + std::string(p::enum_wire_name(preference))));
   if (!failed) {
     // The app's summary carries its ABI values.
+    const std::uint64_t ticket = state->app_lists_order.ask();
     if (auto lists = fetch_app_lists(state->admin_socket_path); !lists) {
       launcher_set_status_message(*state, "Refresh after ABI change failed: " + lists.error().text);
     } else {
-      state->installed_apps.set(std::move(lists->installed_apps));
-      state->running_apps.set(std::move(lists->running_apps));
+      state->app_lists_order.land(ticket, [&] {
+        state->installed_apps.set(std::move(lists->installed_apps));
+        state->running_apps.set(std::move(lists->running_apps));
+      });
     }
   }
   publish_page_and_grid(state, weak);

@@ -73,6 +73,31 @@ class Guarded {
   T value_{};
 };
 
+// The order in which the reloads of one list were asked. Reloads run at once (the refresh tick, a
+// page opening, the end of an install), and their answers can come back in any order: an answer
+// lands only when no reload asked after it has landed, so a slow answer never puts back an older
+// list over a newer one.
+class ReloadOrder {
+ public:
+  // The ticket of a reload, taken before it asks the daemon.
+  std::uint64_t ask() { return asked_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // Runs apply() when reload `ticket` is newer than every one landed so far, one at a time;
+  // whether it ran.
+  template <class F>
+  bool land(std::uint64_t ticket, F&& apply) {
+    std::lock_guard lock(mutex_);
+    if (ticket <= landed_) return false;
+    landed_ = ticket;
+    std::forward<F>(apply)();
+    return true;
+  }
+
+ private:
+  std::atomic<std::uint64_t> asked_ = 0;
+  std::mutex mutex_;
+  std::uint64_t landed_ = 0;
+};
+
 // A launch not yet settled: its display session once the launch answered without a surface.
 struct LaunchMark {
   std::optional<std::string> display_session_id;
@@ -201,6 +226,11 @@ struct LauncherAppState {
   // By package name and icon path.
   Guarded<std::map<std::pair<std::string, std::optional<std::string>>, IconCacheEntry>> icon_cache;
   Guarded<SwitcherEntries> switcher_entries;
+  // The reloads of the app lists, the stores, the extensions and the logs.
+  ReloadOrder app_lists_order;
+  ReloadOrder app_stores_order;
+  ReloadOrder extensions_order;
+  ReloadOrder logs_order;
   // Held for the whole run of one controls edit, so edits run one at a time.
   std::mutex controls_edit_lock;
   // The newest controls-page load; never 0 once taken.

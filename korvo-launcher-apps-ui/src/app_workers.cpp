@@ -43,15 +43,18 @@ void show_status(const SharedState& state, const WeakWindow& weak, std::string t
 }
 
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
+  const std::uint64_t ticket = state->app_lists_order.ask();
   auto lists = fetch_app_lists(state->admin_socket_path);
   if (!lists) {
     show_status(state, weak, fmt::format("Refresh failed: {}", lists.error().text));
     return;
   }
-  stopping_packages_retain_running(*state, lists->running_apps);
-  launch_marks_prune(*state, lists->running_apps, std::chrono::steady_clock::now());
-  state->installed_apps.set(std::move(lists->installed_apps));
-  state->running_apps.set(std::move(lists->running_apps));
+  state->app_lists_order.land(ticket, [&] {
+    stopping_packages_retain_running(*state, lists->running_apps);
+    launch_marks_prune(*state, lists->running_apps, std::chrono::steady_clock::now());
+    state->installed_apps.set(std::move(lists->installed_apps));
+    state->running_apps.set(std::move(lists->running_apps));
+  });
   publish_app_grid(state, weak);
 }
 

@@ -153,9 +153,11 @@ void publish_logs_page(const LauncherAppState& state, const WeakWindow& weak) {
 }
 
 void worker_load_logs(const SharedState& state, const WeakWindow& weak) {
+  const std::uint64_t ticket = state->logs_order.ask();
   auto reply = admin_round_trip(state->admin_socket_path, p::request::GetLogs{.source_filter = {}, .max_count = 500});
   if (reply)
-    if (auto* logs = reply->get_if<p::response::Logs>()) state->logs.set(std::move(logs->value));
+    if (auto* logs = reply->get_if<p::response::Logs>())
+      state->logs_order.land(ticket, [&] { state->logs.set(std::move(logs->value)); });
   publish_logs_page(*state, weak);
 }
 

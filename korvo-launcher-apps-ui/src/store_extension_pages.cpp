@@ -274,12 +274,13 @@ namespace {
 // Lists go to standard error only: a page that cannot reload keeps what it showed.
 template <class Reply, class Entry>
 void reload_list(const SharedState& state, p::AdminRequestPayload request, std::string_view what,
-                 Guarded<std::vector<Entry>> LauncherAppState::*field) {
+                 Guarded<std::vector<Entry>> LauncherAppState::*field, ReloadOrder LauncherAppState::*order) {
+  const std::uint64_t ticket = ((*state).*order).ask();
   auto reply = admin_round_trip(state->admin_socket_path, std::move(request));
   if (!reply) {
     log::info("{} failed: {}", what, reply.error().text);
   } else if (auto* list = reply->template get_if<Reply>()) {
-    ((*state).*field).set(std::move(list->value));
+    ((*state).*order).land(ticket, [&] { ((*state).*field).set(std::move(list->value)); });
   } else {
     log::info("unexpected {} response: {}", what, p::text_form(*reply));
   }
@@ -289,13 +290,13 @@ void reload_list(const SharedState& state, p::AdminRequestPayload request, std::
 
 void worker_list_extensions(const SharedState& state, const WeakWindow& weak) {
   reload_list<p::response::Extensions>(state, p::request::ListExtensions{}, "ListExtensions",
-                                       &LauncherAppState::extensions);
+                                       &LauncherAppState::extensions, &LauncherAppState::extensions_order);
   publish_extensions_page(*state, weak);
 }
 
 void worker_list_app_stores(const SharedState& state, const WeakWindow& weak) {
   reload_list<p::response::AppStores>(state, p::request::ListAppStores{}, "ListAppStores",
-                                      &LauncherAppState::app_stores);
+                                      &LauncherAppState::app_stores, &LauncherAppState::app_stores_order);
   publish_app_stores_page(*state, weak);
 }
 

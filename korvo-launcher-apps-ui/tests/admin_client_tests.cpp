@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <thread>
+
 #include "admin_client.hpp"
 #include "daemon_suite.hpp"
 #include "app_workers.hpp"
@@ -11,6 +14,7 @@
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "korvo/transport/daemon_client.hpp"
+#include "korvo/transport/frame.hpp"
 #include "shell_events.hpp"
 #include "store_extension_pages.hpp"
 #include "test_app.hpp"
@@ -251,6 +255,35 @@ TEST_F(AdminClient, StorePagesFollowTheirNotificationsAndReloadWhenAnInstallIsDo
             "korvo-launcher-apps-ui: unexpected ListAppStores response: Ack\n");
   EXPECT_EQ(state->app_stores.get()->size(), 1u);
   EXPECT_FALSE(state->status_message.get()->has_value());
+}
+
+// Two reloads of one list whose answers come back out of order: the list asked for last stays,
+// however late the older answer lands.
+TEST_F(AdminClient, ALateAnswerToAnOlderReloadLeavesTheNewerList) {
+  TestRoot root;
+  auto state = std::make_shared<LauncherAppState>();
+  state->admin_socket_path = admin();
+  auto inventory = korvo::testing::demo_inventory();
+  inventory.modules = korvo::testing::ModuleStore{};
+  inventory.modules->app_stores = {{"s1", "org.store", "Store One", "apps", "https://store.example", true, std::nullopt}};
+  daemon_->set_inventory(inventory);
+  // The first reload is answered with no store, a byte every 4 ms; the second at once.
+  const std::string body =
+      p::to_json(p::ProtocolMessage(p::message::AdminResponse{{admin_request_id, p::response::AppStores{{}}}}));
+  const auto header = transport::frame_header(body.size());
+  ASSERT_TRUE(header);
+  daemon_->script(DaemonSocket::Admin, "ListAppStores",
+                  reply::Drip{std::string(reinterpret_cast<const char*>(header->data()), header->size()) + body,
+                              std::chrono::milliseconds(4)});
+  const std::size_t from = daemon_->requests().size();
+  std::thread older([&] { worker_list_app_stores(state, root.weak); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::ranges::count(admin_requests(from), "ListAppStores") == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  worker_list_app_stores(state, root.weak);
+  older.join();
+  ASSERT_EQ(std::ranges::count(admin_requests(from), "ListAppStores"), 2);
+  EXPECT_EQ(state->app_stores.get()->size(), 1u);
 }
 
 TEST_F(AdminClient, WorkersReportThroughTheState) {
