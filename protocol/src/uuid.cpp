@@ -68,13 +68,19 @@ JsonResult<Uuid> Uuid::parse(std::string_view text) {
   return out;
 }
 
-void Uuid::append_to(std::string& out) const {
+void Uuid::write_to(char* out) const {
   static constexpr char digits[] = "0123456789abcdef";
   for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 0x0F];
+    if (i == 4 || i == 6 || i == 8 || i == 10) *out++ = '-';
+    *out++ = digits[bytes[i] >> 4];
+    *out++ = digits[bytes[i] & 0x0F];
   }
+}
+
+void Uuid::append_to(std::string& out) const {
+  char text[text_size];
+  write_to(text);
+  out.append(text, text_size);
 }
 
 std::string Uuid::to_string() const {

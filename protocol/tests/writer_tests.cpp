@@ -29,6 +29,36 @@ TEST(JsonWriter, EscapesOnlyWhatJsonNeeds) {
                       "\x7f\xC3\xA9\"");
 }
 
+// Texts are copied many bytes at a time: an escape is placed right wherever it falls in a text
+// of any length, among bytes that resemble the escaped ones but are copied as they are.
+TEST(JsonWriter, EscapesWhereverTheyFallInTextsOfAnyLength) {
+  const std::pair<std::string_view, std::string_view> escapes[] = {
+      {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {std::string_view("\0", 1), "\\u0000"}, {"\x1f", "\\u001f"}};
+  const std::string_view lookalikes = " !#[]\x7f\x80\x9f\xa2\xdc\xff";  // copied as they are
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string plain;
+    for (std::size_t i = 0; i < length; ++i) plain += lookalikes[i % lookalikes.size()];
+    JsonWriter w;
+    w.string(plain);
+    ASSERT_EQ(w.text(), "\"" + plain + "\"") << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (auto [raw, escape] : escapes) {
+        std::string text = plain;
+        text.replace(at, 1, raw);
+        std::string expected = "\"" + plain.substr(0, at) + std::string(escape) + plain.substr(at + 1) + "\"";
+        JsonWriter e;
+        e.string(text);
+        ASSERT_EQ(e.text(), expected) << length << " " << at;
+      }
+    }
+  }
+  JsonWriter w;
+  w.string(std::string(40, '\n'));
+  std::string newlines;
+  for (int i = 0; i < 40; ++i) newlines += "\\n";
+  EXPECT_EQ(w.text(), "\"" + newlines + "\"");
+}
+
 TEST(JsonWriter, FloatLayouts) {
   const std::pair<float, const char*> floats[] = {
       {0.1f, "0.1"},         {1.0f, "1.0"},

@@ -301,11 +301,16 @@ struct JsonCodec<std::vector<X, A>> {
   static void write(JsonWriter& w, const std::vector<X, A>& value) {
     w.begin_array(value.empty());
     if (value.empty()) return;
-    bool first = true;
-    for (const auto& e : value) {
-      w.element(first);
-      first = false;
-      json_write(w, e);
+    // A long list makes room for the rest at once, from the mean size of its first elements.
+    constexpr std::size_t sampled = 8;
+    const std::size_t start = w.written();
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i == sampled && value.size() >= 2 * sampled) {
+        const std::size_t mean = (w.written() - start) / sampled;
+        w.reserve_more((value.size() - sampled) * (mean + mean / 16 + 1));
+      }
+      w.element(i == 0);
+      json_write(w, value[i]);
       w.value_done();
     }
     w.end_array();

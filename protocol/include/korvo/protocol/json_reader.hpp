@@ -22,6 +22,16 @@
 
 namespace korvo::protocol {
 
+#if defined(__SSE2__)
+// One bit per byte of `v` that a JSON string cannot hold as it is: a quote, a backslash or a
+// control byte. What ends the reader's plain runs and what the writer escapes.
+inline __attribute__((always_inline)) unsigned json_string_stops(__m128i v) {
+  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+  const __m128i stops = _mm_or_si128(marks, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));
+  return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
 // One number as the document wrote it: an integer within the 64-bit ranges, or anything else
 // (a fraction, an exponent, "-0", or an integer beyond the ranges) as a 64-bit float.
 struct JsonNumber {
@@ -212,14 +222,9 @@ class JsonReader {
     const char* d = doc_.data();
     const std::size_t size = doc_.size();
 #if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i control = _mm_set1_epi8(0x1F);
     while (i + 16 <= size) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                         _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+      const unsigned mask = json_string_stops(v);
       const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
       if (mask != 0) {
         non_ascii |= (high & ((mask & (0u - mask)) - 1)) != 0;

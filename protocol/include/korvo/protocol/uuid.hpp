@@ -18,6 +18,9 @@ struct Uuid {
   // The hyphenated lower-case form.
   std::string to_string() const;
   void append_to(std::string& out) const;
+  // The same form into `out`, which has room for text_size bytes.
+  static constexpr std::size_t text_size = 36;
+  void write_to(char* out) const;
 
   friend auto operator<=>(const Uuid&, const Uuid&) = default;
 };
