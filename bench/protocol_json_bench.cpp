@@ -239,10 +239,13 @@ void BM_ReferenceAppsRead(benchmark::State& state) {
 
 void BM_ReferenceAppsWrite(benchmark::State& state) {
   const auto apps = kp::read_json_document<std::vector<kp::AppSummary>>(reference_apps());
-  if (!apps) state.SkipWithError(apps.error().text().c_str());
+  if (!apps) {
+    state.SkipWithError(apps.error().text().c_str());
+    return;
+  }
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = kp::to_json(apps ? *apps : std::vector<kp::AppSummary>{});
+    std::string out = kp::to_json(*apps);  // not a conditional, which would copy the list each time
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
