@@ -184,7 +184,8 @@ Rectangle {
         // In a short window the focus moving down the editor scrolls its column, only when a
         // row gains the focus; opening again starts from the top with the focus on "No profile".
         function test_reveal_on_focus_and_reset_on_opening() {
-            stage.height = 300
+            // Room for the controller row and the action-set row above it, not for the whole editor.
+            stage.height = 400
             const page = loaded({})
             const column = part(page, "editor_column")
             const chooser_column = part(page, "chooser_column")
@@ -195,11 +196,15 @@ Rectangle {
             const at = controller.mapToItem(column.contentItem, 0, 0)
             tryCompare(column, "contentY", Math.min(column.contentHeight - column.height, at.y + controller.height - column.height))
             compare(chooser_column.contentY, 0)
-            // Going back up to a row still in view leaves the column where it is.
+            // Going back up to a row wholly in view leaves the column where it is, past the time a
+            // scroll would take.
             const before = column.contentY
+            const row = part(page, "action_set_rows").children[0]
+            const top = row.mapToItem(column.contentItem, 0, 0).y
+            verify(top >= before && top + row.height <= before + column.height, "the row is wholly in view")
             page.focus_index = 15
-            wait(20)
-            tryCompare(column, "contentY", before)
+            wait(400)
+            compare(column.contentY, before)
             page.row_action_focused = true
             page.sheet_open = false
             tryCompare(part(page, "scrim"), "opacity", 0)
