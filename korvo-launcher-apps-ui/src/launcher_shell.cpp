@@ -246,11 +246,13 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat, std::uint64_t ev
   // A held Return or Space must not answer a dialog the first press opened or left open: its
   // repeats would accept an uninstall the user never saw.
   const bool dialog_open = r.confirm_open() || r.archive_dialog_open();
-  // X11 repeats a held key as a release and a press at the same moment, and Qt flags the press
-  // only when it sees both together; no hand lifts and presses a key again within 30 ms.
+  // X11 repeats a held key as a release and a press stamped with one time (a millisecond apart
+  // at most, should the server's clock tick between them), and Qt flags the press only when it
+  // sees both together. A press a few milliseconds after its release is no repeat: a fast typist
+  // or a test's tool pressed again.
   if (key == ShellKey::enter || key == ShellKey::space) {
     const std::uint64_t released = key == ShellKey::enter ? enter_released_ : space_released_;
-    if (event_time != 0 && released != 0 && event_time >= released && event_time - released < 30) auto_repeat = true;
+    if (event_time != 0 && released != 0 && event_time >= released && event_time - released <= 1) auto_repeat = true;
   }
   switch (key) {
     case ShellKey::down: launcher_shell_nav_action(); return true;

@@ -204,8 +204,8 @@ class LauncherShell : public QObject {
 
   LauncherWindow& root_;
   ControlsSheet controls_;
-  // When Return and Space were last released, by the events' own clock: a press right after its
-  // key's release is the server's repeat even when Qt did not flag it. Not when they are handled:
+  // When Return and Space were last released, by the events' own clock: a press at its key's
+  // release time is the server's repeat even when Qt did not flag it. Not when they are handled:
   // a launcher held up under load handles a release late, just before the next real press.
   std::uint64_t enter_released_ = 0;
   std::uint64_t space_released_ = 0;

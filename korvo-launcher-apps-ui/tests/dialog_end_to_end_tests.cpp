@@ -117,7 +117,7 @@ TEST_F(DialogEndToEnd, ClearDataIsAskedOnceAndSentOnlyOnConfirmation) {
   session.key("Return");
   ASSERT_TRUE(dialog_shown());
   session.key("Return");
-  ASSERT_TRUE(session.wait_for_request("ClearAppData"));
+  ASSERT_TRUE(session.wait_for_request("ClearAppData")) << session.output();
   // Accepting closes the options view with the dialog.
   EXPECT_TRUE(eventually([&] { return near(at(probe), bare, 3); }));
   std::this_thread::sleep_for(300ms);

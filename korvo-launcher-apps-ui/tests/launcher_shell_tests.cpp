@@ -457,8 +457,8 @@ TEST_F(Shell, RepeatedReturnAndSpaceLeaveTheDialogsAlone) {
 }
 
 // X11 repeats a held key as a release and a press at one time, which Qt flags only when it sees
-// both together: by the events' own times, a press within 30 ms of its key's release is a repeat,
-// however late either is handled; a later press is the user's.
+// both together: by the events' own times, a press at its key's release time (or a millisecond
+// on) is a repeat, however late either is handled; a press a few milliseconds on is the user's.
 TEST_F(Shell, APressAtItsKeysReleaseTimeAnswersNoDialog) {
   grid(3, 4);
   root->set_confirm_package(QStringLiteral("app1"));
@@ -466,12 +466,14 @@ TEST_F(Shell, APressAtItsKeysReleaseTimeAnswersNoDialog) {
   root->set_confirm_open(true);
   for (ShellKey key : {ShellKey::enter, ShellKey::space}) {
     shell.key_released(key, false, 5000);
-    EXPECT_TRUE(shell.key_pressed(key, false, 5029));
+    EXPECT_TRUE(shell.key_pressed(key, false, 5000));
+    shell.key_released(key, false, 5010);
+    EXPECT_TRUE(shell.key_pressed(key, false, 5011));
   }
   EXPECT_TRUE(root->confirm_open());
   EXPECT_TRUE(take_calls().empty());
   shell.key_released(ShellKey::enter, false, 5040);
-  EXPECT_TRUE(shell.key_pressed(ShellKey::enter, false, 5070));
+  EXPECT_TRUE(shell.key_pressed(ShellKey::enter, false, 5044));
   EXPECT_FALSE(root->confirm_open());
   EXPECT_EQ(take_calls(), Calls({"confirm_accepted()", "uninstall_app(app1)"}));
 }
