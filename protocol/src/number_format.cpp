@@ -99,11 +99,5 @@ std::size_t format_f64(double value, char* out) { return format_float(value, -5,
 std::size_t format_f32_text_form(float value, char* out) { return format_float(value, -4, 15, true, out); }
 std::size_t format_f64_text_form(double value, char* out) { return format_float(value, -4, 15, true, out); }
 
-std::size_t format_u64(std::uint64_t value, char* out) {
-  return static_cast<std::size_t>(std::to_chars(out, out + number_buffer_size, value).ptr - out);
-}
-std::size_t format_i64(std::int64_t value, char* out) {
-  return static_cast<std::size_t>(std::to_chars(out, out + number_buffer_size, value).ptr - out);
-}
 
 }  // namespace korvo::protocol

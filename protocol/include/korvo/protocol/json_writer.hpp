@@ -1,11 +1,12 @@
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "korvo/protocol/number_format.hpp"
 
 namespace korvo::protocol {
 
@@ -35,9 +36,7 @@ class JsonWriter {
   }
   std::size_t written() const { return len_; }
   // Makes room for `bytes` more at once (a long list's estimate), so it grows once, not often.
-  void reserve_more(std::size_t bytes) {
-    if (out_.size() - len_ < bytes) grow(bytes);
-  }
+  void reserve_more(std::size_t bytes) { (void)room(bytes); }
 
   void raw(std::string_view bytes) { put(bytes.data(), bytes.size()); }
   void raw(char c) { *room(1) = c, ++len_; }
@@ -53,14 +52,8 @@ class JsonWriter {
     p[4] = 'e';
     len_ += value ? 4 : 5;
   }
-  void unsigned_integer(std::uint64_t value) {
-    char* p = room(20);
-    len_ += static_cast<std::size_t>(std::to_chars(p, p + 20, value).ptr - p);
-  }
-  void signed_integer(std::int64_t value) {
-    char* p = room(20);
-    len_ += static_cast<std::size_t>(std::to_chars(p, p + 20, value).ptr - p);
-  }
+  void unsigned_integer(std::uint64_t value) { len_ += format_u64(value, room(number_buffer_size)); }
+  void signed_integer(std::int64_t value) { len_ += format_i64(value, room(number_buffer_size)); }
   void float32(float value);
   void float64(double value);
   void uuid(const Uuid& value);
@@ -148,9 +141,5 @@ class JsonWriter {
   std::uint32_t depth_ = 0;
   bool value_written_ = false;
 };
-
-// Appends `text` with JSON's escapes, one byte at a time: the writer's form for what is left
-// after its block scan, and what that scan is held to.
-void json_escape_bytewise(std::string& out, std::string_view text);
 
 }  // namespace korvo::protocol

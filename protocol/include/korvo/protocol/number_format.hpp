@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,7 +21,12 @@ std::size_t format_f64(double value, char* out);
 std::size_t format_f32_text_form(float value, char* out);
 std::size_t format_f64_text_form(double value, char* out);
 
-std::size_t format_u64(std::uint64_t value, char* out);
-std::size_t format_i64(std::int64_t value, char* out);
+// Inline: the writer's integers go through these on its hot path.
+inline std::size_t format_u64(std::uint64_t value, char* out) {
+  return static_cast<std::size_t>(std::to_chars(out, out + number_buffer_size, value).ptr - out);
+}
+inline std::size_t format_i64(std::int64_t value, char* out) {
+  return static_cast<std::size_t>(std::to_chars(out, out + number_buffer_size, value).ptr - out);
+}
 
 }  // namespace korvo::protocol
