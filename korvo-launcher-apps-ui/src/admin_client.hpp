@@ -50,13 +50,9 @@ struct UnexpectedAnswer {
 };
 template <class Expected>
 std::expected<Expected, UnexpectedAnswer> expect_admin_answer(Result<protocol::AdminResponsePayload> reply) {
-  bool other_answer = false;
-  auto answer = transport::expect_reply<Expected>(std::move(reply), [&](const protocol::AdminResponsePayload& other) {
-    other_answer = true;
-    return Error(ErrorKind::InvalidData, protocol::to_text_form(other));
-  });
-  if (!answer) return std::unexpected(UnexpectedAnswer{other_answer, std::move(answer.error().text)});
-  return std::move(*answer);
+  if (!reply) return std::unexpected(UnexpectedAnswer{false, std::move(reply.error().text)});
+  if (auto* value = reply->template get_if<Expected>()) return std::move(*value);
+  return std::unexpected(UnexpectedAnswer{true, protocol::to_text_form(*reply)});
 }
 
 // One admin request judged in the words of an operation: the expected answer, or `failed` before

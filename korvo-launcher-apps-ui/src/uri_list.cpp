@@ -19,6 +19,7 @@ constexpr std::array special_schemes = {std::string_view("ftp"), std::string_vie
 bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_hex(char c) { return ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
 // What a path segment keeps as it is; everything else is percent-encoded.
 bool in_path_encode_set(unsigned char c) {
   return c <= 0x20 || c >= 0x7f || c == '"' || c == '#' || c == '<' || c == '>' || c == '?' || c == '`' ||
