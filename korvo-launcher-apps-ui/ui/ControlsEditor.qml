@@ -25,11 +25,12 @@ Column {
         editor.reveal_editor_band(at.y, height)
     }
 
+    // One line, cut at the editor's width; the notes that run longer wrap.
     component Note: Text {
         width: editor.width
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
-        wrapMode: Text.WordWrap
+        clip: wrapMode === Text.NoWrap
         font.family: Theme.ui_font_family
         font.pixelSize: Math.round(12 * Theme.ui_scale)
         color: "#7e8492"
@@ -227,6 +228,7 @@ Column {
     Note {
         font.pixelSize: Math.round(11 * Theme.ui_scale)
         font.weight: 700
+        wrapMode: Text.WordWrap
         text: "Use the visual editor for source listening, touch-zone placement, layout variants, and live Test mode."
     }
 
@@ -249,6 +251,7 @@ Column {
     Note {
         objectName: "default_calibration"
         visible: editor.page.rows_of(editor.page.calibration_rows) === 0
+        wrapMode: Text.WordWrap
         text: "Default normalization; no per-device calibration"
     }
     RowList { objectName: "calibration_rows"; rows: editor.page.calibration_rows }

@@ -53,11 +53,10 @@ Item {
                 onReveal_chooser_band: (top, height) => panel.page.request_chooser_band(chooser.y + top, height)
             }
         }
-        Rectangle {
+        Separator {
             Layout.minimumWidth: 1
             Layout.maximumWidth: 1
             Layout.fillHeight: true
-            color: "#21242c"
         }
         ControlsScrollColumn {
             id: editor_column
