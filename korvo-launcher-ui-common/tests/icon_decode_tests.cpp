@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QImage>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -201,6 +207,41 @@ TEST(IconFiles, AnImageTooLargeToAllocateIsRefusedFromItsHeader) {
   if (before) {
     EXPECT_LT(peak_rss() - *before, 32 * 1024) << "KiB more at the peak";
   }
+}
+
+// What sits under an icon's name may be no file to read: each of these gives no icon at once,
+// without waiting for a writer or reading gigabytes.
+TEST(IconFiles, OnlyARegularFileWithinTheBoundIsRead) {
+  korvo::testing::TempDir dir;
+  const std::string png = encode(filled(8, 8, QColor(200, 20, 30)), "png");
+  const std::string fifo = dir / "fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.png");
+  // A real PNG grown past the bound: its first bytes still decode.
+  const std::string large = dir / "large.png";
+  testing::write_file_bytes(large, png);
+  std::filesystem::resize_file(large, std::uintmax_t(icon_file_bound) + 1);
+  const std::string device = dir / "zero.png";
+  std::filesystem::create_symlink("/dev/zero", device);
+  const std::string at_bound = dir / "at_bound.png";
+  testing::write_file_bytes(at_bound, png);
+  std::filesystem::resize_file(at_bound, std::uintmax_t(icon_file_bound));
+
+  auto loads = std::async(std::launch::async, [&] {
+    std::vector<bool> given;
+    for (const std::string& path : {fifo, dir / "folder.png", large, device, at_bound})
+      given.push_back(load_icon_with_accent(path).icon.has_value());
+    return given;
+  });
+  if (loads.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Frees a reader stuck on the FIFO, so the test ends with its failure.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ADD_FAILURE() << "a load waits on the FIFO";
+    loads.wait();
+    if (writer >= 0) ::close(writer);
+    return;
+  }
+  EXPECT_EQ(loads.get(), (std::vector<bool>{false, false, false, false, true}));
 }
 
 TEST(IconFiles, WorkersLoadAtOnce) {

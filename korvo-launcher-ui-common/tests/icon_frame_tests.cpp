@@ -268,8 +268,9 @@ TEST(AccentColour, OfAFileDecodedWhole) {
   EXPECT_EQ(icon_file_accent_colour(dir / "missing.png"), default_accent_colour);
 }
 
-// One decode serves both where it can; every file gives what the two calls give apart.
-TEST(AccentColour, TheIconWithItsAccentIsWhatEachGivesAlone) {
+// One decode serves both: the tile as load_icon gives it, and the accent of the same image, which
+// for one over the bound is the image reduced to it.
+TEST(AccentColour, TheIconWithItsAccentComeFromOneDecode) {
   korvo::testing::TempDir dir;
   const auto one_column = [](int width) {
     return testing::picture(width, 2, [](int x, int) { return x == 0 ? QColor(255, 0, 255) : QColor(200, 200, 200); });
@@ -284,10 +285,11 @@ TEST(AccentColour, TheIconWithItsAccentIsWhatEachGivesAlone) {
         std::optional(dir / "clear.png"), std::optional(dir / "huge.png"), std::optional(dir / "missing.png"),
         std::optional<std::string>()}) {
     const std::optional<std::string_view> view = path ? std::optional<std::string_view>(*path) : std::nullopt;
-    EXPECT_EQ(load_icon_with_accent(view), (IconWithAccent{load_icon(view), icon_file_accent_colour(view)}))
-        << path.value_or("no path");
+    const auto bounded = view ? decode_image_file(*view, DecodeSize::IconBound) : std::nullopt;
+    const PackedRgb accent = bounded ? icon_accent_colour(bounded->pixels) : default_accent_colour;
+    EXPECT_EQ(load_icon_with_accent(view), (IconWithAccent{load_icon(view), accent})) << path.value_or("no path");
   }
-  EXPECT_EQ(load_icon_with_accent(dir / "large.png").accent, 255u | 0u << 8 | 255u << 16);
+  EXPECT_EQ(load_icon_with_accent(dir / "bound.png").accent, 255u | 0u << 8 | 255u << 16);
 }
 
 }  // namespace

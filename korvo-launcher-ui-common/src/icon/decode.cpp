@@ -1,12 +1,20 @@
-#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "korvo/ui_common/icon.hpp"
@@ -54,6 +62,81 @@ const FormatEntry* format_for(std::string_view path) {
   return it == formats.end() ? nullptr : &*it;
 }
 
+// The whole file, read once: none unless it is a regular file of at most icon_file_bound bytes.
+// Opened without blocking, so that a FIFO or a device under an icon's name never holds the
+// caller; the type and size are taken from the descriptor, not from the name, so a file swapped
+// in after a stat cannot slip past.
+std::optional<QByteArray> read_icon_bytes(std::string_view path) {
+  const std::string name(path);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<QByteArray> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= icon_file_bound) {
+    // One byte more than the bound is asked for, so a file that grew past it is seen to.
+    QByteArray data(static_cast<qsizetype>(std::min<std::int64_t>(info.st_size, icon_file_bound) + 1), Qt::Uninitialized);
+    qsizetype filled = 0;
+    bool failed = false;
+    while (filled < data.size()) {
+      const ssize_t got = ::read(fd, data.data() + filled, static_cast<std::size_t>(data.size() - filled));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        failed = got < 0;
+        break;
+      }
+      filled += got;
+      if (filled == data.size() && filled <= icon_file_bound) data.resize(std::min<qsizetype>(filled * 2, icon_file_bound + 1));
+    }
+    if (!failed && filled <= icon_file_bound) {
+      data.resize(filled);
+      bytes = std::move(data);
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// Decoded images in flight at once may hold at most this many bytes together, so that many
+// workers meeting many huge icons do not multiply the peak: a decode waits for room, and one
+// alone always gets it.
+class DecodeBudget {
+ public:
+  class Claim {
+   public:
+    Claim(DecodeBudget& budget, std::int64_t bytes) : budget_(budget), bytes_(bytes) { budget_.take(bytes_); }
+    ~Claim() { budget_.give(bytes_); }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+
+   private:
+    DecodeBudget& budget_;
+    std::int64_t bytes_;
+  };
+
+ private:
+  static constexpr std::int64_t bound = std::int64_t{512} << 20;
+  void take(std::int64_t bytes) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return used_ == 0 || used_ + bytes <= bound; });
+    used_ += bytes;
+  }
+  void give(std::int64_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      used_ -= bytes;
+    }
+    room_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::int64_t used_ = 0;
+};
+
+DecodeBudget& decode_budget() {
+  static DecodeBudget budget;
+  return budget;
+}
+
 detail::ByteLimit reader_limit() {
   return {std::int64_t{QImageReader::allocationLimit()} * 1024 * 1024};
 }
@@ -92,13 +175,17 @@ QImage reduce(const QImage& image, QSize target) {
   return out;
 }
 
-std::optional<QImage> read_with_qt(QFile& file, const char* format, DecodeSize size) {
+// The claim on the decode budget is made here, where the size is known, and held by the caller
+// until the image is reduced.
+std::optional<QImage> read_with_qt(QIODevice& file, const char* format, DecodeSize size,
+                                   std::optional<DecodeBudget::Claim>& claim) {
   QImageReader reader(&file, format);
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
   // The header's size, so that an image too large to allocate is refused before it is read. A
   // reader that cannot tell leaves the check to its own allocation limit.
   const QSize header = reader.size();
+  std::int64_t decoded_bytes = 0;
   if (header.isValid()) {
     const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
     if (!reader_limit().allows(header.width(), header.height(), std::max(4, depth / 8))) return std::nullopt;
@@ -106,7 +193,10 @@ std::optional<QImage> read_with_qt(QFile& file, const char* format, DecodeSize s
         (header.width() > static_cast<int>(icon_decode_bound) || header.height() > static_cast<int>(icon_decode_bound)) &&
         reader.supportsOption(QImageIOHandler::ScaledSize))
       reader.setScaledSize(bounded_size(header));
+    const QSize out = reader.scaledSize().isValid() ? reader.scaledSize() : header;
+    decoded_bytes = std::int64_t{out.width()} * out.height() * std::max(4, depth / 8);
   }
+  claim.emplace(decode_budget(), decoded_bytes);
   QImage image = reader.read();
   detail::after_qt_pixel_code();
   if (image.isNull()) return std::nullopt;
@@ -120,12 +210,15 @@ namespace detail {
 std::optional<QImage> decode_image(std::string_view path, DecodeSize size) {
   const FormatEntry* format = format_for(path);
   if (format == nullptr) return std::nullopt;
-  QFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  std::optional<QByteArray> bytes = read_icon_bytes(path);
+  if (!bytes) return std::nullopt;
+  QBuffer file(&*bytes);
+  file.open(QIODevice::ReadOnly);
 
+  std::optional<DecodeBudget::Claim> claim;
   std::optional<QImage> image;
   switch (format->decoder) {
-    case Decoder::Qt: image = read_with_qt(file, format->qt_format, size); break;
+    case Decoder::Qt: image = read_with_qt(file, format->qt_format, size, claim); break;
     case Decoder::Farbfeld: image = read_farbfeld(file, reader_limit()); break;
     case Decoder::Qoi: image = read_qoi(file, reader_limit()); break;
   }

@@ -221,11 +221,8 @@ IconWithAccent load_icon_with_accent(std::optional<std::string_view> path) {
   if (!path) return {};
   const auto decoded = detail::decode_image(*path, DecodeSize::IconBound);
   if (!decoded) return {};
-  // An image reduced to the bound has a side of exactly the bound: only a smaller one is whole.
-  const int bound = static_cast<int>(icon_decode_bound);
-  const bool whole = decoded->width() < bound && decoded->height() < bound;
   const detail::PixelView view = detail::view_of(*decoded);
-  return {frame(view), whole ? accent_of(view) : icon_file_accent_colour(path)};
+  return {frame(view), accent_of(view)};
 }
 
 namespace {

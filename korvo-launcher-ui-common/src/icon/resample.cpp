@@ -267,14 +267,30 @@ void premultiplied_row(const std::uint8_t* pixels, std::uint32_t count, std::arr
   }
 }
 
-RgbaBitmap resample_lanczos3(const PixelView& source, std::uint32_t width, std::uint32_t height) {
+namespace {
+
+RgbaBitmap resample_with(const PixelView& source, std::uint32_t width, std::uint32_t height,
+                         AxisWeights (*weights)(std::uint32_t, std::uint32_t)) {
   const RowReader read = [&source](std::uint32_t y, float* row) {
     premultiplied_row(source.pixel(0, y), source.width, source.order, row);
   };
   RgbaBitmap out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
-  resample(source.width, read, lanczos3_weights(source.width, width), lanczos3_weights(source.height, height),
-           out.pixels.data(), std::size_t{width} * 4);
+  resample(source.width, read, weights(source.width, width), weights(source.height, height), out.pixels.data(),
+           std::size_t{width} * 4);
   return out;
+}
+
+}  // namespace
+
+RgbaBitmap resample_lanczos3(const PixelView& source, std::uint32_t width, std::uint32_t height) {
+  // A Lanczos-3 window spans six target pixels of source: from a source more than twice the
+  // target, an area average down to twice the target first leaves the Lanczos pass a quarter of
+  // the taps or fewer, and the same picture within a step of a channel.
+  if (source.width > 2 * width && source.height > 2 * height) {
+    const RgbaBitmap halfway = resample_with(source, 2 * width, 2 * height, area_weights);
+    return resample_with(view_of(halfway), width, height, lanczos3_weights);
+  }
+  return resample_with(source, width, height, lanczos3_weights);
 }
 
 }  // namespace korvo::ui_common::detail

@@ -27,6 +27,8 @@ struct RgbaBitmap {
 inline constexpr std::uint32_t icon_size = 256;
 // Decoded images larger than this on either side are reduced to fit it first.
 inline constexpr std::uint32_t icon_decode_bound = 1024;
+// Image files larger than this give no image: no real icon comes near it.
+inline constexpr std::int64_t icon_file_bound = std::int64_t{64} << 20;
 
 // The tile outline (four cubics through the edge midpoints of a 100 x 100 box) stretched to
 // width x height and rasterised antialiased: one coverage byte per pixel, row-major. None for a
@@ -44,7 +46,9 @@ enum class DecodeSize {
 // The file decoded to 8-bit RGBA, the decoder chosen by the file name's extension alone (case
 // ignored; the content never picks it). None for an unknown extension, a file that does not
 // open or decode, an empty image, or one whose decoded size exceeds the image reader's
-// allocation limit (read from the header, before anything is allocated).
+// allocation limit (read from the header, before anything is allocated). Only a regular file of
+// at most icon_file_bound bytes is read, opened without blocking: a FIFO, a device or a
+// directory gives none at once.
 std::optional<RgbaBitmap> decode_image_file(std::string_view path, DecodeSize size);
 
 // A decoded image framed as a tile: a dense (full-bleed) image cropped square and resampled, any
@@ -68,8 +72,8 @@ PackedRgb icon_accent_colour(std::span<const std::uint8_t> rgba);
 // file gives no image.
 PackedRgb icon_file_accent_colour(std::optional<std::string_view> path);
 
-// load_icon and icon_file_accent_colour of one file, from one decode when the image fits inside
-// the icon bound; a larger one is decoded whole once more for its accent.
+// load_icon of the file and the accent of the same decode, once reduced to the icon bound: one
+// decode, never a second one for the colour.
 struct IconWithAccent {
   std::optional<RgbaBitmap> icon;
   PackedRgb accent = default_accent_colour;
