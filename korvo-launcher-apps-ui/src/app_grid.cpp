@@ -13,7 +13,8 @@ namespace p = protocol;
 std::optional<IconStamp> icon_file_stamp(const std::optional<std::string>& path) {
   if (!path) return std::nullopt;
   struct stat status {};
-  if (::stat(path->c_str(), &status) != 0) return std::nullopt;
+  // Only a regular file is ever read for an icon: anything else tells nothing.
+  if (::stat(path->c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return IconStamp{.seconds = status.st_mtim.tv_sec,
                    .nanoseconds = static_cast<std::uint32_t>(status.st_mtim.tv_nsec),
                    .size = static_cast<std::uint64_t>(status.st_size)};

@@ -32,8 +32,8 @@ struct IconStamp {
   friend bool operator==(const IconStamp&, const IconStamp&) = default;
 };
 
-// The file's modification time and size, following links; none without a path or when the file
-// cannot be read.
+// The file's modification time and size, following links; none without a path, when the file
+// cannot be read or when it is no regular file (a FIFO, a device, a directory).
 std::optional<IconStamp> icon_file_stamp(const std::optional<std::string>& path);
 
 // One tile. `initial` and `accent_colour` are filled when the entries are prepared for posting.

@@ -19,6 +19,7 @@
 
 #include "app_grid.hpp"
 #include "host_identity_probe.hpp"
+#include "icon_store.hpp"
 #include "korvo/protocol/apps.hpp"
 #include "korvo/protocol/enums.hpp"
 #include "korvo/protocol/identity.hpp"
@@ -27,8 +28,12 @@
 #include "korvo/protocol/responses.hpp"
 #include "korvo/protocol/settings.hpp"
 #include "korvo/support/error.hpp"
+#include "workers.hpp"
 
 namespace korvo::launcher {
+
+// The grid as its publication last posted it (app_workers.cpp).
+struct PostedAppGrid;
 
 // One field of the shared state with its own lock. A thread that fails while holding the lock
 // poisons it: later users find the field unusable, leave it alone and go on.
@@ -123,16 +128,6 @@ struct DiagnosticsSettingState {
   friend bool operator==(const DiagnosticsSettingState&, const DiagnosticsSettingState&) = default;
 };
 
-struct AccentCacheEntry {
-  std::optional<IconStamp> stamp;
-  Rgb colour;
-};
-
-struct IconCacheEntry {
-  std::optional<IconStamp> stamp;
-  QImage image;  // null when the file gave no image
-};
-
 // One entry of the running-app switcher; the home entry ("All apps") has no package.
 struct SwitcherEntry {
   std::string package_name;
@@ -221,11 +216,20 @@ struct LauncherAppState {
   Guarded<std::map<std::string, InstallProgress>> extension_progress;
   // Install name to bundle path, for the installs this launcher started.
   Guarded<std::map<std::string, std::string>> pending_extension_bundles;
-  // By package name.
-  Guarded<std::map<std::string, AccentCacheEntry>> icon_accent_cache;
-  // By package name and icon path.
-  Guarded<std::map<std::pair<std::string, std::optional<std::string>>, IconCacheEntry>> icon_cache;
+  // The tiles' icons and accents, for the grid, the switcher and the store rows.
+  IconStore icons;
   Guarded<SwitcherEntries> switcher_entries;
+  // Each list reloads one at a time; a tick or a page opening while one runs is one more after it.
+  SerialJob apps_refresh;
+  SerialJob app_stores_refresh;
+  SerialJob extensions_refresh;
+  SerialJob logs_refresh;
+  // The grid's publications, one at a time and a frame apart, so a burst of run-state
+  // notifications becomes a few publications; the grid as last posted, which only they touch.
+  SerialJob grid_publication{std::chrono::milliseconds(16)};
+  std::shared_ptr<PostedAppGrid> posted_app_grid;
+  // Set once the daemon's app list has been read: before it, an empty grid is no empty list.
+  std::atomic<bool> app_lists_known = false;
   // The reloads of the app lists, the stores, the extensions and the logs.
   ReloadOrder app_lists_order;
   ReloadOrder app_stores_order;

@@ -5,6 +5,7 @@
 #include "admin_client.hpp"
 #include "app_grid.hpp"
 #include "app_grid_icons.hpp"
+#include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
 #include "package_kinds.hpp"
 #include "run_marks.hpp"
@@ -16,7 +17,14 @@ namespace korvo::launcher {
 
 namespace p = protocol;
 
-void publish_app_grid(const SharedState& state, const WeakWindow& weak) {
+struct PostedAppGrid {
+  AppGridPublication publication;
+};
+
+namespace {
+
+// One publication, built and posted on the calling worker (the grid's publication job).
+void publish_app_grid_now(const SharedState& state, const WeakWindow& weak) {
   const auto installed = state->installed_apps.read();
   const auto running = state->running_apps.read();
   const auto stopping = state->stopping_packages.read();
@@ -28,13 +36,26 @@ void publish_app_grid(const SharedState& state, const WeakWindow& weak) {
   DiagnosticsSettingState graphics = state->graphics_diagnostics.read();
 
   auto entries = filter_app_grid_rows(build_app_grid_rows(installed, running, stopping, launching), filter);
-  prepare_app_grid_items(entries, *state);
-  post_app_grid(state, weak,
-                {.entries = std::move(entries),
-                 .message = QString::fromStdString(message),
-                 .installing = installing,
-                 .audio = std::move(audio),
-                 .graphics = std::move(graphics)});
+  auto icons = prepare_app_grid_items(entries, *state);
+  AppGridPublication publication{.entries = std::move(entries),
+                                 .icons = std::move(icons),
+                                 .message = QString::fromStdString(message),
+                                 .installing = installing,
+                                 .known = state->app_lists_known.load(),
+                                 .audio = std::move(audio),
+                                 .graphics = std::move(graphics)};
+  // An unchanged grid (the idle tick's) reaches the UI not at all.
+  if (state->posted_app_grid && state->posted_app_grid->publication == publication) return;
+  if (!state->posted_app_grid) state->posted_app_grid = std::make_shared<PostedAppGrid>();
+  state->posted_app_grid->publication = publication;
+  post_app_grid(state, weak, std::move(publication));
+}
+
+}  // namespace
+
+void publish_app_grid(const SharedState& state, const WeakWindow& weak) {
+  Status started = state->grid_publication.request([state, weak] { publish_app_grid_now(state, weak); });
+  if (!started) log::line(started.error().text);
 }
 
 void show_status(const SharedState& state, const WeakWindow& weak, std::string text) {
@@ -54,12 +75,13 @@ void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
     launch_marks_prune(*state, lists->running_apps, std::chrono::steady_clock::now());
     state->installed_apps.set(std::move(lists->installed_apps));
     state->running_apps.set(std::move(lists->running_apps));
+    state->app_lists_known = true;
   });
   publish_app_grid(state, weak);
 }
 
 Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& weak) {
-  return start_worker([state, weak] { worker_refresh_apps(state, weak); });
+  return state->apps_refresh.request([state, weak] { worker_refresh_apps(state, weak); });
 }
 
 std::optional<std::string> request_activation_token(LauncherAppState& state) {

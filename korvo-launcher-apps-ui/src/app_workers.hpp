@@ -16,7 +16,9 @@
 namespace korvo::launcher {
 
 // Builds the grid from the state (its lists, marks, filter, status, install flag and switches,
-// one lock at a time) and posts it to the UI thread. Any thread; the last delivery wins.
+// one lock at a time), decodes its new icons and posts it to the UI thread, on the grid's
+// publication worker: one publication at a time, and what is asked meanwhile is one more after
+// it. A grid equal to the one posted last is not posted. Any thread; returns at once.
 void publish_app_grid(const SharedState& state, const WeakWindow& weak);
 
 // Sets the status line, which lives on the Apps page's grid, and publishes the grid.
@@ -25,6 +27,7 @@ void show_status(const SharedState& state, const WeakWindow& weak, std::string t
 // Reloads the app lists into the state, after settling the stopping and launching marks against
 // the new running list (a failure becomes the status "Refresh failed: …"), and publishes the grid.
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak);
+// One refresh at a time (a request while one runs is one more after it).
 Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& weak);
 
 // An activation token from the window's activator; none without one or when it gives none.

@@ -162,7 +162,7 @@ void worker_load_logs(const SharedState& state, const WeakWindow& weak) {
 }
 
 Status spawn_load_logs_worker(const SharedState& state, const WeakWindow& weak) {
-  return start_worker([state, weak] { worker_load_logs(state, weak); });
+  return state->logs_refresh.request([state, weak] { worker_load_logs(state, weak); });
 }
 
 void worker_copy_logs(const SharedState& state, const WeakWindow& weak, const std::string& text) {

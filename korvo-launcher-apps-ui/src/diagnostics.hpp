@@ -56,6 +56,7 @@ void publish_logs_page(const LauncherAppState& state, const WeakWindow& weak);
 // GetLogs (at most 500, no filter): a Logs reply replaces the stored records, anything else is
 // dropped without a word; the view is published on every path.
 void worker_load_logs(const SharedState& state, const WeakWindow& weak);
+// One load at a time: a request while one runs is one more after it.
 Status spawn_load_logs_worker(const SharedState& state, const WeakWindow& weak);
 
 // ---- Copies and the directory opener ----

@@ -25,12 +25,15 @@ class RecordListModel : public QAbstractListModel {
   Q_OBJECT
   QML_ANONYMOUS
   Q_PROPERTY(int count READ count NOTIFY count_changed)
+  // Whether the application has published the list once: before it, no rows are no empty list.
+  Q_PROPERTY(bool published_once READ published_once NOTIFY published)
 
  public:
   RecordListModel(std::span<const std::string_view> field_names, QObject* parent);
 
   int count() const { return rowCount({}); }
   std::uint64_t publication() const { return publication_; }
+  bool published_once() const { return publication_ > 0; }
   // Row `row` by field name; a record of defaults for a row the model does not have.
   Q_INVOKABLE virtual QVariantMap row_values(int row) const = 0;
   QHash<int, QByteArray> roleNames() const override { return roles_; }

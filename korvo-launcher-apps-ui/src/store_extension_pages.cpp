@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "admin_client.hpp"
-#include "app_grid_icons.hpp"
+#include "icon_store.hpp"
 #include "app_workers.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/log.hpp"
@@ -66,10 +66,11 @@ ExtensionListRow extension_row(const ExtensionViewRow& item) {
 }
 
 // The store's icon file, when it loads, becomes the row's image: framed and bounded as the grid's,
-// through its cache, so a burst of progress does not decode the file again.
+// through the icon store, so a burst of progress does not decode the file again (and the UI
+// thread, publishing, only takes what a worker decoded).
 StoreListRow app_store_row(LauncherAppState& state, const StoreViewRow& item) {
   const auto text = [](const std::string& s) { return QString::fromStdString(s); };
-  const UiImage icon(load_app_icon_cached(state, "app-store/" + item.id, item.icon_path));
+  const UiImage icon(icon_for(state.icons, item.icon_path).image);
   return {.display_name = text(item.display_name),
           .store_id = text(item.id),
           .initial = text(item.initial),
@@ -301,11 +302,11 @@ void worker_list_app_stores(const SharedState& state, const WeakWindow& weak) {
 }
 
 Status spawn_list_extensions_worker(const SharedState& state, const WeakWindow& weak) {
-  return start_worker([state, weak] { worker_list_extensions(state, weak); });
+  return state->extensions_refresh.request([state, weak] { worker_list_extensions(state, weak); });
 }
 
 Status spawn_list_app_stores_worker(const SharedState& state, const WeakWindow& weak) {
-  return start_worker([state, weak] { worker_list_app_stores(state, weak); });
+  return state->app_stores_refresh.request([state, weak] { worker_list_app_stores(state, weak); });
 }
 
 std::string extension_install_name(const std::filesystem::path& bundle) {

@@ -67,6 +67,7 @@ void publish_app_stores_page(LauncherAppState& state, const WeakWindow& weak);
 // publish the page.
 void worker_list_extensions(const SharedState& state, const WeakWindow& weak);
 void worker_list_app_stores(const SharedState& state, const WeakWindow& weak);
+// Each list reloads one at a time: a request while one runs is one more after it.
 Status spawn_list_extensions_worker(const SharedState& state, const WeakWindow& weak);
 Status spawn_list_app_stores_worker(const SharedState& state, const WeakWindow& weak);
 

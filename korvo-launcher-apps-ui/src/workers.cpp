@@ -34,6 +34,45 @@ Status start_worker(std::function<void()> body) {
   return {};
 }
 
+Status SerialJob::request(std::function<void()> body) {
+  {
+    std::lock_guard lock(mutex_);
+    if (running_) {
+      again_ = true;
+      return {};
+    }
+    running_ = true;
+  }
+  Status started = start_worker([this, body = std::move(body)] {
+    do body();
+    while (next_run());
+  });
+  if (!started) {
+    std::lock_guard lock(mutex_);
+    running_ = again_ = false;
+  }
+  return started;
+}
+
+bool SerialJob::next_run() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!again_) {
+      running_ = false;
+      return false;
+    }
+  }
+  if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
+  std::lock_guard lock(mutex_);
+  again_ = false;
+  return true;
+}
+
+bool SerialJob::busy() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
 void require_worker(Status started) {
   if (started) return;
   log::line(started.error().text);

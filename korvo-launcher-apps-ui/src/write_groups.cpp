@@ -72,8 +72,10 @@ void apply_app_grid(LauncherWindow& root, LauncherAppState& state, AppGridPublic
   const bool empty = publication.entries.empty();
   std::vector<AppTileData> rows;
   rows.reserve(publication.entries.size());
-  for (const AppGridEntry& entry : publication.entries) rows.push_back(app_grid_item_to_ui(entry, state));
-  root.set_app_grid_rows(std::move(rows));
+  for (std::size_t i = 0; i < publication.entries.size(); ++i)
+    rows.push_back(app_grid_item_to_ui(publication.entries[i], i < publication.icons.size() ? publication.icons[i] : QImage()));
+  // Until the daemon's list is known, the grid stays unpublished: "No apps installed" waits.
+  if (publication.known || !empty) root.set_app_grid_rows(std::move(rows));
   root.set_app_grid_message(publication.message);
   root.set_installing_shown(publication.installing);
   apply_diagnostics(root, DiagnosticsKind::audio, publication.audio);

@@ -57,13 +57,18 @@ void apply_page_switch(LauncherWindow& root, LauncherPage page, bool visible = t
 void post_page_switch(const WeakWindow& weak, LauncherPage page, bool visible = true);
 
 // The app grid with the status line, the installing flag and both diagnostics switches. The
-// prepared entries become the model's rows on the UI thread, where the tiles' icons are loaded.
+// prepared entries, with their decoded tile images in `icons` (one per entry, or none at all),
+// become the model's rows on the UI thread, which reads no file for them. Without `known` the
+// daemon's list has not been read yet: no rows are then no empty list, and are not published.
 struct AppGridPublication {
   std::vector<AppGridEntry> entries;
+  std::vector<QImage> icons;
   QString message;
   bool installing = false;
+  bool known = true;
   DiagnosticsSettingState audio;
   DiagnosticsSettingState graphics;
+  friend bool operator==(const AppGridPublication&, const AppGridPublication&) = default;
 };
 // The first non-empty grid of the session moves the focus to its first tile, while the focus is
 // still on the rail's first entry.

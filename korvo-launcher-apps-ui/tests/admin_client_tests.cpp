@@ -17,6 +17,7 @@
 #include "korvo/transport/frame.hpp"
 #include "shell_events.hpp"
 #include "store_extension_pages.hpp"
+#include "qml_probe.hpp"
 #include "test_app.hpp"
 #include "ui_thread.hpp"
 
@@ -311,13 +312,14 @@ TEST_F(AdminClient, WorkersReportThroughTheState) {
   daemon_->script(DaemonSocket::Admin, "ListInstalledApps", reply::Admin{p::response::Error{"busy"}});
   worker_refresh_apps(state, weak);
   EXPECT_EQ(state->installed_apps.get()->size(), 2u);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(root->app_grid_message(), "Refresh failed: busy");
+  EXPECT_TRUE(testing::spin_until([&] { return root->app_grid_message() == "Refresh failed: busy"; }))
+      << root->app_grid_message().toStdString();
 
   daemon_->script(DaemonSocket::Admin, "Shutdown", reply::Admin{p::response::Pong{}});
   worker_stack_shutdown(state, weak);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(root->app_grid_message(), "Shutdown failed: unexpected admin payload for stack shutdown: Pong");
+  EXPECT_TRUE(testing::spin_until([&] {
+    return root->app_grid_message() == "Shutdown failed: unexpected admin payload for stack shutdown: Pong";
+  })) << root->app_grid_message().toStdString();
 
   // Acknowledged: the event loop is asked to end.
   daemon_->script(DaemonSocket::Admin, "Shutdown", reply::Admin{p::response::Ack{}});

@@ -95,7 +95,6 @@ class AppSettings : public ::testing::Test {
 
   LauncherWindow& root() { return *root_.window; }
   std::uint64_t pages() { return root().permission_rows()->publication(); }
-  std::uint64_t grids() { return root().app_grid_rows()->publication(); }
   std::string status() { return state_->status_message.read().value_or(""); }
   std::vector<std::string> names() {
     std::vector<std::string> out;
@@ -124,11 +123,12 @@ class AppSettings : public ::testing::Test {
     root().open_app_permissions(package);
     ASSERT_TRUE(spin_until([&] { return pages() > before; }));
   }
-  // Raises a sheet callback and waits until the change has republished the grid.
+  // Raises a sheet callback and waits until the change has republished the page (its status is
+  // set before).
   void change(const char* callback, QVariantList args) {
-    const std::uint64_t before = grids();
+    const std::uint64_t before = pages();
     root().forward_sheet(QString::fromLatin1(callback), args);
-    ASSERT_TRUE(spin_until([&] { return grids() > before; })) << callback;
+    ASSERT_TRUE(spin_until([&] { return pages() > before; })) << callback;
   }
   void republish() {
     const std::uint64_t before = pages();
@@ -339,10 +339,10 @@ TEST_F(AppSettings, AClickChangesTheRowShownEvenAfterTheListWasReordered) {
   std::vector<p::AppOpRecord> ops = state_->app_ops.read();
   std::ranges::reverse(ops);
   state_->app_ops.set(ops);
-  const std::uint64_t before = grids();
   root().forward_sheet(QStringLiteral("set_permission_granted"), {0});  // the row WRITE_CONTACTS
   root().forward_sheet(QStringLiteral("set_app_op_deny"), {0});         // the first row shown: camera
-  ASSERT_TRUE(spin_until([&] { return grids() >= before + 2; }));
+  // The changes run in click order: the second one's status is the last.
+  ASSERT_TRUE(spin_until([&] { return status() == "Updated app op android:camera"; })) << status();
   EXPECT_EQ(sent({"SetPermission", "SetAppOp"}),
             (std::vector<std::string>{
                 R"(SetPermission { package_name: "com.example.racer", permission_name: "android.permission.WRITE_CONTACTS", state: Granted })",
@@ -379,9 +379,12 @@ TEST_F(AppSettings, QuickClicksReachTheDaemonOneAfterTheOtherInClickOrder) {
   root().forward_sheet(QStringLiteral("set_permission_denied"), {0});
   root().forward_sheet(QStringLiteral("set_app_op_deny"), {1});
   ASSERT_TRUE(wait_for_variant("SetPermission", from));
-  const std::uint64_t before = grids();
   daemon_->release_held();
-  ASSERT_TRUE(spin_until([&] { return grids() >= before + 3; }));
+  ASSERT_TRUE(spin_until([&] {
+    return daemon_->variants(DaemonSocket::Admin, from).size() >= 6 &&
+           root().special_permission_rows_model().rows().size() > 1 &&
+           root().special_permission_rows_model().rows()[1].mode == "Deny";
+  }));
   // The other loads of the opening (graphics, identity) may still arrive among these.
   EXPECT_EQ(only(daemon_->variants(DaemonSocket::Admin, from), {"SetPermission", "GetPermissions", "SetAppOp", "GetAppOps"}),
             (std::vector<std::string>{"SetPermission", "GetPermissions", "SetPermission", "GetPermissions", "SetAppOp",

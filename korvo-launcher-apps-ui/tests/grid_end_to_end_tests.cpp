@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <QColor>
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
+
+#include <fmt/format.h>
 
 #include "grid_places.hpp"
 #include "image_files.hpp"
@@ -292,6 +300,172 @@ TEST(GridEndToEnd, InstallPicksAPackageInTheDialogAndShowsTheInstall) {
   ASSERT_TRUE(session.wait_for_request("ListInstalledApps", lists + 1));
   EXPECT_TRUE(screen.wait_for([&](const QImage& s) { return at(s, install_fill).blue() > 200; }))
       << screen.saved("installed.png");
+}
+
+// The threads of a process now, and its peak resident size in KiB.
+std::size_t thread_count(int pid) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator(fmt::format("/proc/{}/task", pid))) ++count;
+  return count;
+}
+[[maybe_unused]] long peak_kib(int pid) {
+  std::ifstream status(fmt::format("/proc/{}/status", pid));
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  return 0;
+}
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Icons under names that are no files to read: a FIFO from the start, and a FIFO swapped in for a
+// shown icon under the old file's timestamp. The grid shows the others, no worker stays behind
+// on a tick, and the window still closes.
+TEST(GridEndToEnd, IconsThatAreNoFilesHoldNeitherTheGridNorAThreadNorTheWindow) {
+  korvo::testing::TempDir dir;
+  const std::string fifo = dir / "fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string swapped = dir / "swapped.png";
+  img::write_file_bytes(swapped, img::encode(solid(QColor(0, 0, 230)), "png"));
+  korvo::testing::DaemonInventory inventory;
+  inventory.installed_apps = {app("org.example.fifo", "Fifo", fifo),
+                              app("org.example.red", "Red", dir / "red.png"),
+                              app("org.example.swapped", "Swapped", swapped)};
+  img::write_file_bytes(dir / "red.png", img::encode(solid(QColor(230, 0, 0)), "png"));
+  LauncherSession session(inventory);
+  ASSERT_TRUE(session.launch()) << session.output();
+  Screen screen(session);
+  GridPlaces g;
+  ASSERT_TRUE(screen.wait_for([&](const QImage& s) {
+    g = GridPlaces::of(window_width(s), 3);
+    return leads(at(s, g.icon_centre(1) - QPoint(40, 0)), 0) && leads(at(s, g.icon_centre(2) - QPoint(40, 0)), 2);
+  })) << screen.saved("fifo.png") << "\n" << session.output();
+  EXPECT_TRUE(generated(at(screen.last(), g.icon_centre(0) - QPoint(40, 0))));
+
+  const int pid = session.launcher().pid();
+  std::size_t lists = session.request_count("ListInstalledApps");
+  ASSERT_TRUE(session.wait_for_request("ListInstalledApps", lists + 1));
+  const std::size_t threads = thread_count(pid);
+
+  struct stat old {};
+  ASSERT_EQ(::stat(swapped.c_str(), &old), 0);
+  const std::string fresh = dir / "fresh";
+  ASSERT_EQ(::mkfifo(fresh.c_str(), 0600), 0);
+  const timespec times[2] = {old.st_atim, old.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, fresh.c_str(), times, 0), 0);
+  std::filesystem::rename(fresh, swapped);
+  // Republished without it: the FIFO is not the icon it replaced.
+  EXPECT_TRUE(screen.wait_for([&](const QImage& s) { return generated(at(s, g.icon_centre(2) - QPoint(40, 0))); }))
+      << screen.saved("swapped.png");
+  lists = session.request_count("ListInstalledApps");
+  ASSERT_TRUE(session.wait_for_request("ListInstalledApps", lists + 2, std::chrono::seconds(12)));
+  // The ticks' workers end: none is left waiting on a FIFO.
+  EXPECT_TRUE(eventually([&] { return thread_count(pid) <= threads; })) << thread_count(pid) << " threads, " << threads << " before";
+
+  const auto window = session.window();
+  ASSERT_TRUE(window);
+  session.display().x11().request_close(*window);
+  const int status = session.launcher().wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Many legal but very large icons: each decoded once, a few at a time, so the peak stays bounded
+// and the grid comes.
+TEST(GridEndToEnd, HugeIconsAreShownWithABoundedPeak) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's own memory hides the launcher's, and its decodes are slow: fewer icons.
+  constexpr int count = 12;
+#else
+  constexpr int count = 50;
+#endif
+  korvo::testing::TempDir dir;
+  QImage big(5600, 5600, QImage::Format_RGBA8888);
+  big.fill(QColor(230, 0, 0));
+  const std::string bytes = img::encode(big, "png");
+  big = QImage();
+  korvo::testing::DaemonInventory inventory;
+  for (int i = 0; i < count; ++i) {
+    const std::string path = dir / fmt::format("icon{:02}.png", i);
+    img::write_file_bytes(path, bytes);
+    inventory.installed_apps.push_back(app(fmt::format("org.example.app{:02}", i), fmt::format("App {:02}", i), path));
+  }
+  LauncherSession session(inventory);
+  ASSERT_TRUE(session.launch()) << session.output();
+  Screen screen(session);
+  ASSERT_TRUE(screen.wait_for(
+      [&](const QImage& s) {
+        const GridPlaces g = GridPlaces::of(window_width(s), count);
+        return leads(at(s, g.icon_centre(0)), 0) && leads(at(s, g.icon_centre(g.columns - 1)), 0);
+      },
+      std::chrono::seconds(40)))
+      << screen.saved("huge.png") << "\n" << session.output();
+#if !defined(__SANITIZE_ADDRESS__)
+  // About 260 MB here, every icon decoded once and reduced while read; a whole decode of one is
+  // 125 MB, and decodes piling up reached gigabytes.
+  EXPECT_LT(peak_kib(session.launcher().pid()), 640L * 1024) << "KiB at the peak";
+#endif
+}
+
+// Ten thousand run-state notifications at once become a few publications: the keys are
+// answered right after the burst.
+TEST(GridEndToEnd, ABurstOfRunStateNotificationsLeavesTheKeysAnswered) {
+  korvo::testing::TempDir dir;
+  korvo::testing::DaemonInventory inventory;
+  img::write_file_bytes(dir / "red.png", img::encode(solid(QColor(230, 0, 0)), "png"));
+  img::write_file_bytes(dir / "blue.png", img::encode(solid(QColor(0, 0, 230)), "png"));
+  for (int i = 0; i < 500; ++i) {
+    std::optional<std::string> icon;
+    if (i < 2) icon = dir / (i == 0 ? "red.png" : "blue.png");
+    inventory.installed_apps.push_back(app(fmt::format("org.example.app{:03}", i), fmt::format("App {:03}", i), icon));
+  }
+  LauncherSession session(inventory);
+  ASSERT_TRUE(session.launch()) << session.output();
+  Screen screen(session);
+  GridPlaces g;
+  ASSERT_TRUE(screen.wait_for([&](const QImage& s) {
+    g = GridPlaces::of(window_width(s), 500);
+    const QColor glow = at(s, g.glow_probe());
+    return glow.red() > glow.blue() + 4;
+  })) << screen.saved("burst.png");
+  ASSERT_TRUE(session.daemon().wait_for_subscribers(1));
+  for (int i = 0; i < 10000; ++i) {
+    const std::string package = fmt::format("org.example.app{:03}", i % 500);
+    if (i % 2 == 0) session.daemon().push(p::notification::RuntimeStopping{package, "d"});
+    else session.daemon().push(p::notification::RuntimeExited{package, "d"});
+  }
+  session.key("Right");
+  EXPECT_TRUE(screen.wait_for(
+      [&](const QImage& s) {
+        const QColor glow = at(s, g.glow_probe());
+        return glow.blue() > glow.red() + 4;
+      },
+      std::chrono::seconds(5)))
+      << screen.saved("burst.png");
+}
+
+// The daemon's first list is slow: until it comes the page shows no "No apps installed"; once an
+// empty list comes, it does.
+TEST(GridEndToEnd, TheEmptyStateWaitsForTheDaemonsList) {
+  LauncherSession session(korvo::testing::DaemonInventory{});
+  session.daemon().script(DaemonSocket::Admin, "ListInstalledApps", reply::Held{});
+  ASSERT_TRUE(session.launch()) << session.output();
+  ASSERT_TRUE(session.wait_for_request("ListInstalledApps"));
+  Screen screen(session);
+  const auto empty_text = [](const QImage& s) {
+    const int width = window_width(s);
+    return holds(s, QRect(288 + (width - 288) / 2 - 60, 200, 120, 400), QColor("#9aa0ad"), 10);
+  };
+  // The window up and the list asked for: the page as it stands while the list is awaited.
+  ASSERT_TRUE(screen.wait_for([](const QImage& s) { return window_width(s) > 600; }));
+  EXPECT_FALSE(empty_text(screen.shot())) << screen.saved("awaiting.png");
+  session.daemon().release_held();
+  EXPECT_TRUE(screen.wait_for(empty_text)) << screen.saved("empty.png");
 }
 
 }  // namespace

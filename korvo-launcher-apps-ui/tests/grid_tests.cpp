@@ -3,14 +3,18 @@
 #include <QColor>
 #include <QImage>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "app_grid_icons.hpp"
 #include "answering_chooser.hpp"
 #include "app_workers.hpp"
 #include "daemon_suite.hpp"
 #include "file_chooser.hpp"
+#include "icon_store.hpp"
 #include "image_files.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -141,49 +145,91 @@ class GridIcons : public ::testing::Test {
   korvo::testing::TempDir dir_;
 };
 
-TEST_F(GridIcons, AccentsAndImagesAreDecodedOncePerFileContent) {
+std::optional<std::string> path_of(const std::string& path) { return path; }
+
+// Called on a thread of its own: the UI thread only ever peeks.
+template <class F>
+auto off_the_ui_thread(F&& work) {
+  return std::async(std::launch::async, std::forward<F>(work)).get();
+}
+
+TEST_F(GridIcons, EachFileIsDecodedOncePerStampForTheAccentAndTheImage) {
   ensure_offscreen_app();
   LauncherAppState state;
   const std::string red = write_png("red.png", QColor(200, 20, 30));
-  const std::string grey = write_png("grey.png", QColor(128, 128, 128));
-  EXPECT_EQ(icon_accent_colour_cached(state, "red", red), (Rgb{200, 20, 30}));
-  EXPECT_EQ(icon_accent_colour_cached(state, "grey", grey), default_accent);
-  EXPECT_EQ(icon_accent_colour_cached(state, "none", std::nullopt), default_accent);
-  EXPECT_EQ(icon_accent_colour_cached(state, "missing", dir_.str() + "/missing.png"), default_accent);
+  std::vector<AppGridEntry> entries{
+      {.package_name = "red", .display_name = "red", .icon_path = red},
+      {.package_name = "also.red", .display_name = "also", .icon_path = red},  // one file, one decode
+      {.package_name = "grey", .display_name = "grey", .icon_path = write_png("grey.png", QColor(128, 128, 128))},
+      {.package_name = "none", .display_name = "none"},
+      {.package_name = "missing", .display_name = "m", .icon_path = dir_.str() + "/missing.png"},
+      {.package_name = "text", .display_name = "t", .icon_path = write_png("text.txt", QColor(1, 2, 3))},
+  };
+  const auto images = off_the_ui_thread([&] { return prepare_app_grid_items(entries, state); });
+  ASSERT_EQ(images.size(), entries.size());
+  const std::vector<Rgb> accents{{200, 20, 30}, {200, 20, 30}, default_accent, default_accent, default_accent, default_accent};
+  const std::vector<bool> shown{true, true, true, false, false, false};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].package_name);
+    EXPECT_EQ(entries[i].accent_colour, accents[i]);
+    EXPECT_EQ(!images[i].isNull(), shown[i]);
+  }
+  EXPECT_EQ(images[0].size(), QSize(256, 256));
+  EXPECT_EQ(images[1].cacheKey(), images[0].cacheKey());
+  // Decoded: the two readable files and the text file (which gives nothing); the missing file has
+  // no stamp and is never read.
+  EXPECT_EQ(state.icons.decodes(), 3u);
 
-  const QImage first = load_app_icon_cached(state, "red", red);
-  ASSERT_FALSE(first.isNull());
-  EXPECT_EQ(first.size(), QSize(256, 256));
-  EXPECT_EQ(load_app_icon_cached(state, "red", red).cacheKey(), first.cacheKey());
-  EXPECT_TRUE(load_app_icon_cached(state, "none", std::nullopt).isNull());
-  EXPECT_TRUE(load_app_icon_cached(state, "text", write_png("text.png", QColor(1, 2, 3)) + ".txt").isNull());
+  const auto again = off_the_ui_thread([&] { return prepare_app_grid_items(entries, state); });
+  EXPECT_EQ(again[0].cacheKey(), images[0].cacheKey());
+  EXPECT_EQ(state.icons.decodes(), 3u);
 
-  // A new file in the same place: both caches decode again.
+  // A new file in the same place is decoded again.
   std::filesystem::remove(red);
   write_png("red.png", QColor(20, 200, 30), 96);
-  EXPECT_EQ(icon_accent_colour_cached(state, "red", red), (Rgb{20, 200, 30}));
-  EXPECT_NE(load_app_icon_cached(state, "red", red).cacheKey(), first.cacheKey());
+  const auto changed = off_the_ui_thread([&] { return prepare_app_grid_items(entries, state); });
+  EXPECT_EQ(entries[0].accent_colour, (Rgb{20, 200, 30}));
+  EXPECT_NE(changed[0].cacheKey(), images[0].cacheKey());
+  EXPECT_EQ(state.icons.decodes(), 4u);
 }
 
-// The publishing thread's accent decode leaves the tile image for the UI thread: the file changed
-// under an unchanged stamp is not read again.
-TEST_F(GridIcons, TheAccentsDecodeAlsoGivesTheTileImage) {
+// Publications that overlap share one decode of a file: the later caller waits for the first.
+TEST_F(GridIcons, CallersThatMeetADecodeUnderWayWaitForIt) {
+  ensure_offscreen_app();
+  IconStore store;
+  const std::string path = write_png("big.png", QColor(40, 90, 200), 900);
+  const auto stamp = icon_file_stamp(path);
+  std::vector<std::future<DecodedIcon>> callers;
+  for (int i = 0; i < 8; ++i)
+    callers.push_back(std::async(std::launch::async, [&] { return store.get(path, stamp); }));
+  std::vector<DecodedIcon> got;
+  for (auto& caller : callers) got.push_back(caller.get());
+  EXPECT_EQ(store.decodes(), 1u);
+  for (const DecodedIcon& icon : got) EXPECT_EQ(icon.image.cacheKey(), got[0].image.cacheKey());
+  EXPECT_EQ(got[0].accent, (Rgb{40, 90, 200}));
+}
+
+// The UI thread reads no file: it gets what a worker decoded, or nothing yet. What is no regular
+// file has no stamp, so no worker opens it either.
+TEST_F(GridIcons, TheUiThreadOnlyTakesWhatWorkersDecoded) {
   ensure_offscreen_app();
   LauncherAppState state;
-  const std::string path = dir_.str() + "/icon.ff";
-  const auto solid = [](QColor colour) { return ui_common::testing::picture(32, 32, [colour](int, int) { return colour; }); };
-  ui_common::testing::write_file_bytes(path, ui_common::testing::encode(solid(QColor(200, 20, 30)), "ff"));
-  const auto written = std::filesystem::last_write_time(path);
-  EXPECT_EQ(icon_accent_colour_cached(state, "p", path), (Rgb{200, 20, 30}));
-  ui_common::testing::write_file_bytes(path, ui_common::testing::encode(solid(QColor(20, 200, 30)), "ff"));
-  std::filesystem::last_write_time(path, written);
-  const QImage tile = load_app_icon_cached(state, "p", path);
-  ASSERT_FALSE(tile.isNull());
-  EXPECT_EQ(tile.pixelColor(128, 128), QColor(200, 20, 30));
+  const std::string path = write_png("icon.png", QColor(200, 20, 30));
+  EXPECT_TRUE(icon_for(state.icons, path_of(path)).image.isNull());
+  EXPECT_EQ(state.icons.decodes(), 0u);
+  const DecodedIcon decoded = off_the_ui_thread([&] { return icon_for(state.icons, path_of(path)); });
+  ASSERT_FALSE(decoded.image.isNull());
+  EXPECT_EQ(icon_for(state.icons, path_of(path)), decoded);
+
+  const std::string fifo = dir_.str() + "/fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(icon_file_stamp(path_of(fifo)), std::nullopt);
+  EXPECT_TRUE(off_the_ui_thread([&] { return icon_for(state.icons, path_of(fifo)); }).image.isNull());
+  EXPECT_EQ(state.icons.decodes(), 1u);
 }
 
 // Enough icons that several threads decode them: each entry gets its own file's accent and
-// image, entries without an icon the default, and what the caches hold is not decoded again.
+// image, entries without an icon the default, and what the store holds is not decoded again.
 TEST_F(GridIcons, ManyIconsDecodedTogetherEachGoToTheirOwnEntry) {
   ensure_offscreen_app();
   LauncherAppState state;
@@ -200,10 +246,10 @@ TEST_F(GridIcons, ManyIconsDecodedTogetherEachGoToTheirOwnEntry) {
     }
     entries.push_back(std::move(entry));
   }
-  prepare_app_grid_items(entries, state);
+  const auto images = off_the_ui_thread([&] { return prepare_app_grid_items(entries, state); });
   for (std::size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(entries[i].package_name);
-    const QImage tile = load_app_icon_cached(state, entries[i].package_name, entries[i].icon_path);
+    const QImage& tile = images[i];
     if (!colours[i].isValid()) {
       EXPECT_EQ(entries[i].accent_colour, default_accent);
       EXPECT_TRUE(tile.isNull());
@@ -214,7 +260,7 @@ TEST_F(GridIcons, ManyIconsDecodedTogetherEachGoToTheirOwnEntry) {
     ASSERT_FALSE(tile.isNull());
     EXPECT_EQ(tile.pixelColor(128, 128), colour);
   }
-  // Republished with every file unreadable under its old stamp: the caches answer.
+  // Republished with every file unreadable under its old stamp: the store answers.
   for (AppGridEntry& entry : entries) {
     if (!entry.icon_path) continue;
     const auto written = std::filesystem::last_write_time(*entry.icon_path);
@@ -225,7 +271,7 @@ TEST_F(GridIcons, ManyIconsDecodedTogetherEachGoToTheirOwnEntry) {
   }
   auto again = entries;
   for (AppGridEntry& entry : again) entry.accent_colour = {};
-  prepare_app_grid_items(again, state);
+  off_the_ui_thread([&] { return prepare_app_grid_items(again, state); });
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(again[i].accent_colour, entries[i].accent_colour) << i;
 }
 
@@ -301,6 +347,30 @@ class GridActions : public testing::DaemonSuite {
   SharedState state_ = std::make_shared<LauncherAppState>();
   std::size_t from_ = 0;
 };
+
+// An install at start-up publishes its status before the daemon's first list has come: no
+// publication meanwhile shows the grid as a known empty list ("No apps installed").
+TEST_F(GridActions, AnInstallNeverPublishesTheGridAsAKnownEmptyList) {
+  auto fresh = std::make_shared<LauncherAppState>();
+  fresh->admin_socket_path = admin();
+  daemon_->script(DaemonSocket::Admin, "ListInstalledApps", reply::Held{});
+  std::vector<std::pair<bool, int>> seen;
+  RecordListModel* grid = root_->app_grid_rows();
+  const auto note = [&] { seen.emplace_back(grid->published_once(), grid->count()); };
+  QObject::connect(grid, &RecordListModel::count_changed, note);
+  QObject::connect(grid, &RecordListModel::published, note);
+  ASSERT_TRUE(spawn_refresh_apps_worker(fresh, root_.weak));
+  ASSERT_TRUE(wait_for(1));
+  ASSERT_TRUE(start_worker([fresh, weak = root_.weak] { worker_install_app("/tmp/Racer.apk", fresh, weak); }));
+  ASSERT_TRUE(wait_for(2));  // InstallApp, answered while the list is still held
+  ASSERT_TRUE(spin_until([&] { return root_->installing_shown() || !install_in_progress_get(*fresh); }));
+  daemon_->release_held();
+  ASSERT_TRUE(spin_until([&] {
+    return root_->app_grid_rows()->count() == 2 && !root_->installing_shown() &&
+           !root_->app_grid_message().startsWith("Installing");
+  })) << root_->app_grid_message().toStdString();
+  for (const auto& [known, count] : seen) EXPECT_FALSE(known && count == 0);
+}
 
 TEST_F(GridActions, ASecondLaunchWhileTheFirstIsInFlightSendsNothing) {
   state_->activator.set(std::make_shared<FixedActivator>());

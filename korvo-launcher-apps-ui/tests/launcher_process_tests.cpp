@@ -173,8 +173,8 @@ TEST(LauncherEndToEnd, RefreshesAtStartAndEveryThreeSecondsAndTheRootQmlIsClean)
     EXPECT_EQ(session.output().find(fault), std::string::npos) << session.output();
 }
 
-// The daemon takes a request and never answers: the worker waits, the window goes on painting
-// what a covering window left behind.
+// The daemon takes a request and never answers: the worker waits (no second one beside it), the
+// window goes on painting what a covering window left behind.
 TEST(LauncherEndToEnd, KeepsPaintingWhileTheDaemonHoldsARequest) {
   LauncherSession session;
   session.daemon().script(DaemonSocket::Admin, "ListInstalledApps", korvo::testing::reply::Silence{});
@@ -186,8 +186,11 @@ TEST(LauncherEndToEnd, KeepsPaintingWhileTheDaemonHoldsARequest) {
   ASSERT_TRUE(session.wait_for_pixel(640, 400, 0xFF0000));
   session.display().x11().destroy(cover);
   EXPECT_TRUE(session.wait_for_pixel(640, 400, window_background));
-  // The UI thread's refresh goes on beside the waiting worker.
-  EXPECT_TRUE(session.wait_for_request("ListInstalledApps", 2, std::chrono::seconds(8)));
+  // The ticks go on beside the waiting worker, and add none: with the App Stores page open each
+  // tick reloads the stores, while the apps' reload waits for the one the daemon holds.
+  EXPECT_TRUE(session.click(100, 153));
+  ASSERT_TRUE(session.wait_for_request("ListAppStores", 3, std::chrono::seconds(12)));
+  EXPECT_EQ(session.request_count("ListInstalledApps"), 1u);
 }
 
 // The fixture's own hands: clicks and keys reach the case's display.

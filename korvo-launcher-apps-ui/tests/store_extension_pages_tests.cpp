@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <QCoreApplication>
 #include <QImage>
 
@@ -267,7 +269,9 @@ TEST_F(PageActions, StoreIconsAreFramedOnceAndAHugeOneGivesNone) {
   const std::string huge = dir.str() + "/huge.png";
   img::write_file_bytes(huge, img::png_header_only(60000, 60000));
   state_->app_stores.set({store("a", "Alpha", true, icon), store("b", "Beta", true, huge)});
-  publish_app_stores_page(*state_, root_.weak);
+  // From a worker, as the list's reload and the notifications publish: the UI thread reads no file.
+  const auto publish = [&] { std::async(std::launch::async, [&] { publish_app_stores_page(*state_, root_.weak); }).wait(); };
+  publish();
   ASSERT_TRUE(testing::spin_until([&] { return store_rows().size() == 2; }));
   EXPECT_TRUE(store_rows()[0].has_icon);
   EXPECT_EQ(store_rows()[0].icon.image().size(), QSize(256, 256));
@@ -275,7 +279,8 @@ TEST_F(PageActions, StoreIconsAreFramedOnceAndAHugeOneGivesNone) {
   const QString url = store_rows()[0].icon.url();
   // A burst of progress republishes the same image, not a new decode.
   apply_app_store_install_progress(*state_, {"a", p::AppStoreInstallPhase::Downloading, 42, "mirror"});
-  publish_app_stores_page(*state_, root_.weak);
+  publish();
+  EXPECT_EQ(state_->icons.decodes(), 2u);
   ASSERT_TRUE(testing::spin_until([&] { return store_rows()[0].installing; }));
   EXPECT_EQ(store_rows()[0].status_text, "Downloading... 42% (mirror)");
   EXPECT_EQ(store_rows()[0].icon.url(), url);

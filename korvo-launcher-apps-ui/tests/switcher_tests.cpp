@@ -2,6 +2,8 @@
 // wires them, so launching and stopping reach the tests' daemon.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <QColor>
 #include <QImage>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "icon_store.hpp"
 #include "daemon_suite.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "qml_probe.hpp"
@@ -91,6 +94,11 @@ TEST_F(Switcher, OpeningListsAllAppsThenEveryRunningAppInOrder) {
                               installed("org.example.chess", "  Chess"), installed("org.example.none", std::nullopt)});
   state_->running_apps.set({running("org.example.blank"), running("com.example.gone"), running("com.example.racer"),
                             running("org.example.chess"), running("com.example.racer"), running("org.example.none")});
+  // The UI thread reads no icon file: the switcher shows what the grid's publication decoded.
+  root().show_switcher();
+  EXPECT_EQ(rows()[3], "Racer|com.example.racer");
+  root().hide_switcher();
+  std::async(std::launch::async, [&] { return icon_for(state_->icons, icon); }).wait();
   root().show_switcher();
 
   EXPECT_EQ(rows(), (std::vector<std::string>{"All apps|*home", "org.example.blank|org.example.blank",

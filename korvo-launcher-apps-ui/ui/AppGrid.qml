@@ -15,6 +15,21 @@ Item {
     // The column's height by its layout: paddings, rows, gaps and the bottom spacer.
     readonly property real column_height: column.implicitHeight
 
+    // Every row and cell exists at once, but the tiles, the costly part, are made rows at a time:
+    // those in view (and the next row) at once, the others a few rows each turn of the event loop
+    // after, so a grid of hundreds of apps shows its first screen without waiting for the rest
+    // and no frame waits for all of them.
+    readonly property int row_count: Math.max(0, LauncherShell.grid_row_count)
+    readonly property int rows_in_view: Math.ceil((scroll.contentY + scroll.height) / row_pitch) + 1
+    property int rows_made: 0
+    readonly property int tile_rows: Math.max(rows_made, rows_in_view)
+    Timer {
+        interval: 1
+        repeat: true
+        running: grid.tile_rows < grid.row_count
+        onTriggered: grid.rows_made = Math.min(grid.row_count, grid.tile_rows + 3)
+    }
+
     // Each key selection moves the view only as far as the row needs.
     function scroll_into_view() {
         if (!LauncherShell.apps_page_active)
@@ -62,6 +77,7 @@ Item {
                     row_number: modelData
                     width: grid.content_width
                     columns: grid.columns
+                    tiles_made: modelData < grid.tile_rows
                 }
             }
             // The last row is never flush with the bottom.

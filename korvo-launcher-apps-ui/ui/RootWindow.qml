@@ -177,7 +177,10 @@ LauncherQuickWindow {
                     Conditional {
                         objectName: "AppEmptyState"
                         anchors.fill: parent
-                        condition: LauncherShell.apps_page_active && LauncherWindow.app_grid_rows.count === 0
+                        // Not before the application has published the daemon's list: no rows
+                        // yet are no empty list.
+                        condition: LauncherShell.apps_page_active && LauncherWindow.app_grid_rows.published_once
+                                   && LauncherWindow.app_grid_rows.count === 0
                         sourceComponent: Component { AppEmptyState {} }
                     }
                     Conditional {

@@ -1,10 +1,10 @@
 // The running-app switcher's handlers. The entries are a snapshot of the state's app lists taken
 // when the switcher opens; only closing an entry changes them until the next opening. Everything
 // runs on the UI thread and asks the daemon nothing itself: launching and stopping go through the
-// root's own callbacks.
+// root's own callbacks. The icons are the ones the grid's publications decoded: no file is read.
 #include <algorithm>
 
-#include "app_grid_icons.hpp"
+#include "icon_store.hpp"
 #include "app_settings_page.hpp"
 #include "controls_page.hpp"
 #include "ui_callbacks.hpp"
@@ -36,14 +36,14 @@ std::vector<SwitcherEntry> build_switcher_entries(const std::vector<p::RunningAp
 
 void finish_switcher_entries(LauncherAppState& state, std::vector<SwitcherEntry>& entries) {
   for (SwitcherEntry& entry : entries)
-    if (!entry.is_home) entry.accent_colour = icon_accent_colour_cached(state, entry.package_name, entry.icon_path);
+    if (!entry.is_home) entry.accent_colour = icon_for(state.icons, entry.icon_path).accent;
 }
 
 std::vector<SwitcherRow> switcher_rows_from_entries(LauncherAppState& state, const std::vector<SwitcherEntry>& entries) {
   std::vector<SwitcherRow> rows;
   rows.reserve(entries.size());
   for (const SwitcherEntry& entry : entries) {
-    UiImage icon(entry.icon_path ? load_app_icon_cached(state, entry.package_name, entry.icon_path) : QImage());
+    UiImage icon(icon_for(state.icons, entry.icon_path).image);
     const bool has_icon = !icon.is_null();
     rows.push_back({.label = QString::fromStdString(entry.title),
                     .app_id = QString::fromStdString(entry.package_name),
