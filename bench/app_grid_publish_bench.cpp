@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 
 #include "app_workers.hpp"
+#include "grid_apps.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/ui_common/icon.hpp"
 #include "launcher_window.hpp"
@@ -41,35 +42,15 @@ namespace l = korvo::launcher;
 constexpr int app_count = 500;
 
 // Icons as installed packages ship them: 192 px, every one its own picture.
-struct Icons {
-  korvo::testing::TempDir dir;
-  std::vector<std::string> paths;
-  Icons() {
-    for (int i = 0; i < app_count; ++i) {
-      QImage image(192, 192, QImage::Format_RGBA8888);
-      for (int y = 0; y < 192; ++y)
-        for (int x = 0; x < 192; ++x)
-          image.setPixelColor(x, y, QColor((i * 37 + x) % 256, (i * 91 + y) % 256, (i * 13 + x + y) % 256));
-      const std::string path = dir.str() + fmt::format("/icon{:03}.png", i);
-      if (!image.save(QString::fromStdString(path), "PNG")) throw std::runtime_error("cannot write " + path);
-      paths.push_back(path);
-    }
-  }
-};
-
-Icons& icons() {
-  static Icons made;
+korvo::bench::GridIcons& icons() {
+  static korvo::bench::GridIcons made(app_count, 192, [](int i, int x, int y) {
+    return QColor((i * 37 + x) % 256, (i * 91 + y) % 256, (i * 13 + x + y) % 256);
+  });
   return made;
 }
 
 std::vector<p::AppSummary> apps(bool with_icons) {
-  std::vector<p::AppSummary> out;
-  for (int i = 0; i < app_count; ++i) {
-    p::AppSummary app{.package_name = fmt::format("org.example.app{:03}", i), .label = fmt::format("App {:03}", i)};
-    if (with_icons) app.icon_path = icons().paths[std::size_t(i)];
-    out.push_back(std::move(app));
-  }
-  return out;
+  return korvo::bench::grid_apps(app_count, with_icons ? &icons() : nullptr);
 }
 
 // The root window shown, posting to the UI thread open, and its frames counted.

@@ -4,6 +4,7 @@
 //   korvo-test-daemon [--daemonize] [--runtime-dir DIR] [--demo] [--protocol-socket]
 //                     [--start-delay-ms N] [--record FILE] [--answer VARIANT PAYLOAD_JSON]...
 //
+// A payload written @FILE is read from the file: a long list would not fit in one argument.
 // Serves until SIGTERM or SIGINT, or until it has answered a Shutdown request.
 #include <signal.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -78,7 +81,13 @@ int main(int argc, char** argv) {
       delay_ms = *n;
     } else if (a == "--answer") {
       std::string variant = value();
-      auto payload = korvo::protocol::read_json_document<korvo::protocol::AdminResponsePayload>(value());
+      std::string json = value();
+      if (json.starts_with('@')) {
+        std::ifstream file(json.substr(1));
+        if (!file) usage("cannot read " + json.substr(1));
+        json.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      }
+      auto payload = korvo::protocol::read_json_document<korvo::protocol::AdminResponsePayload>(json);
       if (!payload) usage("bad --answer payload: " + payload.error().text());
       answers.emplace_back(variant, std::move(*payload));
     } else {
