@@ -339,6 +339,35 @@ struct TestDaemon::State {
     return res::DeviceIdentitySettings{{settings}};
   }
 
+  // The display requests against the inventory's display settings; none for other requests. The
+  // caller holds the lock.
+  std::optional<p::AdminResponsePayload> display_answer(const p::AdminRequestPayload& payload) {
+    namespace req = p::request;
+    namespace res = p::response;
+    p::LauncherDisplaySettings& settings = inventory.display;
+    auto of_package = [&](const std::string& package) {
+      return std::ranges::find_if(settings.app_overrides,
+                                  [&](const p::AppDisplaySettings& o) { return o.package_name == package; });
+    };
+    if (payload.holds_alternative<req::GetDisplaySettings>()) return res::DisplaySettings{{settings}};
+    if (const auto* get = payload.get_if<req::GetEffectiveDisplaySettings>()) {
+      auto found = of_package(get->package_name);
+      return res::EffectiveDisplaySettings{{found == settings.app_overrides.end() ? settings.default_display : found->display}};
+    }
+    if (const auto* set = payload.get_if<req::SetDefaultDisplaySettings>()) {
+      settings.default_display = set->display;
+    } else if (const auto* set = payload.get_if<req::SetAppDisplaySettings>()) {
+      if (auto found = of_package(set->package_name); found != settings.app_overrides.end()) found->display = set->display;
+      else settings.app_overrides.push_back({set->package_name, set->display});
+    } else if (const auto* clear = payload.get_if<req::ClearAppDisplaySettings>()) {
+      std::erase_if(settings.app_overrides,
+                    [&](const p::AppDisplaySettings& o) { return o.package_name == clear->package_name; });
+    } else {
+      return std::nullopt;
+    }
+    return res::DisplaySettings{{settings}};
+  }
+
   // The extension and app store requests against the inventory's modules; none for other
   // requests. The caller holds the lock.
   std::optional<p::AdminResponsePayload> module_answer(const p::AdminRequestPayload& payload) {
@@ -381,6 +410,7 @@ struct TestDaemon::State {
     if (auto answer = input_profile_answer(payload)) return std::move(*answer);
     if (auto answer = app_settings_answer(payload)) return std::move(*answer);
     if (auto answer = device_identity_answer(payload)) return std::move(*answer);
+    if (auto answer = display_answer(payload)) return std::move(*answer);
     if (auto answer = module_answer(payload)) return std::move(*answer);
     if (variant == "ListInstalledApps") return res::InstalledApps{{inventory.installed_apps}};
     if (variant == "ListRunningApps") return res::RunningApps{{inventory.running_apps}};

@@ -99,5 +99,26 @@ TEST(TestDaemon, KeepsTheAppSettingsAndAnswersAHeldRequestWhenReleased) {
             (std::vector<p::AppRenderResolutionOverride>{{"com.a", p::RenderResolutionPolicy::NativeWindow}}));
 }
 
+TEST(TestDaemon, KeepsTheDisplaySettingsFromAFreshDaemonsDefault) {
+  TempDir dir;
+  auto daemon = *TestDaemon::start(dir / "run", {});
+  const std::string admin = daemon->socket_path(DaemonSocket::Admin);
+  auto ask = [&](p::AdminRequestPayload payload) { return *transport::send_admin_request(admin, std::move(payload)); };
+  auto effective = [&](const std::string& package) {
+    return ask(p::request::GetEffectiveDisplaySettings{package}).get_if<p::response::EffectiveDisplaySettings>()->value;
+  };
+
+  EXPECT_EQ(effective("com.a"), (p::LauncherDisplayConfig{720, 1280, 320}));
+  ask(p::request::SetAppDisplaySettings{"com.a", {1280, 720, 160}});
+  ask(p::request::SetAppDisplaySettings{"com.b", {800, 600, 120}});
+  ask(p::request::SetAppDisplaySettings{"com.a", {1920, 1080, 240}});
+  EXPECT_EQ(ask(p::request::SetDefaultDisplaySettings{{1, 2, 3}}),
+            p::AdminResponsePayload(p::response::DisplaySettings{
+                {{{1, 2, 3}, {{"com.a", {1920, 1080, 240}}, {"com.b", {800, 600, 120}}}}}}));
+  ask(p::request::ClearAppDisplaySettings{"com.a"});
+  EXPECT_EQ(effective("com.a"), (p::LauncherDisplayConfig{1, 2, 3}));
+  EXPECT_EQ(effective("com.b"), (p::LauncherDisplayConfig{800, 600, 120}));
+}
+
 }  // namespace
 }  // namespace korvo::testing

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "korvo/protocol/display.hpp"
 #include "korvo/protocol/identity.hpp"
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/messages.hpp"
@@ -76,6 +77,11 @@ struct DaemonInventory {
   // ClearAppDeviceIdentityProfile; the changes are answered with the whole settings. Empty at
   // first, as a fresh daemon's are.
   protocol::LauncherDeviceIdentitySettings device_identity;
+  // The display requests read and change it: GetDisplaySettings, GetEffectiveDisplaySettings
+  // (the package's override, else the default), SetDefaultDisplaySettings, SetAppDisplaySettings
+  // (the package's override replaced, or added last) and ClearAppDisplaySettings; the changes are
+  // answered with the whole settings. A fresh daemon's default display at first.
+  protocol::LauncherDisplaySettings display;
   // When set, ListExtensions and ListAppStores read it; InstallExtension and InstallAppStore are
   // answered with Ack (an unknown store id with an Error), the progress being the test's to push;
   // UninstallExtension removes the extension (Ack; an Error for an unknown id);
