@@ -63,7 +63,7 @@ class GridInventory {
     main.bundle_id = "suite";
     inventory.installed_apps = {
         app("org.example.red", "Red", write("red.png", img::encode(solid(QColor(230, 0, 0)), "png"))),
-        app("org.example.grey", "Grey", write("grey.png", img::encode(solid(QColor(128, 128, 128)), "png"))),
+        app("org.example.grey", "灰色", write("grey.png", img::encode(solid(QColor(128, 128, 128)), "png"))),
         app("org.example.plain", "plain"),
         helper,
         hidden,
@@ -157,14 +157,38 @@ bool holds(const QImage& image, QRect box, QColor colour, int tolerance = 24) {
     }
   return false;
 }
-// The status line under tile `index`.
+// Whether the light text in the box is `count` characters of one width that are not all alike:
+// glyphs a font has, not the same missing-glyph box drawn for each character no font has. A pixel
+// of one character matches ink of the next within a pixel across, for sub-pixel placement.
+bool distinct_glyphs(const QImage& image, QRect box, int count) {
+  const auto ink = [&](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return std::min({c.red(), c.green(), c.blue()}) > 128;
+  };
+  QRect text;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x)
+      if (ink(x, y)) text |= QRect(x, y, 1, 1);
+  if (text.width() < count * 6) return false;
+  const int width = text.width() / count;
+  int unmatched = 0, inked = 0;
+  for (int i = 0; i + 1 < count; ++i)
+    for (int y = text.top(); y <= text.bottom(); ++y)
+      for (int x = 1; x + 1 < width; ++x) {
+        const int a = text.left() + i * width + x, b = a + width;
+        inked += ink(a, y);
+        unmatched += ink(a, y) && !(ink(b - 1, y) || ink(b, y) || ink(b + 1, y));
+        unmatched += ink(b, y) && !(ink(a - 1, y) || ink(a, y) || ink(a + 1, y));
+      }
+  return unmatched > inked / 4;
+}
 
 TEST(GridEndToEnd, OneTileEachInOrderWithItsIconOrAGeneratedTile) {
   GridInventory icons;
   LauncherSession session(icons.inventory);
   ASSERT_TRUE(session.launch()) << session.output();
   Screen screen(session);
-  // Red, Grey, plain, Host, Native, Magenta, Upper, Misnamed, Huge, then the bundle (its primary).
+  // Red, grey (a Japanese label), plain, Host, Native, Magenta, Upper, Misnamed, Huge, then the bundle (its primary).
   GridPlaces g;
   ASSERT_TRUE(screen.wait_for([&](const QImage& s) {
     g = GridPlaces::of(window_width(s), 10);
@@ -193,6 +217,8 @@ TEST(GridEndToEnd, OneTileEachInOrderWithItsIconOrAGeneratedTile) {
   EXPECT_TRUE(holds(s, status_box(3), QColor("#5fd08a")));
   EXPECT_TRUE(holds(s, status_box(4), QColor("#e0726d")));
   EXPECT_FALSE(holds(s, status_box(0), QColor("#5fd08a")));
+  // A label in a script the launcher's own font lacks: a system face draws it.
+  EXPECT_TRUE(distinct_glyphs(s, g.label_box(1), 2)) << screen.saved("grid.png");
   screen.saved("grid.png");
 }
 

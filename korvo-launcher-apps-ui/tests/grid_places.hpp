@@ -23,6 +23,11 @@ struct GridPlaces {
   QPoint icon_centre(int index) const {
     return {first_icon_x + 170 * (index % columns) + 52, 84 + 12 + 12 + 210 * (index / columns) + 52};
   }
+  // The label under tile `index`'s icon.
+  QRect label_box(int index) const {
+    const QPoint c = icon_centre(index);
+    return {c.x() - 70, c.y() + 56, 140, 24};
+  }
   // The status line under tile `index`.
   QRect status_box(int index) const {
     const QPoint c = icon_centre(index);
