@@ -124,6 +124,11 @@ int main(int argc, char** argv) {
 
   if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
   DaemonInventory inventory = demo ? demo_program_inventory() : DaemonInventory{};
+  // The demo's diagnostic archive is named in its runtime directory, so "Open directory" has one to open.
+  if (demo) {
+    inventory.answers.insert_or_assign("CreateDiagnosticArchive",
+                                       korvo::protocol::response::DiagnosticArchiveCreated{dir + "/korvo-diagnostics.zip", 0});
+  }
   for (auto& [variant, payload] : answers) inventory.answers.insert_or_assign(variant, std::move(payload));
   auto daemon = TestDaemon::start(dir, std::move(inventory), options);
   char status = daemon ? 0 : 1;
