@@ -92,6 +92,10 @@ class IconMaterialImages : public QObject {
   // Not default-constructible, so QML takes the root's own through create().
   explicit IconMaterialImages(QObject* root) : QObject(root) {}
   static IconMaterialImages* create(QQmlEngine* engine, QJSEngine*);
+  // The tile's squircle filled with one colour, as an image URL: drawn as a path shape it would
+  // need a multisampled layer of its own on the GPU renderers, about half a megabyte a tile;
+  // as an image, the tiles of one colour share one texture. IconMaterialImages.squircle(colour).
+  Q_INVOKABLE QString squircle(const QColor& colour) const;
 
  signals:
   void material_a_changed();

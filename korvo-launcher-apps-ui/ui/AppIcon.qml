@@ -149,8 +149,25 @@ Item {
             objectName: "AppIconSquircleA"
             anchors.fill: parent
             condition: !root.has_image
-            sourceComponent: SquircleShape {
+            // On the GPU renderers an image, not a path shape: there a shape takes a multisampled
+            // layer of its own. The software renderer smooths a shape itself, with no layer (and
+            // so does a tile not yet in a window, which draws nothing).
+            sourceComponent: GraphicsInfo.api === GraphicsInfo.Software || GraphicsInfo.api === GraphicsInfo.Unknown
+                             ? squircle_shape : squircle_image
+        }
+        Component {
+            id: squircle_shape
+            SquircleShape {
                 fill_color: root.tile_light
+            }
+        }
+        Component {
+            id: squircle_image
+            Image {
+                source: IconMaterialImages.squircle(root.tile_light)
+                fillMode: Image.Stretch
+                smooth: true
+                mipmap: true
             }
         }
         Conditional {
