@@ -177,15 +177,27 @@ std::optional<RgbaBitmap> frame(const detail::PixelView& decoded) {
 
 PackedRgb accent_of(const detail::PixelView& v) {
   std::uint64_t red = 0, green = 0, blue = 0, count = 0;
+  const std::size_t ri = v.order[0], gi = v.order[1], bi = v.order[2], ai = v.order[3];
+  // Runs of at most 2^16 pixels in 32-bit sums without branches, which the compiler vectorises.
+  constexpr std::uint32_t run = 1U << 16;
   for (std::uint32_t y = 0; y < v.height; ++y) {
-    for (std::uint32_t x = 0; x < v.width; ++x) {
-      const std::uint8_t* p = v.pixel(x, y);
-      const std::uint8_t r = p[v.order[0]], g = p[v.order[1]], b = p[v.order[2]];
-      if (p[v.order[3]] < 128 || std::max({r, g, b}) - std::min({r, g, b}) < 24) continue;
-      red += r;
-      green += g;
-      blue += b;
-      ++count;
+    for (std::uint32_t from = 0; from < v.width; from += run) {
+      const std::uint8_t* p = v.pixel(from, y);
+      const std::uint32_t end = std::min(v.width, from + run);
+      std::uint32_t run_red = 0, run_green = 0, run_blue = 0, run_count = 0;
+      for (std::uint32_t x = from; x < end; ++x, p += 4) {
+        const std::uint32_t r = p[ri], g = p[gi], b = p[bi];
+        const std::uint32_t high = std::max(r, std::max(g, b)), low = std::min(r, std::min(g, b));
+        const std::uint32_t counts = static_cast<std::uint32_t>(p[ai] >= 128) & static_cast<std::uint32_t>(high - low >= 24);
+        run_red += r * counts;
+        run_green += g * counts;
+        run_blue += b * counts;
+        run_count += counts;
+      }
+      red += run_red;
+      green += run_green;
+      blue += run_blue;
+      count += run_count;
     }
   }
   if (count == 0) return default_accent_colour;
