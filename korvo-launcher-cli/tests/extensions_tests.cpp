@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
 #include "execute/extensions.hpp"
+#include "korvo/transport/daemon_client.hpp"
 #include "family_fixture.hpp"
 
 namespace korvo::cli {
@@ -122,6 +124,51 @@ TEST_F(Extensions, SubscriptionAndStreamFailures) {
   answer("InstallExtension", response::Ack{});
   EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(),
             "unexpected shell event message: AdminResponse(AdminResponse { request_id: 3, payload: Ack })");
+}
+
+// The wait is bounded by progress: each notification of this install starts the quiet limit
+// again, so a long install that keeps reporting goes on; silence, or only other installs'
+// notices, ends it within the limit, naming the step it was left in.
+TEST_F(Extensions, TheWaitEndsWhenTheInstallsProgressStops) {
+  using ms = std::chrono::milliseconds;
+  struct Case {
+    std::string name;
+    std::vector<notification::ExtensionInstallProgress> reports;  // one every 100 ms
+    std::optional<notification::ExtensionInstallProgress> last;   // then this one, if any
+    std::string error;
+  };
+  auto step = [](std::string id, Phase phase, std::uint8_t percent) {
+    return notification::ExtensionInstallProgress{std::nullopt, std::move(id), phase, percent, std::nullopt};
+  };
+  const std::string stalled = "extension install of demo stalled: no progress from the daemon within 300 ms ";
+  const std::vector<notification::ExtensionInstallProgress> long_install(10, step("demo", Phase::InstallingArtifacts, 40));
+  const Case cases[] = {
+      {"silent", {}, std::nullopt, stalled + "after the daemon accepted it, before any step was reported"},
+      {"a step, then silent", {step("demo", Phase::Validating, 10)}, std::nullopt, stalled + "in step validating (10%)"},
+      {"only another install", std::vector(10, step("other", Phase::InstallingApks, 5)), std::nullopt,
+       stalled + "after the daemon accepted it, before any step was reported"},
+      {"a long install that reports", long_install, step("demo", Phase::Done, 100), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto subscription = transport::open_shell_event_subscription(endpoint.admin_socket);
+    ASSERT_TRUE(subscription) << subscription.error().text;
+    std::atomic<bool> ended{false};
+    auto reporter = std::async(std::launch::async, [&] {
+      EXPECT_TRUE(daemon->wait_for_subscribers(1));
+      for (const auto& report : c.reports) {
+        if (ended) return;
+        daemon->push(report);
+        std::this_thread::sleep_for(ms(100));
+      }
+      if (c.last && !ended) daemon->push(*c.last);
+    });
+    auto out = run([&] { return wait_for_extension_install(subscription->get(), "demo", ms(300)); });
+    ended = true;
+    reporter.get();
+    EXPECT_EQ(out.error(), c.error);
+    EXPECT_EQ(out.out, c.error.empty() ? "installed extension demo\n" : "");
+  }
 }
 
 TEST_F(Extensions, LiveModeAndUninstall) {

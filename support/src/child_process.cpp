@@ -69,26 +69,37 @@ WaitWake child_ended(int pidfd, pid_t pid, const TerminationRequest* request, co
   }
 }
 
+UniqueFd open_pidfd(pid_t pid) { return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))); }
+
+// SIGTERM, and SIGKILL when the child has not gone within the grace; then reaped.
+void end_child(pid_t pid, int pidfd, int* status) {
+  ::kill(pid, SIGTERM);
+  if (child_ended(pidfd, pid, nullptr, std::chrono::steady_clock::now() + kTerminateGrace) != WaitWake::Ready) {
+    ::kill(pid, SIGKILL);
+  }
+  (void)waited(pid, status);
+}
+
 // Waits for the child while watching the request and the deadline; either ends the child first.
 Result<pid_t> waited_watched(pid_t pid, int* status, const Deadline& deadline) {
   const TerminationRequest* request = g_watched.load();
   if (request == nullptr && !deadline) return waited(pid, status);
-  UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  UniqueFd pidfd = open_pidfd(pid);
   switch (child_ended(pidfd.get(), pid, request, deadline)) {
     case WaitWake::Ready: return waited(pid, status);
     case WaitWake::Terminated:
-      ::kill(pid, SIGTERM);
-      if (child_ended(pidfd.get(), pid, nullptr, std::chrono::steady_clock::now() + kTerminateGrace) !=
-          WaitWake::Ready) {
-        ::kill(pid, SIGKILL);
-      }
-      (void)waited(pid, status);
+      end_child(pid, pidfd.get(), status);
       return fail(ErrorKind::Interrupted, "termination requested");
     case WaitWake::TimedOut: break;
   }
-  ::kill(pid, SIGKILL);
-  (void)waited(pid, status);
-  return fail(ErrorKind::TimedOut, "the child did not end within its time limit and was killed");
+  end_child(pid, pidfd.get(), status);
+  return fail(ErrorKind::TimedOut, "the child did not end within its time limit and was ended");
+}
+
+Deadline earliest(const Deadline& a, const Deadline& b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::min(*a, *b);
 }
 
 // posix_spawn's file actions and attributes, freed on every path.
@@ -251,34 +262,65 @@ Status write_to_pipe(int fd, std::string_view data) {
   return {};
 }
 
-Result<CapturedOutput> run_process(const SpawnRequest& request) {
+namespace {
+
+// Collects the captured streams until they close, then waits for the child. With a watch the
+// child's end is awaited beside it (a pidfd in the same poll), its quiet limit counted from
+// the start and from each progress.
+Result<CapturedOutput> run_collecting(const SpawnRequest& request, const ProgressWatch* watch) {
   Pipes pipes;
   auto child = start(request, &pipes);
   if (!child) return std::unexpected(std::move(child.error()));
   CapturedOutput output;
-  std::array<pollfd, 2> fds = {pollfd{pipes.out_read.get(), POLLIN, 0}, pollfd{pipes.err_read.get(), POLLIN, 0}};
+  std::array<int, 2> streams = {pipes.out_read.get(), pipes.err_read.get()};
   std::array<std::string*, 2> sinks = {&output.out, &output.err};
+  int watched_fd = watch ? watch->fd : -1;
   char buffer[8192];
   const TerminationRequest* watched = g_watched.load();
-  const Deadline deadline = child->deadline();
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    const int open[] = {fds[0].fd, fds[1].fd};
-    // A raised request or a passed deadline: the wait below ends the child.
-    if (wait_readable_or_terminated(open, watched, time_left(deadline)) != WaitWake::Ready) break;
+  const Deadline limit = child->deadline();
+  Deadline quiet_until;
+  if (watch) quiet_until = std::chrono::steady_clock::now() + watch->quiet_limit;
+  UniqueFd pidfd;  // with a watch, the child's end is one more thing to wake for
+  if (watch) pidfd = open_pidfd(child->pid());
+  while (true) {
+    const bool streams_open = streams[0] >= 0 || streams[1] >= 0;
+    if (!streams_open && (!watch || !pidfd)) break;  // the child's own wait follows
+    const int polled[] = {streams[0], streams[1], watched_fd, streams_open ? -1 : pidfd.get()};
+    // A raised request or a passed time limit: the wait below ends the child.
+    WaitWake wake = wait_readable_or_terminated(polled, watched, time_left(earliest(limit, quiet_until)));
+    if (wake == WaitWake::Terminated) break;
+    if (wake == WaitWake::TimedOut) {
+      if (quiet_until && std::chrono::steady_clock::now() >= *quiet_until) {
+        int status = 0;
+        end_child(child->release(), pidfd.get(), &status);
+        return std::unexpected(watch->on_quiet());
+      }
+      break;
+    }
+    std::array<pollfd, 4> fds = {pollfd{polled[0], POLLIN, 0}, pollfd{polled[1], POLLIN, 0},
+                                 pollfd{polled[2], POLLIN, 0}, pollfd{polled[3], POLLIN, 0}};
     if (::poll(fds.data(), fds.size(), 0) < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(Error::from_errno(errno));
     }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      if (streams[i] < 0 || fds[i].revents == 0) continue;
+      ssize_t n = ::read(streams[i], buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        fds[i].fd = -1;  // poll skips negative descriptors; the UniqueFd still closes it
+        streams[i] = -1;  // poll skips negative descriptors; the UniqueFd still closes it
         continue;
       }
       sinks[i]->append(buffer, static_cast<std::size_t>(n));
     }
+    if (watched_fd >= 0 && fds[2].revents != 0) {
+      switch (watch->on_readable()) {
+        case ProgressWatch::Read::Progress: quiet_until = std::chrono::steady_clock::now() + watch->quiet_limit; break;
+        case ProgressWatch::Read::Ended: watched_fd = -1; break;  // the limit still runs: no progress can come
+        case ProgressWatch::Read::Nothing: break;
+      }
+    }
+    if (fds[3].revents != 0) break;  // ended: reaped below
   }
   auto status = child->wait();
   if (!status) return std::unexpected(std::move(status.error()));
@@ -286,9 +328,19 @@ Result<CapturedOutput> run_process(const SpawnRequest& request) {
   return output;
 }
 
+}  // namespace
+
+Result<CapturedOutput> run_process(const SpawnRequest& request) { return run_collecting(request, nullptr); }
+
+Result<CapturedOutput> run_process(const SpawnRequest& request, const ProgressWatch& watch) {
+  return run_collecting(request, &watch);
+}
+
 void watch_termination_request(const TerminationRequest* request) { g_watched.store(request); }
 
 bool termination_requested() { return interrupted(); }
+
+const TerminationRequest* watched_termination_request() { return g_watched.load(); }
 
 std::string wait_status_text(int wait_status) {
   if (WIFEXITED(wait_status)) return fmt::format("exit status: {}", WEXITSTATUS(wait_status));

@@ -55,11 +55,10 @@ Status catch_termination_signal(int signal) {
   return {};
 }
 
-WaitWake wait_readable_or_terminated(std::span<const int> fds, const TerminationRequest* request,
-                                     std::optional<std::chrono::milliseconds> timeout) {
-  std::vector<pollfd> polled;
-  polled.reserve(fds.size() + 1);
-  for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+namespace {
+
+WaitWake wait_polled_or_terminated(std::vector<pollfd> polled, const TerminationRequest* request,
+                                   std::optional<std::chrono::milliseconds> timeout) {
   const bool request_fd = request != nullptr && request->fd() >= 0;
   if (request_fd) polled.push_back({request->fd(), POLLIN, 0});
   const bool flag_only = request != nullptr && !request_fd;
@@ -82,6 +81,24 @@ WaitWake wait_readable_or_terminated(std::span<const int> fds, const Termination
     if (request_fd && polled.back().revents != 0) return WaitWake::Terminated;
     return WaitWake::Ready;
   }
+}
+
+}  // namespace
+
+WaitWake wait_readable_or_terminated(std::span<const int> fds, const TerminationRequest* request,
+                                     std::optional<std::chrono::milliseconds> timeout) {
+  std::vector<pollfd> polled;
+  polled.reserve(fds.size() + 1);
+  for (int fd : fds) polled.push_back({fd, POLLIN, 0});
+  return wait_polled_or_terminated(std::move(polled), request, timeout);
+}
+
+WaitWake wait_ready_or_terminated(int fd, short events, const TerminationRequest* request,
+                                  std::optional<std::chrono::milliseconds> timeout) {
+  std::vector<pollfd> polled;
+  polled.reserve(2);
+  polled.push_back({fd, events, 0});
+  return wait_polled_or_terminated(std::move(polled), request, timeout);
 }
 
 }  // namespace korvo

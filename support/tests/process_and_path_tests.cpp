@@ -15,10 +15,12 @@
 
 #include <fmt/format.h>
 
+#include "korvo/support/bounds.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/termination.hpp"
+#include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
 #include "korvo/support/wait_clock.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -213,25 +215,106 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
   }
 }
 
-// A child past its time limit is killed and reaped; its wait, captured or not, fails as timed out.
-TEST(ChildProcess, ATimeLimitEndsTheWaitAndTheChild) {
-  const SpawnRequest sleeper{.argv = {"/bin/sleep", "60"}, .environment = {}, .time_limit = std::chrono::milliseconds(100)};
-  auto started = std::chrono::steady_clock::now();
-  auto child = spawn_process(sleeper);
+// A child past its time limit is asked to end (SIGTERM), killed when it does not, and reaped; its
+// wait, captured or not, fails as timed out.
+TEST(ChildProcess, ATimeLimitEndsTheChildTermThenKill) {
+  TempDir dir;
+  const std::string asked = dir / "asked";
+  struct Case {
+    std::string script;
+    bool sees_term;  // it ends on SIGTERM and leaves its mark; the other one only SIGKILL ends
+  };
+  const Case cases[] = {
+      {"trap 'echo > \"$0\"; exit 0' TERM; while :; do sleep 0.05; done", true},
+      {"trap '' TERM; exec sleep 60", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fs::remove(asked);
+    const auto started = std::chrono::steady_clock::now();
+    auto ran = run_process({.argv = {"/bin/sh", "-c", c.script, asked}, .environment = {"PATH=/usr/bin:/bin"},
+                            .stdout_mode = StdioMode::Capture, .stderr_mode = StdioMode::Null,
+                            .time_limit = std::chrono::milliseconds(300)});
+    ASSERT_FALSE(ran);
+    EXPECT_EQ(ran.error().kind, ErrorKind::TimedOut);
+    EXPECT_EQ(ran.error().text, "the child did not end within its time limit and was ended");
+    EXPECT_EQ(fs::exists(asked), c.sees_term);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  }
+  auto child = spawn_process({.argv = {"/bin/sleep", "60"}, .environment = {}, .time_limit = std::chrono::milliseconds(100)});
   ASSERT_TRUE(child);
   pid_t pid = child->pid();
-  auto waited = child->wait();
-  ASSERT_FALSE(waited);
-  EXPECT_EQ(waited.error().kind, ErrorKind::TimedOut);
-  EXPECT_EQ(waited.error().text, "the child did not end within its time limit and was killed");
-  EXPECT_NE(::kill(pid, 0), 0);
+  EXPECT_EQ(child->wait().error().kind, ErrorKind::TimedOut);
+  EXPECT_NE(::kill(pid, 0), 0);  // reaped
+}
 
-  SpawnRequest captured = sleeper;
-  captured.stdout_mode = StdioMode::Capture;
-  auto ran = run_process(captured);
-  ASSERT_FALSE(ran);
-  EXPECT_EQ(ran.error().kind, ErrorKind::TimedOut);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+// A watched child runs as long as the watch shows progress, whatever its length, and is ended
+// once the watch has been quiet for its limit, with the watch's own error.
+TEST(ChildProcess, AProgressWatchBoundsTheChildByItsQuietTime) {
+  using ms = std::chrono::milliseconds;
+  struct Case {
+    std::string name;
+    ms child_runs;   // the child's own length
+    ms reports_for;  // how long the feeder writes, every 50 ms
+    bool ends_feed;  // the feeder closes its end afterwards
+    bool ok;
+  };
+  const Case cases[] = {
+      {"progress all along", ms(1500), ms(3000), false, true},
+      {"silent", ms(30000), ms(0), false, false},
+      {"progress that stops", ms(30000), ms(400), false, false},
+      {"a feed that ends", ms(30000), ms(200), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int feed[2];
+    ASSERT_EQ(::pipe(feed), 0);
+    UniqueFd read_end(feed[0]), write_end(feed[1]);
+    std::atomic<bool> done{false};
+    std::thread feeder([&] {
+      const auto until = std::chrono::steady_clock::now() + c.reports_for;
+      while (!done.load() && std::chrono::steady_clock::now() < until) {
+        if (::write(write_end.get(), "p", 1) != 1) break;
+        std::this_thread::sleep_for(ms(50));
+      }
+      if (c.ends_feed) write_end.reset();
+    });
+    int progress = 0;
+    ProgressWatch watch{.fd = read_end.get(),
+                        .quiet_limit = ms(400),
+                        .on_readable = [&] {
+                          char byte;
+                          if (::read(read_end.get(), &byte, 1) != 1) return ProgressWatch::Read::Ended;
+                          ++progress;
+                          return ProgressWatch::Read::Progress;
+                        },
+                        .on_quiet = [] { return Error(ErrorKind::TimedOut, "quiet for too long"); }};
+    const auto started = std::chrono::steady_clock::now();
+    auto ran = run_process({.argv = {"/bin/sleep", fmt::format("{}", c.child_runs.count() / 1000.0)},
+                            .environment = {}, .stdout_mode = StdioMode::Capture},
+                           watch);
+    const auto took = std::chrono::steady_clock::now() - started;
+    done = true;
+    feeder.join();
+    EXPECT_EQ(ran.has_value(), c.ok) << (ran ? "" : ran.error().text);
+    if (!c.ok) {
+      EXPECT_EQ(ran.error().text, "quiet for too long");
+      EXPECT_LT(took, std::chrono::seconds(10));
+    }
+  }
+}
+
+TEST(Bounds, OnlyAShorterWholeNumberOfMillisecondsShortensABound) {
+  using ms = std::chrono::milliseconds;
+  const ms bound(120000);
+  const std::pair<std::optional<std::string_view>, ms> cases[] = {
+      {std::nullopt, bound}, {"", bound},       {"250", ms(250)},  {"0250", ms(250)}, {"0", bound},
+      {"-5", bound},         {"+5", bound},     {"5ms", bound},    {"120000", bound}, {"999999999", bound},
+      {"1234567890", bound}, {" 5", bound},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(shortened_bound(text, bound), expected) << text.value_or("<none>");
+  EXPECT_EQ(bound_text(ms(120000)), "120 s");
+  EXPECT_EQ(bound_text(ms(300)), "300 ms");
 }
 
 TEST(Directories, MakeDirectoriesAndPrivateRuntimeDirChecks) {

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "korvo/protocol/enum_names.hpp"
 #include "korvo/protocol/text_form.hpp"
+#include "korvo/support/bounds.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "stdout_writer.hpp"
 
@@ -26,10 +28,22 @@ std::string extension_line(const p::ExtensionEntry& e) {
                      shown(e.display_name));
 }
 
-Status wait_for_extension_install(int subscription, std::string_view label) {
+// The step a stalled install was left in, for its error.
+std::string stalled_step(const std::optional<p::notification::ExtensionInstallProgress>& last) {
+  if (!last) return "after the daemon accepted it, before any step was reported";
+  return fmt::format("in step {} ({}%)", p::enum_wire_name(last->phase), last->progress_percent);
+}
+
+Status wait_for_extension_install(int subscription, std::string_view label, std::chrono::milliseconds quiet_limit) {
   using Phase = p::ExtensionInstallPhase;
+  std::optional<p::notification::ExtensionInstallProgress> last;
+  auto quiet_until = std::chrono::steady_clock::now() + quiet_limit;
   while (true) {
-    auto message = transport::read_frame(subscription);
+    auto message = transport::read_frame(subscription, quiet_until);
+    if (!message && message.error().kind == ErrorKind::TimedOut) {
+      return fail(ErrorKind::TimedOut, fmt::format("extension install of {} stalled: no progress from the daemon within {} {}",
+                                                   shown(label), bound_text(quiet_limit), stalled_step(last)));
+    }
     if (!message) return std::unexpected(std::move(message.error()));
     const auto* notification = std::get_if<p::message::AdminNotification>(&*message);
     if (notification == nullptr) {
@@ -37,6 +51,8 @@ Status wait_for_extension_install(int subscription, std::string_view label) {
     }
     const auto* progress = notification->value.payload.get_if<p::notification::ExtensionInstallProgress>();
     if (progress == nullptr || !concerns(*progress, label)) continue;
+    last = *progress;
+    quiet_until = std::chrono::steady_clock::now() + quiet_limit;
     switch (progress->phase) {
       case Phase::Done:
         print("installed extension {}\n", shown(progress->extension_id));
@@ -78,7 +94,7 @@ Status run_command(const command::ExtensionsInstall& c, const DaemonEndpoint& da
   print("installing extension bundle {} ({})...\n", c.bundle_path, c.live_enabled ? "live enabled" : "live disabled");
   if (!c.wait) return {};
   flush_stdout();
-  return wait_for_extension_install(subscription.get(), label);
+  return wait_for_extension_install(subscription.get(), label, transport::install_progress_timeout());
 }
 
 Status run_command(const command::ExtensionsSetLive& c, const DaemonEndpoint& daemon) {

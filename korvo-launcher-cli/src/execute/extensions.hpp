@@ -2,6 +2,7 @@
 
 // `korvo extensions`: list, install (and wait for the daemon's result), live mode, uninstall.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -22,8 +23,10 @@ Status run_command(const command::ExtensionsUninstall& command, const DaemonEndp
 std::string extension_line(const protocol::ExtensionEntry& entry);
 
 // Follows the shell events on the subscription until the install named `label` is done, failed
-// or needs confirmation; other notifications are passed over. There is no time-out: the daemon
-// ends the stream or the install ends.
-Status wait_for_extension_install(int subscription, std::string_view label);
+// or needs confirmation; other notifications are passed over. Bounded by progress, not by the
+// install's length: when `quiet_limit` passes without a notification of this install (from the
+// acknowledgement, then from each step reported) the wait fails naming the step it was left in.
+Status wait_for_extension_install(int subscription, std::string_view label,
+                                  std::chrono::milliseconds quiet_limit);
 
 }  // namespace korvo::cli

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "korvo/protocol/text_form.hpp"
+#include "korvo/support/bounds.hpp"
 #include "korvo/transport/frame.hpp"
 #include "korvo/transport/unix_socket.hpp"
 
@@ -15,31 +16,29 @@ namespace p = protocol;
 
 namespace {
 
-std::string duration_text(std::chrono::milliseconds time) {
-  if (time.count() % 1000 == 0) return fmt::format("{} s", time.count() / 1000);
-  return fmt::format("{} ms", time.count());
-}
-
 Error client_connect_failed(std::string_view socket, Error error) {
   return error.with_context(fmt::format("launcher daemon socket {}", socket));
 }
 
-Error client_timed_out(std::string_view socket, std::chrono::milliseconds timeout) {
-  return Error(ErrorKind::TimedOut, fmt::format("launcher daemon socket {}: the daemon did not answer within {}",
-                                                socket, duration_text(timeout)));
+std::optional<std::string_view> env_text(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return std::nullopt;
+  return std::string_view(text);
 }
 
 }  // namespace
 
+Error daemon_reply_timed_out(std::string_view socket, std::chrono::milliseconds timeout) {
+  return Error(ErrorKind::TimedOut, fmt::format("launcher daemon socket {}: the daemon did not answer within {}",
+                                                socket, bound_text(timeout)));
+}
+
 std::chrono::milliseconds reply_timeout() {
-  const char* text = std::getenv("KORVO_TEST_REPLY_TIMEOUT_MS");
-  if (text == nullptr) return daemon_reply_timeout;
-  const std::string_view digits(text);
-  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return daemon_reply_timeout;
-  }
-  const std::chrono::milliseconds asked(std::stoll(std::string(digits)));
-  return asked.count() > 0 && asked < daemon_reply_timeout ? asked : daemon_reply_timeout;
+  return shortened_bound(env_text("KORVO_TEST_REPLY_TIMEOUT_MS"), daemon_reply_timeout);
+}
+
+std::chrono::milliseconds install_progress_timeout() {
+  return shortened_bound(env_text("KORVO_TEST_PROGRESS_TIMEOUT_MS"), install_progress_quiet_limit);
 }
 
 Result<p::ProtocolMessage> read_frame(int fd, std::optional<Deadline> deadline) {
@@ -65,7 +64,7 @@ bool is_daemon_unreachable_error(const Error& error) {
 }
 
 ExchangeRules client_exchange_rules() {
-  return ExchangeRules{admin_request_id, reply_timeout(), client_connect_failed, client_timed_out};
+  return ExchangeRules{admin_request_id, reply_timeout(), client_connect_failed, daemon_reply_timed_out};
 }
 
 Result<UniqueFd> connect_daemon_socket(std::string_view socket, const ExchangeRules& rules) {

@@ -10,6 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "korvo/support/child_process.hpp"
+#include "korvo/support/termination.hpp"
+
 namespace korvo::transport {
 namespace {
 
@@ -27,17 +30,20 @@ Result<sockaddr_un> socket_address(std::string_view path) {
   return addr;
 }
 
-// Waits until the socket is ready for `events` or the deadline has passed; no deadline, no wait.
+// Waits until the socket is ready for `events`, the deadline has passed or the watched
+// termination request is raised; with neither a deadline nor a watched request, no wait.
 Status wait_ready(int fd, short events, std::optional<Deadline> deadline) {
-  if (!deadline) return {};
-  while (true) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return fail(ErrorKind::TimedOut, "no reply in time");
-    pollfd p{fd, events, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000)));
-    if (ready > 0) return {};
-    if (ready < 0 && errno != EINTR) return std::unexpected(Error::from_errno(errno));
+  const TerminationRequest* request = watched_termination_request();
+  if (!deadline && request == nullptr) return {};
+  std::optional<std::chrono::milliseconds> left;
+  if (deadline) left = std::max(std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()),
+                                std::chrono::milliseconds(0));
+  switch (wait_ready_or_terminated(fd, events, request, left)) {
+    case WaitWake::Ready: return {};
+    case WaitWake::Terminated: return fail(ErrorKind::Interrupted, "termination requested");
+    case WaitWake::TimedOut: break;
   }
+  return fail(ErrorKind::TimedOut, "no reply in time");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,9 @@ struct SpawnRequest {
   StdioMode stdin_mode = StdioMode::Inherit;
   StdioMode stdout_mode = StdioMode::Inherit;
   StdioMode stderr_mode = StdioMode::Inherit;
-  // Counted from the start: a child still running then is killed, and its wait fails with kind
-  // TimedOut. None: the wait ends with the child.
+  // Counted from the start: a child still running then is ended (SIGTERM, then SIGKILL when it
+  // has not gone within a second), and its wait fails with kind TimedOut. None: the wait ends
+  // with the child.
   std::optional<std::chrono::milliseconds> time_limit;
 };
 
@@ -71,6 +73,8 @@ struct CapturedOutput {
 // (the default): nothing is watched and a wait ends only with the child.
 void watch_termination_request(const TerminationRequest* request);
 bool termination_requested();
+// The request watched now, if any: other waits that a stop request must end poll it too.
+const TerminationRequest* watched_termination_request();
 
 // Starts the program; the error is the system's description alone. Capture is not offered
 // here (use run_process).
@@ -91,6 +95,20 @@ Status write_to_pipe(int fd, std::string_view data);
 
 // Starts the program, collects the captured streams in full and waits for its end.
 Result<CapturedOutput> run_process(const SpawnRequest& request);
+
+// What shows that a child's work goes on when the child itself says nothing: a descriptor the
+// wait reads whenever it turns readable (the daemon's events about that work, say). Once
+// `quiet_limit` has passed without progress the child is ended as at a time limit and the wait
+// fails with `on_quiet`'s error.
+struct ProgressWatch {
+  enum class Read { Progress, Nothing, Ended };  // Ended: nothing more will come from it
+  int fd = -1;
+  std::chrono::milliseconds quiet_limit{0};
+  std::function<Read()> on_readable;
+  std::function<Error()> on_quiet;
+};
+// run_process with the watch beside the child (the request's time limit still holds).
+Result<CapturedOutput> run_process(const SpawnRequest& request, const ProgressWatch& watch);
 
 // "exit status: 3", "signal: 15 (SIGTERM)", "signal: 11 (SIGSEGV) (core dumped)".
 std::string wait_status_text(int wait_status);

@@ -50,5 +50,8 @@ enum class WaitWake { Ready, Terminated, TimedOut };
 // looked at first, so a raised one wins over a ready descriptor.
 WaitWake wait_readable_or_terminated(std::span<const int> fds, const TerminationRequest* request,
                                      std::optional<std::chrono::milliseconds> timeout);
+// The same for one descriptor and the poll events asked of it (POLLIN, POLLOUT).
+WaitWake wait_ready_or_terminated(int fd, short events, const TerminationRequest* request,
+                                  std::optional<std::chrono::milliseconds> timeout);
 
 }  // namespace korvo

@@ -34,6 +34,13 @@ inline constexpr std::chrono::milliseconds daemon_reply_timeout = std::chrono::m
 // milliseconds, so that a test meets a silent daemon in seconds; any other value is ignored.
 std::chrono::milliseconds reply_timeout();
 
+// How long an install followed on the shell-event stream may go without a word of progress from
+// the daemon: no real step takes that long, so a daemon that acknowledged an install and then
+// fell silent cannot hold its waiter for good. KORVO_TEST_PROGRESS_TIMEOUT_MS shortens it as
+// KORVO_TEST_REPLY_TIMEOUT_MS shortens reply_timeout().
+inline constexpr std::chrono::milliseconds install_progress_quiet_limit = std::chrono::minutes(30);
+std::chrono::milliseconds install_progress_timeout();
+
 // One protocol frame: read and decoded (the JSON reader's message, kind InvalidData), or
 // encoded compactly and written; with a deadline, kind TimedOut once it has passed.
 Result<protocol::ProtocolMessage> read_frame(int fd, std::optional<Deadline> deadline = std::nullopt);
@@ -58,6 +65,9 @@ struct ExchangeRules {
 // The rules of the command-line client: request id 2, reply_timeout(), and failures that name
 // the socket ("launcher daemon socket {path}: …", "… the daemon did not answer within 120 s").
 ExchangeRules client_exchange_rules();
+// The late reply of those rules: "launcher daemon socket {path}: the daemon did not answer
+// within {time}" (kind TimedOut).
+Error daemon_reply_timed_out(std::string_view socket, std::chrono::milliseconds timeout);
 
 // connect_unix_stream, a failure worded by the rules.
 Result<UniqueFd> connect_daemon_socket(std::string_view socket, const ExchangeRules& rules);
