@@ -182,11 +182,14 @@ StepResult wait_for_sockets(Startup&) {
   return korvo::runner::Flow::Next;
 }
 
-StepResult daemon_requests(Startup&) {
-  auto admin = korvo::runner::runner_bootstrap_exchange(bundle().root + "/run/launcher-bootstrap.sock");
+StepResult daemon_requests(Startup& s) {
+  const korvo::runner::RunnerBounds bounds = korvo::runner::runner_bounds(s.env);
+  auto admin = korvo::runner::runner_bootstrap_exchange(bundle().root + "/run/launcher-bootstrap.sock", bounds);
   if (!admin) return std::unexpected(admin.error());
-  if (auto app = korvo::runner::runner_admin_install_app(*admin, "game.apk"); !app) return std::unexpected(app.error());
-  auto run = korvo::runner::runner_admin_launch_app(*admin, kPackage, std::nullopt, true);
+  if (auto app = korvo::runner::runner_admin_install_app(*admin, "game.apk", bounds); !app) {
+    return std::unexpected(app.error());
+  }
+  auto run = korvo::runner::runner_admin_launch_app(*admin, kPackage, std::nullopt, true, bounds);
   if (!run) return std::unexpected(run.error());
   return korvo::runner::Flow::Done;
 }

@@ -429,17 +429,18 @@ TEST(LauncherCli, CommandLinesAndTheCapturingRunner) {
   std::string cli = dir / "korvo";
   write_script(cli, "#!/bin/sh\nread line && echo got-input\necho \"out $1 $MARK ${DISPLAY-none}\"\necho err >&2\nexit 3\n");
   ProcessEnv env(Vars{{"PATH", "/usr/bin:/bin"}, {"DISPLAY", ":0"}});
-  auto out = runner_run_launcher_cli({cli, "install"}, {{"KORVO_NATIVE_WAYLAND", "1"}, {"MARK", "m"}}, env);
+  const auto bound = std::chrono::seconds(30);
+  auto out = runner_run_launcher_cli({cli, "install"}, {{"KORVO_NATIVE_WAYLAND", "1"}, {"MARK", "m"}}, env, bound);
   ASSERT_TRUE(out) << out.error().text;
   EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 3");
   EXPECT_EQ(out->out, "out install m none\n");
   EXPECT_EQ(out->err, "err\n");
-  EXPECT_EQ(runner_run_launcher_cli({dir / "missing"}, {}, env).error().text,
+  EXPECT_EQ(runner_run_launcher_cli({dir / "missing"}, {}, env, bound).error().text,
             "spawn " + (dir / "missing") + ": No such file or directory (os error 2)");
 
-  auto checked = runner_run_command_checked({cli, "x"}, {}, env);
+  auto checked = runner_run_command_checked({cli, "x"}, {}, env, bound);
   EXPECT_EQ(checked.error().text, cli + " exited exit status: 3: err\n");
-  EXPECT_EQ(runner_run_command_checked({"/bin/echo", "fine"}, {}, env), "fine\n");
+  EXPECT_EQ(runner_run_command_checked({"/bin/echo", "fine"}, {}, env, bound), "fine\n");
 }
 
 }  // namespace

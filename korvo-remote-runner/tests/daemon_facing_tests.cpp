@@ -53,6 +53,7 @@ struct DaemonFixture : ::testing::Test {
   ProcessEnv env{Vars{{"PATH", "/usr/bin:/bin"}, {"KORVO_FAKE_CALLS", calls_file}}};
   FakeClock fake;
   WaitClock clock = fake.clock();
+  RunnerBounds bounds = runner_bounds(env);
 
   void SetUp() override {
     daemon = std::move(*TestDaemon::start(dir / "run"));
@@ -92,26 +93,26 @@ TEST_F(DaemonClient, AcceptsOnlyTheExpectedAnswer) {
   };
   for (const Case& c : cases) {
     daemon->script(DaemonSocket::Admin, "ListExtensions", c.reply);
-    auto listed = runner_admin_list_extensions(admin());
+    auto listed = runner_admin_list_extensions(admin(), bounds);
     ASSERT_FALSE(listed);
     EXPECT_EQ(listed.error().text, c.error);
   }
   daemon->script(DaemonSocket::Bootstrap, "", reply::Bootstrap{p::bootstrap_response::Pong{}});
-  EXPECT_EQ(runner_bootstrap_exchange(m.control_socket_path).error().text,
+  EXPECT_EQ(runner_bootstrap_exchange(m.control_socket_path, bounds).error().text,
             fmt::format("unexpected bootstrap payload: {}", p::text_form(p::BootstrapResponsePayload{p::bootstrap_response::Pong{}})));
-  EXPECT_EQ(runner_bootstrap_exchange(dir / "missing.sock").error().text, "No such file or directory (os error 2)");
+  EXPECT_EQ(runner_bootstrap_exchange(dir / "missing.sock", bounds).error().text, "No such file or directory (os error 2)");
 }
 
 TEST_F(DaemonClient, OneConnectionPerRequestAlwaysIdOne) {
-  auto admin_path = runner_bootstrap_exchange(m.control_socket_path);
+  auto admin_path = runner_bootstrap_exchange(m.control_socket_path, bounds);
   ASSERT_TRUE(admin_path) << admin_path.error().text;
   EXPECT_EQ(*admin_path, admin());
   answer("LaunchApp", p::response::LaunchedRuntime{launched("com.x")});
   answer("WaitForFirstFrame", p::response::Ack{});
-  auto run = runner_admin_launch_app(*admin_path, "com.x", std::nullopt, true);
+  auto run = runner_admin_launch_app(*admin_path, "com.x", std::nullopt, true, bounds);
   ASSERT_TRUE(run) << run.error().text;
   EXPECT_EQ(*run, launched("com.x"));
-  EXPECT_TRUE(runner_admin_wait_for_first_frame(*admin_path, "display-1", 900));
+  EXPECT_TRUE(runner_admin_wait_for_first_frame(*admin_path, "display-1", 900, bounds));
 
   auto requests = daemon->requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -208,20 +209,22 @@ TEST_F(ProvisioningThroughDaemon, RequiredExtensionIsCheckedInstalledAndWaitedFo
   EXPECT_EQ(fake.sleeps, 1);
   ASSERT_EQ(calls(calls_file).size(), 1u);
   EXPECT_EQ(calls(calls_file)[0][0], "korvo");
-  EXPECT_EQ(admin_variants(), (Lines{"bootstrap", "ListExtensions", "ListExtensions", "ListExtensions"}));
+  // The runner follows the install's progress on a subscription of its own beside the client.
+  EXPECT_EQ(admin_variants(), (Lines{"bootstrap", "ListExtensions", "bootstrap", "SubscribeShellEvents",
+                                     "ListExtensions", "ListExtensions"}));
 
   // A payload that is not the pinned one is refused before the daemon is asked.
   write_text(dir / "x.kext", "tampered");
   auto refused = runner_ensure_required_extensions(m, {env, clock});
   EXPECT_EQ(refused.error().text, fmt::format("extension payload {} has SHA-256 {}, expected {}", dir / "x.kext",
                                               Sha256::hex(Sha256::of("tampered")), digest));
-  EXPECT_EQ(daemon->requests().size(), 4u);
+  EXPECT_EQ(daemon->requests().size(), 6u);
 }
 
 TEST_F(ProvisioningThroughDaemon, ReadinessWaitGivesUpWithTheLastReason) {
   RequiredExtension required{"com.x", "/b/x.kext", std::string(64, 'a'), "1", false};
   std::string gone = dir / "gone.sock";
-  auto waited = extension_reconcile_wait_ready(gone, required, kExtensionReadyTimeout, kExtensionReadyPoll, clock);
+  auto waited = extension_reconcile_wait_ready(gone, required, kExtensionReadyTimeout, kExtensionReadyPoll, clock, bounds);
   EXPECT_EQ(waited.error().text, "required extension not ready after 120s: list extensions: No such file or directory "
                                  "(os error 2)");
   EXPECT_EQ(fake.sleeps, 480);
@@ -235,7 +238,8 @@ TEST_F(ProvisioningThroughDaemon, ReadinessWaitGivesUpWithTheLastReason) {
   answer("ListExtensions", extensions({entry("com.x", "1", true, true, required.sha256)}));
   answer("ListExtensions", extensions({entry("com.x", "1", true, false, required.sha256)}));
   answer("ListExtensions", extensions({e}));
-  waited = extension_reconcile_wait_ready(admin(), required, std::chrono::milliseconds(1000), kExtensionReadyPoll, clock);
+  waited = extension_reconcile_wait_ready(admin(), required, std::chrono::milliseconds(1000), kExtensionReadyPoll, clock,
+                                          bounds);
   EXPECT_EQ(waited.error().text,
             fmt::format("required extension not ready after 1s: extension com.x control socket {} is not accepting "
                         "connections",
@@ -264,7 +268,8 @@ TEST_F(ProvisioningThroughDaemon, PlainExtensionThenProvisionedAndInstallOnlyApk
   Lines install = launcher_cli_extensions_install_command(m, *m.extension_install);
   install.front() = "korvo";
   EXPECT_EQ(calls(calls_file), (std::vector<Lines>{{"korvo", "extensions", "uninstall", "com.plain"}, install}));
-  EXPECT_EQ(admin_variants(), (Lines{"bootstrap", "ListInstalledApps", "InstallApp", "bootstrap", "InstallApp"}));
+  EXPECT_EQ(admin_variants(), (Lines{"bootstrap", "SubscribeShellEvents", "bootstrap", "ListInstalledApps", "InstallApp",
+                                     "bootstrap", "InstallApp"}));
 
   // A clear that fails for another reason ends it before the install.
   ProcessEnv clear_broken(Vars{{"PATH", "/usr/bin:/bin"}, {"KORVO_FAKE_KORVO_FAIL_VERB", "uninstall"},
@@ -378,19 +383,19 @@ TEST_F(TargetLaunchThroughDaemon, RefusedInstallLaunchesThePackageNamedByTheApk)
 using CapsuleLaunch = DaemonFixture;
 
 TEST_F(CapsuleLaunch, ReconcilesTheBundleThenLaunchesTheFixedEntry) {
-  EXPECT_EQ(runner_reconcile_capsule_and_launch_entry(m, false).error().text, "Capsule launch requires Capsule policy");
+  EXPECT_EQ(runner_reconcile_capsule_and_launch_entry(m, false, bounds).error().text, "Capsule launch requires Capsule policy");
   m.capsule = manifest::CapsulePolicy{};
   m.capsule->esb_path = "/b/app.esb";
   m.capsule->primary_package = "com.capsule";
   answer("InstallApp", p::response::InstalledApp{app("com.other\n")});
-  EXPECT_EQ(runner_reconcile_capsule_and_launch_entry(m, false).error().text,
+  EXPECT_EQ(runner_reconcile_capsule_and_launch_entry(m, false, bounds).error().text,
             "Capsule ESB reconciled unexpected primary package \"com.other\\n\"; expected \"com.capsule\"");
   EXPECT_EQ(admin_variants(), (Lines{"bootstrap", "InstallApp"}));  // not launched
 
   answer("InstallApp", p::response::InstalledApp{app("com.capsule")});
   answer("LaunchApp", p::response::LaunchedRuntime{launched("com.capsule")});
   ::testing::internal::CaptureStderr();
-  ASSERT_TRUE(runner_reconcile_capsule_and_launch_entry(m, true));
+  ASSERT_TRUE(runner_reconcile_capsule_and_launch_entry(m, true, bounds));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "korvo-remote-runner: Capsule fixed entry launched package=com.capsule pid=4242 session_id=display-1\n");
   p::request::LaunchApp expected;
@@ -400,7 +405,7 @@ TEST_F(CapsuleLaunch, ReconcilesTheBundleThenLaunchesTheFixedEntry) {
   EXPECT_FALSE(fs::exists(m.session_dir));  // no timing document
 
   m.control_socket_path = dir / "missing.sock";
-  EXPECT_EQ(runner_reconcile_capsule_and_launch_entry(m, false).error().text,
+  EXPECT_EQ(runner_reconcile_capsule_and_launch_entry(m, false, bounds).error().text,
             "connect admin socket for Capsule reconciliation: No such file or directory (os error 2)");
 }
 

@@ -632,7 +632,8 @@ TEST(FlatpakSession, SigtermWhileWaitingForAChildStopsItAndTheStack) {
   auto status = runner.child.wait();
   ASSERT_TRUE(status);
   EXPECT_EQ(wait_status_text(*status), "exit status: 1");
-  EXPECT_TRUE(runner.stderr_text().ends_with("termination requested\n")) << runner.stderr_text();
+  EXPECT_TRUE(runner.stderr_text().ends_with("termination requested while waiting for " + b.root + "/bin/korvo\n"))
+      << runner.stderr_text();
   for (const ProcessRecord& r : *records) EXPECT_FALSE(process_record_is_live(r)) << r.executable;
   auto all = calls(b.calls);
   EXPECT_NE(std::find(all.begin(), all.end(), Argv{"korvo", "shutdown"}), all.end());

@@ -82,8 +82,12 @@ std::expected<std::uint32_t, std::string_view> parse_pid_text(std::string_view t
   return parse_unsigned_decimal<std::uint32_t>(trim_unicode_whitespace(text));
 }
 
+Result<std::string> read_daemon_pid_file(const std::string& path) {
+  return read_regular_file_utf8(path, kDaemonPidFileMaxBytes);
+}
+
 std::optional<std::string> find_replaced_release_daemon(std::string_view runtime_dir, std::string_view current_root) {
-  auto text = read_file(path_join(runtime_dir, kDaemonPidFileName));
+  auto text = read_daemon_pid_file(path_join(runtime_dir, kDaemonPidFileName));
   if (!text) return std::nullopt;
   auto pid = parse_pid_text(*text);
   if (!pid) return std::nullopt;

@@ -19,24 +19,33 @@ bool contains(const std::vector<std::string>& args, std::string_view word) {
   return std::find(args.begin(), args.end(), word) != args.end();
 }
 
+enum class UnitStart { Started, Fallback, Terminated };
+
 // systemd-run with the runner's own streams and environment: the session environment reaches the
-// unit through --setenv alone. False when the detached start must take over.
-bool start_as_user_unit(const std::string& unit, const std::string& reason, const manifest::LaunchManifest& manifest,
-                        const std::vector<std::string>& wrapped, const ProcessEnv& env) {
+// unit through --setenv alone. Fallback when the detached start must take over.
+UnitStart start_as_user_unit(const std::string& unit, const std::string& reason,
+                             const manifest::LaunchManifest& manifest, const std::vector<std::string>& wrapped,
+                             const ProcessEnv& env) {
   log::info("starting backend as user unit {} ({})", unit, reason);
   systemctl_reset_failed_unit(unit, env);
-  auto child = spawn_process({.argv = backend_systemd_run_args(unit, manifest.env, wrapped), .environment = env.entries()});
+  const auto bound = runner_bounds(env).query;
+  auto child = spawn_process(
+      {.argv = backend_systemd_run_args(unit, manifest.env, wrapped), .environment = env.entries(), .time_limit = bound});
   if (!child) {
     log::warn("systemd-run failed to spawn ({}); falling back to setsid", child.error().text);
-    return false;
+    return UnitStart::Fallback;
   }
   auto status = child->wait();
-  if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return true;
-  std::string how = status ? wait_status_text(*status) : status.error().text;
+  if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return UnitStart::Started;
+  if (!status && status.error().kind == ErrorKind::Interrupted) return UnitStart::Terminated;
+  if (!status) {
+    log::warn("{}; falling back to setsid", bounded_run_error("systemd-run", status.error(), bound).text);
+    return UnitStart::Fallback;
+  }
   log::warn("systemd-run exited {} (another stack may already own unit {} — run korvo-stop.sh first); falling back "
             "to setsid",
-            how, unit);
-  return false;
+            wait_status_text(*status), unit);
+  return UnitStart::Fallback;
 }
 
 }  // namespace
@@ -92,8 +101,13 @@ Status runner_start_backend(const manifest::LaunchManifest& manifest, const std:
   const bool flatpak = context.env.flatpak_mode();
   if (flatpak || !decision->unit) {
     if (decision->reason.find("freezable") != std::string::npos) log::warning(decision->reason);
-  } else if (start_as_user_unit(*decision->unit, decision->reason, manifest, *wrapped, context.env)) {
-    return {};  // the daemon inside the unit is recorded from its pid file
+  } else {
+    switch (start_as_user_unit(*decision->unit, decision->reason, manifest, *wrapped, context.env)) {
+      case UnitStart::Started: return {};  // the daemon inside the unit is recorded from its pid file
+      case UnitStart::Terminated:
+        return fail(ErrorKind::Interrupted, "termination requested while starting the backend as a user unit");
+      case UnitStart::Fallback: break;
+    }
   }
 
   std::vector<std::string> argv = {"setsid"};
@@ -110,21 +124,45 @@ Status runner_start_backend(const manifest::LaunchManifest& manifest, const std:
   return {};
 }
 
+namespace {
+
+SpawnRequest captured_request(const std::vector<std::string>& command, const manifest::EnvList& session_env,
+                              const ProcessEnv& env) {
+  return {.argv = command,
+          .environment = env.with_session_env(session_env),
+          .stdin_mode = StdioMode::Null,
+          .stdout_mode = StdioMode::Capture,
+          .stderr_mode = StdioMode::Capture};
+}
+
+}  // namespace
+
 Result<CapturedOutput> runner_run_captured(const std::vector<std::string>& command,
-                                           const manifest::EnvList& session_env, const ProcessEnv& env) {
+                                           const manifest::EnvList& session_env, const ProcessEnv& env,
+                                           std::chrono::milliseconds bound) {
   if (command.empty()) return fail(ErrorKind::InvalidInput, "empty command line");
-  auto done = run_process({.argv = command,
-                           .environment = env.with_session_env(session_env),
-                           .stdin_mode = StdioMode::Null,
-                           .stdout_mode = StdioMode::Capture,
-                           .stderr_mode = StdioMode::Capture});
-  if (!done) return fail(done.error().kind, fmt::format("spawn {}: {}", command.front(), done.error().text));
+  SpawnRequest request = captured_request(command, session_env, env);
+  request.time_limit = bound;
+  auto done = run_process(request);
+  if (!done) return std::unexpected(bounded_run_error(command.front(), std::move(done.error()), bound));
+  return done;
+}
+
+Result<CapturedOutput> runner_run_captured(const std::vector<std::string>& command,
+                                           const manifest::EnvList& session_env, const ProcessEnv& env,
+                                           const ProgressWatch& watch) {
+  if (command.empty()) return fail(ErrorKind::InvalidInput, "empty command line");
+  auto done = run_process(captured_request(command, session_env, env), watch);
+  // The quiet limit's own error names what stalled; the others are worded as for a bound.
+  if (!done && done.error().kind == ErrorKind::TimedOut) return done;
+  if (!done) return std::unexpected(bounded_run_error(command.front(), std::move(done.error()), watch.quiet_limit));
   return done;
 }
 
 Result<std::string> runner_run_command_checked(const std::vector<std::string>& command,
-                                               const manifest::EnvList& session_env, const ProcessEnv& env) {
-  auto done = runner_run_captured(command, session_env, env);
+                                               const manifest::EnvList& session_env, const ProcessEnv& env,
+                                               std::chrono::milliseconds bound) {
+  auto done = runner_run_captured(command, session_env, env, bound);
   if (!done) return std::unexpected(std::move(done.error()));
   if (!done->success()) {
     return fail(fmt::format("{} exited {}: {}", command.front(), wait_status_text(done->wait_status),

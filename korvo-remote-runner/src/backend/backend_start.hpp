@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "backend/readiness.hpp"
+#include "base/bounds.hpp"
 #include "base/process_env.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/child_process.hpp"
@@ -34,16 +36,22 @@ Status runner_start_backend(const manifest::LaunchManifest& manifest, const std:
 Status runner_start_backend(const manifest::LaunchManifest& manifest, const std::vector<std::string>& command,
                             const BackendContext& context, std::optional<struct EscapeDecision> decision);
 
-// Runs a command with the session environment and standard input from /dev/null, capturing
-// both output streams whatever the status; only a program that cannot be started is an error
-// ("spawn {}: {}").
+// Runs a command with the session environment and standard input from /dev/null for at most
+// `bound`, capturing both output streams whatever the status; only a program that cannot be
+// started or does not end in time is an error (bounded_run_error).
 Result<CapturedOutput> runner_run_captured(const std::vector<std::string>& command,
-                                           const manifest::EnvList& session_env, const ProcessEnv& env);
+                                           const manifest::EnvList& session_env, const ProcessEnv& env,
+                                           std::chrono::milliseconds bound);
+// The same, while `watch` shows the command's work going on (the request's bound: none).
+Result<CapturedOutput> runner_run_captured(const std::vector<std::string>& command,
+                                           const manifest::EnvList& session_env, const ProcessEnv& env,
+                                           const ProgressWatch& watch);
 
-// Runs a command with the session environment and standard input from /dev/null; its standard
-// output on success, else "spawn {}: {}" or "{} exited {}: {}" with its standard error.
+// Runs a command as above; its standard output on success, else the error above or "{} exited
+// {}: {}" with its standard error.
 Result<std::string> runner_run_command_checked(const std::vector<std::string>& command,
-                                               const manifest::EnvList& session_env, const ProcessEnv& env);
+                                               const manifest::EnvList& session_env, const ProcessEnv& env,
+                                               std::chrono::milliseconds bound);
 
 // The first KORVO_REMOTE_PROFILE of the session environment that is not blank, else "remote".
 std::string remote_profile_from_env(const manifest::LaunchManifest& manifest);

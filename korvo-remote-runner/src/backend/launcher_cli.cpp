@@ -5,8 +5,15 @@
 namespace korvo::runner {
 
 Result<CapturedOutput> runner_run_launcher_cli(const std::vector<std::string>& command,
-                                               const manifest::EnvList& session_env, const ProcessEnv& env) {
-  return runner_run_captured(command, session_env, env);
+                                               const manifest::EnvList& session_env, const ProcessEnv& env,
+                                               std::chrono::milliseconds bound) {
+  return runner_run_captured(command, session_env, env, bound);
+}
+
+Result<CapturedOutput> runner_run_launcher_cli(const std::vector<std::string>& command,
+                                               const manifest::EnvList& session_env, const ProcessEnv& env,
+                                               const ProgressWatch& watch) {
+  return runner_run_captured(command, session_env, env, watch);
 }
 
 std::optional<std::vector<std::string>> launcher_cli_install_command(const manifest::LaunchManifest& manifest) {

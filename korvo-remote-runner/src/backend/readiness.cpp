@@ -80,7 +80,7 @@ Status runner_read_daemon_pid(const manifest::LaunchManifest& manifest, const Wa
   auto dir = path_parent(manifest.control_socket_path);
   if (!dir) return fail("control socket has no runtime directory");
   std::string pid_path = path_join(*dir, kDaemonPidFileName);
-  auto text = read_file_utf8(pid_path);
+  auto text = read_daemon_pid_file(pid_path);
   if (!text) return fail(text.error().kind, fmt::format("read daemon pid file {}: {}", pid_path, text.error().text));
   auto pid = parse_pid_text(*text);
   if (!pid) return fail(ErrorKind::InvalidData, fmt::format("parse daemon pid file {}: {}", pid_path, pid.error()));

@@ -47,7 +47,7 @@ class SocketDirectoryWatch {
 struct ReadinessContext {
   const ProcessEnv& env;
   const WaitClock& clock;
-  const std::atomic<bool>* termination = nullptr;  // raised by the Flatpak signal handlers
+  const std::atomic<bool>* termination = nullptr;  // raised by SIGTERM and SIGINT (and in Flatpak mode SIGHUP)
   SocketDirectoryWatch* watch = nullptr;           // none: the wait makes its own
 };
 

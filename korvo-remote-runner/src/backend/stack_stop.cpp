@@ -6,6 +6,7 @@
 
 #include "backend/launcher_cli.hpp"
 #include "backend/systemd_unit.hpp"
+#include "base/bounds.hpp"
 #include "korvo/manifest/environment.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
@@ -42,10 +43,15 @@ Status runner_stop_stack(const manifest::LaunchManifest& manifest, const StopCon
     problems.push_back("process registry unavailable");
   }
 
-  // Politely first: the daemon may take its stack down itself.
+  // Politely first: the daemon may take its stack down itself. A client that hangs on a daemon
+  // that no longer answers is ended at its bound, and the stop goes on.
+  const auto bound = runner_bounds(context.env).query;
   if (auto shutdown = spawn_process({.argv = launcher_cli_shutdown_command(manifest),
-                                     .environment = context.env.with_session_env(manifest.env)})) {
-    (void)shutdown->wait();
+                                     .environment = context.env.with_session_env(manifest.env),
+                                     .time_limit = bound})) {
+    if (auto ended = shutdown->wait(); !ended && ended.error().kind != ErrorKind::Interrupted) {
+      log::warning(bounded_run_error(manifest.launcher_cli_binary + " shutdown", ended.error(), bound).text);
+    }
   }
   context.clock.sleep(kStopGrace);
   runner_kill_process(stack, root, SIGTERM, context.signal);

@@ -4,19 +4,28 @@
 
 #include <fmt/format.h>
 
+#include "base/bounds.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
+#include "korvo/support/log.hpp"
 
 namespace korvo::runner {
 namespace {
 
+// Its failures are the callers' to ignore; only one that hung is worth a line, since the wait
+// for it was the runner's.
 bool run_systemctl(std::vector<std::string> args, const ProcessEnv& env) {
   args.insert(args.begin(), "systemctl");
+  const auto bound = runner_bounds(env).query;
   auto done = run_process({.argv = std::move(args),
                            .environment = env.entries(),
                            .stdin_mode = StdioMode::Null,
                            .stdout_mode = StdioMode::Capture,
-                           .stderr_mode = StdioMode::Capture});
+                           .stderr_mode = StdioMode::Capture,
+                           .time_limit = bound});
+  if (!done && done.error().kind == ErrorKind::TimedOut) {
+    log::warning(bounded_run_error("systemctl", done.error(), bound).text);
+  }
   return done && done->success();
 }
 

@@ -7,11 +7,14 @@
 #include "backend/daemon_client.hpp"
 #include "backend/launcher_cli.hpp"
 #include "extension_reconcile/version_order.hpp"
+#include "korvo/protocol/enum_names.hpp"
 #include "korvo/protocol/json_error.hpp"
+#include "korvo/support/bounds.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/sha256.hpp"
 #include "korvo/support/utf8.hpp"
+#include "korvo/transport/daemon_client.hpp"
 #include "korvo/transport/unix_socket.hpp"
 
 namespace korvo::runner {
@@ -19,9 +22,58 @@ namespace {
 
 std::string_view live_mode(bool live) { return live ? "on" : "off"; }
 
+// The client follows its install on the daemon's events and gives up itself when they stop. The
+// runner follows the daemon's install progress beside it, so that a client that hangs is ended
+// too, while an install that goes on reporting is never cut short. Any install's progress counts:
+// which one is this client's own is the client's to tell.
+struct InstallProgress {
+  UniqueFd events;
+  std::optional<protocol::notification::ExtensionInstallProgress> last;
+  std::chrono::milliseconds query;
+
+  ProgressWatch::Read read() {
+    auto message = transport::read_frame(events.get(), std::chrono::steady_clock::now() + query);
+    if (!message) return ProgressWatch::Read::Ended;
+    const auto* notification = std::get_if<protocol::message::AdminNotification>(&*message);
+    const auto* progress =
+        notification ? notification->value.payload.get_if<protocol::notification::ExtensionInstallProgress>() : nullptr;
+    if (progress == nullptr) return ProgressWatch::Read::Nothing;
+    last = *progress;
+    return ProgressWatch::Read::Progress;
+  }
+  std::string step() const {
+    if (!last) return "before the daemon reported any step";
+    return fmt::format("in step {} ({}%) of {}", protocol::enum_wire_name(last->phase), last->progress_percent,
+                       last->extension_id);
+  }
+};
+
+Result<CapturedOutput> run_install_client(const manifest::LaunchManifest& manifest,
+                                          const manifest::ExtensionInstall& extension, const ProcessEnv& env) {
+  const RunnerBounds bounds = runner_bounds(env);
+  const auto command = launcher_cli_extensions_install_command(manifest, extension);
+  auto admin = runner_bootstrap_exchange(manifest.control_socket_path, bounds);
+  auto events = admin ? runner_open_shell_events(*admin, bounds) : Result<UniqueFd>(std::unexpected(admin.error()));
+  // Without the events the client, which subscribes the same way, fails at once; the quiet
+  // limit then bounds the whole run.
+  if (!events) return runner_run_launcher_cli(command, manifest.env, env, bounds.progress);
+  InstallProgress progress{std::move(*events), std::nullopt, bounds.query};
+  ProgressWatch watch{.fd = progress.events.get(),
+                      .quiet_limit = bounds.progress,
+                      .on_readable = [&] { return progress.read(); },
+                      .on_quiet = [&] {
+                        return Error(ErrorKind::TimedOut,
+                                     fmt::format("extension install of {} stalled: no progress from the daemon within {} "
+                                                 "{}; {} was ended",
+                                                 extension.id, bound_text(bounds.progress), progress.step(),
+                                                 command.front()));
+                      }};
+  return runner_run_launcher_cli(command, manifest.env, env, watch);
+}
+
 Status install_extension(const manifest::LaunchManifest& manifest, const manifest::ExtensionInstall& extension,
                          const ProcessEnv& env) {
-  auto done = runner_run_launcher_cli(launcher_cli_extensions_install_command(manifest, extension), manifest.env, env);
+  auto done = run_install_client(manifest, extension, env);
   if (!done) return std::unexpected(std::move(done.error()));
   if (!done->success()) {
     return fail(fmt::format("extension install failed: {}{}", utf8_lossy(done->out), utf8_lossy(done->err)));
@@ -33,7 +85,8 @@ Status install_extension(const manifest::LaunchManifest& manifest, const manifes
 Status provision_plain_extension(const manifest::LaunchManifest& manifest, const manifest::ExtensionInstall& extension,
                                  const ProcessEnv& env) {
   if (extension.clear_data) {
-    auto cleared = runner_run_launcher_cli(launcher_cli_extensions_uninstall_command(manifest, extension), manifest.env, env);
+    auto cleared = runner_run_launcher_cli(launcher_cli_extensions_uninstall_command(manifest, extension), manifest.env,
+                                           env, runner_bounds(env).work);
     if (!cleared) return std::unexpected(std::move(cleared.error()));
     if (!cleared->success()) {
       std::string output = utf8_lossy(cleared->out) + utf8_lossy(cleared->err);
@@ -47,8 +100,9 @@ Status provision_plain_extension(const manifest::LaunchManifest& manifest, const
 }
 
 // Why the listed extension is not ready yet, or nothing once its control socket answers.
-std::optional<std::string> not_ready_reason(std::string_view admin_socket, const RequiredExtension& required) {
-  auto listed = runner_admin_list_extensions(admin_socket);
+std::optional<std::string> not_ready_reason(std::string_view admin_socket, const RequiredExtension& required,
+                                            const RunnerBounds& bounds) {
+  auto listed = runner_admin_list_extensions(admin_socket, bounds);
   if (!listed) return fmt::format("list extensions: {}", listed.error().text);
   auto it = std::find_if(listed->begin(), listed->end(),
                          [&](const protocol::ExtensionEntry& e) { return e.id == required.id; });
@@ -132,10 +186,10 @@ std::optional<std::string> extension_listing_control_socket(const protocol::Exte
 
 Status extension_reconcile_wait_ready(std::string_view admin_socket, const RequiredExtension& required,
                                       std::chrono::milliseconds timeout, std::chrono::milliseconds interval,
-                                      const WaitClock& clock) {
+                                      const WaitClock& clock, const RunnerBounds& bounds) {
   const auto deadline = clock.now() + timeout;
   while (true) {
-    auto reason = not_ready_reason(admin_socket, required);
+    auto reason = not_ready_reason(admin_socket, required, bounds);
     if (!reason) return {};
     if (clock.now() >= deadline) {
       return fail(ErrorKind::TimedOut,
@@ -169,9 +223,10 @@ Status runner_ensure_required_extensions(const manifest::LaunchManifest& manifes
     return fail(ErrorKind::InvalidData, fmt::format("extension payload {} has SHA-256 {}, expected {}",
                                                     required.bundle_path, *digest, required.sha256));
   }
-  auto admin = runner_bootstrap_exchange(manifest.control_socket_path);
+  const RunnerBounds bounds = runner_bounds(context.env);
+  auto admin = runner_bootstrap_exchange(manifest.control_socket_path, bounds);
   if (!admin) return fail(admin.error().kind, fmt::format("connect admin socket for extensions: {}", admin.error().text));
-  auto listed = runner_admin_list_extensions(*admin);
+  auto listed = runner_admin_list_extensions(*admin, bounds);
   if (!listed) return fail(listed.error().kind, fmt::format("list installed extensions: {}", listed.error().text));
   InstallDecision decision = extension_install_decision(*listed, required);
   switch (decision.kind) {
@@ -184,7 +239,7 @@ Status runner_ensure_required_extensions(const manifest::LaunchManifest& manifes
     case InstallDecision::Kind::Refuse: return fail(ErrorKind::InvalidData, std::move(decision.refusal));
   }
   if (auto ready = extension_reconcile_wait_ready(*admin, required, kExtensionReadyTimeout, kExtensionReadyPoll,
-                                                  context.clock);
+                                                  context.clock, bounds);
       !ready) {
     return ready;
   }
@@ -193,6 +248,7 @@ Status runner_ensure_required_extensions(const manifest::LaunchManifest& manifes
 }
 
 Status runner_provision_packages(const manifest::LaunchManifest& manifest, const BackendContext& context) {
+  const RunnerBounds bounds = runner_bounds(context.env);
   if (manifest.extension_install) {
     auto checked = required_extension_check(*manifest.extension_install);
     if (!checked) return std::unexpected(std::move(checked.error()));
@@ -201,11 +257,11 @@ Status runner_provision_packages(const manifest::LaunchManifest& manifest, const
     if (!done) return done;
   }
   if (!manifest.provisioned_apks.empty()) {
-    auto admin = runner_bootstrap_exchange(manifest.control_socket_path);
+    auto admin = runner_bootstrap_exchange(manifest.control_socket_path, bounds);
     if (!admin) {
       return fail(admin.error().kind, fmt::format("connect admin socket for provisioned APKs: {}", admin.error().text));
     }
-    auto installed = runner_admin_list_installed_apps(*admin);
+    auto installed = runner_admin_list_installed_apps(*admin, bounds);
     if (!installed) {
       return fail(installed.error().kind, fmt::format("list installed apps before provisioning: {}", installed.error().text));
     }
@@ -214,7 +270,7 @@ Status runner_provision_packages(const manifest::LaunchManifest& manifest, const
         log::info("preserving newer installed package {}", apk.package_name);
         continue;
       }
-      auto app = runner_admin_install_app(*admin, apk.apk_path);
+      auto app = runner_admin_install_app(*admin, apk.apk_path, bounds);
       if (!app) {
         return fail(app.error().kind, fmt::format("provision package {} from {}: {}", apk.package_name, apk.apk_path,
                                                   app.error().text));
@@ -224,12 +280,12 @@ Status runner_provision_packages(const manifest::LaunchManifest& manifest, const
     }
   }
   if (!manifest.install_apk_paths.empty()) {
-    auto admin = runner_bootstrap_exchange(manifest.control_socket_path);
+    auto admin = runner_bootstrap_exchange(manifest.control_socket_path, bounds);
     if (!admin) {
       return fail(admin.error().kind, fmt::format("connect admin socket for install-only APKs: {}", admin.error().text));
     }
     for (const std::string& path : manifest.install_apk_paths) {
-      auto app = runner_admin_install_app(*admin, path);
+      auto app = runner_admin_install_app(*admin, path, bounds);
       if (!app) return fail(app.error().kind, fmt::format("install APK {}: {}", path, app.error().text));
       log::info("installed APK package {}", app->package_name);
     }

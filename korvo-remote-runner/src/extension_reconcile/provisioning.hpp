@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backend/readiness.hpp"
+#include "base/bounds.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/protocol/apps.hpp"
 #include "korvo/protocol/responses.hpp"
@@ -49,7 +50,7 @@ inline constexpr std::chrono::milliseconds kExtensionReadyPoll{250};
 // control socket that accepts a connection; the last reason when the time is up.
 Status extension_reconcile_wait_ready(std::string_view admin_socket, const RequiredExtension& required,
                                       std::chrono::milliseconds timeout, std::chrono::milliseconds interval,
-                                      const WaitClock& clock);
+                                      const WaitClock& clock, const RunnerBounds& bounds);
 
 // --ensure-extensions and the first provisioning step for a pinned extension: digest checked,
 // installed unless a refusal, then waited for.

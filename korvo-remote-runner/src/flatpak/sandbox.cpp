@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/bounds.hpp"
 #include "korvo/protocol/json_error.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/path.hpp"
@@ -185,7 +186,8 @@ Status flatpak_check_host_path_canonical(const FlatpakInstance& instance, const 
                             .environment = env.entries(),
                             .stdin_mode = StdioMode::Null,
                             .stdout_mode = StdioMode::Capture,
-                            .stderr_mode = StdioMode::Capture});
+                            .stderr_mode = StdioMode::Capture,
+                            .time_limit = runner_bounds(env).query});
     if (!ran) return fail(fmt::format("canonicalize host path {}: {}", path, ran.error().text));
     if (!ran->success()) {
       return fail(ErrorKind::NotFound, fmt::format("host path {} is missing or not canonical: {}", path,

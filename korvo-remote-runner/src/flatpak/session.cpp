@@ -35,17 +35,6 @@ bool has_arg(const std::vector<std::string>& args, std::string_view arg) {
 
 }  // namespace
 
-Result<const std::atomic<bool>*> runner_register_flatpak_signal_handlers(const ProcessEnv& env) {
-  if (!env.flatpak_mode()) return nullptr;
-  for (auto [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
-    if (auto caught = catch_termination_signal(signal); !caught) {
-      return std::unexpected(caught.error().with_context(fmt::format("register Flatpak {} handler", name)));
-    }
-  }
-  watch_termination_request(&process_termination_request());
-  return &process_termination_request().flag();
-}
-
 std::uint16_t flatpak_adb_port_start(std::string_view flatpak_id) {
   Sha256::Digest digest = Sha256::of(utf8_lossy(flatpak_id));
   unsigned offset = ((unsigned(digest[0]) << 8) | digest[1]) % kFlatpakAdbPortCount;
@@ -98,7 +87,7 @@ Status runner_write_flatpak_adb_port_file(const manifest::LaunchManifest& manife
 bool runner_probe_host_command(std::string_view program, const std::vector<std::string>& args, const ProcessEnv& env) {
   std::vector<std::string> argv{std::string(program)};
   argv.insert(argv.end(), args.begin(), args.end());
-  auto done = run_process({.argv = std::move(argv), .environment = env.entries()});
+  auto done = run_process({.argv = std::move(argv), .environment = env.entries(), .time_limit = runner_bounds(env).query});
   return done && done->success();
 }
 
@@ -129,16 +118,17 @@ std::optional<FlatpakLaunchTarget> runner_existing_instance_launch_target(
   return std::nullopt;
 }
 
-bool runner_flatpak_instance_reachable(std::string_view control_socket_path) {
-  auto admin = runner_bootstrap_exchange(control_socket_path);
-  return admin && runner_admin_list_installed_apps(*admin).has_value();
+bool runner_flatpak_instance_reachable(std::string_view control_socket_path, const RunnerBounds& bounds) {
+  auto admin = runner_bootstrap_exchange(control_socket_path, bounds);
+  return admin && runner_admin_list_installed_apps(*admin, bounds).has_value();
 }
 
 Status runner_launch_in_existing_flatpak_instance(std::string_view control_socket_path, std::string_view package,
-                                                  const std::optional<std::string>& activity, bool headless) {
-  auto admin = runner_bootstrap_exchange(control_socket_path);
+                                                  const std::optional<std::string>& activity, bool headless,
+                                                  const RunnerBounds& bounds) {
+  auto admin = runner_bootstrap_exchange(control_socket_path, bounds);
   if (!admin) return fail(admin.error().kind, fmt::format("connect existing Flatpak instance: {}", admin.error().text));
-  auto launched = runner_admin_launch_app(*admin, package, activity, headless);
+  auto launched = runner_admin_launch_app(*admin, package, activity, headless, bounds);
   if (!launched) {
     return fail(launched.error().kind, fmt::format("launch in existing Flatpak instance: {}", launched.error().text));
   }

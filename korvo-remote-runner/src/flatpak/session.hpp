@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/readiness.hpp"
+#include "base/bounds.hpp"
 #include "base/process_env.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
@@ -20,11 +21,6 @@ namespace korvo::runner {
 inline constexpr std::uint16_t kFlatpakAdbPortFirst = 16000;
 inline constexpr std::uint16_t kFlatpakAdbPortCount = 16000;
 inline constexpr std::chrono::milliseconds kFlatpakSupervisePoll{250};
-
-// In Flatpak mode SIGTERM, SIGINT and SIGHUP only raise the returned flag, which the waits of
-// the start-up and the supervisor look at (every wait for a child program too). Outside it:
-// none, the signals keep their default actions.
-Result<const std::atomic<bool>*> runner_register_flatpak_signal_handlers(const ProcessEnv& env);
 
 // The first port the search tries for a Flatpak id: 16000 plus the first two bytes of the id's
 // SHA-256, big-endian, modulo 16000.
@@ -67,11 +63,12 @@ std::optional<FlatpakLaunchTarget> runner_existing_instance_launch_target(
 
 // An instance of this Flatpak already answers on the control socket: its bootstrap exchange and
 // an installed-apps listing both succeed.
-bool runner_flatpak_instance_reachable(std::string_view control_socket_path);
+bool runner_flatpak_instance_reachable(std::string_view control_socket_path, const RunnerBounds& bounds);
 
 // Hands the launch to that instance instead of starting a second stack.
 Status runner_launch_in_existing_flatpak_instance(std::string_view control_socket_path, std::string_view package,
-                                                  const std::optional<std::string>& activity, bool headless);
+                                                  const std::optional<std::string>& activity, bool headless,
+                                                  const RunnerBounds& bounds);
 
 // Starts again whichever desktop component of a running instance is gone.
 Status runner_flatpak_ensure_desktop_ui(const manifest::LaunchManifest& manifest, const BackendContext& context);

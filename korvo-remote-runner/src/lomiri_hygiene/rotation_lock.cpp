@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/bounds.hpp"
 #include "korvo/manifest/env_list.hpp"
 #include "korvo/protocol/json_error.hpp"
 #include "korvo/support/child_process.hpp"
@@ -22,7 +23,8 @@ namespace {
 bool set_rotation_lock(std::string_view value, const ProcessEnv& env) {
   auto done = run_process({.argv = {"gsettings", "set", std::string(kRotationLockSchema), std::string(kRotationLockKey),
                                     std::string(value)},
-                           .environment = env.entries()});
+                           .environment = env.entries(),
+                           .time_limit = runner_bounds(env).query});
   return done && done->success();
 }
 
@@ -39,7 +41,8 @@ void lomiri_engage_rotation_lock(std::string_view state_dir, const manifest::Env
                            .environment = env.entries(),
                            .stdin_mode = StdioMode::Null,
                            .stdout_mode = StdioMode::Capture,
-                           .stderr_mode = StdioMode::Capture});
+                           .stderr_mode = StdioMode::Capture,
+                           .time_limit = runner_bounds(env).query});
   if (!read || !read->success()) {
     log::warn("cannot read {} {}; shell rotation stays unlocked (physically rotating the device will distort the "
               "presented content)",

@@ -16,13 +16,6 @@ StepResult done_or(Status status) {
 
 }  // namespace
 
-StepResult step_flatpak_signals(Startup& s) {
-  auto flag = runner_register_flatpak_signal_handlers(s.env);
-  if (!flag) return std::unexpected(std::move(flag.error()));
-  if (*flag != nullptr) s.termination = *flag;
-  return Flow::Next;
-}
-
 StepResult step_flatpak_adb_port(Startup& s) {
   return done_or(runner_flatpak_adb_port(s.manifest, s.env.flatpak_id()));
 }
@@ -35,7 +28,8 @@ StepResult step_existing_flatpak_instance(Startup& s) {
   auto id = s.env.flatpak_id();
   if (!id) return Flow::Next;
   const manifest::LaunchManifest& m = s.manifest;
-  if (!runner_flatpak_instance_reachable(m.control_socket_path)) return Flow::Next;
+  const RunnerBounds bounds = runner_bounds(s.env);
+  if (!runner_flatpak_instance_reachable(m.control_socket_path, bounds)) return Flow::Next;
   if (auto owner = flatpak_check_instance_owner(m.control_socket_path, m.remote_root, *id); !owner) {
     return std::unexpected(std::move(owner.error()));
   }
@@ -47,7 +41,7 @@ StepResult step_existing_flatpak_instance(Startup& s) {
   auto target = runner_existing_instance_launch_target(s.options.launch_package, m.capsule, s.options.no_app);
   if (target) {
     if (auto launched = runner_launch_in_existing_flatpak_instance(m.control_socket_path, target->package,
-                                                                   target->activity, s.options.headless);
+                                                                   target->activity, s.options.headless, bounds);
         !launched) {
       return std::unexpected(std::move(launched.error()));
     }
@@ -58,7 +52,7 @@ StepResult step_existing_flatpak_instance(Startup& s) {
 StepResult step_flatpak_adb_port_file(Startup& s) { return done_or(runner_write_flatpak_adb_port_file(s.manifest, s.env)); }
 
 StepResult step_flatpak_supervise(Startup& s) {
-  if (s.termination == nullptr) return Flow::Next;
+  if (!s.env.flatpak_mode() || s.termination == nullptr) return Flow::Next;
   FlatpakStop stop = [&s](const manifest::LaunchManifest& m) {
     watch_termination_request(nullptr);  // the stop's own commands must run to their end
     return runner_stop_stack(m, {s.env, s.clock});

@@ -1,6 +1,7 @@
 #include "main/startup.hpp"
 
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
+#include "korvo/support/termination.hpp"
 #include "korvo/support/utf8.hpp"
 #include "lomiri_hygiene/desktop_entries.hpp"
 #include "lomiri_hygiene/desktop_hints.hpp"
@@ -106,6 +108,19 @@ StepResult step_session_env(Startup& s) {
     return failed(std::move(set.error()));
   }
   manifest::manifest_env_pass_host_display(s.manifest, manifest::host_display_env_snapshot());
+  return next();
+}
+
+StepResult step_termination_signals(Startup& s) {
+  std::vector<std::pair<int, std::string_view>> signals = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+  if (s.env.flatpak_mode()) signals.emplace_back(SIGHUP, "SIGHUP");
+  for (auto [signal, name] : signals) {
+    if (auto caught = catch_termination_signal(signal); !caught) {
+      return failed(caught.error().with_context(fmt::format("register {} handler", name)));
+    }
+  }
+  watch_termination_request(&process_termination_request());
+  s.termination = &process_termination_request().flag();
   return next();
 }
 
@@ -334,7 +349,7 @@ StepResult step_target(Startup& s) {
   } else if (s.options.mobile || s.options.no_app) {
     // The mobile launcher is the session; a --launch-package is not for it.
   } else if (m.capsule) {
-    launched = runner_reconcile_capsule_and_launch_entry(m, s.options.headless);
+    launched = runner_reconcile_capsule_and_launch_entry(m, s.options.headless, runner_bounds(s.env));
   } else if (launcher_cli_install_command(m)) {
     launched = runner_install_and_launch_target(m, s.options.headless, {s.env, s.clock});
   }
@@ -358,7 +373,7 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"capsule roots", step_capsule_roots},
       StartupStep{"bundle root", step_bundle_root},
       StartupStep{"session environment", step_session_env},
-      StartupStep{"Flatpak signal handlers", step_flatpak_signals},
+      StartupStep{"termination signals", step_termination_signals},
       // One-shot modes.
       StartupStep{"stop", step_stop},
       StartupStep{"ensure extensions", step_ensure_extensions},

@@ -50,7 +50,9 @@ struct Startup {
   std::string manifest_path;
   ProcessEnv env;
   WaitClock clock = WaitClock::system();
-  const std::atomic<bool>* termination = nullptr;  // Flatpak mode's signal flag
+  // The termination request's flag, raised by SIGTERM and SIGINT (and in Flatpak mode SIGHUP)
+  // once the signal step has run; every wait of the run watches it.
+  const std::atomic<bool>* termination = nullptr;
   StopStack stop_stack;                            // what the guard runs; none: nothing to stop
   // The paths the host staging steps look at; tests point them into temporary trees.
   std::string apparmor_profile_dir = std::string(kAppArmorProfileDir);
@@ -118,8 +120,12 @@ StepResult step_components(Startup& s);
 StepResult step_target(Startup& s);
 StepResult step_finish(Startup& s);
 
+// SIGTERM and SIGINT, and in Flatpak mode SIGHUP too, only raise the process's termination
+// request; the waits of every mode watch it (a child being waited for is ended), so a stop
+// request never leaves the runner waiting on something that does not answer.
+StepResult step_termination_signals(Startup& s);
+
 // The Flatpak-mode steps (flatpak_steps.cpp); each does nothing outside Flatpak mode.
-StepResult step_flatpak_signals(Startup& s);
 StepResult step_flatpak_adb_port(Startup& s);
 StepResult step_flatpak_prerequisites(Startup& s);
 // An instance of the same Flatpak already runs: the launch goes to it and the run ends.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/bounds.hpp"
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
 
@@ -8,6 +9,7 @@ namespace korvo::runner {
 // A Capsule bundle's plain session: installs its ESB (the daemon may take it as an update),
 // refuses a bundle that yields another primary package than the policy names, and launches the
 // fixed entry. No timing document belongs to this launch.
-Status runner_reconcile_capsule_and_launch_entry(const manifest::LaunchManifest& manifest, bool headless);
+Status runner_reconcile_capsule_and_launch_entry(const manifest::LaunchManifest& manifest, bool headless,
+                                                 const RunnerBounds& bounds);
 
 }  // namespace korvo::runner

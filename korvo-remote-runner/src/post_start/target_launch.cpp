@@ -31,7 +31,8 @@ double elapsed_ms(std::chrono::steady_clock::time_point from, std::chrono::stead
 // The package an APK holds, from the bundle's aapt2; its exit status is not looked at.
 std::optional<std::string> package_from_apk(const manifest::LaunchManifest& manifest, const std::string& apk,
                                             const ProcessEnv& env) {
-  auto badging = runner_run_captured({manifest.remote_root + "/host-tools/aapt2", "dump", "badging", apk}, manifest.env, env);
+  auto badging = runner_run_captured({manifest.remote_root + "/host-tools/aapt2", "dump", "badging", apk}, manifest.env,
+                                     env, runner_bounds(env).query);
   if (!badging) return std::nullopt;
   return aapt2_badging_package_name(utf8_lossy(badging->out));
 }
@@ -88,7 +89,7 @@ void runner_benchmark_memory_snapshot(const manifest::LaunchManifest& manifest, 
     log::warn("benchmark snapshot skipped; missing {}", command.front());
     return;
   }
-  auto output = runner_run_command_checked(command, manifest.env, env);
+  auto output = runner_run_command_checked(command, manifest.env, env, runner_bounds(env).query);
   if (!output) {
     log::warn("benchmark memory snapshot failed: {}", output.error().text);
     return;
@@ -101,12 +102,13 @@ Status runner_install_and_launch_target(const manifest::LaunchManifest& manifest
                                         const BackendContext& context) {
   if (!manifest.apk_path) return fail(ErrorKind::InvalidInput, "no apk to install");
   const std::string& apk = *manifest.apk_path;
-  auto admin = runner_bootstrap_exchange(manifest.control_socket_path);
+  const RunnerBounds bounds = runner_bounds(context.env);
+  auto admin = runner_bootstrap_exchange(manifest.control_socket_path, bounds);
   if (!admin) return fail(admin.error().kind, fmt::format("connect admin socket: {}", admin.error().text));
   BenchmarkSettings settings = benchmark_settings_from_env(manifest);
 
   std::optional<std::string> package;
-  if (auto installed = runner_admin_install_app(*admin, apk)) {
+  if (auto installed = runner_admin_install_app(*admin, apk, bounds)) {
     log::write_stdout(fmt::format("installed {}\n", installed->package_name));
     package = std::move(installed->package_name);
   } else {
@@ -128,7 +130,7 @@ Status runner_install_and_launch_target(const manifest::LaunchManifest& manifest
   };
 
   const auto t0 = context.clock.now();
-  auto launched = runner_admin_launch_app(*admin, *package, manifest.activity, headless);
+  auto launched = runner_admin_launch_app(*admin, *package, manifest.activity, headless, bounds);
   if (!launched) {
     timing.fail_with(fmt::format("launch admin request failed: {}", launched.error().text));
     finish();
@@ -151,7 +153,8 @@ Status runner_install_and_launch_target(const manifest::LaunchManifest& manifest
     finish();
     return fail(ErrorKind::InvalidInput, std::string(kHeadless));
   }
-  auto frame = runner_admin_wait_for_first_frame(*admin, launched->display_session_id, settings.first_frame_timeout_ms);
+  auto frame = runner_admin_wait_for_first_frame(*admin, launched->display_session_id, settings.first_frame_timeout_ms,
+                                                 bounds);
   if (!frame) {
     std::string wait = fmt::format("wait for first frame: {}", frame.error().text);
     timing.fail_with(fmt::format("first-frame wait failed: {}", wait));
@@ -171,7 +174,7 @@ Status runner_launch_package_via_cli(const manifest::LaunchManifest& manifest, s
     return fail(ErrorKind::InvalidInput, fmt::format("invalid package name {}", protocol::debug_quoted(package)));
   }
   auto launched = runner_run_command_checked({manifest.launcher_cli_binary, "launch", std::string(package)},
-                                             manifest.env, env);
+                                             manifest.env, env, runner_bounds(env).work);
   if (!launched) return std::unexpected(std::move(launched.error()));
   return {};
 }

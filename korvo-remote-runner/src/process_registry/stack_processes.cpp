@@ -112,9 +112,9 @@ Status flatpak_check_instance_owner(std::string_view control_socket_path, std::s
   auto dir = path_parent(control_socket_path);
   if (!dir) return fail("Flatpak control socket has no runtime directory");
   std::string pid_path = path_join(*dir, kDaemonPidFileName);
-  auto text = read_file(pid_path);
+  auto text = read_daemon_pid_file(pid_path);
   if (!text) return fail(text.error().kind, fmt::format("read active Flatpak daemon pid {}: {}", pid_path, text.error().text));
-  auto pid = parse_pid_text(utf8_lossy(*text));
+  auto pid = parse_pid_text(*text);
   if (!pid) return fail(ErrorKind::InvalidData, fmt::format("parse active Flatpak daemon pid {}: {}", pid_path, pid.error()));
   auto live = manifest::read_live_process_record(*pid);
   if (!live) return std::unexpected(std::move(live.error()));

@@ -15,6 +15,7 @@ namespace korvo::runner {
 // Shared with the command-line client, which makes the same check before it starts a stack.
 using manifest::find_replaced_release_daemon;
 using manifest::kDaemonPidFileName;
+using manifest::read_daemon_pid_file;
 using manifest::parse_pid_text;
 
 // A bundle root is the filter that keeps every process of someone else out of a stop: one that

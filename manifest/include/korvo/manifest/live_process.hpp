@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -39,6 +40,13 @@ bool process_executable_within(std::string_view executable, std::string_view roo
 std::string_view strip_deleted_suffix(std::string_view executable);
 
 inline constexpr std::string_view kDaemonPidFileName = "launcher-daemon.pid";
+// A pid and the white space around it fit many times over.
+inline constexpr std::size_t kDaemonPidFileMaxBytes = 4096;
+
+// The daemon's pid file's text, read only as a small regular file: a link to a device or a FIFO
+// put in its place is refused unread (and without waiting for a writer), a longer file once that
+// much was read. The error is read_regular_file_utf8's, for callers to wrap.
+Result<std::string> read_daemon_pid_file(const std::string& path);
 
 // A pid file's text: white space around it dropped, then an unsigned decimal (one "+" allowed);
 // the error is the integer-parse text.

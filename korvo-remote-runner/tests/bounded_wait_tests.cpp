@@ -1,0 +1,396 @@
+// Every wait of the runner against a daemon or a program that never answers: each ends within its
+// bound with an error (or warning) naming what it waited for, and at once when a termination
+// request is raised while it waits. The bounds are shortened through the environment, as the
+// built runner's are.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+
+#include <fmt/format.h>
+
+#include "backend/backend_start.hpp"
+#include "backend/daemon_client.hpp"
+#include "backend/stack_stop.hpp"
+#include "backend/systemd_unit.hpp"
+#include "extension_reconcile/provisioning.hpp"
+#include "korvo/support/log.hpp"
+#include "korvo/support/termination.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "lomiri_hygiene/rotation_lock.hpp"
+#include "test_support.hpp"
+
+namespace korvo::runner {
+namespace {
+
+using namespace testing;
+namespace p = protocol;
+using korvo::testing::DaemonSocket;
+using korvo::testing::TestDaemon;
+namespace reply = korvo::testing::reply;
+using Clock = std::chrono::steady_clock;
+
+// Far above every shortened bound on a loaded machine and far below the real ones (minutes): a
+// wait that ignored its bound, or the request, fails here instead of hanging the test.
+constexpr auto kLate = std::chrono::seconds(15);
+
+const Vars kShortBounds = {{"KORVO_TEST_REPLY_TIMEOUT_MS", "300"},
+                           {"KORVO_TEST_WORK_TIMEOUT_MS", "400"},
+                           {"KORVO_TEST_PROGRESS_TIMEOUT_MS", "500"}};
+
+// A daemon, a bundle korvo that hangs in the verbs it is told to, and the fake tools first on PATH.
+struct Hung {
+  TempDir dir;
+  std::unique_ptr<TestDaemon> daemon = std::move(*TestDaemon::start(dir / "run"));
+  std::string calls_file = dir / "calls";
+  std::string state = dir / "state";
+  manifest::LaunchManifest m;
+
+  Hung() {
+    fs::create_directories(state);
+    fs::copy_file(kFakes + "/record-call", dir / "record-call");
+    write_script(dir / "korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
+                                "case \" $KORVO_FAKE_KORVO_HANG \" in *\" $1 \"*) exec sleep 30 ;; esac\n");
+    m.remote_root = dir.str();
+    m.control_socket_path = daemon->socket_path(DaemonSocket::Bootstrap);
+    m.launcher_cli_binary = dir / "korvo";
+    m.session_dir = dir / "session";
+    log::set_program_name("korvo-remote-runner");
+  }
+  std::string admin() const { return daemon->socket_path(DaemonSocket::Admin); }
+  bool called(std::string_view program) const {
+    auto made = calls(calls_file);
+    return std::any_of(made.begin(), made.end(), [&](const Lines& l) { return l[0] == program; });
+  }
+  ProcessEnv env(const Vars& extra) const {
+    Vars vars = {{"PATH", kFakes + ":/usr/bin:/bin"}, {"KORVO_FAKE_CALLS", calls_file}, {"HOME", dir.str()}};
+    vars.insert(vars.end(), extra.begin(), extra.end());
+    return ProcessEnv(vars);
+  }
+};
+
+std::vector<ProcessRecord> records_of_bundle(const RunnerBundle& b) {
+  return read_process_registry(b.root + "/run/runner-processes.json").value_or(std::vector<ProcessRecord>{});
+}
+
+template <class T>
+Status status_of(const Result<T>& result) {
+  if (!result) return std::unexpected(result.error());
+  return {};
+}
+
+// The text a wait ended with: its error (or "" on success) and what it wrote on standard error.
+std::string outcome(const Status& status, const std::string& err) {
+  return (status ? std::string("ok") : status.error().text) + (err.empty() ? "" : " | " + err);
+}
+
+struct WaitCase {
+  std::string name;
+  Vars hang;  // what makes the wait hang (fake settings)
+  std::function<void(Hung&)> script;
+  std::function<bool(const Hung&)> waiting;  // true once the wait has begun
+  std::function<Status(Hung&, const ProcessEnv&)> wait;
+  std::string timed_out, terminated;  // outcome texts; {admin}, {bootstrap}, {korvo} filled in
+};
+
+std::string filled(std::string text, const Hung& h) {
+  for (auto [key, value] : {std::pair{"{admin}", h.admin()}, std::pair{"{bootstrap}", h.m.control_socket_path},
+                            std::pair{"{korvo}", h.m.launcher_cli_binary}}) {
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, std::string_view(key).size(), value);
+  }
+  return text;
+}
+
+std::vector<WaitCase> wait_cases() {
+  auto silent = [](std::string variant) {
+    return [variant](Hung& h) {
+      h.daemon->script(variant.empty() ? DaemonSocket::Bootstrap : DaemonSocket::Admin, variant, reply::Silence{});
+    };
+  };
+  auto asked = [](const Hung& h) { return !h.daemon->requests().empty(); };
+  auto ran = [](std::string program) { return [program](const Hung& h) { return h.called(program); }; };
+  const std::string late = "launcher daemon socket {admin}: the daemon did not answer within ";
+  const std::string warn = "korvo-remote-runner: WARNING: ";
+  const std::string plain_extension = "com.x";
+  return {
+      {"bootstrap", {}, silent(""), asked,
+       [](Hung& h, const ProcessEnv& e) { return status_of(runner_bootstrap_exchange(h.m.control_socket_path, runner_bounds(e))); },
+       "launcher daemon socket {bootstrap}: the daemon did not answer within 300 ms", "termination requested"},
+      {"installed apps", {}, silent("ListInstalledApps"), asked,
+       [](Hung& h, const ProcessEnv& e) { return status_of(runner_admin_list_installed_apps(h.admin(), runner_bounds(e))); },
+       late + "300 ms", "termination requested"},
+      {"launch", {}, silent("LaunchApp"), asked,
+       [](Hung& h, const ProcessEnv& e) {
+         return status_of(runner_admin_launch_app(h.admin(), "com.x", std::nullopt, false, runner_bounds(e)));
+       },
+       late + "400 ms", "termination requested"},
+      {"install", {}, silent("InstallApp"), asked,
+       [](Hung& h, const ProcessEnv& e) { return status_of(runner_admin_install_app(h.admin(), "/b/x.apk", runner_bounds(e))); },
+       late + "400 ms", "termination requested"},
+      // The daemon's own time-out of 200 ms, and a query's bound beyond it.
+      {"first frame", {}, silent("WaitForFirstFrame"), asked,
+       [](Hung& h, const ProcessEnv& e) { return runner_admin_wait_for_first_frame(h.admin(), "display-1", 200, runner_bounds(e)); },
+       late + "500 ms", "termination requested"},
+      // No progress for the client's 500 ms and the 300 ms of its report.
+      {"extension install", {{"KORVO_FAKE_KORVO_HANG", "extensions"}}, nullptr, ran("korvo"),
+       [plain_extension](Hung& h, const ProcessEnv& e) {
+         h.m.extension_install = manifest::ExtensionInstall{.id = plain_extension, .bundle_path = "/b/x.kext"};
+         return runner_provision_packages(h.m, {e, WaitClock::system()});
+       },
+       "extension install of com.x stalled: no progress from the daemon within 800 ms before the daemon reported any "
+       "step; {korvo} was ended",
+       "termination requested while waiting for {korvo}"},
+      // The stop goes on past a shutdown that hangs; a requested termination ends that wait
+      // silently.
+      {"stop's shutdown", {{"KORVO_FAKE_KORVO_HANG", "shutdown"}, {"KORVO_RUNNER_NO_SYSTEMD_ESCAPE", "1"}}, nullptr,
+       ran("korvo"),
+       [](Hung& h, const ProcessEnv& e) {
+         FakeClock fake;
+         WaitClock clock = fake.clock();
+         return runner_stop_stack(h.m, {e, clock});
+       },
+       "ok | " + warn + "{korvo} shutdown did not end within 300 ms and was ended\n", "ok"},
+      {"systemctl", {{"KORVO_FAKE_HANG", "systemctl"}}, nullptr, ran("systemctl"),
+       [](Hung&, const ProcessEnv& e) {
+         return systemd_user_manager_reachable(e) ? Status{} : fail("unreachable");
+       },
+       "unreachable | " + warn + "systemctl did not end within 300 ms and was ended\n", "unreachable"},
+      {"gsettings", {{"KORVO_FAKE_HANG", "gsettings"}}, nullptr, ran("gsettings"),
+       [](Hung& h, const ProcessEnv& e) {
+         lomiri_engage_rotation_lock(h.state, {{"KORVO_PANEL_NATURAL_ORIENTATION", ""}}, e);
+         return Status{};
+       },
+       "ok | " + warn + "cannot read com.lomiri.touch.system rotation-lock; shell rotation stays unlocked (physically "
+                        "rotating the device will distort the presented content)\n",
+       "ok | " + warn + "cannot read com.lomiri.touch.system rotation-lock; shell rotation stays unlocked (physically "
+                        "rotating the device will distort the presented content)\n"},
+      {"a tool for its output", {}, nullptr, ran("korvo"),
+       [](Hung& h, const ProcessEnv& e) {
+         return status_of(runner_run_command_checked({h.m.launcher_cli_binary, "hang"}, {{"KORVO_FAKE_KORVO_HANG", "hang"}},
+                                                     e, runner_bounds(e).query));
+       },
+       "{korvo} did not end within 300 ms and was ended", "termination requested while waiting for {korvo}"},
+  };
+}
+
+// Each wait with the bounds shortened ends in about its bound; the same wait with the real
+// bounds ends as soon as the termination request is raised while it waits.
+TEST(BoundedWaits, EachEndsWithinItsBoundOrAtOnceOnTermination) {
+  for (const WaitCase& c : wait_cases()) {
+    for (bool terminate : {false, true}) {
+      SCOPED_TRACE(fmt::format("{} ({})", c.name, terminate ? "terminated" : "bound"));
+      Hung h;
+      if (c.script) c.script(h);
+      Vars vars = c.hang;
+      if (!terminate) vars.insert(vars.end(), kShortBounds.begin(), kShortBounds.end());
+      const ProcessEnv env = h.env(vars);
+      TerminationRequest request;
+      watch_termination_request(&request);
+      std::future<void> raiser = std::async(std::launch::async, [&] {
+        if (!terminate) return;
+        EXPECT_TRUE(eventually([&] { return c.waiting(h); }));
+        request.raise();
+      });
+      ::testing::internal::CaptureStderr();
+      const auto started = Clock::now();
+      Status status = c.wait(h, env);
+      const auto took = Clock::now() - started;
+      std::string err = ::testing::internal::GetCapturedStderr();
+      raiser.get();
+      watch_termination_request(nullptr);
+      EXPECT_EQ(outcome(status, err), filled(terminate ? c.terminated : c.timed_out, h));
+      EXPECT_LT(took, kLate);
+      if (!terminate) {
+        EXPECT_TRUE(c.waiting(h)) << "the wait never began";
+      }
+    }
+  }
+}
+
+// The extension install is bounded by progress, not by its length: a client that takes well over
+// the quiet limit is left to finish while the daemon keeps reporting the install's steps.
+TEST(BoundedWaits, AnInstallThatReportsProgressIsNotCutShort) {
+  Hung h;
+  write_script(h.dir / "korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\nsleep 2\n");
+  h.m.extension_install = manifest::ExtensionInstall{.id = "com.x", .bundle_path = "/b/x.kext"};
+  const ProcessEnv env = h.env(kShortBounds);  // the runner's quiet limit: 800 ms
+  std::atomic<bool> done{false};
+  std::future<void> reporter = std::async(std::launch::async, [&] {
+    ASSERT_TRUE(h.daemon->wait_for_subscribers(1));
+    std::uint8_t percent = 0;
+    while (!done.load()) {
+      h.daemon->push(p::notification::ExtensionInstallProgress{std::nullopt, "com.x",
+                                                               p::ExtensionInstallPhase::InstallingArtifacts,
+                                                               percent++, std::nullopt});
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  ::testing::internal::CaptureStderr();
+  Status installed = runner_provision_packages(h.m, {env, WaitClock::system()});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  done = true;
+  reporter.get();
+  EXPECT_EQ(outcome(installed, err), "ok | korvo-remote-runner: installed extension com.x\n");
+
+  // The last step reported is named when the reports stop.
+  write_script(h.dir / "korvo", "#!/bin/sh\nexec sleep 30\n");
+  std::future<void> once = std::async(std::launch::async, [&] {
+    ASSERT_TRUE(h.daemon->wait_for_subscribers(1));
+    h.daemon->push(p::notification::ExtensionInstallProgress{std::nullopt, "com.x", p::ExtensionInstallPhase::RunningSetup,
+                                                             70, std::nullopt});
+  });
+  Status stalled = runner_provision_packages(h.m, {env, WaitClock::system()});
+  once.get();
+  EXPECT_EQ(stalled ? "ok" : stalled.error().text,
+            "extension install of com.x stalled: no progress from the daemon within 800 ms in step running_setup (70%) "
+            "of com.x; " + h.m.launcher_cli_binary + " was ended");
+}
+
+// systemd-run that hangs is ended at its bound and the backend starts detached; a termination
+// request while it waits ends the start instead of starting a second way.
+TEST(BoundedWaits, AHungSystemdRunFallsBackOrEndsOnTermination) {
+  for (bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "terminated" : "bound");
+    Bundle b;
+    b.env.set("KORVO_FAKE_HANG", "systemd-run");
+    if (!terminate) b.env.set("KORVO_TEST_REPLY_TIMEOUT_MS", "300");
+    log::set_program_name("korvo-remote-runner");
+    TerminationRequest request;
+    watch_termination_request(&request);
+    std::future<void> raiser = std::async(std::launch::async, [&] {
+      if (!terminate) return;
+      EXPECT_TRUE(eventually([&] {
+        auto made = calls(b.calls_file);
+        return std::any_of(made.begin(), made.end(), [](const Lines& l) { return l[0] == "systemd-run"; });
+      }));
+      request.raise();
+    });
+    const std::string unit = backend_unit_name(b.root);
+    ::testing::internal::CaptureStderr();
+    const auto started = Clock::now();
+    auto backend = runner_start_backend(b.manifest, b.daemon_command(0), {b.env, WaitClock::system()},
+                                        EscapeDecision{unit, "forced by KORVO_RUNNER_FORCE_SYSTEMD_ESCAPE"});
+    const auto took = Clock::now() - started;
+    std::string err = ::testing::internal::GetCapturedStderr();
+    raiser.get();
+    watch_termination_request(nullptr);
+    EXPECT_LT(took, kLate);
+    const std::string intro = fmt::format(
+        "korvo-remote-runner: starting backend as user unit {} (forced by KORVO_RUNNER_FORCE_SYSTEMD_ESCAPE)\n", unit);
+    if (terminate) {
+      EXPECT_EQ(outcome(backend, err), "termination requested while starting the backend as a user unit | " + intro);
+      continue;
+    }
+    EXPECT_EQ(outcome(backend, err),
+              "ok | " + intro +
+                  "korvo-remote-runner: WARNING: systemd-run did not end within 300 ms and was ended; falling back to "
+                  "setsid\n");
+    ASSERT_TRUE(eventually([&] { return fs::exists(b.run + "/launcher-daemon.pid"); }));
+    ASSERT_TRUE(runner_read_daemon_pid(b.manifest, WaitClock::system()));  // recorded, so the bundle ends it
+  }
+}
+
+// A pid file that is a link to /dev/zero or a FIFO is refused unread: in a process of its own,
+// within the bound, holding little more memory than before.
+TEST(DaemonPidFile, ADeviceOrAFifoIsRefusedUnread) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    std::string error;  // after "read daemon pid file {path}: "
+  };
+  const Case cases[] = {
+      {"/dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, "{path} is not a regular file"},
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "{path} is not a regular file"},
+      {"too long", [](const std::string& path) { write_text(path, std::string(8192, ' ') + "42"); },
+       "{path} is larger than 4096 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bundle b;
+    const std::string pid_file = b.run + "/launcher-daemon.pid";
+    c.make(pid_file);
+    std::string expected = "read daemon pid file " + pid_file + ": " + c.error;
+    expected.replace(expected.find("{path}"), 6, pid_file);
+    long rss_kib = 0;
+    {
+      std::ifstream statm("/proc/self/statm");
+      long size = 0, resident = 0;
+      statm >> size >> resident;
+      rss_kib = resident * (::sysconf(_SC_PAGESIZE) / 1024);
+    }
+    pid_t reader = ::fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+      auto read = runner_read_daemon_pid(b.manifest, WaitClock::system());
+      ::_exit(!read && read.error().text == expected ? 0 : 1);
+    }
+    auto status = ChildProcess(reader, Clock::now() + kLate).wait();
+    ASSERT_TRUE(status) << status.error().text;  // a reader blocked on the FIFO fails here
+    EXPECT_EQ(wait_status_text(*status), "exit status: 0");
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss - rss_kib, 64 * 1024) << "KiB beyond the test's own";
+  }
+}
+
+// The built runner outside Flatpak mode: SIGTERM or SIGINT while it waits on a daemon that never
+// binds, or on a client that never ends, ends the run at once with the wait's error.
+TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitOnSigtermOrSigintOutsideFlatpak) {
+  struct Case {
+    std::string name;
+    std::string daemon_args;
+    ArgList args;
+    int signal;
+    std::function<bool(const RunnerBundle&)> waiting;
+    std::string error;  // the last line, after the prefix; {korvo}: the bundle's client
+  };
+  auto daemon_pid = [](const RunnerBundle& b) { return fs::exists(b.root + "/run/launcher-daemon.pid"); };
+  auto launching = [](const RunnerBundle& b) {
+    auto all = calls(b.calls);
+    return std::find(all.begin(), all.end(), Lines{"korvo", "launch", "com.example.game"}) != all.end();
+  };
+  const Case cases[] = {
+      {"daemon sockets", R"(, "--socket-delay-ms", "600000")", {}, SIGTERM, daemon_pid,
+       "termination requested while waiting for Korvo startup"},
+      {"the client's launch", "", {"--desktop", "--launch-package", "com.example.game"}, SIGINT, launching,
+       "termination requested while waiting for {korvo}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunnerBundle b(c.daemon_args);
+    b.stage_component("korvo-launcher-shell");
+    b.stage_component("korvo-launcher-apps-ui");
+    write_script(b.root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
+                                        "[ \"$1\" != launch ] || exec sleep 30\n");
+    const std::string err = b.dir / "stderr";
+    SpawnRequest request = b.runner({"--manifest", b.manifest}, {{"KORVO_TEST_STDERR", err}},
+                                    {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\""});
+    request.argv.insert(request.argv.end(), c.args.begin(), c.args.end());
+    request.stdout_mode = StdioMode::Null;
+    request.stderr_mode = StdioMode::Inherit;
+    auto runner = spawn_process(request);
+    ASSERT_TRUE(runner) << runner.error().text;
+    ASSERT_TRUE(eventually([&] { return c.waiting(b); })) << read_text(err);
+    const auto signalled = Clock::now();
+    ASSERT_EQ(::kill(runner->pid(), c.signal), 0);
+    auto status = runner->wait();
+    ASSERT_TRUE(status) << status.error().text;
+    EXPECT_LT(Clock::now() - signalled, kLate);
+    EXPECT_EQ(wait_status_text(*status), "exit status: 1");
+    std::string expected = c.error;
+    if (auto at = expected.find("{korvo}"); at != std::string::npos) expected.replace(at, 7, b.root + "/bin/korvo");
+    EXPECT_TRUE(read_text(err).ends_with("korvo-remote-runner: " + expected + "\n")) << read_text(err);
+    // A failed start outside Flatpak mode leaves its stack; a daemon not yet recorded is ended here.
+    auto pid = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"));
+    if (pid && records_of_bundle(b).empty()) ::kill(static_cast<pid_t>(*pid), SIGKILL);
+  }
+}
+
+}  // namespace
+}  // namespace korvo::runner
