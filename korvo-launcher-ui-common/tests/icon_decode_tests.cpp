@@ -1,5 +1,5 @@
-// Decoding by extension: which files give an icon at all, the two in-house formats, the bound
-// on large images and the refusal of images too large to allocate.
+// Decoding by extension: which files give an icon at all, the QOI chunks, the bound on large
+// images and the refusal of images too large to allocate.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "format_files.hpp"
 #include "image_files.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/ui_common/icon.hpp"
@@ -42,7 +43,6 @@ TEST(IconFiles, TheExtensionAloneChoosesTheDecoder) {
   const QImage red = filled(4, 4, QColor(220, 20, 30));
   const QColor r(220, 20, 30);
   const std::string png = encode(red, "png");
-  const QImage pam_source = filled(4, 4, QColor(0, 0, 0));
   const std::vector<FileCase> cases{
       {"a.png", png, r},
       {"ICON.PNG", png, r},
@@ -69,11 +69,17 @@ TEST(IconFiles, TheExtensionAloneChoosesTheDecoder) {
       {"a.avif", png, std::nullopt},
       {"no-extension", png, std::nullopt},
       {"a.png.txt", png, std::nullopt},
-      // Listed, but no decoder on the system reads them.
-      {"a.dds", png, std::nullopt},
-      {"a.hdr", png, std::nullopt},
+      {"a.dds", encode(red, "dds"), r},
+      {"A.DDS", encode(red, "dds"), r},
+      {"a.hdr", encode(red, "hdr"), r, 1},
+      // Listed, but no decoder on the system reads it.
       {"a.exr", png, std::nullopt},
-      {"a.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n\xdc\x14\x1e\xff", std::nullopt},
+      {"a.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n\xdc\x14\x1e\xff", r},
+      // Every netpbm name takes every netpbm file.
+      {"p7.ppm", encode(red, "pam"), r},
+      {"p6.pam", encode(red, "ppm"), r},
+      {"png-named.dds", png, std::nullopt},
+      {"png-named.pam", png, std::nullopt},
       {"truncated.png", png.substr(0, png.size() / 2), std::nullopt},
       {"truncated.qoi", encode(red, "qoi").substr(0, 17), std::nullopt},
       {"truncated.ff", encode(red, "ff").substr(0, 40), std::nullopt},
@@ -141,7 +147,7 @@ TEST(IconFiles, LargeImagesAreReducedToTheBoundWithTheirAspect) {
   const QImage wide = testing::picture(2000, 1000, [](int x, int) { return x < 1000 ? QColor(255, 0, 0) : QColor(0, 0, 255); });
   const QImage tall = testing::picture(1000, 3000, [](int, int y) { return y < 1500 ? QColor(0, 255, 0) : QColor(0, 0, 255); });
   korvo::testing::TempDir dir;
-  for (const char* format : {"png", "jpeg", "webp", "bmp", "qoi"}) {
+  for (const char* format : {"png", "jpeg", "webp", "bmp", "qoi", "pam", "dds"}) {
     SCOPED_TRACE(format);
     const std::string path = dir / (std::string("wide.") + format);
     testing::write_file_bytes(path, encode(wide, format));
@@ -190,9 +196,19 @@ TEST(IconFiles, AnImageTooLargeToAllocateIsRefusedFromItsHeader) {
       {"huge.png", testing::png_header_only(40000, 40000)},
       {"huge.ff", testing::farbfeld_header_only(40000, 40000)},
       {"huge.qoi", testing::qoi_header_only(40000, 40000)},
+      {"huge.pam", "P7\nWIDTH 40000\nHEIGHT 40000\nDEPTH 4\nMAXVAL 255\nENDHDR\n"},
+      {"huge.hdr", "#?RADIANCE\n\n-Y 40000 +X 40000\n"},
+      {"huge.dds", testing::dds_file(40000, 40000, testing::dds_rgb, "", 32, {0xff0000, 0xff00, 0xff, 0}, "")},
+      {"huge-blocks.dds", testing::dds_file(40000, 40000, testing::dds_fourcc, "DXT1", 0, {}, "")},
       // Whole images of 144 MB decoded: over the limit, although they could be read reduced.
       {"over.png", testing::png_black(6000, 6000)},
       {"over.qoi", testing::qoi_black(6000, 6000)},
+      {"over.hdr", [] {
+         // Each scanline a black pixel repeated 0x6f + 0x17 * 256 = 5999 times.
+         std::vector<testing::Rgbe> lines;
+         for (int y = 0; y < 6000; ++y) lines.insert(lines.end(), {{0, 0, 0, 0}, {1, 1, 1, 0x6f}, {1, 1, 1, 0x17}});
+         return testing::radiance_file("", "-Y 6000 +X 6000", lines, 3, testing::Scanlines::Flat);
+       }()},
   };
   for (const auto& [name, bytes] : files) ASSERT_LT(bytes.size(), 1U << 20) << name;
   const auto before = reset_peak_rss();

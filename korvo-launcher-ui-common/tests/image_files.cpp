@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "format_files.hpp"
+
 namespace korvo::ui_common::testing {
 
 namespace {
@@ -127,6 +129,15 @@ QImage picture(int width, int height, const std::function<QColor(int x, int y)>&
 }
 
 std::string encode(const QImage& image, std::string_view format) {
+  if (format == "pam" || format == "hdr" || format == "dds") {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    RgbaBitmap bitmap{static_cast<std::uint32_t>(rgba.width()), static_cast<std::uint32_t>(rgba.height()), {}};
+    for (int y = 0; y < rgba.height(); ++y)
+      bitmap.pixels.insert(bitmap.pixels.end(), rgba.constScanLine(y), rgba.constScanLine(y) + rgba.width() * 4);
+    if (format == "pam") return pam_of(bitmap);
+    if (format == "hdr") return radiance_of(bitmap);
+    return dds_of(bitmap);
+  }
   if (format == "qoi") return qoi(image);
   if (format == "ff") return farbfeld(image);
   if (format == "tga") return tga(image);

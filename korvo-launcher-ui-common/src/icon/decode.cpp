@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "byte_formats.hpp"
 #include "korvo/ui_common/icon.hpp"
 #include "pixels.hpp"
 #include "raw_formats.hpp"
@@ -27,29 +28,33 @@ namespace korvo::ui_common {
 
 namespace {
 
-enum class Decoder { Qt, Farbfeld, Qoi };
+enum class Decoder { Qt, Pnm, Farbfeld, Qoi, Bytes };
+
+using ByteReader = std::optional<RgbaBitmap> (*)(detail::Bytes, detail::ByteLimit);
 
 struct FormatEntry {
   std::string_view extension;
   Decoder decoder;
-  const char* qt_format;
+  const char* qt_format = "";
+  ByteReader read_bytes = nullptr;
 };
 
-// Formats without a Qt plugin on the system (dds, hdr, exr, pam) are listed all the same: the
-// reader refuses them, which gives no icon, and a plugin installed later serves them.
 constexpr std::array formats{
     FormatEntry{"png", Decoder::Qt, "png"},   FormatEntry{"apng", Decoder::Qt, "png"},
     FormatEntry{"jpg", Decoder::Qt, "jpeg"},  FormatEntry{"jpeg", Decoder::Qt, "jpeg"},
     FormatEntry{"jfif", Decoder::Qt, "jpeg"}, FormatEntry{"gif", Decoder::Qt, "gif"},
     FormatEntry{"webp", Decoder::Qt, "webp"}, FormatEntry{"tif", Decoder::Qt, "tiff"},
     FormatEntry{"tiff", Decoder::Qt, "tiff"}, FormatEntry{"tga", Decoder::Qt, "tga"},
-    FormatEntry{"dds", Decoder::Qt, "dds"},   FormatEntry{"bmp", Decoder::Qt, "bmp"},
-    FormatEntry{"ico", Decoder::Qt, "ico"},   FormatEntry{"hdr", Decoder::Qt, "hdr"},
-    FormatEntry{"exr", Decoder::Qt, "exr"},   FormatEntry{"pbm", Decoder::Qt, "pbm"},
-    FormatEntry{"pgm", Decoder::Qt, "pgm"},   FormatEntry{"ppm", Decoder::Qt, "ppm"},
-    // Qt's netpbm reader takes every P1..P6 file under any of its names.
-    FormatEntry{"pnm", Decoder::Qt, "ppm"},   FormatEntry{"pam", Decoder::Qt, "pam"},
-    FormatEntry{"ff", Decoder::Farbfeld, ""}, FormatEntry{"qoi", Decoder::Qoi, ""},
+    FormatEntry{"bmp", Decoder::Qt, "bmp"},   FormatEntry{"ico", Decoder::Qt, "ico"},
+    // Any of the netpbm names takes every netpbm file: Qt's reader P1 to P6, ours P7.
+    FormatEntry{"pbm", Decoder::Pnm, "pbm"},  FormatEntry{"pgm", Decoder::Pnm, "pgm"},
+    FormatEntry{"ppm", Decoder::Pnm, "ppm"},  FormatEntry{"pnm", Decoder::Pnm, "ppm"},
+    FormatEntry{"pam", Decoder::Pnm, "ppm"},
+    FormatEntry{"ff", Decoder::Farbfeld},     FormatEntry{"qoi", Decoder::Qoi},
+    FormatEntry{"dds", Decoder::Bytes, "", detail::read_dds},
+    FormatEntry{"hdr", Decoder::Bytes, "", detail::read_radiance},
+    // No plugin on the system reads OpenEXR: Qt's reader refuses it, which gives no icon.
+    FormatEntry{"exr", Decoder::Qt, "exr"},
 };
 
 const FormatEntry* format_for(std::string_view path) {
@@ -175,6 +180,24 @@ QImage reduce(const QImage& image, QSize target) {
   return out;
 }
 
+// A decoded bitmap as a QImage that owns it, without a copy.
+QImage image_of(RgbaBitmap&& bitmap) {
+  auto* owned = new std::vector<std::uint8_t>(std::move(bitmap.pixels));
+  return QImage(owned->data(), static_cast<int>(bitmap.width), static_cast<int>(bitmap.height),
+                static_cast<qsizetype>(bitmap.width) * 4, QImage::Format_RGBA8888,
+                [](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned);
+}
+
+// The readers of our own learn the size inside their header, so their claim on the decode
+// budget follows the decode and lasts until the image is reduced.
+std::optional<QImage> read_bytes(const QByteArray& bytes, ByteReader reader, std::optional<DecodeBudget::Claim>& claim) {
+  auto bitmap = reader({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())},
+                       reader_limit());
+  if (!bitmap) return std::nullopt;
+  claim.emplace(decode_budget(), static_cast<std::int64_t>(bitmap->pixels.size()));
+  return image_of(std::move(*bitmap));
+}
+
 // The claim on the decode budget is made here, where the size is known, and held by the caller
 // until the image is reduced.
 std::optional<QImage> read_with_qt(QIODevice& file, const char* format, DecodeSize size,
@@ -219,6 +242,11 @@ std::optional<QImage> decode_image(std::string_view path, DecodeSize size) {
   std::optional<QImage> image;
   switch (format->decoder) {
     case Decoder::Qt: image = read_with_qt(file, format->qt_format, size, claim); break;
+    case Decoder::Pnm:
+      image = bytes->startsWith("P7") ? read_bytes(*bytes, detail::read_pam, claim)
+                                      : read_with_qt(file, format->qt_format, size, claim);
+      break;
+    case Decoder::Bytes: image = read_bytes(*bytes, format->read_bytes, claim); break;
     case Decoder::Farbfeld: image = read_farbfeld(file, reader_limit()); break;
     case Decoder::Qoi: image = read_qoi(file, reader_limit()); break;
   }

@@ -1,23 +1,15 @@
 #pragma once
 
-// The two formats no Qt plugin reads: farbfeld and QOI.
+// Farbfeld and QOI, which no Qt plugin reads, read from the file as a stream.
 
 #include <QImage>
 #include <QIODevice>
 
-#include <cstdint>
 #include <optional>
 
-namespace korvo::ui_common::detail {
+#include "byte_formats.hpp"
 
-// Refuses, before allocating, an image whose decoded bytes would exceed this.
-struct ByteLimit {
-  std::int64_t bytes = 0;  // 0: no limit
-  bool allows(std::int64_t width, std::int64_t height, int bytes_per_pixel) const {
-    if (width <= 0 || height <= 0) return false;
-    return bytes == 0 || width * height * bytes_per_pixel <= bytes;
-  }
-};
+namespace korvo::ui_common::detail {
 
 // "farbfeld", width and height (32-bit big-endian), then 16-bit big-endian RGBA per pixel.
 // Format_RGBA64, or none for a bad header, short data or an image over the limit.
