@@ -1,7 +1,9 @@
-// The formats read from the file's bytes (PAM, Radiance HDR, DDS): each layout decodes
+// The formats read from the file's bytes (PAM, Radiance HDR, OpenEXR, DDS): each layout decodes
 // to its pixels and frames as any icon does, and every broken, cut or oversized file gives none.
 
 #include <gtest/gtest.h>
+
+#include <OpenEXR/ImfRgbaFile.h>
 
 #include <string>
 #include <vector>
@@ -58,7 +60,7 @@ TEST(ByteFormats, EveryLayoutDecodesToItsPixelsAndFramesAsAnyIcon) {
 TEST(ByteFormats, AKnownPixelFillsTheTile) {
   const RgbaBitmap one{1, 1, {200, 100, 50, 255}};
   korvo::testing::TempDir dir;
-  for (const char* format : {"pam", "dds", "hdr"}) {
+  for (const char* format : {"pam", "exr", "dds", "hdr"}) {
     SCOPED_TRACE(format);
     const std::string path = dir / (std::string("one.") + format);
     testing::write_file_bytes(path, testing::encode(to_qimage(one), format));
@@ -72,6 +74,34 @@ TEST(ByteFormats, AKnownPixelFillsTheTile) {
     EXPECT_NEAR(centre.blue(), 50, tolerance);
     EXPECT_EQ(centre.alpha(), 255);
     EXPECT_EQ(testing::pixel(*icon, 0, 0).alpha(), 0);
+  }
+}
+
+TEST(ByteFormats, CompressedOpenExrFilesOfTheLibraryDecode) {
+  // Half RGBA, premultiplied, in the library's compressions: 1 px opaque red, 1 px half-covered
+  // (0.5, 0.25, 0.125), repeated over 40 x 20 so the compressors have runs to find. (The
+  // library's C core of this version does not decode DWAA or DWAB: those files give nothing.)
+  korvo::testing::TempDir dir;
+  std::vector<Imf::Rgba> pixels;
+  for (int i = 0; i < 40 * 20; ++i) pixels.push_back(i % 2 == 0 ? Imf::Rgba(1, 0, 0, 1) : Imf::Rgba(0.25F, 0.125F, 0.0625F, 0.5F));
+  for (const auto compression : {Imf::ZIP_COMPRESSION, Imf::ZIPS_COMPRESSION, Imf::PIZ_COMPRESSION, Imf::RLE_COMPRESSION,
+                                 Imf::PXR24_COMPRESSION, Imf::B44_COMPRESSION, Imf::B44A_COMPRESSION}) {
+    SCOPED_TRACE(static_cast<int>(compression));
+    const std::string path = dir / "compressed.exr";
+    {
+      Imf::RgbaOutputFile file(path.c_str(), 40, 20, Imf::WRITE_RGBA, 1, Imath::V2f(0, 0), 1, Imf::INCREASING_Y, compression);
+      file.setFrameBuffer(pixels.data(), 1, 40);
+      file.writePixels(20);
+    }
+    const auto decoded = decode_image_file(path, DecodeSize::Full);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->width, 40U);
+    ASSERT_EQ(decoded->height, 20U);
+    // B44 is lossy in general, but exact on a pattern this plain.
+    for (const std::uint32_t x : {0U, 1U, 38U, 39U}) {
+      const QColor c = testing::pixel(*decoded, x, 19);
+      EXPECT_EQ(c, x % 2 == 0 ? QColor(255, 0, 0, 255) : QColor(128, 64, 32, 128)) << x;
+    }
   }
 }
 
@@ -90,6 +120,13 @@ std::string patched(const std::string& name, std::size_t at, std::string_view wi
 
 std::string le32(std::uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+// A one-pixel OpenEXR file with `count` integer attributes of its own.
+std::string exr_with_attributes(int count) {
+  std::string more;
+  for (int i = 0; i < count; ++i) more += "n" + std::to_string(i) + std::string("\0int\0", 5) + le32(4) + le32(7);
+  return testing::exr_file({.width = 1, .height = 1, .channels = {{"Y"}}, .samples = {1.0F}, .more_attributes = more});
 }
 
 TEST(ByteFormats, MalformedFilesGiveNoIcon) {
@@ -120,6 +157,16 @@ TEST(ByteFormats, MalformedFilesGiveNoIcon) {
       {"runs-other-length.hdr", rle_9.substr(0, rle_start) + std::string("\x02\x02\x00\x08", 4) + rle_9.substr(rle_start + 4)},
       {"runs-too-long.hdr", rle_9.substr(0, rle_start + 4) + "\x8a" + rle_9.substr(rle_start + 5)},
       {"runs-empty-literal.hdr", rle_9.substr(0, rle_start + 4) + std::string(1, '\0') + rle_9.substr(rle_start + 5)},
+      {"no-colour.exr", testing::exr_file({.width = 1, .height = 1, .channels = {{"Z"}}, .samples = {1.0F}})},
+      // More attributes than any icon's header needs: refused before the library parses them.
+      {"many-attributes.exr", exr_with_attributes(5000)},
+      {"png-named.exr", testing::encode(testing::picture(2, 2, [](int, int) { return QColor(1, 2, 3); }), "png")},
+      // The second scanline's offset points past the end.
+      {"chunk-past-the-end.exr", [] {
+         std::string f = testing::exr_file({.width = 1, .height = 2, .channels = {{"Y"}}, .samples = {1.0F, 1.0F}});
+         const std::size_t table = f.size() - 2 * 10 - 16;
+         return f.substr(0, table + 8) + std::string("\xff\xff\x00\x00\x00\x00\x00\x00", 8) + f.substr(table + 16);
+       }()},
       {"dx10-bc7.dds", testing::dds_dx10_file(4, 4, 98, std::string(16, '\0'))},
       {"dx10-rgba8.dds", testing::dds_dx10_file(1, 1, 28, std::string(4, '\x7f'))},
       {"dx10-volume.dds", patched("dx10-bc1.dds", 132, le32(4))},
@@ -136,6 +183,9 @@ TEST(ByteFormats, MalformedFilesGiveNoIcon) {
     testing::write_file_bytes(path, bytes);
     EXPECT_FALSE(decode_image_file(path, DecodeSize::Full));
   }
+  // A hundred attributes are many, but not too many.
+  testing::write_file_bytes(dir / "attributes.exr", exr_with_attributes(100));
+  EXPECT_TRUE(decode_image_file(dir / "attributes.exr", DecodeSize::Full));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "format_files.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace korvo::ui_common::testing {
 
@@ -9,6 +11,41 @@ namespace {
 
 void put_le(std::string& out, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+void put_f32(std::string& out, float v) { put_le(out, std::bit_cast<std::uint32_t>(v), 4); }
+
+// Rounded to the nearest half float; values past its range become infinite.
+std::uint16_t half_of(float v) {
+  const std::uint32_t b = std::bit_cast<std::uint32_t>(v);
+  const std::uint32_t sign = b >> 16 & 0x8000;
+  const int exponent = static_cast<int>(b >> 23 & 0xff) - 127 + 15;
+  std::uint32_t mantissa = b & 0x7fffff;
+  if ((b & 0x7fffffff) == 0) return static_cast<std::uint16_t>(sign);
+  if (exponent >= 31) return static_cast<std::uint16_t>(sign | 0x7c00);
+  if (exponent <= 0) {
+    if (exponent < -10) return static_cast<std::uint16_t>(sign);
+    mantissa |= 0x800000;
+    const int shift = 14 - exponent;
+    return static_cast<std::uint16_t>(sign | (mantissa + (1U << (shift - 1))) >> shift);
+  }
+  // A carry out of the mantissa moves into the exponent, as it should.
+  return static_cast<std::uint16_t>((sign | static_cast<std::uint32_t>(exponent) << 10 | mantissa >> 13) + (mantissa >> 12 & 1));
+}
+
+void attribute(std::string& out, std::string_view name, std::string_view type, std::string_view value) {
+  out += name;
+  out += '\0';
+  out += type;
+  out += '\0';
+  put_le(out, value.size(), 4);
+  out += value;
+}
+
+std::string box(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  std::string v;
+  for (const std::int32_t n : {x0, y0, x1, y1}) put_le(v, static_cast<std::uint32_t>(n), 4);
+  return v;
 }
 
 // Runs of three or more equal bytes as runs, the rest as literals, none longer than 127 or 128.
@@ -91,6 +128,87 @@ std::string radiance_file(std::string_view header_lines, std::string_view resolu
   return out;
 }
 
+std::string exr_file(const ExrImage& image) {
+  std::string out{0x76, 0x2f, 0x31, 0x01};
+  put_le(out, image.tile > 0 ? 0x202 : 2, 4);  // version 2, tiled or not
+  std::string list;
+  for (const ExrChannel& c : image.channels) {
+    list += c.name;
+    list += '\0';
+    put_le(list, c.half ? 1 : 2, 4);
+    list.append(4, '\0');  // perceptually linear flag, reserved
+    put_le(list, 1, 4);
+    put_le(list, 1, 4);
+  }
+  list += '\0';
+  const auto x1 = static_cast<std::int32_t>(image.x + static_cast<std::int32_t>(image.width) - 1);
+  const auto y1 = static_cast<std::int32_t>(image.y + static_cast<std::int32_t>(image.height) - 1);
+  std::string one;
+  put_f32(one, 1.0F);
+  attribute(out, "channels", "chlist", list);
+  attribute(out, "compression", "compression", std::string(1, '\0'));
+  attribute(out, "dataWindow", "box2i", box(image.x, image.y, x1, y1));
+  attribute(out, "displayWindow", "box2i", box(image.x, image.y, x1, y1));
+  attribute(out, "lineOrder", "lineOrder", std::string(1, '\0'));
+  attribute(out, "pixelAspectRatio", "float", one);
+  attribute(out, "screenWindowCenter", "v2f", std::string(8, '\0'));
+  attribute(out, "screenWindowWidth", "float", one);
+  if (image.tile > 0) {
+    std::string tiles;
+    put_le(tiles, image.tile, 4);
+    put_le(tiles, image.tile, 4);
+    tiles += '\0';  // one level
+    attribute(out, "tiles", "tiledesc", tiles);
+  }
+  out += image.more_attributes;
+  out += '\0';
+
+  // Blocks of `w` x `h` pixels from (bx, by): each line holds each channel's samples in turn.
+  const std::size_t count = image.channels.size();
+  const auto block = [&](std::uint32_t bx, std::uint32_t by, std::uint32_t w, std::uint32_t h) {
+    std::string data;
+    for (std::uint32_t y = by; y < by + h; ++y)
+      for (std::size_t c = 0; c < count; ++c)
+        for (std::uint32_t x = bx; x < bx + w; ++x) {
+          const float v = image.samples[(std::size_t{y} * image.width + x) * count + c];
+          if (image.channels[c].half)
+            put_le(data, half_of(v), 2);
+          else
+            put_f32(data, v);
+        }
+    return data;
+  };
+  std::vector<std::string> chunks;
+  if (image.samples.empty()) return out;
+  if (image.tile == 0) {
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+      std::string chunk;
+      put_le(chunk, static_cast<std::uint32_t>(image.y + static_cast<std::int32_t>(y)), 4);
+      const std::string data = block(0, y, image.width, 1);
+      put_le(chunk, data.size(), 4);
+      chunks.push_back(chunk + data);
+    }
+  } else {
+    for (std::uint32_t ty = 0; ty * image.tile < image.height; ++ty)
+      for (std::uint32_t tx = 0; tx * image.tile < image.width; ++tx) {
+        std::string chunk;
+        for (const std::uint32_t v : {tx, ty, 0U, 0U}) put_le(chunk, v, 4);
+        const std::uint32_t bx = tx * image.tile, by = ty * image.tile;
+        const std::string data =
+            block(bx, by, std::min(image.tile, image.width - bx), std::min(image.tile, image.height - by));
+        put_le(chunk, data.size(), 4);
+        chunks.push_back(chunk + data);
+      }
+  }
+  std::uint64_t offset = out.size() + 8 * chunks.size();
+  for (const std::string& chunk : chunks) {
+    put_le(out, offset, 8);
+    offset += chunk.size();
+  }
+  for (const std::string& chunk : chunks) out += chunk;
+  return out;
+}
+
 std::string dds_file(std::uint32_t width, std::uint32_t height, std::uint32_t flags, std::string_view fourcc,
                      std::uint32_t bits, const std::array<std::uint32_t, 4>& masks, std::string_view data) {
   return dds_header(width, height, flags, fourcc, bits, masks) + std::string(data);
@@ -109,6 +227,16 @@ std::string dds_dx10_file(std::uint32_t width, std::uint32_t height, std::uint32
 std::string pam_of(const RgbaBitmap& bitmap) {
   return pam_file(bitmap.width, bitmap.height, 4, 255, "RGB_ALPHA",
                   std::vector<std::uint32_t>(bitmap.pixels.begin(), bitmap.pixels.end()));
+}
+
+std::string exr_of(const RgbaBitmap& bitmap) {
+  ExrImage image{.width = bitmap.width, .height = bitmap.height, .channels = {{"A"}, {"B"}, {"G"}, {"R"}}};
+  for (std::size_t i = 0; i < bitmap.pixels.size(); i += 4) {
+    const float alpha = bitmap.pixels[i + 3] / 255.0F;
+    for (const std::size_t c : {3, 2, 1, 0})
+      image.samples.push_back(c == 3 ? alpha : bitmap.pixels[i + c] / 255.0F * alpha);
+  }
+  return exr_file(image);
 }
 
 std::string radiance_of(const RgbaBitmap& bitmap) {

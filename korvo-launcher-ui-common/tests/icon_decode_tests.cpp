@@ -72,8 +72,7 @@ TEST(IconFiles, TheExtensionAloneChoosesTheDecoder) {
       {"a.dds", encode(red, "dds"), r},
       {"A.DDS", encode(red, "dds"), r},
       {"a.hdr", encode(red, "hdr"), r, 1},
-      // Listed, but no decoder on the system reads it.
-      {"a.exr", png, std::nullopt},
+      {"a.exr", encode(red, "exr"), r},
       {"a.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n\xdc\x14\x1e\xff", r},
       // Every netpbm name takes every netpbm file.
       {"p7.ppm", encode(red, "pam"), r},
@@ -198,6 +197,7 @@ TEST(IconFiles, AnImageTooLargeToAllocateIsRefusedFromItsHeader) {
       {"huge.qoi", testing::qoi_header_only(40000, 40000)},
       {"huge.pam", "P7\nWIDTH 40000\nHEIGHT 40000\nDEPTH 4\nMAXVAL 255\nENDHDR\n"},
       {"huge.hdr", "#?RADIANCE\n\n-Y 40000 +X 40000\n"},
+      {"huge.exr", testing::exr_file({.width = 40000, .height = 40000, .channels = {{"Y"}}})},
       {"huge.dds", testing::dds_file(40000, 40000, testing::dds_rgb, "", 32, {0xff0000, 0xff00, 0xff, 0}, "")},
       {"huge-blocks.dds", testing::dds_file(40000, 40000, testing::dds_fourcc, "DXT1", 0, {}, "")},
       // Whole images of 144 MB decoded: over the limit, although they could be read reduced.

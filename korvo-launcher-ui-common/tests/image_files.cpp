@@ -129,12 +129,13 @@ QImage picture(int width, int height, const std::function<QColor(int x, int y)>&
 }
 
 std::string encode(const QImage& image, std::string_view format) {
-  if (format == "pam" || format == "hdr" || format == "dds") {
+  if (format == "pam" || format == "exr" || format == "hdr" || format == "dds") {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     RgbaBitmap bitmap{static_cast<std::uint32_t>(rgba.width()), static_cast<std::uint32_t>(rgba.height()), {}};
     for (int y = 0; y < rgba.height(); ++y)
       bitmap.pixels.insert(bitmap.pixels.end(), rgba.constScanLine(y), rgba.constScanLine(y) + rgba.width() * 4);
     if (format == "pam") return pam_of(bitmap);
+    if (format == "exr") return exr_of(bitmap);
     if (format == "hdr") return radiance_of(bitmap);
     return dds_of(bitmap);
   }

@@ -19,7 +19,7 @@ namespace korvo::ui_common::testing {
 QImage picture(int width, int height, const std::function<QColor(int x, int y)>& colour);
 
 // The picture encoded as `format`: a Qt writer's name ("png", "jpeg", "webp", "tiff", "bmp",
-// "ico", "ppm") or "ff", "qoi", "tga", "pam", "hdr", "dds" (as format_files.hpp writes
+// "ico", "ppm") or "ff", "qoi", "tga", "pam", "exr", "hdr", "dds" (as format_files.hpp writes
 // them). WebP is written lossless, JPEG at its best quality.
 std::string encode(const QImage& image, std::string_view format);
 

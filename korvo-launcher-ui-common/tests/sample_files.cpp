@@ -108,6 +108,46 @@ void radiance_samples(std::vector<SampleFile>& out) {
                  image(300, 1, std::string(300, 'f'))});
 }
 
+void exr_samples(std::vector<SampleFile>& out) {
+  // Colours premultiplied, as the format keeps them: the last quadrant is (0.5, 0.25, 0.125) at
+  // alpha 0.5. Values past [0, 1] are clamped.
+  const std::array<std::array<float, 4>, 4> rgba{{{2.0F, -1.0F, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {0.25F, 0.125F, 0.0625F, 0.5F}}};
+  // Samples of the channels named, in alphabetical order, from the RGBA of each quadrant.
+  const auto samples = [&](std::string_view names) {
+    std::vector<float> v;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        for (const char c : names) {
+          const auto& p = rgba[static_cast<std::size_t>((y < 2 ? 0 : 2) + (x < 2 ? 0 : 1))];
+          v.push_back(c == 'R' ? p[0] : c == 'G' ? p[1] : c == 'B' ? p[2] : p[3]);
+        }
+    return v;
+  };
+  const RgbaBitmap rgba_out = quadrants(red, green, blue, brown_half);
+  out.push_back({"float.exr",
+                 exr_file({.x = -2, .y = 3, .width = 4, .height = 4, .channels = {{"A", false}, {"B", false}, {"G", false}, {"R", false}},
+                           .samples = samples("ABGR")}),
+                 rgba_out});
+  out.push_back({"half.exr",
+                 exr_file({.x = 5, .y = -7, .width = 4, .height = 4, .channels = {{"A"}, {"B"}, {"G"}, {"R"}}, .samples = samples("ABGR")}),
+                 rgba_out});
+  out.push_back({"tiled.exr",
+                 exr_file({.width = 4, .height = 4, .channels = {{"A"}, {"B", false}, {"G"}, {"R", false}}, .samples = samples("ABGR"), .tile = 3}),
+                 rgba_out});
+  out.push_back({"rgb.exr", exr_file({.width = 4, .height = 4, .channels = {{"B"}, {"G"}, {"R"}}, .samples = samples("BGR")}),
+                 quadrants(red, green, blue, {64, 32, 16, 255})});
+  // A channel not read (depth) and none for red: red is 0.
+  std::vector<float> bgz;
+  for (std::size_t i = 0; i < 16; ++i) bgz.insert(bgz.end(), {1.0F, 0.5F, 7.0F});
+  out.push_back({"blue-green-depth.exr", exr_file({.width = 4, .height = 4, .channels = {{"B"}, {"G"}, {"Z"}}, .samples = bgz}),
+                 quadrants({0, 128, 255, 255}, {0, 128, 255, 255}, {0, 128, 255, 255}, {0, 128, 255, 255})});
+  std::vector<float> luminance;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) luminance.push_back(std::array{0.0F, 0.25F, 0.5F, 1.0F}[static_cast<std::size_t>((y < 2 ? 0 : 2) + (x < 2 ? 0 : 1))]);
+  out.push_back({"grey.exr", exr_file({.width = 4, .height = 4, .channels = {{"Y"}}, .samples = luminance}),
+                 quadrants({0, 0, 0, 255}, {64, 64, 64, 255}, {128, 128, 128, 255}, {255, 255, 255, 255})});
+}
+
 void dds_samples(std::vector<SampleFile>& out) {
   const RgbaBitmap picture = quadrants(red, green, blue, brown_half);
   const RgbaBitmap opaque = quadrants(red, green, blue, brown);
@@ -172,6 +212,7 @@ std::vector<SampleFile> sample_files() {
   std::vector<SampleFile> out;
   pam_samples(out);
   radiance_samples(out);
+  exr_samples(out);
   dds_samples(out);
   return out;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The formats read in-house from the file's bytes: PAM, Radiance HDR and DDS. Each reader is a pure function of the bytes it is given: it
+// The formats read in-house from the file's bytes: PAM, Radiance HDR, OpenEXR (through the
+// OpenEXR core library) and DDS. Each reader is a pure function of the bytes it is given: it
 // reads only what the header announces, checks every length against the bytes present, and
 // refuses an image whose decoded 8-bit RGBA would exceed the limit before allocating it. None
-// for anything malformed, truncated or unsupported. No Qt here, so the fuzz build links them alone.
+// for anything malformed, truncated or unsupported. No Qt here.
 
 #include <cmath>
 #include <cstdint>
@@ -34,6 +35,10 @@ std::optional<RgbaBitmap> read_pam(Bytes file, ByteLimit limit);
 // "#?RADIANCE" or "#?RGBE", header lines, the resolution line in any of its eight orientations,
 // then RGBE scanlines, flat or run-length encoded (either kind of run).
 std::optional<RgbaBitmap> read_radiance(Bytes file, ByteLimit limit);
+
+// The first part of an OpenEXR file (scanlines or tiles, any compression the library has): its R,
+// G, B and A channels, or Y for grey; colours are stored premultiplied and come out straight.
+std::optional<RgbaBitmap> read_openexr(Bytes file, ByteLimit limit);
 
 // "DDS ": uncompressed 24- and 32-bit RGB(A) given by channel masks, and the block formats
 // BC1, BC2 and BC3 (DXT1, DXT3, DXT5), under their FourCC or a DX10 header. The first image only.

@@ -53,8 +53,7 @@ constexpr std::array formats{
     FormatEntry{"ff", Decoder::Farbfeld},     FormatEntry{"qoi", Decoder::Qoi},
     FormatEntry{"dds", Decoder::Bytes, "", detail::read_dds},
     FormatEntry{"hdr", Decoder::Bytes, "", detail::read_radiance},
-    // No plugin on the system reads OpenEXR: Qt's reader refuses it, which gives no icon.
-    FormatEntry{"exr", Decoder::Qt, "exr"},
+    FormatEntry{"exr", Decoder::Bytes, "", detail::read_openexr},
 };
 
 const FormatEntry* format_for(std::string_view path) {
