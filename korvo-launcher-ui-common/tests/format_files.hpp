@@ -1,7 +1,7 @@
 #pragma once
 
 // Files in the formats read from bytes (PAM, Radiance HDR, OpenEXR, DDS), written byte by byte
-// from their layouts, without Qt.
+// from their layouts, without Qt, so the fuzz build seeds its target with them too.
 
 #include <array>
 #include <cstdint>
@@ -63,7 +63,7 @@ std::string radiance_of(const RgbaBitmap& bitmap);
 std::string dds_of(const RgbaBitmap& bitmap);
 
 // The small valid files of every format and layout the readers take, each with the pixels it
-// decodes to.
+// decodes to: the tests' table, and the fuzz target's seeds.
 struct SampleFile {
   std::string name;
   std::string bytes;

@@ -4,7 +4,7 @@
 // OpenEXR core library) and DDS. Each reader is a pure function of the bytes it is given: it
 // reads only what the header announces, checks every length against the bytes present, and
 // refuses an image whose decoded 8-bit RGBA would exceed the limit before allocating it. None
-// for anything malformed, truncated or unsupported. No Qt here.
+// for anything malformed, truncated or unsupported. No Qt here, so the fuzz build links them alone.
 
 #include <cmath>
 #include <cstdint>
