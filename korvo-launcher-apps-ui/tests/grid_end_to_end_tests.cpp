@@ -75,6 +75,10 @@ class GridInventory {
         app("org.example.misnamed", "Misnamed", write("png.jpg", img::encode(solid(QColor(230, 0, 0)), "png"))),
         app("org.example.huge", "Huge", write("huge.png", img::png_header_only(60000, 60000))),
         main,
+        app("org.example.dds", "Dds", write("icon.dds", img::encode(solid(QColor(20, 200, 40)), "dds"))),
+        app("org.example.hdr", "Hdr", write("icon.hdr", img::encode(solid(QColor(230, 30, 20)), "hdr"))),
+        app("org.example.exr", "Exr", write("icon.exr", img::encode(solid(QColor(220, 0, 220)), "exr"))),
+        app("org.example.pam", "Pam", write("icon.pam", img::encode(solid(QColor(230, 220, 20)), "pam"))),
     };
     // A runtime that runs for another package's tile.
     inventory.running_apps = {{.package_name = "com.runtime", .display_session_id = "d-host", .launcher_package_name = "org.example.host"}};
@@ -143,6 +147,7 @@ bool leads(QColor c, int channel) {
   const int v[3] = {c.red(), c.green(), c.blue()};
   return v[channel] > v[(channel + 1) % 3] + 60 && v[channel] > v[(channel + 2) % 3] + 60;
 }
+bool yellowish(QColor c) { return c.red() > c.blue() + 80 && c.green() > c.blue() + 80; }
 bool greyish(QColor c) { return std::abs(c.red() - c.blue()) < 30 && std::abs(c.red() - c.green()) < 30 && c.red() > 80; }
 // A generated tile: the default accent, blue over red.
 bool generated(QColor c) { return c.blue() > c.red() + 80; }
@@ -188,11 +193,12 @@ TEST(GridEndToEnd, OneTileEachInOrderWithItsIconOrAGeneratedTile) {
   LauncherSession session(icons.inventory);
   ASSERT_TRUE(session.launch()) << session.output();
   Screen screen(session);
-  // Red, grey (a Japanese label), plain, Host, Native, Magenta, Upper, Misnamed, Huge, then the bundle (its primary).
+  // Red, grey (a Japanese label), plain, Host, Native, Magenta, Upper, Misnamed, Huge, DDS,
+  // Radiance HDR, OpenEXR, PAM, then the bundle (its primary).
   GridPlaces g;
   ASSERT_TRUE(screen.wait_for([&](const QImage& s) {
-    g = GridPlaces::of(window_width(s), 10);
-    return leads(at(s, g.icon_centre(9)), 1);
+    g = GridPlaces::of(window_width(s), 14);
+    return leads(at(s, g.icon_centre(13)), 1) && yellowish(at(s, g.icon_centre(12) - QPoint(40, 0)));
   })) << screen.saved("grid.png") << "\n" << session.output();
   const QImage& s = screen.last();
   // Left of the centre, clear of a generated tile's letter.
@@ -208,8 +214,14 @@ TEST(GridEndToEnd, OneTileEachInOrderWithItsIconOrAGeneratedTile) {
   EXPECT_TRUE(leads(at(s, icon_centre(6)), 0));  // orange, by an upper-case extension
   EXPECT_TRUE(generated(at(s, icon_centre(7))));  // a PNG named .jpg is not read as a JPEG
   EXPECT_TRUE(generated(at(s, icon_centre(8))));  // too large to decode
+  // The formats the icon library reads itself show their own icons, not generated tiles.
+  EXPECT_TRUE(leads(at(s, icon_centre(9)), 1)) << screen.saved("grid.png");
+  EXPECT_TRUE(leads(at(s, icon_centre(10)), 0));
+  const QColor exr = at(s, icon_centre(11));
+  EXPECT_TRUE(exr.red() > exr.green() + 80 && exr.blue() > exr.green() + 80);
+  EXPECT_TRUE(yellowish(at(s, icon_centre(12))));
   // Nothing past the bundle: the hidden apps have no tile.
-  EXPECT_FALSE(leads(at(s, icon_centre(10)), 1) || leads(at(s, icon_centre(10)), 2));
+  EXPECT_FALSE(leads(at(s, icon_centre(14)), 1) || leads(at(s, icon_centre(14)), 2));
   // The squircle leaves the square's corners to the page.
   const QPoint corner = g.icon_centre(5) - QPoint(50, 50);
   EXPECT_TRUE(at(s, corner).green() + 40 > at(s, corner).red()) << screen.saved("grid.png");
@@ -233,7 +245,7 @@ TEST(GridEndToEnd, KeysMoveTheGlowAndReturnLaunchesOnceUntilTheAppComesUp) {
   // The first tile takes the focus, and the glow its red.
   GridPlaces g;
   ASSERT_TRUE(screen.wait_for([&](const QImage& s) {
-    g = GridPlaces::of(window_width(s), 10);
+    g = GridPlaces::of(window_width(s), 14);
     const QColor glow = at(s, g.glow_probe());
     return glow.red() > glow.blue() + 4;
   })) << screen.saved("glow.png");
@@ -264,7 +276,7 @@ TEST(GridEndToEnd, KeysMoveTheGlowAndReturnLaunchesOnceUntilTheAppComesUp) {
       << screen.saved("started.png");
 
   // The bundle's tile launches its primary.
-  session.click(g.icon_centre(9).x(), g.icon_centre(9).y());
+  session.click(g.icon_centre(13).x(), g.icon_centre(13).y());
   ASSERT_TRUE(session.wait_for_request("LaunchApp", 2));
   EXPECT_EQ(admin_payloads<p::request::LaunchApp>(session.daemon()).back().package_name, "com.suite.main");
 }
