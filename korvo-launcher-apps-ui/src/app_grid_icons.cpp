@@ -39,9 +39,12 @@ constexpr std::size_t decodes_per_thread = 4;
 }  // namespace
 
 std::vector<QImage> prepare_app_grid_items(std::vector<AppGridEntry>& entries, LauncherAppState& state) {
-  std::vector<std::optional<IconStamp>> stamps(entries.size());
   std::vector<QImage> images(entries.size());
-  std::vector<std::size_t> misses;
+  const auto take = [&](std::size_t i, DecodedIcon icon) {
+    entries[i].accent_colour = icon.accent;
+    images[i] = std::move(icon.image);
+  };
+  std::vector<std::pair<std::size_t, std::optional<IconStamp>>> misses;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     AppGridEntry& entry = entries[i];
     entry.initial = grid_initial(entry.display_name);
@@ -49,22 +52,17 @@ std::vector<QImage> prepare_app_grid_items(std::vector<AppGridEntry>& entries, L
       entry.accent_colour = default_accent;
       continue;
     }
-    stamps[i] = icon_file_stamp(entry.icon_path);
-    if (!state.icons.holds(*entry.icon_path, stamps[i])) misses.push_back(i);
+    std::optional<IconStamp> stamp = icon_file_stamp(entry.icon_path);
+    if (auto icon = state.icons.ready(*entry.icon_path, stamp)) take(i, std::move(*icon));
+    else misses.emplace_back(i, stamp);
   }
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads =
       std::clamp<std::size_t>(misses.size() / decodes_per_thread, 1, std::min(decode_thread_bound, cores));
   share_out(misses.size(), threads, [&](std::size_t k) {
-    const std::size_t i = misses[k];
-    (void)state.icons.get(*entries[i].icon_path, stamps[i]);
+    const auto& [i, stamp] = misses[k];
+    take(i, state.icons.get(*entries[i].icon_path, stamp));
   });
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!entries[i].icon_path) continue;
-    DecodedIcon icon = state.icons.get(*entries[i].icon_path, stamps[i]);
-    entries[i].accent_colour = icon.accent;
-    images[i] = std::move(icon.image);
-  }
   return images;
 }
 

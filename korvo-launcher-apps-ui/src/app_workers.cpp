@@ -25,7 +25,6 @@ namespace {
 
 // One publication, built and posted on the calling worker (the grid's publication job).
 void publish_app_grid_now(const SharedState& state, const WeakWindow& weak) {
-  const auto installed = state->installed_apps.read();
   const auto running = state->running_apps.read();
   const auto stopping = state->stopping_packages.read();
   const auto launching = launching_packages_snapshot(*state);
@@ -35,7 +34,12 @@ void publish_app_grid_now(const SharedState& state, const WeakWindow& weak) {
   DiagnosticsSettingState audio = state->audio_diagnostics.read();
   DiagnosticsSettingState graphics = state->graphics_diagnostics.read();
 
-  auto entries = filter_app_grid_rows(build_app_grid_rows(installed, running, stopping, launching), filter);
+  // Built under the installed list's lock, the last one taken, instead of from a copy of it.
+  std::vector<AppGridEntry> rows;
+  state->installed_apps.with([&](const std::vector<protocol::AppSummary>& installed) {
+    rows = build_app_grid_rows(installed, running, stopping, launching);
+  });
+  auto entries = filter_app_grid_rows(std::move(rows), filter);
   auto icons = prepare_app_grid_items(entries, *state);
   AppGridPublication publication{.entries = std::move(entries),
                                  .icons = std::move(icons),

@@ -68,11 +68,12 @@ DecodedIcon IconStore::get(const std::string& path, const std::optional<IconStam
   return icon;
 }
 
-bool IconStore::holds(const std::string& path, const std::optional<IconStamp>& stamp) const {
-  if (!stamp) return true;
+std::optional<DecodedIcon> IconStore::ready(const std::string& path, const std::optional<IconStamp>& stamp) const {
+  if (!stamp) return DecodedIcon{};
   std::lock_guard lock(mutex_);
   const auto found = entries_.find(path);
-  return found != entries_.end() && found->second.stamp == *stamp;
+  if (found == entries_.end() || found->second.stamp != *stamp || !found->second.ready) return std::nullopt;
+  return found->second.icon;
 }
 
 std::optional<DecodedIcon> IconStore::peek(const std::string& path) const {

@@ -32,9 +32,9 @@ class IconStore {
   // decode the file, or wait for the decode under way. Without a stamp, no icon, and no read.
   DecodedIcon get(const std::string& path, const std::optional<IconStamp>& stamp);
 
-  // Whether get() would decode or wait: the file is neither decoded under this stamp nor being
-  // decoded under it.
-  bool holds(const std::string& path, const std::optional<IconStamp>& stamp) const;
+  // The icon when the file is decoded under this stamp already (no icon without a stamp); none
+  // when get() would decode it or wait for its decode.
+  std::optional<DecodedIcon> ready(const std::string& path, const std::optional<IconStamp>& stamp) const;
 
   // What the store last decoded for the path, whatever the file is now; none before that. Reads
   // no file: the UI thread's way in.
