@@ -205,8 +205,9 @@ double cpu_seconds(clockid_t clock) {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// One tick of the launcher's refresh with the grid shown and nothing changed: the process's CPU
-// time less the time this thread spends waiting for the tick's workers.
+// One tick of the launcher's refresh with the grid shown and nothing changed: the CPU time of its
+// workers and of the tick's call on this thread. An unchanged grid posts nothing to the UI
+// thread (checked), so nothing of the tick runs there after it.
 void idle_tick_cpu(benchmark::State& state) {
   static Daemon daemon(apps(true));
   auto made = l::launcher_window_new();
@@ -221,13 +222,17 @@ void idle_tick_cpu(benchmark::State& state) {
   auto shared = std::make_shared<l::LauncherAppState>();
   shared->admin_socket_path = daemon.run() + "/launcher-admin.sock";
   const auto idle = [&] { return !shared->apps_refresh.busy() && !shared->grid_publication.busy(); };
+  // The tick's CPU time, less this thread's own while it waits.
   const auto tick = [&] {
+    const double process = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double thread = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
     l::periodic_refresh(shared, weak);
-    const double waiting = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+    const double called = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread;
     while (!idle()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    const double waited = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - waiting;
+    const double waited = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - thread - called;
+    const double spent = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process - waited;
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-    return waited;
+    return spent;
   };
   // The first tick lists and decodes everything and shows the grid; the second finds it all.
   tick();
@@ -236,11 +241,9 @@ void idle_tick_cpu(benchmark::State& state) {
     state.SkipWithError("the grid was not shown");
     return;
   }
-  for (auto _ : state) {
-    const double before = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double waited = tick();
-    state.SetIterationTime(cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - before - waited);
-  }
+  const std::uint64_t publications = root->app_grid_rows_model().publication();
+  for (auto _ : state) state.SetIterationTime(tick());
+  if (root->app_grid_rows_model().publication() != publications) state.SkipWithError("an idle tick republished the grid");
   l::ui_thread::close();
 }
 BENCHMARK(idle_tick_cpu)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(5);
