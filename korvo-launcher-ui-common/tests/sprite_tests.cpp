@@ -150,6 +150,52 @@ TEST(BoxShadowSprite, ABlurredBoxWhoseMiddleIsOpaqueAndWhoseEdgeFallsToNothing) 
   EXPECT_EQ(sharp.image.pixels, (std::vector<std::uint8_t>{0, 0, 0, 255}));
 }
 
+// A rounded box's sprite: its straight edges blur as the square box's do, its corners less
+// (the arc leaves their corner out), in the colour asked for; a box too small for slices is
+// rendered whole, its shadow as round as the box.
+TEST(BoxShadowSprite, RoundedCornersBlurLessAndSmallBoxesComeWhole) {
+  const BoxShadowSprite square = render_box_shadow_sprite(30);
+  const BoxShadowSprite rounded = render_box_shadow_sprite(30, 20, 0x3ea6ff);
+  ASSERT_EQ(rounded.reach, 45u);
+  ASSERT_EQ(rounded.slice, 2 * 45u + 20);
+  const std::uint32_t n = 2 * rounded.slice + 1;
+  ASSERT_EQ(rounded.image.width, n);
+  ASSERT_EQ(rounded.image.height, n);
+  EXPECT_EQ(square.slice, 2 * 45u);
+  const auto pixel = [](const BoxShadowSprite& sprite, std::uint32_t x, std::uint32_t y) {
+    return &sprite.image.pixels[(std::size_t{y} * sprite.image.width + x) * 4];
+  };
+  // Down the middle column, the same fall as the square box's, from nothing to opaque.
+  for (std::uint32_t y = 0; y <= 2 * 45; ++y)
+    EXPECT_NEAR(pixel(rounded, rounded.slice, y)[3], pixel(square, 2 * 45, y)[3], 1) << y;
+  EXPECT_EQ(pixel(rounded, rounded.slice, rounded.slice)[3], 255);
+  EXPECT_EQ(pixel(rounded, 0, rounded.slice)[3], 0);
+  // At the box's corner the square box casts a quarter; the rounded one clearly less.
+  EXPECT_NEAR(pixel(square, 45, 45)[3], 64, 3);
+  EXPECT_LT(int(pixel(rounded, 45, 45)[3]), int(pixel(square, 45, 45)[3]) - 8);
+  for (std::uint32_t x = 0; x < n; ++x) {
+    ASSERT_EQ(pixel(rounded, x, 60)[3], pixel(rounded, n - 1 - x, 60)[3]) << x;
+    ASSERT_EQ(pixel(rounded, x, 60)[3], pixel(rounded, 60, x)[3]) << x;
+  }
+  const std::uint8_t* tinted = pixel(rounded, rounded.slice, rounded.slice);
+  EXPECT_EQ((std::vector<int>{tinted[0], tinted[1], tinted[2]}), (std::vector<int>{0x3e, 0xa6, 0xff}));
+
+  // A 7 x 7 dot with a blur of 8: (7 + 24) square, round, never opaque, nothing at its edge.
+  const BoxShadowSprite dot = render_box_shadow(7, 7, 3.5F, 8);
+  ASSERT_EQ(dot.reach, 12u);
+  EXPECT_EQ(dot.slice, 0u);
+  ASSERT_EQ(dot.image.width, 31u);
+  const int centre = pixel(dot, 15, 15)[3];
+  EXPECT_GT(centre, 40);
+  EXPECT_LT(centre, 255);
+  for (std::uint32_t i = 0; i < 31; ++i) {
+    EXPECT_EQ(pixel(dot, i, 0)[3], 0) << i;
+    EXPECT_EQ(pixel(dot, 0, i)[3], 0) << i;
+  }
+  // Along the diagonal the glow fades sooner than along an axis: it is a disc's, not a square's.
+  EXPECT_LT(pixel(dot, 15 - 8, 15 - 8)[3], pixel(dot, 15 - 8, 15)[3]);
+}
+
 TEST(GlowSprite, WhiteBlobWithAWavyOutline) {
   const auto glow = render_glow_sprite(side);
   ASSERT_EQ(glow.size(), side * side * 4);
