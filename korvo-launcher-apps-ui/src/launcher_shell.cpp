@@ -324,9 +324,8 @@ void LauncherShell::launcher_shell_nav_back() {
     return;
   }
   if (r.confirm_open()) {
-    // The package stays for whatever runs after the dialog.
+    // Cancelling only closes: the action and its targets stay until the next opener writes them.
     r.set_confirm_open(false);
-    r.set_confirm_action(QString());
     return;
   }
   if (r.app_menu_open()) {
@@ -594,7 +593,8 @@ void LauncherShell::activate_option_row(int row) {
     r.set_option_page(QString::fromLatin1(pages[std::size_t(row)]));
     return;
   }
-  if (row != 5 && row != 6) return;
+  // No package, no app to ask about.
+  if ((row != 5 && row != 6) || r.settings_package().isEmpty()) return;
   // The opener writes the dialog's targets first and opens it last.
   r.set_confirm_package(r.settings_package());
   r.set_confirm_action(row == 5 ? QStringLiteral("clear_data") : QStringLiteral("uninstall"));

@@ -307,7 +307,7 @@ TEST_F(Shell, BackClosesOneThingAtATimeInItsOrder) {
   EXPECT_EQ(state(), std::vector<bool>({false, false, true, true, true}));
   shell.launcher_shell_nav_back();
   EXPECT_EQ(state(), std::vector<bool>({false, false, false, true, true}));
-  EXPECT_EQ(root->confirm_action(), "");
+  EXPECT_EQ(root->confirm_action(), "uninstall");
   EXPECT_EQ(root->confirm_package(), "app1");
   shell.launcher_shell_nav_back();
   EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, true}));
@@ -367,6 +367,17 @@ TEST_F(Shell, OptionsRowsOpenTheirSheetOrTheConfirmation) {
     EXPECT_EQ(root->confirm_package(), "org.example.game");
     EXPECT_EQ(root->confirm_action(), action);
   }
+  // With no package the two rows ask nothing.
+  root->set_confirm_open(false);
+  root->set_confirm_action(QString());
+  root->set_settings_package(QString());
+  for (const int row : {5, 6}) {
+    root->set_settings_focus_row(row);
+    shell.launcher_shell_nav_activate();
+    EXPECT_FALSE(root->confirm_open()) << row;
+    EXPECT_EQ(root->confirm_action(), "") << row;
+  }
+  root->set_settings_package(QStringLiteral("org.example.game"));
   // Down stops at the last row, Up at the first; other sheets take neither.
   root->set_confirm_open(false);
   for (int i = 0; i < 9; ++i) shell.launcher_shell_nav_action();

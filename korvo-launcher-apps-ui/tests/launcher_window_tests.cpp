@@ -65,14 +65,17 @@ TEST(LauncherWindow, SectionLabelFollowsTheUiScale) {
                     QUrl());
   std::unique_ptr<QObject> item(component.create());
   ASSERT_TRUE(item) << component.errorString().toStdString();
-  const auto font = [&] { return item->property("label").value<QObject*>()->property("font").value<QFont>(); };
+  QObject* label = item->property("label").value<QObject*>();
+  const auto font = [&] { return label->property("font").value<QFont>(); };
+  // On the screen: the font's whole size and its spacing times the scale the text is drawn at.
+  const auto drawn = [&](double value) { return value * label->property("text_scale").toDouble(); };
   EXPECT_EQ(font().family(), "JetBrains Mono");
   EXPECT_EQ(font().weight(), QFont::ExtraBold);
-  EXPECT_NEAR(font().letterSpacing(), 1.8, 1.0 / 64);
-  EXPECT_EQ(font().pixelSize(), 11);
+  EXPECT_NEAR(drawn(font().letterSpacing()), 1.8, 1.0 / 64);
+  EXPECT_DOUBLE_EQ(drawn(font().pixelSize()), 10.5);
   item->setProperty("ui_scale", 2.0);
-  EXPECT_EQ(font().pixelSize(), 21);
-  EXPECT_NEAR(font().letterSpacing(), 1.8, 1.0 / 64);
+  EXPECT_DOUBLE_EQ(drawn(font().pixelSize()), 21);
+  EXPECT_NEAR(drawn(font().letterSpacing()), 1.8, 1.0 / 64);
   EXPECT_DOUBLE_EQ(item->property("rail_width_desktop").toDouble(), 576);
 }
 

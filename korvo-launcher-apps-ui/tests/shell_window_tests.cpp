@@ -475,8 +475,9 @@ TEST_F(ShellWindow, TheConfirmationIsAnsweredByItsButtonsAndItsBackdrop) {
   EXPECT_TRUE(root->confirm_open());
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
   one_turn();
+  // A cancel only closes: the action and the package stay.
   EXPECT_FALSE(root->confirm_open());
-  EXPECT_EQ(root->confirm_action(), "");
+  EXPECT_EQ(root->confirm_action(), "clear_data");
   EXPECT_EQ(root->confirm_package(), "org.example.game");
   EXPECT_TRUE(seen.empty());
 
@@ -485,7 +486,7 @@ TEST_F(ShellWindow, TheConfirmationIsAnsweredByItsButtonsAndItsBackdrop) {
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre_of(child(dialog, "first_button")));
   one_turn();
   EXPECT_FALSE(root->confirm_open());
-  EXPECT_EQ(root->confirm_action(), "");
+  EXPECT_EQ(root->confirm_action(), "clear_data");
 
   dialog = open();
   ASSERT_NE(dialog, nullptr);
@@ -754,13 +755,16 @@ TEST_F(ShellWindow, TheOptionsTextsAreTheirAccessibleLabels) {
   root->set_app_settings_open(true);
   root->set_option_page(QStringLiteral("storage"));
   settle();
+  // A text is one text: what draws it inside it is not another.
   const auto texts = [&](const char* sheet) {
     std::vector<QString> out;
     const std::function<void(QQuickItem*)> visit = [&](QQuickItem* at) {
       if (at->objectName() == "app_icon" || at->objectName() == "hints") return;
       if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(at);
-          face != nullptr && face->role() == QAccessible::StaticText)
+          face != nullptr && face->role() == QAccessible::StaticText) {
         out.push_back(face->text(QAccessible::Name));
+        return;
+      }
       for (QQuickItem* child : at->childItems()) visit(child);
     };
     visit(item(sheet));

@@ -16,9 +16,10 @@ Item {
         height: 19
         radius: 9.5
         border.width: 0
-        color: badge.accent ? "#3ea6ff" : "#38000000"
+        // Black at alpha 0x38, the badges' own shade.
+        color: badge.accent ? Theme.accent_color : "#38000000"
     }
-    Text {
+    SizedText {
         objectName: "letter"
         x: (19 - width) / 2
         y: (19 - height) / 2
@@ -26,8 +27,8 @@ Item {
         textFormat: Text.PlainText
         font.family: Theme.mono_font_family
         font.weight: 800
-        font.pixelSize: Math.round(11 * Theme.ui_scale)
-        color: badge.accent ? "#08131f" : "#f5f7fa"
+        size: 11 * Theme.ui_scale
+        color: badge.accent ? Theme.on_accent_color : Theme.bright_text_color
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

@@ -13,13 +13,13 @@ DialogCard {
     signal confirmed()
 
     icon_name: destructive ? "delete" : "info"
-    accent: destructive ? "#e0726d" : Theme.accent_color
-    icon_colour: destructive ? "#e0726d" : "#7cc2ff"
+    accent: destructive ? Theme.danger_color : Theme.accent_color
+    icon_colour: destructive ? Theme.danger_color : Theme.accent_light
     max_card_width: 460
     first_label: "Cancel"
     second_label: confirm_label
-    second_fill: destructive ? "#d8554f" : Theme.accent_color
-    second_label_colour: destructive ? "#f5f7fa" : "#08131f"
+    second_fill: destructive ? Theme.danger_fill : Theme.accent_color
+    second_label_colour: destructive ? Theme.bright_text_color : Theme.on_accent_color
     badge_prefix: "ConfirmDialogGlyph"
 
     onBackdrop_clicked: cancelled()

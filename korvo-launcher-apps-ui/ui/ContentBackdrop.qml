@@ -4,5 +4,5 @@ import QtQuick
 Rectangle {
     y: 83
     height: 1
-    color: "#20232b"
+    color: Theme.backdrop_divider_color
 }

@@ -36,26 +36,23 @@ Item {
     Rectangle {
         objectName: "scrim"
         anchors.fill: parent
-        color: ColourRules.with_alpha("#06070a", 0.72)
+        color: ColourRules.with_alpha(Theme.scrim_color, 0.72)
     }
     MouseArea {
         objectName: "backdrop_touch"
         anchors.fill: parent
         onClicked: if (!dialog.creating) dialog.close()
     }
-    // The card's shadow, 14 px lower, as fading rings.
-    Repeater {
-        model: 4
-        Rectangle {
-            required property int index
-            readonly property real grow: 4 * index
-            x: card.x - grow
-            y: card.y + 14 - grow
-            width: card.width + 2 * grow
-            height: card.height + 2 * grow
-            radius: 20 + grow
-            color: ColourRules.with_alpha("#000000", 0.35 / (index + 2))
-        }
+    BoxShadow {
+        objectName: "card_shadow"
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
+        radius: Theme.large_radius
+        offset_y: 14
+        blur: 30
+        shadow_alpha: 0.35
     }
     Rectangle {
         id: card
@@ -64,11 +61,10 @@ Item {
         y: (dialog.height - height) / 2
         width: dialog.card_width
         height: column.implicitHeight + 56
-        color: "#1a1d24"
+        color: Theme.card_surface
         border.width: 1
-        border.color: "#2c313a"
-        radius: 20
-
+        border.color: Theme.card_border
+        radius: Theme.large_radius
         MouseArea {
             objectName: "card_touch"
             anchors.fill: parent
@@ -96,7 +92,7 @@ Item {
                     x: (dialog.content_width - 58) / 2
                     condition: !dialog.creating
                     sourceComponent: Rectangle {
-                        readonly property color tone: dialog.ready ? "#3ea6ff" : "#e0726d"
+                        readonly property color tone: dialog.ready ? Theme.accent_color : Theme.danger_color
                         width: 58
                         height: 58
                         radius: 29
@@ -107,12 +103,12 @@ Item {
                             anchors.fill: parent
                             size: 30
                             icon: dialog.ready ? "check_circle" : "error"
-                            colour: dialog.ready ? "#7cc2ff" : "#e0726d"
+                            colour: dialog.ready ? Theme.accent_light : Theme.danger_color
                         }
                     }
                 }
             }
-            Text {
+            SizedText {
                 objectName: "title"
                 Layout.fillWidth: true
                 Accessible.role: Accessible.StaticText
@@ -123,34 +119,34 @@ Item {
                 wrapMode: Text.WordWrap
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: 22 * Theme.ui_scale
-                color: "#f3f5f9"
+                size: 22 * Theme.ui_scale
+                color: Theme.primary_text_color
             }
             Conditional {
                 objectName: "ArchiveDialogMessage"
                 Layout.fillWidth: true
                 condition: true
-                sourceComponent: Text {
+                sourceComponent: SizedText {
                     text: dialog.message()
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
-                    font.pixelSize: 14 * Theme.ui_scale
-                    color: dialog.error_text.length !== 0 ? "#e0726d" : "#9aa0ad"
+                    size: 14 * Theme.ui_scale
+                    color: dialog.error_text.length !== 0 ? Theme.danger_color : Theme.body_text_color
                 }
             }
             Conditional {
                 objectName: "ArchiveDialogPrivacyNote"
                 Layout.fillWidth: true
                 condition: dialog.creating || dialog.ready
-                sourceComponent: Text {
+                sourceComponent: SizedText {
                     text: "Nothing is uploaded automatically. Raw logs and screenshots may contain personal or sensitive information."
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
-                    font.pixelSize: 12 * Theme.ui_scale
-                    color: "#7e8492"
+                    size: 12 * Theme.ui_scale
+                    color: Theme.secondary_text_color
                 }
             }
             Conditional {
@@ -159,11 +155,11 @@ Item {
                 condition: dialog.ready
                 sourceComponent: Rectangle {
                     implicitHeight: path_text.implicitHeight + 20
-                    color: "#1b1e25"
+                    color: Theme.field_surface
                     border.width: 1
-                    border.color: "#2a2e36"
-                    radius: 12
-                    Text {
+                    border.color: Theme.field_border
+                    radius: Theme.field_radius
+                    SizedText {
                         id: path_text
                         objectName: "path"
                         x: 12
@@ -174,8 +170,8 @@ Item {
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         font.family: Theme.mono_font_family
-                        font.pixelSize: 11 * Theme.ui_scale
-                        color: "#dde1e8"
+                        size: 11 * Theme.ui_scale
+                        color: Theme.label_text_color
                     }
                 }
             }
@@ -183,14 +179,14 @@ Item {
                 objectName: "ArchiveDialogDetail"
                 Layout.fillWidth: true
                 condition: dialog.detail_text.length !== 0
-                sourceComponent: Text {
+                sourceComponent: SizedText {
                     text: dialog.detail_text
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
-                    font.pixelSize: 12 * Theme.ui_scale
-                    color: "#dde1e8"
+                    size: 12 * Theme.ui_scale
+                    color: Theme.label_text_color
                 }
             }
             Conditional {

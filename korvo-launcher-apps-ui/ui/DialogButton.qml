@@ -14,7 +14,7 @@ Item {
     property color fill: Theme.accent_color
     property color border_colour: "transparent"
     property real border_width: 0
-    property color label_colour: "#08131f"
+    property color label_colour: Theme.on_accent_color
     readonly property real padding: compact ? 14 : 20
     // The content row's minimum: the paddings around a label that may shrink to nothing.
     readonly property real content_minimum_width: 2 * padding
@@ -38,7 +38,7 @@ Item {
             Rectangle {
                 objectName: "body"
                 anchors.fill: parent
-                radius: 13
+                radius: Theme.button_radius
                 color: button.fill
                 border.width: button.border_width
                 border.color: button.border_colour
@@ -53,7 +53,7 @@ Item {
                     onClicked: button.clicked()
                 }
 
-                Text {
+                SizedText {
                     id: label
                     objectName: "label"
                     Accessible.role: Accessible.StaticText
@@ -65,7 +65,7 @@ Item {
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: Math.round((button.compact ? 12.5 : 14) * Theme.ui_scale)
+                    size: (button.compact ? 12.5 : 14) * Theme.ui_scale
                     color: button.label_colour
                     // Too long: cut at the end, not on both sides.
                     horizontalAlignment: implicitWidth > width ? Text.AlignLeft : Text.AlignHCenter

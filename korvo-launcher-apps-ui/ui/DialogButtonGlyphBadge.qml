@@ -6,7 +6,7 @@ import Korvo.Launcher
 Item {
     id: badge
     property string glyph: ""
-    property color letter_colour: "#dde1e8"
+    property color letter_colour: Theme.label_text_color
 
     implicitWidth: 18
     implicitHeight: 18
@@ -17,10 +17,11 @@ Item {
         width: 18
         height: 18
         radius: 9
+        // Black at alpha 0x38, the badges' own shade.
         color: "#38000000"
         border.width: 0
 
-        Text {
+        SizedText {
             objectName: "letter"
             x: (18 - width) / 2
             y: (18 - height) / 2
@@ -28,7 +29,7 @@ Item {
             textFormat: Text.PlainText
             font.family: Theme.mono_font_family
             font.weight: 800
-            font.pixelSize: Math.round(11 * Theme.ui_scale)
+            size: 11 * Theme.ui_scale
             color: badge.letter_colour
         }
     }

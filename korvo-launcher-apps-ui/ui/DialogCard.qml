@@ -19,7 +19,7 @@ Item {
     property string first_label: ""
     property string second_label: ""
     property color second_fill: Theme.accent_color
-    property color second_label_colour: "#08131f"
+    property color second_label_colour: Theme.on_accent_color
     property string badge_prefix: ""
     // The part between the message and the buttons, by name and condition; none by default.
     property string detail_name: ""
@@ -40,7 +40,7 @@ Item {
     Rectangle {
         objectName: "backdrop"
         anchors.fill: parent
-        color: ColourRules.with_alpha("#06070a", 0.66)
+        color: Theme.scrim_color
     }
     MouseArea {
         objectName: "backdrop_touch"
@@ -54,6 +54,7 @@ Item {
         y: dialog.card_y
         width: card.width
         height: card.height
+        radius: Theme.large_radius
         offset_y: 14
         blur: 30
         shadow_alpha: 0.35
@@ -66,11 +67,10 @@ Item {
         y: dialog.card_y
         width: dialog.card_width
         height: column.implicitHeight
-        color: "#1a1d24"
+        color: Theme.card_surface
         border.width: 1
-        border.color: "#2c313a"
-        radius: 20
-
+        border.color: Theme.card_border
+        radius: Theme.large_radius
         MouseArea {
             objectName: "card_touch"
             anchors.fill: parent
@@ -112,7 +112,7 @@ Item {
                     }
                 }
             }
-            Text {
+            SizedText {
                 objectName: "title"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -123,11 +123,11 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(22 * Theme.ui_scale)
-                color: "#f3f5f9"
+                size: 22 * Theme.ui_scale
+                color: Theme.primary_text_color
             }
             // Asked for at normal weight; with only the bold faces embedded it draws bold.
-            Text {
+            SizedText {
                 objectName: "message"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -138,8 +138,8 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.ui_font_family
                 font.weight: Font.Normal
-                font.pixelSize: Math.round(14 * Theme.ui_scale)
-                color: "#9aa0ad"
+                size: 14 * Theme.ui_scale
+                color: Theme.body_text_color
             }
             Conditional {
                 objectName: dialog.detail_name

@@ -7,9 +7,9 @@ import Korvo.Launcher
 Item {
     id: button
     property string label: ""
-    property color fill: "#23272f"
-    property color border_colour: "#2c313a"
-    property color label_colour: "#dde1e8"
+    property color fill: Theme.button_surface
+    property color border_colour: Theme.card_border
+    property color label_colour: Theme.label_text_color
     property string glyph: ""
     property string badge_name: ""
     // The width badge, gap and label need.
@@ -29,7 +29,7 @@ Item {
     Rectangle {
         objectName: "body"
         anchors.fill: parent
-        radius: 13
+        radius: Theme.button_radius
         color: button.fill
         border.width: 1
         border.color: button.border_colour
@@ -62,7 +62,7 @@ Item {
                     }
                 }
             }
-            Text {
+            SizedText {
                 objectName: "label"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -71,7 +71,7 @@ Item {
                 textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(14.5 * Theme.ui_scale)
+                size: 14.5 * Theme.ui_scale
                 color: button.label_colour
                 verticalAlignment: Text.AlignVCenter
             }

@@ -5,5 +5,5 @@ import Korvo.Launcher
 DialogButton {
     fill: Theme.accent_color
     border_width: 0
-    label_colour: "#08131f"
+    label_colour: Theme.on_accent_color
 }

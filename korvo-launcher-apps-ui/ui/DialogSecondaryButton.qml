@@ -9,7 +9,7 @@ DialogButton {
 
     fill: "transparent"
     border_width: 1
-    border_colour: "#2c313a"
+    border_colour: Theme.card_border
     label_colour: Theme.accent_color
     Layout.minimumWidth: Math.max(0, min_width)
 }

@@ -5,36 +5,35 @@ import Korvo.Launcher
 // invites the drop. It takes no input; the drop itself is received outside the UI.
 Rectangle {
     id: overlay
-    color: ColourRules.with_alpha("#3ea6ff", 0.22)
+    color: ColourRules.with_alpha(Theme.accent_color, 0.22)
     border.width: 2
     border.color: Theme.accent_color
-    radius: 20
-
+    radius: Theme.large_radius
     Column {
         anchors.verticalCenter: parent.verticalCenter
         x: 24
         width: overlay.width - 48
         spacing: 8
 
-        Text {
+        SizedText {
             objectName: "title"
             width: parent.width
             text: "Drop To Install"
             font.family: Theme.ui_font_family
-            font.pixelSize: 24 * Theme.ui_scale
-            color: "#f5f7fa"
+            size: 24 * Theme.ui_scale
+            color: Theme.bright_text_color
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Text {
+        SizedText {
             objectName: "subtitle"
             width: parent.width
             text: "Release an APK, XAPK, APKM, or Android App Bundle"
             font.family: Theme.ui_font_family
-            font.pixelSize: 16 * Theme.ui_scale
-            color: "#f5f7fa"
+            size: 16 * Theme.ui_scale
+            color: Theme.bright_text_color
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText

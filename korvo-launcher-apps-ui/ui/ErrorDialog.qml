@@ -10,13 +10,13 @@ DialogCard {
 
     title: "Couldn't start the extension"
     icon_name: "error"
-    accent: "#e0726d"
-    icon_colour: "#e0726d"
+    accent: Theme.danger_color
+    icon_colour: Theme.danger_color
     max_card_width: 480
     first_label: "Close"
     second_label: "Report a problem"
     second_fill: Theme.accent_color
-    second_label_colour: "#08131f"
+    second_label_colour: Theme.on_accent_color
     badge_prefix: "ErrorDialogGlyph"
     detail_name: "ErrorDialogDetail"
     detail_shown: false

@@ -17,8 +17,8 @@ Item {
     readonly property real pill_width: (glyph === "Esc" ? 30 : 18) * ui_scale * size_factor
     readonly property real pill_height: 18 * ui_scale * size_factor
     readonly property real pill_y: (height - pill_height) * 0.5
-    readonly property color pill_colour: style === "accent" ? Theme.accent_color : style === "gold" ? "#e0b24d" : "#3d434e"
-    readonly property color ink_colour: style === "accent" ? "#08131f" : style === "gold" ? "#1a1305" : "#dfe3ea"
+    readonly property color pill_colour: style === "accent" ? Theme.accent_color : style === "gold" ? Theme.gold_color : Theme.muted_outline
+    readonly property color ink_colour: style === "accent" ? Theme.on_accent_color : style === "gold" ? Theme.on_gold_color : Theme.soft_text_color
 
     width: pill_width
     implicitWidth: pill_width
@@ -37,7 +37,7 @@ Item {
         Conditional {
             condition: !root.is_dpad
             sourceComponent: Component {
-                Text {
+                SizedText {
                     objectName: "GamepadGlyphLetter"
                     x: (root.pill_width - width) * 0.5
                     y: (root.pill_height - height) * 0.5
@@ -45,7 +45,7 @@ Item {
                     textFormat: Text.PlainText
                     font.family: Theme.mono_font_family
                     font.weight: 800
-                    font.pixelSize: Math.round(10 * root.ui_scale * root.size_factor)
+                    size: 10 * root.ui_scale * root.size_factor
                     color: root.ink_colour
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

@@ -3,14 +3,14 @@ import Korvo.Launcher
 
 // The text of a hint: an entry's label and the words of the switch hint. Its user gives it the
 // bar's height; the text is centred in it.
-Text {
+SizedText {
     property real ui_scale: Theme.ui_scale
     property real size_factor: 1.0
 
     textFormat: Text.PlainText
     font.family: Theme.ui_font_family
     font.weight: 700
-    font.pixelSize: Math.round(12 * ui_scale * size_factor)
-    color: "#6b7280"
+    size: 12 * ui_scale * size_factor
+    color: Theme.dim_text_color
     verticalAlignment: Text.AlignVCenter
 }

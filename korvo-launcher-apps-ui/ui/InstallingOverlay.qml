@@ -5,9 +5,8 @@ import Korvo.Launcher
 // indicator over the launcher's status text ("Installing…" while there is none).
 Rectangle {
     id: overlay
-    color: ColourRules.with_alpha("#0d0e12", 0.85)
-    radius: 20
-
+    color: ColourRules.with_alpha(Theme.deep_surface, 0.85)
+    radius: Theme.large_radius
     // Takes every press, click and move, so nothing beneath can be used meanwhile.
     MouseArea {
         objectName: "touch_area"
@@ -32,14 +31,14 @@ Rectangle {
                 size: 48
             }
         }
-        Text {
+        SizedText {
             objectName: "label"
             width: parent.width
             text: LauncherWindow.app_grid_message !== "" ? LauncherWindow.app_grid_message : "Installing\u2026"
             textFormat: Text.PlainText
             font.family: Theme.ui_font_family
-            font.pixelSize: 24 * Theme.ui_scale
-            color: "#e7eaf0"
+            size: 24 * Theme.ui_scale
+            color: Theme.icon_color
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             Accessible.role: Accessible.StaticText

@@ -8,7 +8,7 @@ SmoothShape {
     height: 24
 
     ShapePath {
-        fillColor: "#3ea6ff"
+        fillColor: Theme.accent_color
         strokeWidth: -1
         strokeColor: "transparent"
         startX: 0

@@ -34,14 +34,14 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#181b21"
+        color: Theme.rail_surface
     }
     Rectangle {
         objectName: "right_border"
         x: rail.width - 1
         width: 1
         height: rail.height
-        color: "#21242c"
+        color: Theme.separator_color
     }
 
     ColumnLayout {
@@ -159,7 +159,7 @@ Item {
             Layout.fillWidth: true
             Layout.minimumHeight: 1
             Layout.maximumHeight: 1
-            color: "#21242c"
+            color: Theme.separator_color
         }
         Item { Layout.preferredHeight: 6; Layout.minimumHeight: 6; Layout.maximumHeight: 6 }
         NavRailItem {

@@ -17,7 +17,7 @@ Item {
         Accessible.role: Accessible.Graphic
     }
 
-    Text {
+    SizedText {
         id: word
         objectName: "word"
         x: brand.logo_size + 10
@@ -27,9 +27,9 @@ Item {
         textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800
-        font.pixelSize: Math.round(brand.word_size * Theme.ui_scale)
-        font.letterSpacing: 0
-        color: "#e7eaf0"
+        size: brand.word_size * Theme.ui_scale
+        letter_spacing: 0
+        color: Theme.icon_color
         verticalAlignment: Text.AlignVCenter
         clip: true
         Accessible.role: Accessible.StaticText

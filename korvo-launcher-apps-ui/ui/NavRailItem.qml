@@ -18,12 +18,12 @@ Rectangle {
     readonly property bool selected_page: kind === "page" && selected
 
     implicitHeight: Theme.rail_row_height
-    radius: 11
-    color: selected_page ? ColourRules.with_alpha("#3ea6ff", 0.13)
-         : hovered ? ColourRules.with_alpha("#e7eaf0", kind === "quit" ? 0.10 : 0.07)
-         : kind === "quit" ? "#1f2228" : "transparent"
+    radius: Theme.item_radius
+    color: selected_page ? ColourRules.with_alpha(Theme.accent_color, 0.13)
+         : hovered ? ColourRules.with_alpha(Theme.icon_color, kind === "quit" ? 0.10 : 0.07)
+         : kind === "quit" ? Theme.raised_surface : "transparent"
     border.width: focused ? 2 : kind === "quit" ? 1 : 0
-    border.color: focused ? Theme.accent_color : "#2c313a"
+    border.color: focused ? Theme.accent_color : Theme.card_border
 
     // Only the background fades; the border, the mark and the colours change at once.
     Behavior on color {
@@ -60,11 +60,11 @@ Rectangle {
             anchors.fill: parent
             icon: entry.icon
             size: 22
-            colour: entry.selected_page ? "#7cc2ff" : entry.kind === "quit" ? "#e0726d" : "#9aa0ad"
+            colour: entry.selected_page ? Theme.accent_light : entry.kind === "quit" ? Theme.danger_color : Theme.body_text_color
         }
     }
 
-    Text {
+    SizedText {
         objectName: "label"
         x: 14 + 22 + 13
         width: Math.max(0, entry.width - 63)
@@ -73,8 +73,8 @@ Rectangle {
         textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800
-        font.pixelSize: Math.round(14.5 * Theme.ui_scale)
-        color: entry.selected_page ? "#7cc2ff" : "#9aa0ad"
+        size: 14.5 * Theme.ui_scale
+        color: entry.selected_page ? Theme.accent_light : Theme.body_text_color
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         Accessible.role: Accessible.StaticText

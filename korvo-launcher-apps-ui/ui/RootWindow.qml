@@ -310,6 +310,9 @@ LauncherQuickWindow {
         app_icon: LauncherShell.settings_app_icon
         app_has_icon: LauncherShell.settings_app_has_icon
         app_accent: LauncherShell.settings_app_accent
+        // The app's initial, drawn as the letter tile; with none (another tile selected) the
+        // generic glyph.
+        app_glyph: LauncherShell.settings_app_detail
         controls_profile_name: LauncherWindow.controls_assigned_profile
         identity_profile: LauncherWindow.app_identity_profile
         custom_identity_name: LauncherWindow.app_identity_model
@@ -429,11 +432,8 @@ LauncherQuickWindow {
                 confirm_label: LauncherShell.confirm_button_label
                 destructive: LauncherShell.confirm_destructive
                 desktop_mode: LauncherWindow.desktop_mode
-                // The targets stay for the next question.
-                onCancelled: {
-                    LauncherWindow.confirm_open = false
-                    LauncherWindow.confirm_action = ""
-                }
+                // Cancelling only closes: the action and its targets stay for the next question.
+                onCancelled: LauncherWindow.confirm_open = false
                 onConfirmed: LauncherShell.launcher_shell_confirm_accept()
             }
         }

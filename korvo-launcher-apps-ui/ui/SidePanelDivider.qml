@@ -4,5 +4,5 @@ import QtQuick
 // page, the logs panel), the height of the page area.
 Rectangle {
     implicitWidth: 1
-    color: "#20232b"
+    color: Theme.backdrop_divider_color
 }

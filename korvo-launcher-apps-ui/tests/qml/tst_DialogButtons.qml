@@ -89,7 +89,7 @@ Rectangle {
                 const button = made(data.kind, { text: "", compact: data.compact })
                 compare(button.Layout.minimumWidth, data.width, "scale " + scale)
                 compare(button.Layout.minimumHeight, data.height, "scale " + scale)
-                compare(findChild(button, "label").font.pixelSize, Math.round(data.font * scale), "scale " + scale)
+                fuzzyCompare(drawn_text_size(findChild(button, "label")), data.font * scale, 1e-6)
                 compare(findChild(button, "label").x, data.width / 2, "scale " + scale)
                 compare(findChild(button, "body").radius, 13)
             }

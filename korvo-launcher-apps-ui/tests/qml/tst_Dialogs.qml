@@ -17,6 +17,27 @@ Rectangle {
         id: error_component
         ErrorDialog { width: 1280; height: 800 }
     }
+    // A dialog over white, where its shadow can be measured.
+    Component {
+        id: lit_component
+        Rectangle {
+            property alias kind: place.sourceComponent
+            readonly property Item dialog: place.item
+            width: 1280
+            height: 800
+            color: "white"
+            Loader { id: place }
+        }
+    }
+    Component {
+        id: archive_component
+        DiagnosticArchiveDialog {
+            width: 1280
+            height: 800
+            creating: false
+            archive_path: "/tmp/korvo-diagnostics.tar.zst"
+        }
+    }
 
     LauncherTestCase {
         id: test
@@ -60,6 +81,35 @@ Rectangle {
         }
 
         // The card's column: 32 over the icon row, 18 between the cells, 26 under the buttons.
+        // Under each card a blurred shadow of its rounded box, 14 lower: a Gaussian of sigma 15
+        // (blur 30) in black at 0.35, so half strength at the moved box's edge and gone 45 below it.
+        function test_each_card_casts_a_blurred_shadow_data() {
+            return [{ tag: "confirm", kind: confirm_component }, { tag: "error", kind: error_component },
+                    { tag: "archive", kind: archive_component }]
+        }
+        function test_each_card_casts_a_blurred_shadow(data) {
+            const lit = createTemporaryObject(lit_component, stage, { kind: data.kind })
+            const dialog = lit.dialog
+            waitForRendering(dialog)
+            const card = rect_of(dialog, "card")
+            const image = grabImage(lit)
+            const red = (x, y) => Qt.color(image.pixel(x, y)).r * 255
+            const under = red(10, 10)
+            const erf = x => {
+                const t = 1 / (1 + 0.3275911 * Math.abs(x))
+                const y = 1 - (((((1.061405429 * t - 1.453152027) * t) + 1.421413741) * t - 0.284496736) * t + 0.254829592) * t * Math.exp(-x * x)
+                return x < 0 ? -y : y
+            }
+            const x = Math.round(card.x + card.width / 2)
+            const edge = card.y + card.height + 14
+            for (const below of [1, 6, 14, 20, 29, 40, 52, 62]) {
+                const y = Math.round(card.y + card.height + below)
+                const cover = 0.5 * (1 - erf((y + 0.5 - edge) / (15 * Math.SQRT2)))
+                const want = under * (1 - 0.35 * cover)
+                verify(Math.abs(red(x, y) - want) <= 3, below + " below: " + red(x, y) + " for " + want)
+            }
+        }
+
         function test_a_long_message_grows_the_card_which_stays_centred() {
             const dialog = made("confirm", { title: "Uninstall this app?", message: "Short." })
             const short_height = rect_of(dialog, "card").height

@@ -56,7 +56,7 @@ Rectangle {
                 compare(text.text, data.glyph)
                 compare(text.font.family, "JetBrains Mono")
                 compare(text.font.weight, 800)
-                compare(text.font.pixelSize, 10 * data.scale * data.factor)
+                fuzzyCompare(drawn_text_size(text), 10 * data.scale * data.factor, 1e-6)
                 // Centred on the pill, even when wider than it.
                 compare(text.x + text.width / 2, data.pill / 2)
                 compare(text.y + text.height / 2, data.height / 2)
@@ -66,7 +66,7 @@ Rectangle {
             }
             const label = findChild(item, "label")
             compare(label.x, data.pill + 7 * data.factor)
-            compare(label.font.pixelSize, 12 * data.scale * data.factor)
+            fuzzyCompare(drawn_text_size(label), 12 * data.scale * data.factor, 1e-6)
             compare(label.font.family, "Korvo Manrope")
             compare(label.font.weight, 700)
             compare(label.height, bar_height)

@@ -133,7 +133,7 @@ Rectangle {
             for (const part of [texts[0], button, texts[1]])
                 compare(part.height, 46)
             compare(findChild(button, "pill").y, 14)
-            compare(texts[0].font.pixelSize, 12)
+            fuzzyCompare(drawn_text_size(texts[0]), 12, 1e-6)
 
             made.end_hints = [back]
             settle(made)

@@ -166,14 +166,16 @@ Item {
                 const text = findChild(item, "label")
                 compare([text.text, findChild(item, "icon").icon], [label, icon])
                 compare([text.x, text.width, text.height], [49, 256 - 63, 46])
-                compare([text.font.family, text.font.weight, text.font.pixelSize], ["Korvo Manrope", 800, 15])
+                compare([text.font.family, text.font.weight], ["Korvo Manrope", 800])
+                fuzzyCompare(drawn_text_size(text), 14.5, 1e-6)
                 compare(findChild(item, "icon").size, 22)
             }
             const brand = findChild(made, "brand")
             const logo = findChild(brand, "logo"), word = findChild(brand, "word")
             compare([logo.x, logo.y, logo.width, logo.height, logo.compact], [0, 0, 34, 34, true])
             compare([word.text, word.x, word.width, word.height], ["Korvo", 44, 256 - 44, 34])
-            compare([word.font.pixelSize, word.font.weight, word.color], [16, 800, Qt.color("#e7eaf0")])
+            compare([word.font.weight, word.color], [800, Qt.color("#e7eaf0")])
+            fuzzyCompare(drawn_text_size(word), 16, 1e-6)
             // The rail's right border, drawn over its fill.
             const image = grabImage(made)
             compare(image.pixel(287, 400), "#21242c")
@@ -240,7 +242,7 @@ Item {
                 verify(brand.height > 34)
                 const top = 22 + brand.height + 22
                 compare(rect_of(made, entry(made, "app_stores")), Qt.rect(16, top + 92 + 6, 256, 92))
-                compare(findChild(entry(made, "apps"), "label").font.pixelSize, 29)
+                fuzzyCompare(drawn_text_size(findChild(entry(made, "apps"), "label")), 29, 1e-6)
                 compare(findChild(entry(made, "apps"), "icon").size, 22)
                 compare(rect_of(made, mark_of(entry(made, "apps"))), Qt.rect(0, top + 46 - 12, 3, 24))
             } finally {
