@@ -262,6 +262,7 @@ TEST(GridEndToEnd, KeysMoveTheGlowAndReturnLaunchesOnceUntilTheAppComesUp) {
   // Starting while the launch is in flight, and a second Return sends nothing.
   EXPECT_TRUE(screen.wait_for([&](const QImage& s) { return holds(s, status_box(0), QColor("#e0b24d"), 40); }))
       << screen.saved("starting.png");
+  screen.saved("tile-starting.png");
   const auto launches = admin_payloads<p::request::LaunchApp>(session.daemon());
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0].package_name, "org.example.red");

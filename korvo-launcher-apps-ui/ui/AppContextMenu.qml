@@ -9,7 +9,7 @@ Item {
     id: menu
     readonly property bool is_app: LauncherWindow.app_menu_kind === "app"
     readonly property bool is_extension: LauncherWindow.app_menu_kind === "extension"
-    readonly property real item_height: 44 * Theme.ui_scale
+    readonly property real item_height: Theme.control_height
     readonly property int item_count: (is_app ? 7 : 0) + (is_extension ? 1 : 0)
     readonly property real panel_height: 8 + item_count * item_height + 8
 
@@ -29,19 +29,16 @@ Item {
         onClicked: LauncherWindow.app_menu_open = false
     }
 
-    // The drop shadow: 4 px down, its soft edge as fading rings.
-    Repeater {
-        model: 4
-        Rectangle {
-            required property int index
-            readonly property real grow: 2 * index
-            x: menu.panel_x - grow
-            y: menu.panel_y + 4 - grow
-            width: 200 + 2 * grow
-            height: menu.panel_height + 2 * grow
-            radius: 4 + grow
-            color: ColourRules.with_alpha("#000000", 0.35 / (index + 2))
-        }
+    BoxShadow {
+        objectName: "shadow"
+        x: menu.panel_x
+        y: menu.panel_y
+        width: 200
+        height: menu.panel_height
+        radius: 4
+        offset_y: 4
+        blur: 8
+        shadow_alpha: 0.35
     }
 
     Rectangle {
@@ -51,7 +48,7 @@ Item {
         width: 200
         height: menu.panel_height
         radius: 4
-        color: "#1b1e25"
+        color: Theme.field_surface
 
         Column {
             y: 8

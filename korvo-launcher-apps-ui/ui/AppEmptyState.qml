@@ -23,25 +23,25 @@ Item {
             width: parent.width
             spacing: 8
 
-            Text {
+            SizedText {
                 objectName: "title"
                 width: parent.width
                 text: empty.title_text
                 font.family: Theme.ui_font_family
-                font.pixelSize: 22 * Theme.ui_scale
-                color: "#9aa0ad"
+                size: 22 * Theme.ui_scale
+                color: Theme.body_text_color
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            SizedText {
                 objectName: "hint"
                 width: parent.width
                 text: empty.hint_text
                 font.family: Theme.ui_font_family
-                font.pixelSize: 14 * Theme.ui_scale
-                color: "#9aa0ad"
+                size: 14 * Theme.ui_scale
+                color: Theme.body_text_color
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText

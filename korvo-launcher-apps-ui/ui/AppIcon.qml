@@ -21,7 +21,7 @@ Item {
     property real grow: 1.07
     property real glow_opacity: 0.36
     property real glow_scale: 2.9
-    property int motion_duration: 260
+    property int motion_duration: Theme.motion_medium
 
     // Derived, read by the children and the layers.
     property real tile_size: highlighted ? size * grow : size
@@ -36,6 +36,7 @@ Item {
     readonly property real tile_offset: (size - tile_size) * 0.5
     readonly property real shadow_size: tile_size * IconShadow.scale
     readonly property real glow_size: tile_size * glow_scale
+    // The glyph tile's greys and the letter's white are its own; no token holds them.
     readonly property color tile_light: glyph_mode ? "#2e333e" : ColourRules.brightened(accent, 0.12)
     readonly property color tile_dark: glyph_mode ? "#1d212a" : ColourRules.darkened(accent, 0.18)
     readonly property real shade_opacity: {
@@ -199,7 +200,7 @@ Item {
             anchors.fill: parent
             condition: Conditions.app_icon_glyph_shown(root)
             sourceComponent: SquircleShape {
-                stroke_color: "#373d49"
+                stroke_color: Theme.outline_color
                 stroke_width: 1
             }
         }
@@ -217,13 +218,12 @@ Item {
             objectName: "AppIconInitial"
             anchors.fill: parent
             condition: Conditions.app_icon_initial_shown(root)
-            sourceComponent: Text {
+            sourceComponent: SizedText {
                 text: root.text
                 textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
                 font.weight: 700
-                // Qt's pixel sizes are whole.
-                font.pixelSize: Math.max(1, Math.round(root.tile_size * 0.4))
+                size: root.tile_size * 0.4
                 color: "#ffffff"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -7,7 +7,7 @@ import Korvo.Launcher
 Item {
     id: item
     property string label: ""
-    readonly property real item_height: 44 * Theme.ui_scale
+    readonly property real item_height: Theme.control_height
 
     signal activated()
 
@@ -18,8 +18,8 @@ Item {
     Rectangle {
         objectName: "highlight"
         anchors.fill: parent
-        radius: 10
-        color: touch.containsMouse && item.enabled ? ColourRules.with_alpha("#e7eaf0", 0.08) : "transparent"
+        radius: Theme.box_radius
+        color: touch.containsMouse && item.enabled ? ColourRules.with_alpha(Theme.icon_color, 0.08) : "transparent"
         Behavior on color {
             ColorAnimation {
                 duration: Theme.motion_fast
@@ -37,7 +37,7 @@ Item {
             onClicked: item.activated()
         }
 
-        Text {
+        SizedText {
             objectName: "label"
             x: 10
             width: 180
@@ -45,8 +45,8 @@ Item {
             text: item.label
             font.family: Theme.ui_font_family
             font.weight: 800
-            font.pixelSize: 14 * Theme.ui_scale
-            color: "#dde1e8"
+            size: 14 * Theme.ui_scale
+            color: Theme.label_text_color
             verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Text.AlignLeft
             Accessible.role: Accessible.StaticText

@@ -17,17 +17,17 @@ Rectangle {
     signal edited(string text)
     signal move_down()
 
-    radius: 12
-    color: "#1b1e25"
+    radius: Theme.field_radius
+    color: Theme.field_surface
     border.width: accent_border ? 2 : 1
-    border.color: accent_border ? Theme.accent_color : "#2a2e36"
+    border.color: accent_border ? Theme.accent_color : Theme.field_border
 
     MaterialIcon {
         objectName: "search_icon"
         x: 14
         icon: "search"
         size: 20
-        colour: "#7e8492"
+        colour: Theme.secondary_text_color
         width: 20
         height: Theme.control_height
     }

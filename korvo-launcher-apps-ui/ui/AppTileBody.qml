@@ -28,17 +28,17 @@ Column {
         }
     }
 
-    Text {
+    SizedText {
         objectName: "name"
         width: body.width
         text: body.app.name
         textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800
-        font.pixelSize: 13 * Theme.ui_scale
+        size: 13 * Theme.ui_scale
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
-        color: body.highlighted ? "#f3f5f9" : "#cdd2dc"
+        color: body.highlighted ? Theme.primary_text_color : Theme.value_text_color
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -39,20 +39,14 @@ Item {
                 width: 7
                 height: 7
                 opacity: plate.dot_opacity
-                // The glow: rings fading outwards, drawn the same on both renderers.
-                Repeater {
-                    model: 4
-                    Rectangle {
-                        required property int index
-                        readonly property real grow: 2 * (index + 1)
-                        x: -grow
-                        y: -grow
-                        width: 7 + 2 * grow
-                        height: width
-                        radius: width / 2
-                        color: plate.colour
-                        opacity: 0.16 - 0.035 * index
-                    }
+                BoxShadow {
+                    objectName: "glow"
+                    width: 7
+                    height: 7
+                    radius: 3.5
+                    blur: 8
+                    colour: plate.colour
+                    shadow_alpha: 1
                 }
                 Rectangle {
                     width: 7

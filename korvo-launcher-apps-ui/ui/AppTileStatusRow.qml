@@ -11,7 +11,7 @@ Item {
     property bool running: false
     property bool abi_unsupported: false
     readonly property bool show_badge: true
-    readonly property color status_color: stopping ? "#e0726d" : starting ? "#e0b24d" : running ? "#5fd08a" : "#e0726d"
+    readonly property color status_color: stopping ? Theme.danger_color : starting ? Theme.gold_color : running ? Theme.success_color : Theme.danger_color
 
     height: 16
 

@@ -9,7 +9,7 @@ Item {
     id: toolbar
     readonly property bool search_highlighted: LauncherWindow.focus_zone === 2 && LauncherWindow.toolbar_focus_index === 0
     readonly property bool install_highlighted: LauncherWindow.focus_zone === 2 && LauncherWindow.toolbar_focus_index === 1
-    readonly property real padding: 32
+    readonly property real padding: Theme.page_padding
 
     signal install_clicked()
     onInstall_clicked: LauncherWindow.install_from_files()
@@ -51,9 +51,10 @@ Item {
         y: 24
         width: 132
         height: Theme.control_height
-        radius: 13
-        color: "#3ea6ff"
+        radius: Theme.button_radius
+        color: Theme.accent_color
         border.width: toolbar.install_highlighted ? 2 : 1
+        // The highlight is a white ring; white is no token.
         border.color: toolbar.install_highlighted ? "#ffffff" : Theme.accent_color
         Accessible.role: Accessible.Button
         Accessible.name: label.text
@@ -72,18 +73,18 @@ Item {
             MaterialIcon {
                 icon: "add"
                 size: 18
-                colour: "#08131f"
+                colour: Theme.on_accent_color
                 width: 18
                 height: Theme.control_height
             }
-            Text {
+            SizedText {
                 id: label
                 text: "Install"
                 height: Theme.control_height
                 font.family: Theme.ui_font_family
-                font.pixelSize: Math.round(14.5 * Theme.ui_scale)
+                size: 14.5 * Theme.ui_scale
                 font.weight: 800
-                color: "#08131f"
+                color: Theme.on_accent_color
                 verticalAlignment: Text.AlignVCenter
             }
         }

@@ -3,44 +3,57 @@ import Korvo.Launcher
 
 // The search text input. It takes the keyboard when it is made and each time the search is
 // activated again. Escape and Return hand the keyboard back (the text stays), Down moves on to
-// the grid, Up does nothing; every other key edits as usual.
-TextInput {
-    id: input
+// the grid, Up does nothing; every other key edits as usual. The input inside is drawn at its
+// exact size as SizedText draws texts: laid out at the next whole pixel size and scaled down.
+FocusScope {
+    id: scope
     property Item box: null
+    readonly property alias text: input.text
+    readonly property real text_size: 14 * Theme.ui_scale
 
-    text: box ? box.text : ""
-    font.family: Theme.ui_font_family
-    font.pixelSize: 14 * Theme.ui_scale
-    font.weight: 700
-    color: "#e7eaf0"
-    selectionColor: "#0078d4"
-    selectedTextColor: "#000000"
-    verticalAlignment: TextInput.AlignVCenter
-    horizontalAlignment: TextInput.AlignLeft
-    cursorDelegate: Rectangle {
-        width: 1
-        color: input.color
-        visible: input.cursorVisible
-    }
-    clip: true
+    TextInput {
+        id: input
+        objectName: "input"
+        focus: true
+        width: scope.width / scale
+        height: scope.height / scale
+        scale: Theme.pixel_scale(scope.text_size)
+        transformOrigin: Item.TopLeft
+        text: scope.box ? scope.box.text : ""
+        font.family: Theme.ui_font_family
+        font.pixelSize: Theme.whole_pixels(scope.text_size)
+        font.weight: 700
+        color: Theme.icon_color
+        // The system's selection blue, a colour of no token.
+        selectionColor: "#0078d4"
+        selectedTextColor: ColourScheme.scheme_background
+        verticalAlignment: TextInput.AlignVCenter
+        horizontalAlignment: TextInput.AlignLeft
+        cursorDelegate: Rectangle {
+            width: 1 / input.scale
+            color: input.color
+            visible: input.cursorVisible
+        }
+        clip: true
 
-    onTextEdited: if (box) box.edited(text)
-    onAccepted: if (box) box.dismissed()
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Escape) {
-            event.accepted = true
-            if (box) box.dismissed()
-        } else if (event.key === Qt.Key_Down) {
-            event.accepted = true
-            if (box) box.move_down()
-        } else if (event.key === Qt.Key_Up) {
-            event.accepted = true
+        onTextEdited: if (scope.box) scope.box.edited(text)
+        onAccepted: if (scope.box) scope.box.dismissed()
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Escape) {
+                event.accepted = true
+                if (scope.box) scope.box.dismissed()
+            } else if (event.key === Qt.Key_Down) {
+                event.accepted = true
+                if (scope.box) scope.box.move_down()
+            } else if (event.key === Qt.Key_Up) {
+                event.accepted = true
+            }
         }
     }
 
     Component.onCompleted: forceActiveFocus()
     ChangeTracker {
-        watch: input.box ? input.box.activation : 0
-        onChange: input.forceActiveFocus()
+        watch: scope.box ? scope.box.activation : 0
+        onChange: scope.forceActiveFocus()
     }
 }

@@ -22,7 +22,7 @@ Item {
     property real pill_width: is_selected ? 102 : 96
     Behavior on pill_width {
         NumberAnimation {
-            duration: Theme.motion_fast
+            duration: Theme.motion_card
             easing.type: Easing.Bezier
             easing.bezierCurve: Theme.sheet_ease
         }
@@ -48,7 +48,7 @@ Item {
         opacity: card.is_selected ? 1 : 0.5
         Behavior on opacity {
             NumberAnimation {
-                duration: Theme.motion_fast
+                duration: Theme.motion_card
                 easing.type: Easing.Bezier
                 easing.bezierCurve: Theme.ease
             }
@@ -70,7 +70,7 @@ Item {
                 opacity: card.is_selected ? 1 : 0
                 Behavior on opacity {
                     NumberAnimation {
-                        duration: Theme.motion_fast
+                        duration: Theme.motion_card
                         easing.type: Easing.Bezier
                         easing.bezierCurve: Theme.sheet_ease
                     }
@@ -115,11 +115,11 @@ Item {
                 glow_opacity: 0.6
                 glow_scale: 3.4
                 grow: 1.13
-                motion_duration: 150
+                motion_duration: Theme.motion_card
             }
         }
 
-        Text {
+        SizedText {
             id: name
             objectName: "name"
             y: 176 - 6 - height
@@ -130,8 +130,9 @@ Item {
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
             font.weight: 800
-            font.pixelSize: Math.round(13.5 * Theme.ui_scale)
-            color: card.is_selected ? "#f4f6fa" : "#7e8492"
+            size: 13.5 * Theme.ui_scale
+            // The selected name's white is the card's own, a hair off the primary text.
+            color: card.is_selected ? "#f4f6fa" : Theme.secondary_text_color
         }
     }
 }

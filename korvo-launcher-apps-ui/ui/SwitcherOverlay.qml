@@ -21,11 +21,11 @@ Item {
     readonly property var selected_card: selected_index >= 0 && selected_index < row_count ? cards.itemAt(selected_index) : null
     readonly property color selection_accent: selected_card ? selected_card.accent : Theme.accent_color
     readonly property bool home_selected: selected_card ? selected_card.is_home : true
-    readonly property real band_height: 272 + 46 * Theme.ui_scale
+    readonly property real band_height: 272 + Theme.hint_row_height
     property real band_offset: entered ? 0 : 1.1 * band_height
     Behavior on band_offset {
         NumberAnimation {
-            duration: 300
+            duration: Theme.motion_scrim
             easing.type: Easing.Bezier
             easing.bezierCurve: Theme.sheet_ease
         }
@@ -49,7 +49,7 @@ Item {
     property color glow_colour: selection_accent
     Behavior on glow_colour {
         ColorAnimation {
-            duration: 400
+            duration: Theme.motion_glow
             easing.type: Easing.Bezier
             easing.bezierCurve: Theme.ease
         }
@@ -62,15 +62,16 @@ Item {
         opacity: overlay.shown ? 1 : 0
         Behavior on opacity {
             NumberAnimation {
-                duration: 200
+                duration: Theme.motion_overlay
                 easing.type: Easing.Bezier
-                easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                easing.bezierCurve: Theme.ease_in_out
             }
         }
 
         Rectangle {
             objectName: "dim"
             anchors.fill: parent
+            // #05060C at alpha 242, the switcher's own dim.
             color: "#f205060c"
 
             // Its first stop is at the bottom edge.
@@ -106,9 +107,9 @@ Item {
         opacity: overlay.shown ? 1 : 0
         Behavior on opacity {
             NumberAnimation {
-                duration: 200
+                duration: Theme.motion_overlay
                 easing.type: Easing.Bezier
-                easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+                easing.bezierCurve: Theme.ease_in_out
             }
         }
 

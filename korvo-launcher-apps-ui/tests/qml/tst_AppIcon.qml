@@ -87,7 +87,7 @@ Rectangle {
             const letter = part(icon, "AppIconInitial").item
             compare(letter.text, "K")
             compare(letter.font.family, "Korvo Manrope")
-            compare(letter.font.pixelSize, 42)  // 104 x 0.4, whole
+            fuzzyCompare(drawn_text_size(letter), 41.6, 1e-6)  // 104 x 0.4, not rounded
             compare(letter.color, Qt.color("white"))
 
             const image = grabImage(icon)
