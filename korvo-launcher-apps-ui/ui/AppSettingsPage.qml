@@ -87,9 +87,10 @@ Item {
         objectName: "scrim"
         anchors.fill: parent
         opacity: page.open ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+        Behavior on opacity { NumberAnimation { duration: Theme.motion_scrim; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
         Rectangle {
             anchors.fill: parent
+            // The list's own darker scrim and panel end, colours of no token.
             color: ColourRules.with_alpha("#07080b", 0.72)
         }
         MouseArea {
@@ -117,7 +118,7 @@ Item {
         width: page.panel_width
         height: page.page_height
         gradient: Gradient {
-            GradientStop { position: 0; color: ColourRules.rgba("#181B21F7") }
+            GradientStop { position: 0; color: ColourRules.with_alpha(Theme.rail_surface, 0.97) }
             GradientStop { position: 1; color: ColourRules.rgba("#0F1116FC") }
         }
 
@@ -129,7 +130,7 @@ Item {
         Rectangle {
             width: 1
             height: parent.height
-            color: "#2a2e37"
+            color: Theme.sheet_edge_color
         }
 
         Item {
@@ -151,7 +152,7 @@ Item {
                 text: page.app_glyph !== "" ? page.app_glyph : "apps"
                 glyph_mode: page.app_glyph === ""
             }
-            Text {
+            SizedText {
                 id: title
                 objectName: "title"
                 x: 118
@@ -165,10 +166,10 @@ Item {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(19 * Theme.ui_scale)
-                color: "#f3f5f9"
+                size: 19 * Theme.ui_scale
+                color: Theme.primary_text_color
             }
-            Text {
+            SizedText {
                 id: subtitle
                 objectName: "subtitle"
                 x: 118
@@ -182,8 +183,8 @@ Item {
                 elide: Text.ElideRight
                 font.family: Theme.mono_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(12 * Theme.ui_scale)
-                color: "#7e8492"
+                size: 12 * Theme.ui_scale
+                color: Theme.secondary_text_color
             }
         }
 

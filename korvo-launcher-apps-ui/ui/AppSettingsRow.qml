@@ -19,14 +19,14 @@ Rectangle {
     readonly property bool highlighted: selected_row === row_index || touch.containsMouse
     signal activated()
 
-    readonly property color accent: destructive ? "#e0726d" : Theme.accent_color
+    readonly property color accent: destructive ? Theme.danger_color : Theme.accent_color
 
     implicitHeight: 60
-    radius: 13
+    radius: Theme.button_radius
     border.width: 1
     color: highlighted ? ColourRules.with_alpha(accent, destructive ? 0.13 : 0.12) : "transparent"
     border.color: highlighted ? ColourRules.with_alpha(accent, destructive ? 0.45 : 0.4)
-                              : ColourRules.with_alpha("#e7eaf0", 0.04)
+                              : ColourRules.with_alpha(Theme.icon_color, 0.04)
     Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
     Behavior on border.color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
 
@@ -45,15 +45,16 @@ Rectangle {
         y: 10
         width: 40
         height: 40
-        radius: 12
+        radius: Theme.field_radius
         border.width: 1
-        color: row.destructive ? ColourRules.with_alpha("#e0726d", 0.13) : ColourRules.with_alpha("#e7eaf0", 0.05)
-        border.color: row.destructive ? ColourRules.with_alpha("#e0726d", 0.3) : ColourRules.with_alpha("#e7eaf0", 0.07)
+        color: row.destructive ? ColourRules.with_alpha(Theme.danger_color, 0.13) : ColourRules.with_alpha(Theme.icon_color, 0.05)
+        border.color: row.destructive ? ColourRules.with_alpha(Theme.danger_color, 0.3) : ColourRules.with_alpha(Theme.icon_color, 0.07)
         MaterialIcon {
             anchors.fill: parent
             size: 22
             icon: row.row_icon
-            colour: row.destructive ? "#e0726d" : row.highlighted ? "#9fc7ff" : "#9aa0ad"
+            // The highlighted icon's blue and the destructive label's pink are the row's own.
+            colour: row.destructive ? Theme.danger_color : row.highlighted ? "#9fc7ff" : Theme.body_text_color
         }
     }
 
@@ -66,7 +67,7 @@ Rectangle {
         width: Math.max(0, row.width - 68 - 14 - (row.show_chevron ? 36 : 0))
         height: row.height
         readonly property real pair_height: title.implicitHeight + 2 + subtitle.implicitHeight
-        Text {
+        SizedText {
             id: title
             objectName: "title"
             y: (texts.height - texts.pair_height) / 2
@@ -79,10 +80,10 @@ Rectangle {
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
             font.weight: 800
-            font.pixelSize: Math.round(15 * Theme.ui_scale)
-            color: row.destructive ? "#e8918c" : row.highlighted ? "#f3f5f9" : "#dde1e8"
+            size: 15 * Theme.ui_scale
+            color: row.destructive ? "#e8918c" : row.highlighted ? Theme.primary_text_color : Theme.label_text_color
         }
-        Text {
+        SizedText {
             id: subtitle
             objectName: "subtitle"
             y: title.y + title.implicitHeight + 2
@@ -95,8 +96,8 @@ Rectangle {
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
             font.weight: 700
-            font.pixelSize: Math.round(12 * Theme.ui_scale)
-            color: row.destructive ? ColourRules.with_alpha("#e0726d", 0.72) : "#7e8492"
+            size: 12 * Theme.ui_scale
+            color: row.destructive ? ColourRules.with_alpha(Theme.danger_color, 0.72) : Theme.secondary_text_color
         }
     }
 

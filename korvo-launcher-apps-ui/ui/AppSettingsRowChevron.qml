@@ -17,6 +17,6 @@ Item {
         height: 22
         size: 22
         icon: "chevron_right"
-        colour: chevron.highlighted ? "#7e8492" : "#565c68"
+        colour: chevron.highlighted ? Theme.secondary_text_color : Theme.faint_text_color
     }
 }

@@ -48,8 +48,8 @@ ColumnLayout {
         Layout.preferredHeight: 42
         Layout.minimumHeight: 42
         Layout.maximumHeight: 42
-        radius: 13
-        color: touch.containsMouse ? "#4aa9ff" : "#3ea6ff"
+        radius: Theme.button_radius
+        color: touch.containsMouse ? Theme.accent_mid : Theme.accent_color
         Behavior on color {
             ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease }
         }
@@ -61,7 +61,7 @@ ColumnLayout {
             cursorShape: Qt.PointingHandCursor
             onClicked: button.clicked()
         }
-        Text {
+        SizedText {
             objectName: "caption"
             anchors.centerIn: parent
             text: "Apply custom profile"
@@ -70,8 +70,8 @@ ColumnLayout {
             verticalAlignment: Text.AlignVCenter
             font.family: Theme.ui_font_family
             font.weight: 800
-            font.pixelSize: Math.round(13.5 * Theme.ui_scale)
-            color: "#08131f"
+            size: 13.5 * Theme.ui_scale
+            color: Theme.on_accent_color
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -95,7 +95,7 @@ Item {
             objectName: "header"
             Layout.fillWidth: true
             spacing: 6
-            Text {
+            SizedText {
                 objectName: "title"
                 Layout.fillWidth: true
                 text: "Device identity"
@@ -104,12 +104,12 @@ Item {
                 wrapMode: Text.NoWrap
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(15 * Theme.ui_scale)
-                color: "#f3f5f9"
+                size: 15 * Theme.ui_scale
+                color: Theme.primary_text_color
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Text {
+            SizedText {
                 objectName: "note"
                 Layout.fillWidth: true
                 text: identity_page.identity_note
@@ -118,8 +118,8 @@ Item {
                 wrapMode: Text.WordWrap
                 font.family: Theme.ui_font_family
                 font.weight: 700
-                font.pixelSize: Math.round(12 * Theme.ui_scale)
-                color: "#7e8492"
+                size: 12 * Theme.ui_scale
+                color: Theme.secondary_text_color
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

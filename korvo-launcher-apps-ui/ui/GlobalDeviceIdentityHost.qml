@@ -5,7 +5,7 @@ import Korvo.Launcher
 // settings ask for it. It is made anew each time it opens, from the root's published values.
 Rectangle {
     id: host
-    color: "#14161b"
+    color: Theme.window_background
 
     Flickable {
         id: scroll

@@ -20,10 +20,10 @@ Item {
         id: frame
         objectName: "frame"
         anchors.fill: parent
-        radius: 14
+        radius: Theme.card_corner_radius
         border.width: 1
-        border.color: row.selected ? ColourRules.with_alpha("#3ea6ff", 0.45) : "#23262e"
-        color: row.selected ? ColourRules.with_alpha("#3ea6ff", 0.1) : ColourRules.with_alpha("#e7eaf0", 0.02)
+        border.color: row.selected ? ColourRules.with_alpha(Theme.accent_color, 0.45) : Theme.quiet_border
+        color: row.selected ? ColourRules.with_alpha(Theme.accent_color, 0.1) : ColourRules.with_alpha(Theme.icon_color, 0.02)
         Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
 
         MouseArea {
@@ -39,7 +39,7 @@ Item {
             y: 8 + (row.height - 16 - height) / 2
             width: Math.max(0, row.width - 64)
             spacing: 2
-            Text {
+            SizedText {
                 objectName: "title"
                 width: parent.width
                 text: row.title
@@ -50,14 +50,14 @@ Item {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(16.5 * Theme.ui_scale)
-                color: row.selected ? "#f3f5f9" : "#dde1e8"
+                size: 16.5 * Theme.ui_scale
+                color: row.selected ? Theme.primary_text_color : Theme.label_text_color
             }
             Conditional {
                 objectName: "subtitle"
                 condition: row.subtitle.length > 0
                 width: parent.width
-                sourceComponent: Text {
+                sourceComponent: SizedText {
                     text: row.subtitle
                     textFormat: Text.PlainText
                     Accessible.role: Accessible.StaticText
@@ -66,8 +66,8 @@ Item {
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
                     font.weight: 700
-                    font.pixelSize: Math.round(13 * Theme.ui_scale)
-                    color: row.selected ? "#7cc2ff" : "#7e8492"
+                    size: 13 * Theme.ui_scale
+                    color: row.selected ? Theme.accent_light : Theme.secondary_text_color
                 }
             }
         }
@@ -79,7 +79,7 @@ Item {
             height: 20
             size: 20
             icon: row.selected ? "check_circle" : "radio_button_unchecked"
-            colour: row.selected ? "#3ea6ff" : "#565c68"
+            colour: row.selected ? Theme.accent_color : Theme.faint_text_color
         }
     }
 }

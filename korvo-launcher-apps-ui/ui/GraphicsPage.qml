@@ -30,6 +30,7 @@ OptionSheet {
     component Caption: Item {
         property alias text: caption_text.text
         property real top_gap: 0
+        readonly property real minimum_width: 4 + caption_text.implicitWidth
         width: parent.width
         height: top_gap + caption_text.implicitHeight + 2
         SectionLabel {
@@ -40,7 +41,7 @@ OptionSheet {
             horizontalAlignment: Text.AlignLeft
         }
     }
-    component RestartNote: Text {
+    component RestartNote: SizedText {
         width: parent.width
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
@@ -49,8 +50,8 @@ OptionSheet {
         clip: true
         font.family: Theme.ui_font_family
         font.weight: 700
-        font.pixelSize: Math.round(12 * Theme.ui_scale)
-        color: "#6b7280"
+        size: 12 * Theme.ui_scale
+        color: Theme.dim_text_color
     }
     component RuleBox: Item {
         width: parent.width
@@ -64,7 +65,14 @@ OptionSheet {
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: width
+        // As wide as the panel, or as the content needs: its captions and notes are one line,
+        // neither wrapped nor cut short, so they never get narrower than their text; a row needs
+        // its paddings and its icon. The native ABI's caption and note are shorter than the
+        // render resolution's in the same styles, so they never decide it.
+        readonly property real content_minimum_width: 36 + Math.max(64, default_caption.minimum_width,
+            modes_caption.minimum_width, resolution_caption.minimum_width, mode_note.implicitWidth,
+            resolution_note.implicitWidth)
+        contentWidth: Math.max(width, content_minimum_width)
         contentHeight: Math.max(height, content.height + 16 + 14)
 
         Column {
@@ -72,10 +80,10 @@ OptionSheet {
             objectName: "rows"
             x: 18
             y: 16
-            width: Math.max(0, scroll.width - 36)
+            width: Math.max(0, scroll.contentWidth - 36)
             spacing: 8
 
-            Caption { text: "DEFAULT" }
+            Caption { id: default_caption; text: "DEFAULT" }
             GraphicsOptionRow {
                 objectName: "mode_auto"
                 width: content.width
@@ -86,7 +94,7 @@ OptionSheet {
                 selected: page.current_graphics_mode === "auto"
                 onActivated: page.mode("auto")
             }
-            Caption { text: "OTHER MODES"; top_gap: 12 }
+            Caption { id: modes_caption; text: "OTHER MODES"; top_gap: 12 }
             GraphicsOptionRow {
                 objectName: "mode_host"
                 width: content.width
@@ -111,9 +119,9 @@ OptionSheet {
                 selected: page.current_graphics_mode === "software-canvas"
                 onActivated: page.mode("software-canvas")
             }
-            RestartNote { text: "Restart the app after changing the mode." }
+            RestartNote { id: mode_note; text: "Restart the app after changing the mode." }
             RuleBox {}
-            Caption { text: "RENDER RESOLUTION" }
+            Caption { id: resolution_caption; text: "RENDER RESOLUTION" }
             GraphicsOptionRow {
                 objectName: "resolution_inherit"
                 width: content.width
@@ -142,7 +150,7 @@ OptionSheet {
                 selected: page.current_render_resolution === "app"
                 onActivated: page.resolution("app")
             }
-            RestartNote { objectName: "resolution_note"; text: "Restart the app after changing the resolution." }
+            RestartNote { id: resolution_note; objectName: "resolution_note"; text: "Restart the app after changing the resolution." }
 
             // The native ABI section comes and goes as one group, on the flag alone.
             Conditional {
@@ -165,7 +173,7 @@ OptionSheet {
                         horizontalAlignment: Text.AlignLeft
                         text: "NATIVE ABI"
                     }
-                    Text {
+                    SizedText {
                         objectName: "abi_selected"
                         x: 4
                         width: Math.max(0, content.width - 4)
@@ -177,8 +185,8 @@ OptionSheet {
                         wrapMode: Text.WordWrap
                         font.family: Theme.ui_font_family
                         font.weight: 700
-                        font.pixelSize: Math.round(12.5 * Theme.ui_scale)
-                        color: "#7e8492"
+                        size: 12.5 * Theme.ui_scale
+                        color: Theme.secondary_text_color
                     }
                 }
             }

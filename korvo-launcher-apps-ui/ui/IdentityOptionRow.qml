@@ -18,10 +18,10 @@ Item {
         id: card
         objectName: "card"
         anchors.fill: parent
-        radius: 14
+        radius: Theme.card_corner_radius
         border.width: 1
-        border.color: row.selected ? "#733ea6ff" : "#23262e"
-        color: row.selected ? "#1a3ea6ff" : "#05e7eaf0"
+        border.color: row.selected ? ColourRules.with_alpha(Theme.accent_color, 115 / 255) : Theme.quiet_border
+        color: row.selected ? ColourRules.with_alpha(Theme.accent_color, 26 / 255) : ColourRules.with_alpha(Theme.icon_color, 0.02)
         Behavior on color {
             ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease }
         }
@@ -39,7 +39,7 @@ Item {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Text {
+            SizedText {
                 objectName: "title"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
@@ -51,8 +51,8 @@ Item {
                 wrapMode: Text.NoWrap
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(15 * Theme.ui_scale)
-                color: row.selected ? "#f3f5f9" : "#dde1e8"
+                size: 15 * Theme.ui_scale
+                color: row.selected ? Theme.primary_text_color : Theme.label_text_color
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -64,7 +64,7 @@ Item {
                 Layout.fillHeight: true
                 size: 19
                 icon: row.selected ? "check_circle" : "radio_button_unchecked"
-                colour: row.selected ? "#3ea6ff" : "#565c68"
+                colour: row.selected ? Theme.accent_color : Theme.faint_text_color
             }
         }
     }

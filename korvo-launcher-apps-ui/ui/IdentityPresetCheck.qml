@@ -7,5 +7,5 @@ MaterialIcon {
     height: 22
     icon: "check"
     size: 15
-    colour: "#08131f"
+    colour: Theme.on_accent_color
 }

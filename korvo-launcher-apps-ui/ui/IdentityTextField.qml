@@ -12,7 +12,7 @@ ColumnLayout {
 
     spacing: 4
 
-    Text {
+    SizedText {
         objectName: "caption"
         Layout.fillWidth: true
         text: field.label
@@ -22,8 +22,8 @@ ColumnLayout {
         wrapMode: Text.NoWrap
         font.family: Theme.ui_font_family
         font.weight: 800
-        font.pixelSize: Math.round(11.5 * Theme.ui_scale)
-        color: "#7e8492"
+        size: 11.5 * Theme.ui_scale
+        color: Theme.secondary_text_color
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -33,19 +33,24 @@ ColumnLayout {
         Layout.preferredHeight: 40
         Layout.minimumHeight: 40
         Layout.maximumHeight: 40
-        color: "#1b1e25"
-        radius: 12
+        color: Theme.field_surface
+        radius: Theme.field_radius
         border.width: 1
-        border.color: input.activeFocus ? Theme.accent_color : "#2a2e36"
+        border.color: input.activeFocus ? Theme.accent_color : Theme.field_border
         Behavior on border.color {
             ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease }
         }
+        // At its exact size, as SizedText draws texts: laid out at the next whole pixel size
+        // and scaled down.
         TextInput {
             id: input
             objectName: "input"
+            readonly property real text_size: 13.5 * Theme.ui_scale
             x: 12
-            width: Math.max(0, parent.width - 24)
-            height: 40
+            width: Math.max(0, parent.width - 24) / scale
+            height: 40 / scale
+            scale: Theme.pixel_scale(text_size)
+            transformOrigin: Item.TopLeft
             clip: true
             text: field.text
             onTextEdited: field.text = text
@@ -53,10 +58,11 @@ ColumnLayout {
             verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.ui_font_family
             font.weight: 700
-            font.pixelSize: Math.round(13.5 * Theme.ui_scale)
-            color: "#e7eaf0"
-            cursorDelegate: Rectangle { width: 1; color: "#e7eaf0"; visible: input.cursorVisible }
+            font.pixelSize: Theme.whole_pixels(text_size)
+            color: Theme.icon_color
+            cursorDelegate: Rectangle { width: 1 / input.scale; color: Theme.icon_color; visible: input.cursorVisible }
             selectByMouse: true
+            // The system's selection blue, a colour of no token.
             selectionColor: "#0078d4"
             selectedTextColor: ColourScheme.scheme_background
             Accessible.role: Accessible.EditableText

@@ -43,10 +43,10 @@ Item {
         objectName: "scrim"
         anchors.fill: parent
         opacity: sheet.sheet_open ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
+        Behavior on opacity { NumberAnimation { duration: Theme.motion_scrim; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
         Rectangle {
             anchors.fill: parent
-            color: ColourRules.with_alpha("#06070a", 0.55)
+            color: ColourRules.with_alpha(Theme.scrim_color, 0.55)
         }
         MouseArea {
             objectName: "scrim_touch"
@@ -73,7 +73,8 @@ Item {
         width: sheet.panel_width
         height: sheet.sheet_height
         gradient: Gradient {
-            GradientStop { position: 0; color: ColourRules.rgba("#1A1D24FC") }
+            GradientStop { position: 0; color: ColourRules.with_alpha(Theme.card_surface, 0.99) }
+            // The panel's darker end, a colour of no token.
             GradientStop { position: 1; color: "#101218" }
         }
 
@@ -84,7 +85,7 @@ Item {
         Rectangle {
             width: 1
             height: parent.height
-            color: "#2a2e37"
+            color: Theme.sheet_edge_color
         }
 
         Item {
@@ -92,7 +93,7 @@ Item {
             objectName: "header"
             width: parent.width
             height: 22 + title.implicitHeight + 3 + subtitle.implicitHeight + 18
-            Text {
+            SizedText {
                 id: title
                 objectName: "title"
                 x: 22
@@ -106,10 +107,10 @@ Item {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(18 * Theme.ui_scale)
-                color: "#f3f5f9"
+                size: 18 * Theme.ui_scale
+                color: Theme.primary_text_color
             }
-            Text {
+            SizedText {
                 id: subtitle
                 objectName: "subtitle"
                 x: 22
@@ -123,8 +124,8 @@ Item {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(12 * Theme.ui_scale)
-                color: "#7e8492"
+                size: 12 * Theme.ui_scale
+                color: Theme.secondary_text_color
             }
         }
 

@@ -24,8 +24,10 @@ Item {
     width: 202
     height: 40
 
-    // Each segment is its label's width plus an equal share of what the three labels leave.
-    readonly property real spare: (190 - first.label_width - second.label_width - third.label_width) / 3
+    // Each segment is its label's width plus an equal share of what the three labels leave; it is
+    // never narrower than its label, so labels too wide together (large UI scales) run the strip
+    // past the frame's right edge rather than being cut.
+    readonly property real spare: Math.max(0, (190 - first.label_width - second.label_width - third.label_width) / 3)
 
     component Segment: Rectangle {
         id: segment
@@ -37,10 +39,11 @@ Item {
         y: 3
         width: label_width + selector.spare
         height: 34
-        radius: 8
+        radius: Theme.small_radius
         color: !lit ? "transparent"
-             : tone === "green" ? ColourRules.with_alpha("#5fd08a", 0.18)
-             : tone === "red" ? ColourRules.with_alpha("#e0726d", 0.18)
+             : tone === "green" ? ColourRules.with_alpha(Theme.success_color, 0.18)
+             : tone === "red" ? ColourRules.with_alpha(Theme.danger_color, 0.18)
+             // The neutral tone's white at 0x16 and its label grey are no tokens.
              : ColourRules.rgba("#FFFFFF16")
         Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
         MouseArea {
@@ -50,7 +53,7 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: selector.segment_clicked(segment.position)
         }
-        Text {
+        SizedText {
             id: label
             objectName: "label"
             x: (segment.width - width) / 2
@@ -63,8 +66,8 @@ Item {
             verticalAlignment: Text.AlignVCenter
             font.family: Theme.ui_font_family
             font.weight: 800
-            font.pixelSize: Math.round(12 * Theme.ui_scale)
-            color: !segment.lit ? "#6b7280"
+            size: 12 * Theme.ui_scale
+            color: !segment.lit ? Theme.dim_text_color
                  : segment.tone === "green" ? Theme.success_color
                  : segment.tone === "red" ? Theme.danger_color
                  : "#d4d8e0"
@@ -73,11 +76,10 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#1b1e25"
+        color: Theme.field_surface
         border.width: 1
-        border.color: "#2a2e36"
-        radius: 10
-        clip: true
+        border.color: Theme.field_border
+        radius: Theme.box_radius
         Segment { id: first; position: 0; x: 3 }
         Segment { id: second; position: 1; x: first.x + first.width + 3 }
         Segment { id: third; position: 2; x: second.x + second.width + 3 }

@@ -14,7 +14,7 @@ Item {
     readonly property alias selector: selector
     signal segment_clicked(int index)
 
-    Text {
+    SizedText {
         id: title_text
         objectName: "title"
         x: 4
@@ -30,8 +30,8 @@ Item {
         wrapMode: Text.WordWrap
         font.family: Theme.ui_font_family
         font.weight: 800
-        font.pixelSize: Math.round(15.5 * Theme.ui_scale)
-        color: "#dde1e8"
+        size: 15.5 * Theme.ui_scale
+        color: Theme.label_text_color
     }
     Item {
         id: column

@@ -17,9 +17,9 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             icon: "search_off"
             size: 36
-            colour: "#6b7280"
+            colour: Theme.dim_text_color
         }
-        Text {
+        SizedText {
             objectName: "message"
             width: parent.width
             text: state.message
@@ -30,8 +30,8 @@ Item {
             wrapMode: Text.WordWrap
             font.family: Theme.ui_font_family
             font.weight: 800
-            font.pixelSize: Math.round(14 * Theme.ui_scale)
-            color: "#6b7280"
+            size: 14 * Theme.ui_scale
+            color: Theme.dim_text_color
         }
     }
 }

@@ -27,11 +27,11 @@ OptionSheet {
         x: 18
         y: 14
         width: Math.max(0, page.panel_width - 36)
-        height: 46
-        radius: 11
-        color: "#161922"
+        height: Theme.track_height
+        radius: Theme.item_radius
+        color: Theme.track_surface
         border.width: 1
-        border.color: "#242832"
+        border.color: Theme.track_border
 
         component Tab: Rectangle {
             id: tab
@@ -40,14 +40,16 @@ OptionSheet {
             readonly property bool chosen: (tab_index === 1) === page.special_tab
             objectName: "tab" + tab_index
             y: 3
-            width: Math.max(0, (tabs.width - 9) / 2)
+            // An equal share of the track, but never narrower than the label.
+            width: Math.max(label_text.width, (tabs.width - 9) / 2)
             height: 40
             radius: 9
-            color: chosen ? ColourRules.with_alpha("#3ea6ff", 0.16) : "transparent"
+            color: chosen ? ColourRules.with_alpha(Theme.accent_color, 0.16) : "transparent"
             Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
             border.width: chosen ? 1 : 0
             border.color: ColourRules.with_alpha(Theme.accent_color, 0.4)
-            Text {
+            SizedText {
+                id: label_text
                 objectName: "label"
                 x: (tab.width - width) / 2
                 y: (40 - height) / 2
@@ -59,11 +61,13 @@ OptionSheet {
                 verticalAlignment: Text.AlignVCenter
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(14 * Theme.ui_scale)
-                color: tab.chosen ? "#dde1e8" : "#7e8492"
+                size: 14 * Theme.ui_scale
+                color: tab.chosen ? Theme.label_text_color : Theme.secondary_text_color
             }
             MouseArea {
+                objectName: "touch"
                 anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
                 onClicked: page.sheet_request("select_permissions_tab", [tab.tab_index])
             }
         }
@@ -77,11 +81,11 @@ OptionSheet {
         x: 18
         y: 68 + 2
         width: Math.max(0, page.panel_width - 36)
-        height: 46 * Theme.ui_scale
-        radius: 12
-        color: "#1b1e25"
+        height: Theme.hint_row_height
+        radius: Theme.field_radius
+        color: Theme.field_surface
         border.width: 1
-        border.color: filter_input.activeFocus ? Theme.accent_color : "#2a2e36"
+        border.color: filter_input.activeFocus ? Theme.accent_color : Theme.field_border
         Behavior on border.color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
         MaterialIcon {
             objectName: "search_icon"
@@ -91,26 +95,36 @@ OptionSheet {
             height: 18
             icon: "search"
             size: 18
-            colour: filter_input.activeFocus ? "#7cc2ff" : "#7e8492"
+            colour: filter_input.activeFocus ? Theme.accent_light : Theme.secondary_text_color
         }
+        // The input at its exact size, as SizedText draws texts: laid out at the next whole
+        // pixel size and scaled down; its box is the field's text area.
         TextInput {
             id: filter_input
             objectName: "filter_input"
-            x: 14 + 18 + 8
-            y: (filter_box.height - height) / 2
-            width: Math.max(0, filter_box.width - x - 14)
-            height: 20 * Theme.ui_scale
+            readonly property real text_size: 14.5 * Theme.ui_scale
+            readonly property real box_x: 14 + 18 + 8
+            readonly property real box_width: Math.max(0, filter_box.width - box_x - 14)
+            readonly property real box_height: 20 * Theme.ui_scale
+            x: box_x
+            y: (filter_box.height - box_height) / 2
+            width: box_width / scale
+            height: box_height / scale
+            scale: Theme.pixel_scale(text_size)
+            transformOrigin: Item.TopLeft
             clip: true
             horizontalAlignment: TextInput.AlignLeft
             verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.ui_font_family
             font.weight: 700
-            font.pixelSize: Math.round(14.5 * Theme.ui_scale)
-            color: "#e7eaf0"
+            font.pixelSize: Theme.whole_pixels(text_size)
+            color: Theme.icon_color
+            // The system's selection blue, a colour of no token.
             selectionColor: "#0078d4"
+            selectedTextColor: ColourScheme.scheme_background
             cursorDelegate: Rectangle {
-                width: 1
-                color: "#e7eaf0"
+                width: 1 / filter_input.scale
+                color: Theme.icon_color
                 visible: filter_input.cursorVisible
             }
             Accessible.role: Accessible.EditableText
@@ -128,9 +142,9 @@ OptionSheet {
             condition: filter_input.text.length === 0
             x: filter_input.x
             y: filter_input.y
-            width: filter_input.width
-            height: filter_input.height
-            sourceComponent: Text {
+            width: filter_input.box_width
+            height: filter_input.box_height
+            sourceComponent: SizedText {
                 text: "Filter permissions"
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
@@ -140,8 +154,8 @@ OptionSheet {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 700
-                font.pixelSize: Math.round(14.5 * Theme.ui_scale)
-                color: "#7e8492"
+                size: 14.5 * Theme.ui_scale
+                color: Theme.secondary_text_color
             }
         }
     }

@@ -20,7 +20,7 @@ Item {
         y: row.height - 1
         width: row.width
         height: 1
-        color: "#1d2027"
+        color: Theme.divider_color
     }
     PermissionRowLayout {
         objectName: "layout"

@@ -58,7 +58,7 @@ Item {
                     text: "TOTAL USED"
                 }
                 Item { width: 1; height: 6 }
-                Text {
+                SizedText {
                     objectName: "total"
                     width: column.width
                     text: page.unknown
@@ -68,9 +68,9 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: Math.round(38 * Theme.ui_scale)
-                    font.letterSpacing: -0.5
-                    color: "#f5f7fa"
+                    size: 38 * Theme.ui_scale
+                    letter_spacing: -0.5
+                    color: Theme.bright_text_color
                 }
                 Item { width: 1; height: 18 }
                 // App files, saved data and cache side by side, in the swatches' colours.
@@ -79,13 +79,13 @@ Item {
                     width: column.width
                     height: 12
                     radius: 6
-                    color: "#11141b"
+                    color: Theme.inset_surface
                     border.width: 1
-                    border.color: ColourRules.with_alpha("#e7eaf0", 0.05)
+                    border.color: ColourRules.with_alpha(Theme.icon_color, 0.05)
                     clip: true
                     Row {
                         Repeater {
-                            model: ["#3ea6ff", "#5fd08a", "#e0b24d"]
+                            model: [Theme.accent_color, Theme.success_color, Theme.gold_color]
                             delegate: Rectangle {
                                 required property int index
                                 required property string modelData
@@ -104,9 +104,9 @@ Item {
                     spacing: 8
                     Repeater {
                         model: [
-                            { colour: "#3ea6ff", title: "App files", subtitle: "Installed package" },
-                            { colour: "#5fd08a", title: "Saved data", subtitle: "Saves, profiles & settings" },
-                            { colour: "#e0b24d", title: "Cache", subtitle: "Temporary & downloaded files" }
+                            { colour: Theme.accent_color, title: "App files", subtitle: "Installed package" },
+                            { colour: Theme.success_color, title: "Saved data", subtitle: "Saves, profiles & settings" },
+                            { colour: Theme.gold_color, title: "Cache", subtitle: "Temporary & downloaded files" }
                         ]
                         delegate: StorageSummaryBlock {
                             required property var modelData
@@ -135,7 +135,7 @@ Item {
                     objectName: "free_row"
                     width: column.width
                     height: Math.max(free_amount.implicitHeight, free_word.implicitHeight, used.implicitHeight)
-                    Text {
+                    SizedText {
                         id: free_amount
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.unknown
@@ -145,10 +145,10 @@ Item {
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.ui_font_family
                         font.weight: 800
-                        font.pixelSize: Math.round(15 * Theme.ui_scale)
-                        color: "#e7eaf0"
+                        size: 15 * Theme.ui_scale
+                        color: Theme.icon_color
                     }
-                    Text {
+                    SizedText {
                         id: free_word
                         x: free_amount.width + 6
                         width: Math.max(0, used.x - 6 - x)
@@ -160,10 +160,10 @@ Item {
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.ui_font_family
                         font.weight: 700
-                        font.pixelSize: Math.round(15 * Theme.ui_scale)
-                        color: "#7e8492"
+                        size: 15 * Theme.ui_scale
+                        color: Theme.secondary_text_color
                     }
-                    Text {
+                    SizedText {
                         id: used
                         objectName: "used"
                         x: free_row.width - width
@@ -174,8 +174,8 @@ Item {
                         Accessible.name: text
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.mono_font_family
-                        font.pixelSize: Math.round(12 * Theme.ui_scale)
-                        color: "#7e8492"
+                        size: 12 * Theme.ui_scale
+                        color: Theme.secondary_text_color
                     }
                 }
                 Item { width: 1; height: 11 }
@@ -184,9 +184,9 @@ Item {
                     width: column.width
                     height: 10
                     radius: 5
-                    color: "#11141b"
+                    color: Theme.inset_surface
                     border.width: 1
-                    border.color: ColourRules.with_alpha("#e7eaf0", 0.05)
+                    border.color: ColourRules.with_alpha(Theme.icon_color, 0.05)
                     clip: true
                     Rectangle {
                         objectName: "device_fill"
@@ -195,13 +195,14 @@ Item {
                         radius: 5
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
+                            // The bar's own slate gradient; no token holds it.
                             GradientStop { position: 0; color: "#3a5168" }
                             GradientStop { position: 1; color: "#5a6f86" }
                         }
                     }
                 }
                 Item { width: 1; height: 10 }
-                Text {
+                SizedText {
                     width: column.width
                     text: "Frees up automatically as you remove apps and cached files."
                     textFormat: Text.PlainText
@@ -211,8 +212,8 @@ Item {
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
                     font.weight: 700
-                    font.pixelSize: Math.round(11.5 * Theme.ui_scale)
-                    color: "#7e8492"
+                    size: 11.5 * Theme.ui_scale
+                    color: Theme.secondary_text_color
                 }
                 Item { width: 1; height: 24 }
                 Rectangle {
@@ -220,10 +221,10 @@ Item {
                     objectName: "clear_data"
                     width: column.width
                     height: 48
-                    radius: 13
+                    radius: Theme.button_radius
                     border.width: 1
-                    border.color: ColourRules.with_alpha("#e0726d", 0.35)
-                    color: ColourRules.with_alpha("#e0726d", button_touch.containsMouse ? 0.2 : 0.13)
+                    border.color: ColourRules.with_alpha(Theme.danger_color, 0.35)
+                    color: ColourRules.with_alpha(Theme.danger_color, button_touch.containsMouse ? 0.2 : 0.13)
                     Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
                     MouseArea {
                         id: button_touch
@@ -239,9 +240,9 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             icon: "delete_sweep"
                             size: 18
-                            colour: "#e0726d"
+                            colour: Theme.danger_color
                         }
-                        Text {
+                        SizedText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Clear data"
                             textFormat: Text.PlainText
@@ -250,8 +251,8 @@ Item {
                             horizontalAlignment: Text.AlignLeft
                             font.family: Theme.ui_font_family
                             font.weight: 800
-                            font.pixelSize: Math.round(14.5 * Theme.ui_scale)
-                            color: "#e0726d"
+                            size: 14.5 * Theme.ui_scale
+                            color: Theme.danger_color
                         }
                     }
                 }

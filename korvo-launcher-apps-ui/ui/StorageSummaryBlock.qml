@@ -14,10 +14,10 @@ Rectangle {
     property string size_text: ""
 
     implicitHeight: 26 + Math.max(11, texts.pair_height, size.implicitHeight)
-    color: ColourRules.rgba("#FFFFFF06")
-    radius: 13
+    color: Theme.faint_overlay
+    radius: Theme.button_radius
     border.width: 1
-    border.color: ColourRules.with_alpha("#e7eaf0", 0.05)
+    border.color: ColourRules.with_alpha(Theme.icon_color, 0.05)
 
     Rectangle {
         objectName: "swatch"
@@ -36,7 +36,7 @@ Rectangle {
         width: Math.max(0, size.x - 13 - x)
         height: block.height - 26
         readonly property real pair_height: title_text.implicitHeight + 2 + subtitle_text.implicitHeight
-        Text {
+        SizedText {
             id: title_text
             objectName: "title"
             y: (texts.height - texts.pair_height) / 2
@@ -49,10 +49,10 @@ Rectangle {
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
             font.weight: 800
-            font.pixelSize: Math.round(14.5 * Theme.ui_scale)
-            color: "#e7eaf0"
+            size: 14.5 * Theme.ui_scale
+            color: Theme.icon_color
         }
-        Text {
+        SizedText {
             id: subtitle_text
             objectName: "subtitle"
             y: title_text.y + title_text.implicitHeight + 2
@@ -65,11 +65,11 @@ Rectangle {
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
             font.weight: 700
-            font.pixelSize: Math.round(11.5 * Theme.ui_scale)
-            color: "#7e8492"
+            size: 11.5 * Theme.ui_scale
+            color: Theme.secondary_text_color
         }
     }
-    Text {
+    SizedText {
         id: size
         objectName: "size"
         x: block.width - 14 - width
@@ -85,7 +85,7 @@ Rectangle {
         clip: true
         font.family: Theme.mono_font_family
         font.weight: 800
-        font.pixelSize: Math.round(13 * Theme.ui_scale)
-        color: "#cdd2dc"
+        size: 13 * Theme.ui_scale
+        color: Theme.value_text_color
     }
 }

@@ -15,10 +15,10 @@ Item {
     Rectangle {
         objectName: "card"
         anchors.fill: parent
-        radius: 12
+        radius: Theme.field_radius
         border.width: 1
-        border.color: "#242832"
-        color: "#06ffffff"
+        border.color: Theme.track_border
+        color: Theme.faint_overlay
 
         MouseArea {
             objectName: "touch"
@@ -39,16 +39,17 @@ Item {
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 radius: 7
+                // The box's own grey edge, a colour of no token.
                 border.color: "#3a3f48"
                 border.width: row.checked ? 0 : 1.5
-                color: row.checked ? "#3ea6ff" : "#14161b"
+                color: row.checked ? Theme.accent_color : Theme.window_background
                 Conditional {
                     objectName: "IdentityPresetCheck"
                     condition: row.checked
                     sourceComponent: Component { IdentityPresetCheck {} }
                 }
             }
-            Text {
+            SizedText {
                 objectName: "label"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
@@ -58,8 +59,8 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(14 * Theme.ui_scale)
-                color: "#dde1e8"
+                size: 14 * Theme.ui_scale
+                color: Theme.label_text_color
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }

@@ -145,9 +145,9 @@ Item {
             const made = page({ selected_profile_id: "custom" })
             for (const id of ids) compare(row(made, id).height, 52, id)
             compare(findChild(made, "suffix").height, 52)
-            compare(findChild(row(made, "pixel9"), "title").font.pixelSize, 30)
+            fuzzyCompare(drawn_text_size(findChild(row(made, "pixel9"), "title")), 30, 1e-6)
             compare(findChild(field(made, "model"), "box").height, 40)
-            compare(findChild(field(made, "model"), "caption").font.pixelSize, 23)
+            fuzzyCompare(drawn_text_size(findChild(field(made, "model"), "caption")), 23, 1e-6)
             compare(findChild(form(made), "apply").height, 42)
         }
     }

@@ -181,7 +181,13 @@ Rectangle {
                 compare(part(row, "frame").radius, 14)
             }
             compare(part(page, "abi_rule").height, 21)
-            compare(auto.width, 440 - 36)
+            // The viewport is as wide as the panel or as the widest one-line text needs, which at
+            // twice the scale is the resolution's restart note: the page then scrolls sideways.
+            const note = part(page, "resolution_note")
+            compare(auto.width, Math.max(440 - 36, note.implicitWidth))
+            compare(part(page, "scroll").contentWidth, auto.width + 36)
+            compare(note.width, auto.width)
+            if (data.scale === 2) verify(note.implicitWidth > 440 - 36)
             Theme.ui_scale = 1
         }
     }

@@ -122,6 +122,8 @@ Rectangle {
             verify(shown_list(page) !== list)
             mouseClick(part(page, "tab0"))
             compare(spy.signalArguments[1][1], [0])
+            for (const tab of ["tab0", "tab1"])
+                compare(part(part(page, tab), "touch").cursorShape, Qt.PointingHandCursor, tab)
         }
 
         function test_rows_stack_every_66_pixels_and_scroll_past_the_cell() {
@@ -198,16 +200,19 @@ Rectangle {
             const segments = [0, 1, 2].map(i => part(selector, "segment" + i))
             const labels = segments.map(s => part(s, "label").implicitWidth)
             verify(labels[0] !== labels[1])
-            const spare = (190 - labels[0] - labels[1] - labels[2]) / 3
+            // Never narrower than its label: at twice the scale the labels need more than the frame.
+            const spare = Math.max(0, (190 - labels[0] - labels[1] - labels[2]) / 3)
+            if (data.scale === 2) compare(spare, 0)
             for (let i = 0; i < 3; ++i) {
                 compare(segments[i].width, labels[i] + spare)
+                verify(segments[i].width >= labels[i])
                 compare(segments[i].height, 34)
                 compare(segments[i].y, 3)
             }
             compare(segments[0].x, 3)
             compare(segments[1].x, 3 + segments[0].width + 3)
             if (data.scale === 1) compare(segments[2].x + segments[2].width + 3, 202)
-            compare(part(segments[0], "label").font.pixelSize, 12 * data.scale)
+            fuzzyCompare(drawn_text_size(part(segments[0], "label")), 12 * data.scale, 1e-6)
             compare(selector.width, 202)
             compare(selector.height, 40)
             Theme.ui_scale = 1
@@ -282,6 +287,10 @@ Rectangle {
             compare(part(page, "placeholder").item.text, "Filter permissions")
             // The field keeps its name for screen readers whatever it holds.
             compare(input.Accessible.name, "Filter permissions")
+            // Selected text in the scheme's background on the selection blue; 14.5 exactly.
+            compare(input.selectedTextColor, ColourScheme.scheme_background)
+            compare(input.selectionColor, Qt.color("#0078d4"))
+            fuzzyCompare(drawn_text_size(input), 14.5, 1e-6)
             mouseClick(input)
             verify(input.activeFocus)
             keyClick(Qt.Key_C)
