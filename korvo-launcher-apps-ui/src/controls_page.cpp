@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app_workers.hpp"
 #include "clipboard.hpp"
 #include "workers.hpp"
 
@@ -129,8 +130,9 @@ void worker_import_input_profile(const SharedState& state, std::string package, 
 }
 
 void worker_open_controls_editor(const SharedState& state, std::string package, const WeakWindow& weak) {
-  // No token: the launcher has no window activator to ask for one yet.
-  auto opened = exchange<res::Ack>(*state, req::OpenAppControlsEditor{package, std::nullopt},
+  // The editor's window may take the focus with a token of the launcher's own, asked for right
+  // before the request as a launch asks.
+  auto opened = exchange<res::Ack>(*state, req::OpenAppControlsEditor{package, request_activation_token(*state)},
                                    "Open the app before editing its controls: ", "Unexpected editor response: ");
   if (!opened) return post_controls_status_to_ui(weak, package, std::move(opened.error()));
   post_app_settings_closing(weak);

@@ -412,7 +412,8 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   raise("clear_app_input_profile", {});
   EXPECT_EQ(status(), "Unexpected clear-profile response: Ack");
 
-  // The app's own editor: sent without a token; the options view closes only on Ack.
+  // The app's own editor (no window activator here, so no token); the options view closes only
+  // on Ack.
   root().set_app_settings_open(true);
   from = requests_so_far();
   daemon_->script(DaemonSocket::Admin, "OpenAppControlsEditor", reply::Admin{res::Error{"app is not running"}});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_workers.hpp"
+#include "controls_page.hpp"
 #include "desktop_setup.hpp"
 #include "korvo/testing/test_compositor.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -99,8 +100,9 @@ TEST_F(Activation, ActivatesTheLauncherSurfaceWithTheDaemonsToken) {
   }));
 }
 
-// The launch worker asks the activator on its own thread, right before LaunchApp.
-TEST_F(Activation, LaunchesCarryTheCompositorsTokenOnceTheWindowHadInput) {
+// The launch worker and the controls editor's ask the activator on their own threads, right
+// before LaunchApp and OpenAppControlsEditor.
+TEST_F(Activation, LaunchesAndTheControlsEditorCarryTheCompositorsTokenOnceTheWindowHadInput) {
   korvo::testing::TempDir scratch;
   auto daemon = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
   ASSERT_TRUE(daemon);
@@ -109,20 +111,29 @@ TEST_F(Activation, LaunchesCarryTheCompositorsTokenOnceTheWindowHadInput) {
   ASSERT_TRUE(activator) << activator.error();
   state_->activator.set(*activator);
   const auto launch = [&] { std::thread([&] { worker_launch_app("com.example.one", state_, weak_); }).join(); };
+  const auto edit = [&] { std::thread([&] { worker_open_controls_editor(state_, "com.example.one", weak_); }).join(); };
   launch();
+  edit();
   ASSERT_TRUE(compositor().command("key 28"));
   launch();
+  edit();
 
-  std::vector<std::optional<std::string>> tokens;
+  std::vector<std::optional<std::string>> launch_tokens, editor_tokens;
   for (const auto& request : (*daemon)->requests())
-    if (const auto* admin = request.message ? std::get_if<protocol::message::AdminRequest>(&*request.message) : nullptr)
+    if (const auto* admin = request.message ? std::get_if<protocol::message::AdminRequest>(&*request.message) : nullptr) {
       if (const auto* sent = admin->value.payload.get_if<protocol::request::LaunchApp>())
-        tokens.push_back(sent->activation_token);
-  ASSERT_EQ(tokens.size(), 2u);
-  EXPECT_EQ(tokens[0], std::nullopt);
-  ASSERT_TRUE(tokens[1]);
+        launch_tokens.push_back(sent->activation_token);
+      if (const auto* sent = admin->value.payload.get_if<protocol::request::OpenAppControlsEditor>())
+        editor_tokens.push_back(sent->activation_token);
+    }
   const auto minted = words(*compositor().command("tokens"));
-  EXPECT_NE(std::ranges::find(minted, *tokens[1] + ":serial=input:surface=main"), minted.end());
+  for (const auto* tokens : {&launch_tokens, &editor_tokens}) {
+    ASSERT_EQ(tokens->size(), 2u);
+    EXPECT_EQ((*tokens)[0], std::nullopt);
+    ASSERT_TRUE((*tokens)[1]);
+    EXPECT_NE(std::ranges::find(minted, *(*tokens)[1] + ":serial=input:surface=main"), minted.end());
+  }
+  EXPECT_NE(launch_tokens[1], editor_tokens[1]);
 }
 
 TEST(SeatVersion, NeverAboveNineNorTheLibrary) {

@@ -13,15 +13,15 @@ Rectangle {
     implicitWidth: label.implicitWidth
     implicitHeight: 40
     height: 40
-    radius: 10
-    color: !enabled ? ColourRules.with_alpha("#e7eaf0", 0.04)
-         : highlighted ? ColourRules.with_alpha("#3ea6ff", 0.24)
-         : primary ? "#3ea6ff" : ColourRules.with_alpha("#e7eaf0", 0.08)
+    radius: Theme.box_radius
+    color: !enabled ? ColourRules.with_alpha(Theme.icon_color, 0.04)
+         : highlighted ? ColourRules.with_alpha(Theme.accent_color, 0.24)
+         : primary ? Theme.accent_color : ColourRules.with_alpha(Theme.icon_color, 0.08)
     border.width: highlighted ? 2 : 1
-    border.color: highlighted ? "#7cc2ff" : primary ? ColourRules.with_alpha("#7cc2ff", 0.55)
-                                                    : ColourRules.with_alpha("#e7eaf0", 0.08)
+    border.color: highlighted ? Theme.accent_light : primary ? ColourRules.with_alpha(Theme.accent_light, 0.55)
+                                                    : ColourRules.with_alpha(Theme.icon_color, 0.08)
 
-    Text {
+    SizedText {
         id: label
         objectName: "label"
         anchors.centerIn: parent
@@ -30,9 +30,9 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.family: Theme.ui_font_family
-        font.pixelSize: Math.round(13 * Theme.ui_scale)
+        size: 13 * Theme.ui_scale
         font.weight: 800
-        color: button.enabled ? "#e7eaf0" : "#6b7280"
+        color: button.enabled ? Theme.icon_color : Theme.dim_text_color
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

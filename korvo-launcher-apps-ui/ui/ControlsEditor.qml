@@ -26,14 +26,14 @@ Column {
     }
 
     // One line, cut at the editor's width; the notes that run longer wrap.
-    component Note: Text {
+    component Note: SizedText {
         width: editor.width
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         clip: wrapMode === Text.NoWrap
         font.family: Theme.ui_font_family
-        font.pixelSize: Math.round(12 * Theme.ui_scale)
-        color: "#7e8492"
+        size: 12 * Theme.ui_scale
+        color: Theme.secondary_text_color
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
@@ -55,17 +55,17 @@ Column {
         readonly property real minimum_width: 12 + title_text.implicitWidth + 8 + 8 + 8
         width: editor.width
         height: 48
-        radius: 10
-        color: highlighted ? ColourRules.with_alpha("#3ea6ff", 0.14) : ColourRules.with_alpha("#e7eaf0", 0.04)
+        radius: Theme.box_radius
+        color: highlighted ? ColourRules.with_alpha(Theme.accent_color, 0.14) : ColourRules.with_alpha(Theme.icon_color, 0.04)
         border.width: highlighted ? 2 : 0
-        border.color: "#7cc2ff"
+        border.color: Theme.accent_light
         // The title whole, the value in what is left at the right end, cut short when it must be.
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 8
             spacing: 8
-            Text {
+            SizedText {
                 id: title_text
                 Layout.fillHeight: true
                 Layout.minimumWidth: implicitWidth
@@ -74,14 +74,14 @@ Column {
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 font.family: Theme.ui_font_family
-                font.pixelSize: Math.round(13 * Theme.ui_scale)
+                size: 13 * Theme.ui_scale
                 font.weight: 800
-                color: "#e7eaf0"
+                color: Theme.icon_color
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
             // The rest of the row, its text at the right end.
-            Text {
+            SizedText {
                 objectName: "value"
                 Layout.fillHeight: true
                 Layout.fillWidth: true
@@ -92,9 +92,9 @@ Column {
                 horizontalAlignment: Text.AlignRight
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
-                font.pixelSize: Math.round(12 * Theme.ui_scale)
+                size: 12 * Theme.ui_scale
                 font.weight: 800
-                color: tile.enabled ? "#7cc2ff" : "#6b7280"
+                color: tile.enabled ? Theme.accent_light : Theme.dim_text_color
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -140,26 +140,34 @@ Column {
         objectName: "profile_name_row"
         width: editor.width
         height: 42
-        radius: 10
-        color: "#0d0e12"
+        radius: Theme.box_radius
+        color: Theme.deep_surface
         border.width: editor.focused === 0 ? 2 : 1
-        border.color: editor.focused === 0 ? "#7cc2ff" : "#2a2e36"
+        border.color: editor.focused === 0 ? Theme.accent_light : Theme.field_border
         RevealOnFocus { target: name_row; band_height: 42; watch: editor.focused === 0 }
+        // At its exact size, as SizedText draws texts: laid out at the next whole pixel size and
+        // scaled down.
         TextInput {
+            id: name_input
             objectName: "profile_name"
+            readonly property real text_size: 13 * Theme.ui_scale
             x: 12
             y: 4
-            width: Math.max(0, editor.width - 108)
-            height: 34
+            width: Math.max(0, editor.width - 108) / scale
+            height: 34 / scale
+            scale: Theme.pixel_scale(text_size)
+            transformOrigin: Item.TopLeft
             clip: true
             text: editor.page.profile_name_text
             verticalAlignment: TextInput.AlignVCenter
             horizontalAlignment: TextInput.AlignLeft
             selectByMouse: true
+            // The system's selection blue, a colour of no token.
             selectionColor: "#0078d4"
+            selectedTextColor: ColourScheme.scheme_background
             font.family: Theme.ui_font_family
-            font.pixelSize: Math.round(13 * Theme.ui_scale)
-            color: "#e7eaf0"
+            font.pixelSize: Theme.whole_pixels(text_size)
+            color: Theme.icon_color
             onTextEdited: editor.page.profile_name_text = text
             Accessible.role: Accessible.EditableText
             Accessible.name: "Profile name"
@@ -170,16 +178,16 @@ Column {
             y: 5
             width: 86
             height: 32
-            radius: 8
-            color: ColourRules.with_alpha("#3ea6ff", 0.18)
-            Text {
+            radius: Theme.small_radius
+            color: ColourRules.with_alpha(Theme.accent_color, 0.18)
+            SizedText {
                 anchors.centerIn: parent
                 text: "Rename"
                 textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
-                font.pixelSize: Math.round(11 * Theme.ui_scale)
+                size: 11 * Theme.ui_scale
                 font.weight: 800
-                color: "#7cc2ff"
+                color: Theme.accent_light
                 Accessible.role: Accessible.Button
                 Accessible.name: text
             }
@@ -226,7 +234,7 @@ Column {
         RevealOnFocus { target: listen; band_height: 40; watch: listen.highlighted }
     }
     Note {
-        font.pixelSize: Math.round(11 * Theme.ui_scale)
+        size: 11 * Theme.ui_scale
         font.weight: 700
         wrapMode: Text.WordWrap
         text: "Use the visual editor for source listening, touch-zone placement, layout variants, and live Test mode."
@@ -281,7 +289,7 @@ Column {
             }
         }
     }
-    Text {
+    SizedText {
         objectName: "status"
         visible: editor.page.editor_message !== ""
         width: editor.width
@@ -290,9 +298,9 @@ Column {
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WordWrap
         font.family: Theme.ui_font_family
-        font.pixelSize: Math.round(12 * Theme.ui_scale)
+        size: 12 * Theme.ui_scale
         font.weight: 700
-        color: "#dde1e8"
+        color: Theme.label_text_color
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -12,7 +12,7 @@ Item {
     // The wrapping placeholder fits any width; the editor has its own narrowest.
     Layout.minimumWidth: body.item ? body.item.Layout.minimumWidth : 0
 
-    Text {
+    SizedText {
         id: placeholder
         objectName: "placeholder"
         visible: !area.page.editor_available
@@ -23,9 +23,9 @@ Item {
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WordWrap
         font.family: Theme.ui_font_family
-        font.pixelSize: Math.round(13 * Theme.ui_scale)
+        size: 13 * Theme.ui_scale
         font.weight: 700
-        color: "#7e8492"
+        color: Theme.secondary_text_color
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -19,12 +19,12 @@ Rectangle {
     // Never under 72, however little its texts need.
     implicitHeight: Math.max(72, texts.implicitHeight + 16)
     height: implicitHeight
-    radius: 10
-    color: highlighted ? ColourRules.with_alpha("#3ea6ff", 0.14)
-         : item.active ? ColourRules.with_alpha("#3ea6ff", 0.10) : ColourRules.with_alpha("#e7eaf0", 0.04)
+    radius: Theme.box_radius
+    color: highlighted ? ColourRules.with_alpha(Theme.accent_color, 0.14)
+         : item.active ? ColourRules.with_alpha(Theme.accent_color, 0.10) : ColourRules.with_alpha(Theme.icon_color, 0.04)
     border.width: highlighted ? 2 : 1
-    border.color: highlighted ? "#7cc2ff"
-                : item.active ? ColourRules.with_alpha("#3ea6ff", 0.38) : ColourRules.with_alpha("#e7eaf0", 0.06)
+    border.color: highlighted ? Theme.accent_light
+                : item.active ? ColourRules.with_alpha(Theme.accent_color, 0.38) : ColourRules.with_alpha(Theme.icon_color, 0.06)
 
     Column {
         id: texts
@@ -32,7 +32,7 @@ Rectangle {
         y: 8
         width: Math.max(0, row.width - 12 - 8 - row.buttons_width)
         spacing: 3
-        Text {
+        SizedText {
             objectName: "title"
             width: parent.width
             text: row.item.title || ""
@@ -40,13 +40,13 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
-            font.pixelSize: Math.round(13 * Theme.ui_scale)
+            size: 13 * Theme.ui_scale
             font.weight: 800
-            color: "#e7eaf0"
+            color: Theme.icon_color
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Text {
+        SizedText {
             objectName: "detail"
             width: parent.width
             text: row.item.detail || ""
@@ -54,9 +54,9 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.WordWrap
             font.family: Theme.ui_font_family
-            font.pixelSize: Math.round(11 * Theme.ui_scale)
+            size: 11 * Theme.ui_scale
             font.weight: 700
-            color: "#7e8492"
+            color: Theme.secondary_text_color
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -65,18 +65,18 @@ Rectangle {
     component RowButton: Rectangle {
         id: part
         property string label: ""
-        property color label_colour: "#dde1e8"
+        property color label_colour: Theme.label_text_color
         signal clicked()
         y: 8
         height: row.height - 16
-        radius: 8
-        Text {
+        radius: Theme.small_radius
+        SizedText {
             anchors.centerIn: parent
             text: part.label
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.ui_font_family
-            font.pixelSize: Math.round(11 * Theme.ui_scale)
+            size: 11 * Theme.ui_scale
             font.weight: 800
             color: part.label_colour
             Accessible.role: Accessible.StaticText
@@ -94,8 +94,8 @@ Rectangle {
         x: row.width - 8 - (row.secondary_label !== "" ? 64 + 8 : 0) - 82
         width: 82
         label: row.primary_label
-        color: row.highlighted && !row.secondary_focused ? ColourRules.with_alpha("#3ea6ff", 0.34)
-                                                         : ColourRules.with_alpha("#e7eaf0", 0.08)
+        color: row.highlighted && !row.secondary_focused ? ColourRules.with_alpha(Theme.accent_color, 0.34)
+                                                         : ColourRules.with_alpha(Theme.icon_color, 0.08)
         onClicked: row.primary_clicked()
     }
     RowButton {
@@ -104,6 +104,7 @@ Rectangle {
         x: row.width - 8 - 64
         width: 64
         label: row.secondary_label
+        // The remove button's reds are its own; no token holds them.
         label_colour: "#f4a4ac"
         color: ColourRules.with_alpha("#f16d7a", (row.highlighted && row.secondary_focused ? 64 : 24) / 255)
         onClicked: row.secondary_clicked()

@@ -20,26 +20,26 @@ Column {
         onChange: value => { if (value) json.reveal_band(buttons.y, buttons.height) }
     }
 
-    Text {
+    SizedText {
         width: json.width
         text: "Escape hatch for uncommon schema fields. Import validates the complete profile before activation."
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WordWrap
         font.family: Theme.ui_font_family
-        font.pixelSize: Math.round(11 * Theme.ui_scale)
+        size: 11 * Theme.ui_scale
         font.weight: 700
-        color: "#7e8492"
+        color: Theme.secondary_text_color
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
     Rectangle {
         width: json.width
         height: 250
-        radius: 10
-        color: "#0d0e12"
+        radius: Theme.box_radius
+        color: Theme.deep_surface
         border.width: 1
-        border.color: "#2a2e36"
+        border.color: Theme.field_border
         Flickable {
             id: field_view
             x: 10
@@ -48,24 +48,36 @@ Column {
             height: parent.height - 16
             clip: true
             contentWidth: width
-            contentHeight: field.implicitHeight
+            contentHeight: field.implicitHeight * field.scale
+            // Keeps the caret's line in view; the rectangle is the field's own, before its scale.
             function follow(r) {
-                if (contentY >= r.y) contentY = r.y
-                else if (contentY + height <= r.y + r.height) contentY = r.y + r.height - height
+                const top = r.y * field.scale
+                const bottom = (r.y + r.height) * field.scale
+                if (contentY >= top) contentY = top
+                else if (contentY + height <= bottom) contentY = bottom - height
             }
+            // Multi-line, with no length cap, wrapped at word boundaries (anywhere only inside a
+            // word longer than the line). At its exact size, as SizedText draws texts: laid out
+            // at the next whole pixel size and scaled down.
             TextEdit {
                 id: field
                 objectName: "json_text"
-                width: field_view.width
+                readonly property real text_size: 10.5 * Theme.ui_scale
+                width: field_view.width / scale
+                scale: Theme.pixel_scale(text_size)
+                transformOrigin: Item.TopLeft
                 text: json.page.profile_json_text
                 textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.WrapAnywhere
+                wrapMode: TextEdit.Wrap
                 horizontalAlignment: TextEdit.AlignLeft
                 selectByMouse: true
+                // The system's selection blue, a colour of no token.
                 selectionColor: "#0078d4"
+                selectedTextColor: ColourScheme.scheme_background
+                cursorDelegate: Rectangle { width: 1 / field.scale; color: field.color; visible: field.cursorVisible }
                 font.family: Theme.mono_font_family
-                font.pixelSize: Math.round(10.5 * Theme.ui_scale)
-                color: "#dde1e8"
+                font.pixelSize: Theme.whole_pixels(text_size)
+                color: Theme.label_text_color
                 onTextChanged: if (text !== json.page.profile_json_text) json.page.profile_json_text = text
                 onCursorRectangleChanged: field_view.follow(cursorRectangle)
                 Accessible.role: Accessible.EditableText

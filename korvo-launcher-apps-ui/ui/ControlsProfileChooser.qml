@@ -85,13 +85,16 @@ Column {
             text: "STARTING POINT"
         }
     }
+    // Each row's two buttons are their labels' widths plus an equal share of what the labels
+    // leave of the row; never narrower than their labels.
     Row {
         id: first_row
+        readonly property real spare: Math.max(0, (chooser.width - 8 - native_pad.implicitWidth - dual_stick.implicitWidth) / 2)
         spacing: 8
         ControlsButton {
             id: native_pad
             objectName: "start_native_gamepad"
-            width: (chooser.width - 8) / 2
+            width: implicitWidth + first_row.spare
             text: "Native pad"
             highlighted: chooser.page.focus_index === chooser.rows + 1
             onClicked: chooser.page.act(chooser.rows + 1, false)
@@ -99,7 +102,7 @@ Column {
         ControlsButton {
             id: dual_stick
             objectName: "start_touch_dual_stick"
-            width: (chooser.width - 8) / 2
+            width: implicitWidth + first_row.spare
             text: "Dual stick"
             highlighted: chooser.page.focus_index === chooser.rows + 2
             onClicked: chooser.page.act(chooser.rows + 2, false)
@@ -107,11 +110,12 @@ Column {
     }
     Row {
         id: second_row
+        readonly property real spare: Math.max(0, (chooser.width - 8 - keyboard.implicitWidth - blank.implicitWidth) / 2)
         spacing: 8
         ControlsButton {
             id: keyboard
             objectName: "start_keyboard_mouse"
-            width: (chooser.width - 8) / 2
+            width: implicitWidth + second_row.spare
             text: "Keyboard"
             highlighted: chooser.page.focus_index === chooser.rows + 3
             onClicked: chooser.page.act(chooser.rows + 3, false)
@@ -119,7 +123,7 @@ Column {
         ControlsButton {
             id: blank
             objectName: "start_blank"
-            width: (chooser.width - 8) / 2
+            width: implicitWidth + second_row.spare
             text: "Blank"
             highlighted: chooser.page.focus_index === chooser.rows + 4
             onClicked: chooser.page.act(chooser.rows + 4, false)

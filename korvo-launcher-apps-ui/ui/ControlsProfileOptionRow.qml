@@ -14,12 +14,12 @@ Rectangle {
 
     implicitHeight: Math.max(minimum_height, texts.implicitHeight + 16)
     height: implicitHeight
-    radius: 14
-    color: focused ? ColourRules.with_alpha("#3ea6ff", 0.18)
-         : chosen ? ColourRules.with_alpha("#3ea6ff", 0.10) : ColourRules.with_alpha("#e7eaf0", 0.02)
+    radius: Theme.card_corner_radius
+    color: focused ? ColourRules.with_alpha(Theme.accent_color, 0.18)
+         : chosen ? ColourRules.with_alpha(Theme.accent_color, 0.10) : ColourRules.with_alpha(Theme.icon_color, 0.02)
     Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
     border.width: focused ? 2 : 1
-    border.color: focused ? "#7cc2ff" : chosen ? ColourRules.with_alpha("#3ea6ff", 0.45) : "#23262e"
+    border.color: focused ? Theme.accent_light : chosen ? ColourRules.with_alpha(Theme.accent_color, 0.45) : Theme.quiet_border
 
     MouseArea {
         anchors.fill: parent
@@ -32,7 +32,7 @@ Rectangle {
         width: Math.max(0, card.width - 32 - 12 - 20)
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
-        Text {
+        SizedText {
             objectName: "title"
             width: parent.width
             text: card.title
@@ -40,13 +40,13 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
-            font.pixelSize: Math.round(16.5 * Theme.ui_scale)
+            size: 16.5 * Theme.ui_scale
             font.weight: 800
-            color: card.chosen ? "#f3f5f9" : "#dde1e8"
+            color: card.chosen ? Theme.primary_text_color : Theme.label_text_color
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Text {
+        SizedText {
             objectName: "detail"
             visible: card.detail !== ""
             width: parent.width
@@ -55,9 +55,9 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.WordWrap
             font.family: Theme.ui_font_family
-            font.pixelSize: Math.round(13 * Theme.ui_scale)
+            size: 13 * Theme.ui_scale
             font.weight: 700
-            color: card.chosen ? "#7cc2ff" : "#7e8492"
+            color: card.chosen ? Theme.accent_light : Theme.secondary_text_color
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -68,6 +68,6 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         size: 20
         icon: card.chosen ? "check_circle" : "radio_button_unchecked"
-        colour: card.chosen ? "#3ea6ff" : "#565c68"
+        colour: card.chosen ? Theme.accent_color : Theme.faint_text_color
     }
 }

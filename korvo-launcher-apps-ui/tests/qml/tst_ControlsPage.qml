@@ -446,6 +446,28 @@ Rectangle {
             stage.width = 1280
         }
 
+        // Both inputs draw a selection in the scheme's background on the selection blue, at their
+        // exact sizes; the JSON field breaks its lines between words.
+        function test_the_inputs_select_alike_and_the_json_wraps_between_words() {
+            const page = loaded({ json_mode: true })
+            const field = part(page, "json_text")
+            for (const [input, size] of [[part(page, "profile_name"), 13], [field, 10.5]]) {
+                compare(input.selectedTextColor, ColourScheme.scheme_background, input.objectName)
+                compare(input.selectionColor, Qt.color("#0078d4"), input.objectName)
+                fuzzyCompare(drawn_text_size(input), size, 1e-6)
+            }
+            let text = "{"
+            while (text.length < 2000)
+                text += " \"binding\": \"keyboard mouse gamepad touch\","
+            field.text = text
+            verify(field.lineCount > 3)
+            const line_height = field.contentHeight / field.lineCount
+            for (let line = 1; line < field.lineCount; ++line) {
+                const at = field.positionAt(1, (line + 0.5) * line_height)
+                verify(at > 0 && field.text[at - 1] === " ", "line " + line + " starts at " + at)
+            }
+        }
+
         // A pasted profile far beyond a line input's cap reaches the import whole, line breaks and all.
         function test_a_long_json_text_is_imported_whole() {
             const page = loaded({ json_mode: true })
