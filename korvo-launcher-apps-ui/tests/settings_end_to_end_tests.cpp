@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -83,6 +84,36 @@ TEST_F(SettingsCase, TheSwitchesLoadOnOpeningAndEachReturnAsksForTheOppositeOfTh
   session.key("Return");
   ASSERT_TRUE(session.wait_for_request("GetAudioDiagnosticsSettings"));
   ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings"));
+  // The page as drawn: the header card, 24 below the top, is found by its top border (#242832,
+  // straight between its 18 px corners). Its tint runs at 160 degrees, so its top edge fades from
+  // left to right, and the logo's blue glow (the logo 22 in) falls off smoothly under the logo.
+  const auto blue = [&](int x, int y) { return int(session.pixel(x, y).value_or(0) & 0xff); };
+  int left = 0, right = 0;
+  const auto find_card = [&] {
+    left = right = 0;
+    for (int x = 288; x < 1280; ++x)
+      if (session.pixel(x, 24).value_or(0) == 0x242832) {
+        if (left == 0) left = x - 18;
+        right = x + 19;
+      }
+    return right - left > 400;
+  };
+  const auto glow = [&] {
+    std::vector<int> values;
+    for (int y = 24 + 22 + 64 + 1; y < 24 + 22 + 64 + 12; ++y) values.push_back(blue(left + 22 + 32, y));
+    return values;
+  };
+  // Once the page is drawn whole: the card, its tint and the glow under the logo.
+  ASSERT_TRUE(eventually([&] {
+    if (!find_card()) return false;
+    const std::vector<int> under_logo = glow();
+    return blue(left + 30, 28) > blue(right - 30, 28) + 4 && under_logo.front() > under_logo.back() + 4;
+  })) << left << ".." << right;
+  const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
+  std::filesystem::create_directories(shots);
+  session.screenshot(shots + "/settings-page.png");
+  const std::vector<int> falloff = glow();
+  for (std::size_t i = 1; i < falloff.size(); ++i) EXPECT_LE(falloff[i], falloff[i - 1]) << i;
   session.key("Right");
   const auto audio_sets = [&] { return admin_payloads<p::request::SetAudioDiagnosticsSettings>(session.daemon()); };
   ASSERT_TRUE(press_until("Return", [&] { return !audio_sets().empty(); }));
@@ -132,6 +163,9 @@ TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenO
   ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
   ASSERT_TRUE(press_until("space", [&] { return file("clipboard") == "/var/tmp/Korvo Reports/diag.zip"; }))
       << file("calls");
+  const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
+  std::filesystem::create_directories(shots);
+  session.screenshot(shots + "/archive-dialog.png");
   ASSERT_TRUE(press_until("Return", [&] { return file("calls").find("xdg-open") != std::string::npos; }))
       << file("calls");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

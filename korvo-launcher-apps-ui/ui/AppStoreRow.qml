@@ -26,9 +26,9 @@ Item {
         objectName: "card"
         anchors.fill: parent
         radius: Theme.card_corner_radius
-        color: row.focused ? "#173ea6ff" : "#08ffffff"
+        color: row.focused ? ColourRules.with_alpha(Theme.accent_color, 23 / 255) : Theme.hover_overlay
         border.width: row.focused ? 2 : 1
-        border.color: row.focused ? Theme.accent_color : "#242832"
+        border.color: row.focused ? Theme.accent_color : Theme.track_border
 
         MouseArea {
             objectName: "touch_area"
@@ -63,28 +63,28 @@ Item {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 2
-                Text {
+                SizedText {
                     objectName: "title"
                     Layout.fillWidth: true
                     text: row.store.display_name || ""
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: 16 * Theme.ui_scale
-                    color: "#f3f5f9"
+                    size: 16 * Theme.ui_scale
+                    color: Theme.primary_text_color
                     elide: Text.ElideRight
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Text {
+                SizedText {
                     objectName: "description"
                     Layout.fillWidth: true
                     text: row.installing || row.status_text !== "" ? row.status_text : (row.store.short_description || "")
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
-                    font.pixelSize: 13 * Theme.ui_scale
-                    color: row.installing ? "#7cc2ff" : "#8a909c"
+                    size: 13 * Theme.ui_scale
+                    color: row.installing ? Theme.accent_light : Theme.muted_text_color
                     elide: Text.ElideRight
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text

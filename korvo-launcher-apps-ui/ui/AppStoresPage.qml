@@ -36,26 +36,26 @@ Item {
                 objectName: "header"
                 Layout.fillWidth: true
                 spacing: 4
-                Text {
+                SizedText {
                     Layout.fillWidth: true
                     text: "App Stores"
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: 19 * Theme.ui_scale
-                    font.letterSpacing: 0.19
-                    color: "#f3f5f9"
+                    size: 19 * Theme.ui_scale
+                    letter_spacing: 0.19
+                    color: Theme.primary_text_color
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Text {
+                SizedText {
                     Layout.fillWidth: true
                     text: "Add trusted sources to install more apps"
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
-                    font.pixelSize: Math.round(12.5 * Theme.ui_scale)
-                    color: "#7e8492"
+                    size: 12.5 * Theme.ui_scale
+                    color: Theme.secondary_text_color
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

@@ -40,9 +40,9 @@ Item {
         objectName: "card"
         anchors.fill: parent
         radius: Theme.card_corner_radius
-        color: "#08ffffff"
+        color: Theme.hover_overlay
         border.width: 1
-        border.color: "#242832"
+        border.color: Theme.track_border
 
         MouseArea {
             objectName: "touch_area"
@@ -67,6 +67,7 @@ Item {
                 AppIcon {
                     objectName: "icon"
                     size: 58
+                    // The extension tile's slate, a colour of no token.
                     accent: "#8591b0"
                     glyph_mode: true
                     text: "extension"
@@ -81,15 +82,15 @@ Item {
                     objectName: "name_line"
                     Layout.fillWidth: true
                     spacing: 8
-                    Text {
+                    SizedText {
                         objectName: "name"
                         Layout.fillWidth: true
                         text: row.extension.display_name || ""
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 800
-                        font.pixelSize: 16 * Theme.ui_scale
-                        color: "#f3f5f9"
+                        size: 16 * Theme.ui_scale
+                        color: Theme.primary_text_color
                         elide: Text.ElideRight
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -101,15 +102,15 @@ Item {
                         sourceComponent: Component { ExtensionRowVersion { version: row.extension.version } }
                     }
                 }
-                Text {
+                SizedText {
                     objectName: "state_line"
                     Layout.fillWidth: true
                     text: row.state_line
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
-                    font.pixelSize: 13 * Theme.ui_scale
-                    color: row.installing ? "#7cc2ff" : "#8a909c"
+                    size: 13 * Theme.ui_scale
+                    color: row.installing ? Theme.accent_light : Theme.muted_text_color
                     elide: Text.ElideRight
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text

@@ -22,10 +22,10 @@ Row {
         objectName: "delete_button"
         width: 42
         height: 42
-        radius: 13
+        radius: Theme.button_radius
         border.width: 1
-        border.color: "#2c313a"
-        color: delete_touch.containsMouse ? "#2ee0726d" : "#1f2228"
+        border.color: Theme.card_border
+        color: delete_touch.containsMouse ? ColourRules.with_alpha(Theme.danger_color, 46 / 255) : Theme.raised_surface
         Behavior on color {
             ColorAnimation {
                 duration: Theme.motion_fast
@@ -45,7 +45,7 @@ Row {
             anchors.fill: parent
             icon: "delete"
             size: 20
-            colour: "#e0726d"
+            colour: Theme.danger_color
         }
     }
     Conditional {

@@ -2,14 +2,14 @@ import QtQuick
 import Korvo.Launcher
 
 // "v" and the version after an extension's name, never cut off.
-Text {
+SizedText {
     objectName: "ExtensionRowVersion"
     property string version: ""
     text: "v" + version
     textFormat: Text.PlainText
     font.family: Theme.mono_font_family
     font.weight: 800
-    font.pixelSize: 12 * Theme.ui_scale
-    color: "#7e8492"
+    size: 12 * Theme.ui_scale
+    color: Theme.secondary_text_color
     verticalAlignment: Text.AlignVCenter
 }

@@ -8,17 +8,22 @@ Flickable {
     property string text: ""
 
     clip: true
-    contentWidth: field.width
-    contentHeight: field.height
+    contentWidth: field.width * field.scale
+    contentHeight: field.height * field.scale
     boundsBehavior: Flickable.StopAtBounds
 
+    // At its exact size, as SizedText draws texts: laid out at the next whole pixel size and
+    // scaled down.
     TextEdit {
         id: field
         objectName: "field"
+        readonly property real text_size: 11 * Theme.ui_scale
+        scale: Theme.pixel_scale(text_size)
+        transformOrigin: Item.TopLeft
         // As large as the text, so a press anywhere in it selects. Sized from contentWidth: a
         // TextEdit whose implicitWidth is read lays a new text out twice more on every change.
-        width: Math.max(view.width, contentWidth)
-        height: Math.max(view.height, contentHeight)
+        width: Math.max(view.width / scale, contentWidth)
+        height: Math.max(view.height / scale, contentHeight)
         text: view.text
         textFormat: TextEdit.PlainText
         readOnly: true
@@ -26,8 +31,9 @@ Flickable {
         wrapMode: TextEdit.NoWrap
         cursorVisible: false
         font.family: Theme.mono_font_family
-        font.pixelSize: 11 * Theme.ui_scale
-        color: "#dde1e8"
+        font.pixelSize: Theme.whole_pixels(text_size)
+        color: Theme.label_text_color
+        // The system's selection blue, a colour of no token.
         selectionColor: "#0078d4"
         selectedTextColor: ColourScheme.scheme_background
         Accessible.role: Accessible.EditableText

@@ -3,7 +3,7 @@ import Korvo.Launcher
 
 // The logs panel's list area while there is no log text.
 Item {
-    Text {
+    SizedText {
         objectName: "message"
         width: parent.width
         y: (parent.height - height) / 2
@@ -11,7 +11,7 @@ Item {
         text: "No log entries yet."
         font.family: Theme.ui_font_family
         font.weight: 800
-        font.pixelSize: 13 * Theme.ui_scale
-        color: "#7e8492"
+        size: 13 * Theme.ui_scale
+        color: Theme.secondary_text_color
     }
 }

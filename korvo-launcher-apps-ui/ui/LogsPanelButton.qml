@@ -14,8 +14,8 @@ Rectangle {
     Layout.alignment: Qt.AlignVCenter
     implicitWidth: 34
     implicitHeight: 34
-    radius: 10
-    color: touch.containsMouse ? ColourRules.with_alpha("#e7eaf0", 0.08) : "transparent"
+    radius: Theme.box_radius
+    color: touch.containsMouse ? ColourRules.with_alpha(Theme.icon_color, 0.08) : "transparent"
     Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
 
     MouseArea {
@@ -30,6 +30,6 @@ Rectangle {
         anchors.fill: parent
         icon: button.icon
         size: 18
-        colour: touch.containsMouse ? "#e7eaf0" : "#7e8492"
+        colour: touch.containsMouse ? Theme.icon_color : Theme.secondary_text_color
     }
 }

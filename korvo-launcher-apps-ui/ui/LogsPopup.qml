@@ -25,7 +25,7 @@ Item {
         objectName: "grip"
         width: 6
         height: panel.height
-        color: grip_touch.containsMouse || grip_touch.pressed ? "#2a2e36" : "transparent"
+        color: grip_touch.containsMouse || grip_touch.pressed ? Theme.field_border : "transparent"
         Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
         MouseArea {
             id: grip_touch
@@ -47,12 +47,12 @@ Item {
         x: 6
         width: panel.content_width
         height: panel.height
-        color: "#181b21"
+        color: Theme.rail_surface
 
         Rectangle {
             width: 1
             height: parent.height
-            color: "#2a2e37"
+            color: Theme.sheet_edge_color
         }
         ColumnLayout {
             anchors.fill: parent
@@ -66,7 +66,7 @@ Item {
                 Layout.topMargin: 12
                 Layout.bottomMargin: 12
                 spacing: 8
-                Text {
+                SizedText {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     text: "Logs"
@@ -76,8 +76,8 @@ Item {
                     clip: true
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: 16 * Theme.ui_scale
-                    color: "#f3f5f9"
+                    size: 16 * Theme.ui_scale
+                    color: Theme.primary_text_color
                 }
                 LogsPanelButton {
                     objectName: "copy_button"
@@ -90,7 +90,7 @@ Item {
                     onClicked: panel.close()
                 }
             }
-            Text {
+            SizedText {
                 objectName: "session"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
@@ -103,20 +103,20 @@ Item {
                 elide: Text.ElideRight
                 font.family: Theme.mono_font_family
                 font.weight: 700
-                font.pixelSize: 11 * Theme.ui_scale
-                color: "#7e8492"
+                size: 11 * Theme.ui_scale
+                color: Theme.secondary_text_color
             }
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 1
-                color: "#21242c"
+                color: Theme.separator_color
             }
             Rectangle {
                 id: list_area
                 objectName: "list_area"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                color: "#0d0e12"
+                color: Theme.deep_surface
                 Conditional {
                     objectName: "LogsEmptyState"
                     anchors.fill: parent

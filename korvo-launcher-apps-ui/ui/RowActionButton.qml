@@ -13,18 +13,18 @@ Rectangle {
     property bool show_button_glyph: false
     property bool dark: false
     readonly property bool badge_accent: dark
-    readonly property color rest_color: dark ? "#1f2228" : Theme.accent_color
-    readonly property color hover_color: dark ? "#19e7eaf0" : "#7cc2ff"
-    readonly property color label_color: dark ? "#e7eaf0" : "#08131f"
+    readonly property color rest_color: dark ? Theme.raised_surface : Theme.accent_color
+    readonly property color hover_color: dark ? ColourRules.with_alpha(Theme.icon_color, 0.1) : Theme.accent_light
+    readonly property color label_color: dark ? Theme.icon_color : Theme.on_accent_color
     signal clicked()
 
     readonly property bool hovered: touch.containsMouse
     implicitWidth: content.implicitWidth + 28
     implicitHeight: 42
     height: 42
-    radius: 13
+    radius: Theme.button_radius
     border.width: 1
-    border.color: dark ? "#2c313a" : Theme.accent_color
+    border.color: dark ? Theme.card_border : Theme.accent_color
     color: hovered ? hover_color : rest_color
     Behavior on color {
         ColorAnimation {
@@ -59,14 +59,14 @@ Rectangle {
             condition: button.show_button_glyph
             sourceComponent: Component { ButtonGlyphBadge { accent: button.badge_accent } }
         }
-        Text {
+        SizedText {
             objectName: "label"
             Layout.preferredHeight: 42
             text: button.label
             textFormat: Text.PlainText
             font.family: Theme.ui_font_family
             font.weight: 800
-            font.pixelSize: Math.round(14.5 * Theme.ui_scale)
+            size: 14.5 * Theme.ui_scale
             color: button.label_color
             verticalAlignment: Text.AlignVCenter
             Accessible.role: Accessible.StaticText

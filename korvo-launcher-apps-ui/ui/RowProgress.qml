@@ -11,15 +11,15 @@ Column {
 
     spacing: 4
 
-    Text {
+    SizedText {
         objectName: "status_line"
         width: progress.width
         text: progress.status_label
         textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800
-        font.pixelSize: 12 * Theme.ui_scale
-        color: "#9aa0ad"
+        size: 12 * Theme.ui_scale
+        color: Theme.body_text_color
         horizontalAlignment: Text.AlignRight
         elide: Text.ElideRight
         Accessible.role: Accessible.StaticText
@@ -30,14 +30,14 @@ Column {
         width: progress.width
         height: 6
         radius: 3
-        color: "#11141b"
+        color: Theme.inset_surface
         clip: true
         Rectangle {
             objectName: "segment"
             width: parent.width * 0.42
             height: 6
             radius: 3
-            color: "#3ea6ff"
+            color: Theme.accent_color
             NumberAnimation on x {
                 from: 0
                 to: progress.width * 0.58

@@ -9,10 +9,10 @@ Rectangle {
     implicitHeight: 44
     width: 44
     height: 44
-    radius: 12
+    radius: Theme.field_radius
     border.width: 1
-    color: Qt.rgba(0x3e / 255, 0xa6 / 255, 1, 0.10)
-    border.color: Qt.rgba(0x3e / 255, 0xa6 / 255, 1, 0.22)
+    color: ColourRules.with_alpha(Theme.accent_color, 0.10)
+    border.color: ColourRules.with_alpha(Theme.accent_color, 0.22)
 
     MaterialIcon {
         objectName: "glyph"
@@ -20,6 +20,6 @@ Rectangle {
         height: 44
         size: 24
         icon: parent.icon
-        colour: "#7cc2ff"
+        colour: Theme.accent_light
     }
 }

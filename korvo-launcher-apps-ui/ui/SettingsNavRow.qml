@@ -13,11 +13,11 @@ Rectangle {
 
     implicitHeight: 74
     height: 74
-    radius: 14
+    radius: Theme.card_corner_radius
     border.width: 1
-    border.color: "#242832"
+    border.color: Theme.track_border
     color: !enabled ? Qt.rgba(1, 1, 1, 0.55)
-                    : touch.containsMouse ? Qt.rgba(0x3e / 255, 0xa6 / 255, 1, 0.09) : Qt.rgba(1, 1, 1, 8 / 255)
+                    : touch.containsMouse ? ColourRules.with_alpha(Theme.accent_color, 0.09) : Theme.hover_overlay
 
     MouseArea {
         id: touch
@@ -42,7 +42,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
-            Text {
+            SizedText {
                 objectName: "title"
                 Layout.fillWidth: true
                 text: row.title
@@ -50,10 +50,10 @@ Rectangle {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 800
-                font.pixelSize: Math.round(15.5 * Theme.ui_scale)
-                color: "#f3f5f9"
+                size: 15.5 * Theme.ui_scale
+                color: Theme.primary_text_color
             }
-            Text {
+            SizedText {
                 objectName: "value"
                 Layout.fillWidth: true
                 text: row.value
@@ -61,8 +61,8 @@ Rectangle {
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 700
-                font.pixelSize: Math.round(12.5 * Theme.ui_scale)
-                color: "#7e8492"
+                size: 12.5 * Theme.ui_scale
+                color: Theme.secondary_text_color
             }
         }
         MaterialIcon {
@@ -70,7 +70,7 @@ Rectangle {
             Layout.preferredWidth: 22
             icon: "chevron_right"
             size: 22
-            colour: "#565c68"
+            colour: Theme.faint_text_color
         }
     }
 }

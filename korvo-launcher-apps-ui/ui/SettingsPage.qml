@@ -50,17 +50,14 @@ Item {
             spacing: 26
 
             // The header card.
-            Rectangle {
+            GradientCard {
                 objectName: "header_card"
                 Layout.fillWidth: true
                 Layout.preferredHeight: header_row.implicitHeight + 44
-                radius: 18
-                border.width: 1
-                border.color: "#242832"
-                gradient: Gradient {
-                    GradientStop { position: 0; color: ColourRules.with_alpha("#3ea6ff", 20 / 255) }
-                    GradientStop { position: 1; color: ColourRules.with_alpha("#ffffff", 5 / 255) }
-                }
+                fill: Theme.surface_gradient
+                radius: Theme.logo_radius
+                border_width: 1
+                border_colour: Theme.track_border
                 RowLayout {
                     id: header_row
                     x: 22
@@ -71,19 +68,15 @@ Item {
                         Layout.preferredWidth: 64
                         Layout.preferredHeight: 64
                         Layout.alignment: Qt.AlignVCenter
-                        // A soft blue glow 8 px lower, as fading rings.
-                        Repeater {
-                            model: 4
-                            Rectangle {
-                                required property int index
-                                readonly property real grow: 3 * index
-                                x: -grow
-                                y: 8 - grow
-                                width: 64 + 2 * grow
-                                height: 64 + 2 * grow
-                                radius: 18 + grow
-                                color: ColourRules.with_alpha("#3ea6ff", 0.3 / (index + 2))
-                            }
+                        BoxShadow {
+                            objectName: "logo_glow"
+                            width: 64
+                            height: 64
+                            radius: Theme.logo_radius
+                            offset_y: 8
+                            blur: 22
+                            colour: Theme.accent_color
+                            shadow_alpha: 0.3
                         }
                         ProductLogo {
                             objectName: "logo"
@@ -96,22 +89,22 @@ Item {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                         spacing: 4
-                        Text {
+                        SizedText {
                             Layout.fillWidth: true
                             text: "Ostrane Korvo"
                             font.family: Theme.ui_font_family
                             font.weight: 800
-                            font.pixelSize: 20 * Theme.ui_scale
-                            color: "#f3f5f9"
+                            size: 20 * Theme.ui_scale
+                            color: Theme.primary_text_color
                         }
-                        Text {
+                        SizedText {
                             Layout.fillWidth: true
                             text: "App that allows to run Android apps and games."
                             wrapMode: Text.WordWrap
                             font.family: Theme.ui_font_family
                             font.weight: 700
-                            font.pixelSize: Math.round(13.5 * Theme.ui_scale)
-                            color: "#9aa0ad"
+                            size: 13.5 * Theme.ui_scale
+                            color: Theme.body_text_color
                         }
                     }
                 }
@@ -138,13 +131,13 @@ Item {
                     title: "Graphics mode"
                     value: "Auto"
                 }
-                Text {
+                SizedText {
                     Layout.fillWidth: true
                     text: "These apply to every app. Individual apps can override them from their own options."
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
-                    font.pixelSize: 12 * Theme.ui_scale
-                    color: "#6b7280"
+                    size: 12 * Theme.ui_scale
+                    color: Theme.dim_text_color
                 }
             }
 
@@ -210,32 +203,37 @@ Item {
                 Layout.fillWidth: true
                 spacing: 14
                 SettingsSectionLabel { Layout.fillWidth: true; text: "ABOUT" }
+                // Clipped to its own rounded corners: its rows draw nothing outside them.
                 Rectangle {
                     objectName: "links_card"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 120
-                    radius: 16
-                    color: ColourRules.with_alpha("#ffffff", 6 / 255)
+                    radius: Theme.panel_radius
+                    color: Theme.faint_overlay
                     border.width: 1
-                    border.color: "#242832"
+                    border.color: Theme.track_border
                     clip: true
                     Column {
                         anchors.fill: parent
                         SettingsLinkRow {
+                            objectName: "website_row"
                             width: parent.width
                             show_border: true
+                            top_clip_radius: Theme.panel_radius
                             icon: "language"
                             label: "Website"
                             value: page.website
-                            value_color: "#7cc2ff"
+                            value_color: Theme.link_color
                         }
                         SettingsLinkRow {
+                            objectName: "contact_row"
                             width: parent.width
                             show_border: false
+                            bottom_clip_radius: Theme.panel_radius
                             icon: "mail"
                             label: "Contact"
                             value: page.contact
-                            value_color: "#e7eaf0"
+                            value_color: Theme.icon_color
                         }
                     }
                 }
@@ -247,15 +245,15 @@ Item {
                         Layout.preferredWidth: 18
                         icon: "info"
                         size: 18
-                        colour: "#6b7280"
+                        colour: Theme.dim_text_color
                     }
-                    Text {
+                    SizedText {
                         Layout.fillWidth: true
                         text: "Korvo is an independent project and is not affiliated with, endorsed by, or sponsored by Google LLC. Android is a trademark of Google LLC."
                         wrapMode: Text.WordWrap
                         font.family: Theme.ui_font_family
-                        font.pixelSize: 12 * Theme.ui_scale
-                        color: "#6b7280"
+                        size: 12 * Theme.ui_scale
+                        color: Theme.dim_text_color
                     }
                 }
                 // Replay welcome tour: shown, with nothing behind it yet.
@@ -263,10 +261,10 @@ Item {
                     objectName: "replay_row"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 44
-                    radius: 13
-                    color: "#1f2228"
+                    radius: Theme.button_radius
+                    color: Theme.raised_surface
                     border.width: 1
-                    border.color: "#2c313a"
+                    border.color: Theme.card_border
                     MouseArea { anchors.fill: parent }
                     Row {
                         anchors.centerIn: parent
@@ -276,16 +274,16 @@ Item {
                             height: 44
                             icon: "replay"
                             size: 18
-                            colour: "#e7eaf0"
+                            colour: Theme.icon_color
                         }
-                        Text {
+                        SizedText {
                             height: 44
                             text: "Replay welcome tour"
                             verticalAlignment: Text.AlignVCenter
                             font.family: Theme.ui_font_family
                             font.weight: 800
-                            font.pixelSize: 14 * Theme.ui_scale
-                            color: "#e7eaf0"
+                            size: 14 * Theme.ui_scale
+                            color: Theme.icon_color
                         }
                     }
                 }

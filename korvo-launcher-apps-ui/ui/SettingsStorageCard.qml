@@ -4,8 +4,8 @@ import Korvo.Launcher
 
 // The STORAGE section's summary card. The launcher measures no storage, so every figure reads
 // "—" and the usage bar is an empty track; the labels and the layout stay. A click raises
-// `clicked`, which nothing handles. The card's tint runs top to bottom.
-Rectangle {
+// `clicked`, which nothing handles.
+GradientCard {
     id: card
     // The figures, "—" while nothing measures them.
     property string used_text: "\u2014"
@@ -14,14 +14,10 @@ Rectangle {
     signal clicked()
 
     implicitHeight: column.implicitHeight + 40
-    radius: 18
-    border.width: 1
-    border.color: "#242832"
-    gradient: Gradient {
-        orientation: Gradient.Vertical
-        GradientStop { position: 0; color: Qt.rgba(0x3e / 255, 0xa6 / 255, 1, 20 / 255) }
-        GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 5 / 255) }
-    }
+    fill: Theme.surface_gradient
+    radius: Theme.logo_radius
+    border_width: 1
+    border_colour: Theme.track_border
 
     MouseArea {
         objectName: "touch"
@@ -43,54 +39,58 @@ Rectangle {
                 Layout.alignment: Qt.AlignVCenter
                 radius: 15
                 border.width: 1
-                color: Qt.rgba(0x3e / 255, 0xa6 / 255, 1, 0.13)
-                border.color: Qt.rgba(0x3e / 255, 0xa6 / 255, 1, 0.28)
+                color: ColourRules.with_alpha(Theme.accent_color, 0.13)
+                border.color: ColourRules.with_alpha(Theme.accent_color, 0.28)
                 MaterialIcon {
                     anchors.fill: parent
                     icon: "storage"
                     size: 26
-                    colour: "#7cc2ff"
+                    colour: Theme.accent_light
                 }
             }
+            // The text column takes what the tile and the chevron leave, so the chevron ends the
+            // row: a layout stretches no further than one of its cells may.
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 2
-                Text {
+                SizedText {
+                    Layout.fillWidth: true
                     text: "Storage"
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: Math.round(15.5 * Theme.ui_scale)
-                    color: "#f3f5f9"
+                    size: 15.5 * Theme.ui_scale
+                    color: Theme.primary_text_color
                 }
                 RowLayout {
                     spacing: 4
-                    Text {
+                    SizedText {
                         objectName: "used"
                         text: card.used_text
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 800
-                        font.pixelSize: Math.round(12.5 * Theme.ui_scale)
-                        color: "#cdd2dc"
+                        size: 12.5 * Theme.ui_scale
+                        color: Theme.value_text_color
                     }
-                    Text {
+                    SizedText {
                         objectName: "capacity"
                         text: "used of " + card.capacity_text
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 700
-                        font.pixelSize: Math.round(12.5 * Theme.ui_scale)
-                        color: "#7e8492"
+                        size: 12.5 * Theme.ui_scale
+                        color: Theme.secondary_text_color
                     }
                 }
             }
             MaterialIcon {
+                objectName: "chevron"
                 Layout.fillHeight: true
                 Layout.preferredWidth: 22
                 icon: "chevron_right"
                 size: 22
-                colour: "#565c68"
+                colour: Theme.faint_text_color
             }
         }
         Rectangle {
@@ -98,7 +98,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 10
             radius: 5
-            color: "#11141b"
+            color: Theme.inset_surface
         }
         RowLayout {
             Layout.fillWidth: true
@@ -110,24 +110,24 @@ Rectangle {
                     Layout.preferredHeight: 9
                     Layout.alignment: Qt.AlignVCenter
                     radius: 2
-                    color: Qt.rgba(0xe7 / 255, 0xea / 255, 0xf0 / 255, 0.12)
+                    color: ColourRules.with_alpha(Theme.icon_color, 0.12)
                 }
-                Text {
+                SizedText {
                     objectName: "free"
                     text: card.free_text + " free"
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
-                    font.pixelSize: Math.round(12.5 * Theme.ui_scale)
-                    color: "#9aa0ad"
+                    size: 12.5 * Theme.ui_scale
+                    color: Theme.body_text_color
                 }
             }
             Item { Layout.fillWidth: true }
-            Text {
+            SizedText {
                 text: "Tap for details"
                 font.family: Theme.mono_font_family
-                font.pixelSize: 11 * Theme.ui_scale
-                color: "#6b7280"
+                size: 11 * Theme.ui_scale
+                color: Theme.dim_text_color
                 verticalAlignment: Text.AlignVCenter
                 Layout.fillHeight: true
             }

@@ -39,9 +39,9 @@ Item {
         id: card
         objectName: "card"
         anchors.fill: parent
-        radius: 14
-        color: row.focused ? ColourRules.with_alpha("#3ea6ff", 0.09) : ColourRules.with_alpha("#ffffff", 8 / 255)
-        border.color: row.focused ? Theme.accent_color : "#242832"
+        radius: Theme.card_corner_radius
+        color: row.focused ? ColourRules.with_alpha(Theme.accent_color, 0.09) : Theme.hover_overlay
+        border.color: row.focused ? Theme.accent_color : Theme.track_border
         border.width: row.focused ? 2 : 1
         Accessible.role: Accessible.CheckBox
         Accessible.name: row.title
@@ -71,7 +71,7 @@ Item {
                     Layout.preferredWidth: 44
                     icon: row.icon
                 }
-                Text {
+                SizedText {
                     objectName: "title"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
@@ -80,8 +80,8 @@ Item {
                     elide: Text.ElideRight
                     font.family: Theme.ui_font_family
                     font.weight: 800
-                    font.pixelSize: Math.round(15.5 * Theme.ui_scale)
-                    color: "#f3f5f9"
+                    size: 15.5 * Theme.ui_scale
+                    color: Theme.primary_text_color
                 }
                 Rectangle {
                     objectName: "track"
@@ -89,15 +89,15 @@ Item {
                     Layout.preferredWidth: 52
                     Layout.preferredHeight: 30
                     radius: 15
-                    color: row.checked ? "#3ea6ff" : "#11141b"
+                    color: row.checked ? Theme.accent_color : Theme.inset_surface
                     Rectangle {
                         objectName: "knob"
                         x: row.knob_x
                         y: 4
                         width: 22
                         height: 22
-                        radius: 11
-                        color: row.checked ? "#08131f" : "#9aa0ad"
+                        radius: Theme.item_radius
+                        color: row.checked ? Theme.on_accent_color : Theme.body_text_color
                         Behavior on x {
                             NumberAnimation {
                                 duration: Theme.motion_fast
@@ -108,40 +108,40 @@ Item {
                     }
                 }
             }
-            Text {
+            SizedText {
                 objectName: "description"
                 Layout.fillWidth: true
                 text: row.description
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 font.family: Theme.ui_font_family
-                font.pixelSize: 12 * Theme.ui_scale
-                color: "#7e8492"
+                size: 12 * Theme.ui_scale
+                color: Theme.secondary_text_color
             }
             Conditional {
                 objectName: row.status_caption_name
                 Layout.fillWidth: true
                 condition: row.error_text.length === 0
-                sourceComponent: Text {
+                sourceComponent: SizedText {
                     text: row.status
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font.family: Theme.mono_font_family
-                    font.pixelSize: 11 * Theme.ui_scale
-                    color: row.restart_needed ? "#e0b24d" : "#6b7280"
+                    size: 11 * Theme.ui_scale
+                    color: row.restart_needed ? Theme.gold_color : Theme.dim_text_color
                 }
             }
             Conditional {
                 objectName: row.error_caption_name
                 Layout.fillWidth: true
                 condition: row.error_text.length !== 0
-                sourceComponent: Text {
+                sourceComponent: SizedText {
                     text: row.error_text
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font.family: Theme.mono_font_family
-                    font.pixelSize: 11 * Theme.ui_scale
-                    color: "#e0726d"
+                    size: 11 * Theme.ui_scale
+                    color: Theme.danger_color
                 }
             }
         }

@@ -3,9 +3,11 @@ import QtTest
 import Korvo.Launcher
 
 // The settings page as a component: its column, the switch rows' input rule and captions, and
-// the storage card that shows no figure it cannot measure.
-Item {
+// the storage card that shows no figure it cannot measure. Grabs carry no alpha: the stage is
+// black, so what the page leaves unpainted reads black.
+Rectangle {
     id: stage
+    color: "black"
     width: 1280
     height: 1400
 
@@ -26,6 +28,11 @@ Item {
             const item = findChild(page, name)
             const at = item.mapToItem(page, 0, 0)
             return Qt.rect(at.x, at.y, item.width, item.height)
+        }
+        // A point of an item in a grab of the whole stage (a grab of a part leaves its shapes out).
+        function colour_at(image, item, x, y) {
+            const at = item.mapToItem(stage, x, y)
+            return Qt.color(image.pixel(Math.floor(at.x), Math.floor(at.y)))
         }
         function caption(page, name) {
             const place = findChild(page, name)
@@ -108,15 +115,25 @@ Item {
             }
             return null
         }
-        // Half-pixel sizes round to the nearest whole pixel, the captions as every section label.
-        function test_font_sizes_round_at_each_scale_data() {
-            return [{ tag: "1", scale: 1, caption: 11, title: 16 }, { tag: "1.5", scale: 1.5, caption: 16, title: 23 }]
+        Component {
+            id: whole_text
+            Text { font.family: Theme.mono_font_family; font.weight: 800; text: "DIAGNOSTICS" }
         }
-        function test_font_sizes_round_at_each_scale(data) {
+        // Half-pixel sizes are drawn at their size, not rounded: a 10.5 caption is wider than the
+        // same text at 10 and narrower than at 11, by its share of the pixel.
+        function test_half_pixel_sizes_are_drawn_at_their_size_data() {
+            return [{ tag: "1", scale: 1, caption: 10.5, title: 15.5 }, { tag: "1.5", scale: 1.5, caption: 15.75, title: 23.25 }]
+        }
+        function test_half_pixel_sizes_are_drawn_at_their_size(data) {
             Theme.ui_scale = data.scale
             const page = made({})
-            compare(find_text(page, "DIAGNOSTICS").font.pixelSize, data.caption)
-            compare(findChild(findChild(page, "audio_row"), "title").font.pixelSize, data.title)
+            const caption = find_text(page, "DIAGNOSTICS")
+            fuzzyCompare(drawn_text_size(caption), data.caption, 1e-6)
+            fuzzyCompare(drawn_text_size(findChild(findChild(page, "audio_row"), "title")), data.title, 1e-6)
+            const below = createTemporaryObject(whole_text, page, { "font.pixelSize": Math.floor(data.caption), "font.letterSpacing": 1.8 })
+            const above = createTemporaryObject(whole_text, page, { "font.pixelSize": Math.ceil(data.caption), "font.letterSpacing": 1.8 })
+            verify(caption.implicitWidth > below.implicitWidth + 1, caption.implicitWidth + " against " + below.implicitWidth)
+            verify(caption.implicitWidth < above.implicitWidth - 1, caption.implicitWidth + " against " + above.implicitWidth)
         }
 
         function test_focus_shows_on_the_focused_row_alone() {
@@ -125,6 +142,51 @@ Item {
             const graphics = findChild(findChild(page, "graphics_row"), "card")
             compare([audio.border.width, String(audio.border.color)], [1, "#242832"])
             compare([graphics.border.width, String(graphics.border.color)], [2, "#3ea6ff"])
+        }
+
+        // The two cards' tint runs at 160 degrees as CSS lays it out: along the line through the
+        // centre, from the top-left corner's projection to the bottom-right's; so it fades from left
+        // to right as well as downwards.
+        function test_the_cards_tint_runs_at_160_degrees() {
+            const page = made({})
+            for (const name of ["header_card", "storage_card"]) {
+                const card = findChild(page, name)
+                const gradient = findChild(card, "fill").data[0].fillGradient
+                const dx = gradient.x2 - gradient.x1, dy = gradient.y2 - gradient.y1
+                fuzzyCompare(Math.atan2(dx, -dy) * 180 / Math.PI, 160, 1e-6)
+                const along = (x, y) => ((x - gradient.x1) * dx + (y - gradient.y1) * dy) / (dx * dx + dy * dy)
+                fuzzyCompare(along(0, 0), 0, 1e-9)
+                fuzzyCompare(along(card.width, card.height), 1, 1e-9)
+                const image = grabImage(stage)
+                const blue = (x, y) => colour_at(image, card, x, y).b * 255
+                const right = card.width - 30
+                verify(blue(30, 4) > blue(right, 4) + 4, name + ": " + blue(30, 4) + " " + blue(right, 4))
+                verify(blue(right, 4) > blue(right, card.height - 4) + 2, name + ": " + blue(right, 4) + " " + blue(right, card.height - 4))
+            }
+        }
+
+        // The chevron ends the header row at the card's inner edge; the links card draws nothing
+        // past its rounded corners; the logo's glow is a blur, not bands.
+        function test_the_chevron_the_links_card_corners_and_the_logo_glow() {
+            const page = made({})
+            const card = findChild(page, "storage_card")
+            const chevron = findChild(card, "chevron")
+            compare(chevron.mapToItem(card, 0, 0).x + chevron.width, card.width - 20)
+            compare(chevron.width, 22)
+
+            const image = grabImage(stage)
+            const links = findChild(page, "links_card")
+            for (const [x, y] of [[1, 1], [links.width - 2, 1], [1, links.height - 2], [links.width - 2, links.height - 2]])
+                compare(colour_at(image, links, x, y), Qt.color("black"), x + "," + y)
+            compare(colour_at(image, links, links.width / 2, 0), Qt.color(Theme.backdrop_divider_color))
+
+            const header = findChild(page, "header_card")
+            const logo = findChild(page, "logo")
+            const values = []
+            for (let y = 64 + 1; y < 64 + 14; ++y)
+                values.push(Math.round(colour_at(image, logo, 32, y).b * 255))
+            verify(values[0] > values[values.length - 1] + 4, values)
+            for (let i = 1; i < values.length; ++i) verify(values[i] <= values[i - 1] && values[i - 1] - values[i] <= 4, values)
         }
 
         function test_the_storage_card_claims_no_figure_and_inert_rows_raise_nothing() {

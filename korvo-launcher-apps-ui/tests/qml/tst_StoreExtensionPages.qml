@@ -177,7 +177,7 @@ Rectangle {
 
         function cleanup() { Theme.ui_scale = 1 }
         // Installed stores and extensions get the dark button with the accent badge, the others
-        // the accent button with the plain one; the 14.5 px label rounds to a whole pixel.
+        // the accent button with the plain one; the 14.5 px label is drawn at 21.75 at 1.5 times.
         function test_the_row_buttons_take_the_look_of_their_state() {
             Theme.ui_scale = 1.5
             const stores = createTemporaryObject(stores_component, stage, {
@@ -195,7 +195,7 @@ Rectangle {
                 const label = part(button, "label")
                 compare([String(button.rest_color), String(button.border.color), String(label.color),
                          held(button, "glyph").accent], look, button.objectName)
-                compare(label.font.pixelSize, 22, button.objectName)
+                fuzzyCompare(drawn_text_size(label), 21.75, 1e-6)
             }
         }
 
