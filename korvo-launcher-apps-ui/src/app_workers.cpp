@@ -107,6 +107,7 @@ p::request::LaunchApp launch_request(const std::string& package, LauncherAppStat
 void worker_launch_app(const std::string& package, const SharedState& state, const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, launch_request(package, *state));
   std::string text = reply ? fmt::format("Opened {}", package) : fmt::format("Error: {}", reply.error().text);
+  if (reply) state->foreground_package.set(package);
   launch_mark_record_result(*state, package, reply);
   launch_request_end(*state, package);
   show_status(state, weak, std::move(text));

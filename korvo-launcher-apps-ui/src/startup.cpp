@@ -60,10 +60,11 @@ void report_first_frame(QQuickWindow& window) {
 }  // namespace
 
 void periodic_refresh(const SharedState& state, const WeakWindow& weak) {
+  // In this order: the apps, then the open views' lists (logs, stores, extensions).
   Status started = spawn_refresh_apps_worker(state, weak);
+  if (started && read_flag(state->logs_view_open)) started = spawn_load_logs_worker(state, weak);
   if (started && read_flag(state->app_stores_page_open)) started = spawn_list_app_stores_worker(state, weak);
   if (started && read_flag(state->extensions_page_open)) started = spawn_list_extensions_worker(state, weak);
-  if (started && read_flag(state->logs_view_open)) started = spawn_load_logs_worker(state, weak);
   if (!started) log::line(started.error().text);
 }
 

@@ -390,13 +390,14 @@ TEST_F(GridActions, ASecondLaunchWhileTheFirstIsInFlightSendsNothing) {
   EXPECT_EQ(marked(*state_), std::vector<std::string>{"com.example.racer"});
 }
 
-TEST_F(GridActions, LaunchOutcomesReachTheMarksAndTheStatus) {
+TEST_F(GridActions, LaunchOutcomesReachTheMarksTheForegroundAndTheStatus) {
   struct Case {
     const char* package;
     korvo::testing::Reply answer;
     std::vector<std::string> marks;
     const char* status;
   };
+  // Only a launch that succeeded brings its app to the foreground.
   const std::vector<Case> cases = {
       {"com.example.racer", reply::Admin{p::response::LaunchedRuntime{launched("com.example.racer", "d-9", false)}},
        {"com.example.racer"}, "Opened com.example.racer"},
@@ -408,10 +409,15 @@ TEST_F(GridActions, LaunchOutcomesReachTheMarksAndTheStatus) {
   };
   for (const Case& c : cases) {
     state_->launching_packages.set({});
+    state_->foreground_package.set(std::string("com.example.before"));
     daemon_->script(DaemonSocket::Admin, "LaunchApp", c.answer);
     ui_cb_launch_app(state_, root_.weak, QString::fromUtf8(c.package));
     ASSERT_TRUE(spin_until([&] { return state_->launch_requests.read().empty() && status() == c.status; })) << c.status;
     EXPECT_EQ(marked(*state_), c.marks) << c.status;
+    EXPECT_EQ(state_->foreground_package.read(),
+              std::string(c.status).starts_with("Opened") ? std::optional<std::string>(c.package)
+                                                            : std::optional<std::string>("com.example.before"))
+        << c.status;
     // The mark kept waits for its session's word.
     for (const auto& [name, mark] : state_->launching_packages.read()) EXPECT_EQ(mark.display_session_id, "d-9");
   }
