@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QMetaProperty>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +87,88 @@ TEST(Theme, HoldsTheDesignsTokensInItsOrderAndTheScaledOnesFollowTheScale) {
     EXPECT_EQ(seen, tokens[i]) << "token " << i + 1 << ", " << declared[i].name();
   }
   theme->setProperty("ui_scale", 1.0);
+}
+
+// One number of a colour written out in QML: 0.5, 20 / 255, 0x3e / 255.
+double number_of(const std::string& text) {
+  const auto slash = text.find('/');
+  const auto one = [](std::string part) {
+    part.erase(0, part.find_first_not_of(' '));
+    part.erase(part.find_last_not_of(' ') + 1);
+    return part.starts_with("0x") ? double(std::stoi(part.substr(2), nullptr, 16)) : std::stod(part);
+  };
+  return slash == std::string::npos ? one(text) : one(text.substr(0, slash)) / one(text.substr(slash + 1));
+}
+
+// Every colour a component writes out: "#RRGGBB" and Qt's "#AARRGGBB", the design's
+// ColourRules.rgba("#RRGGBBAA") and Qt.rgba() of plain numbers.
+std::vector<std::pair<std::string, QColor>> colour_literals(const std::string& source) {
+  std::vector<std::pair<std::string, QColor>> found;
+  static const std::regex design(R"re(ColourRules\.rgba\("(#[0-9a-fA-F]{8})"\))re");
+  static const std::regex quoted(R"re("(#[0-9a-fA-F]{6}|#[0-9a-fA-F]{8})")re");
+  static const std::regex rgba(R"re(Qt\.rgba\(([^,()]+),([^,()]+),([^,()]+),([^,()]+)\))re");
+  for (std::sregex_iterator it(source.begin(), source.end(), design), end; it != end; ++it) {
+    const std::string text = (*it)[1];
+    found.emplace_back(it->str(), QColor(QString::fromStdString("#" + text.substr(7, 2) + text.substr(1, 6))));
+  }
+  const std::string rest = std::regex_replace(source, design, "");
+  for (std::sregex_iterator it(rest.begin(), rest.end(), quoted), end; it != end; ++it)
+    found.emplace_back(it->str(), QColor(QString::fromStdString((*it)[1])));
+  for (std::sregex_iterator it(rest.begin(), rest.end(), rgba), end; it != end; ++it) {
+    try {
+      found.emplace_back(it->str(), QColor::fromRgbF(float(number_of((*it)[1])), float(number_of((*it)[2])),
+                                                     float(number_of((*it)[3])), float(number_of((*it)[4]))));
+    } catch (const std::exception&) {
+      // Computed channels are not written out.
+    }
+  }
+  return found;
+}
+
+// A colour a token holds is taken from the token: no component writes one out, nor an opaque
+// token's colour at another alpha (that is the token with_alpha).
+TEST(Theme, NoComponentWritesATokensColourOut) {
+  TestRoot root;
+  ThemeOf of(*root.window);
+  QObject* theme = of.theme;
+  ASSERT_NE(theme, nullptr);
+  std::set<QRgb> exact, opaque;
+  const auto take = [&](const QColor& colour) {
+    exact.insert(colour.rgba());
+    if (colour.alpha() == 255) opaque.insert(colour.rgb() & 0xffffff);
+  };
+  const QMetaObject* meta = theme->metaObject();
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+    const QVariant value = meta->property(i).read(theme);
+    if (value.metaType() == QMetaType::fromType<QColor>()) take(value.value<QColor>());
+    if (auto* gradient = value.value<QObject*>()) {
+      take(gradient->property("start").value<QColor>());
+      take(gradient->property("end").value<QColor>());
+    }
+  }
+  ASSERT_GT(opaque.size(), 40u);
+
+  const QDir ui(QStringLiteral(KORVO_SOURCE_DIR "/korvo-launcher-apps-ui/ui"));
+  const QStringList files = ui.entryList({QStringLiteral("*.qml")}, QDir::Files);
+  ASSERT_GT(files.size(), 100);
+  std::vector<std::string> offending;
+  for (const QString& name : files) {
+    if (name == QLatin1String("Theme.qml")) continue;
+    QFile file(ui.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    int line_number = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      ++line_number;
+      for (const auto& [text, colour] : colour_literals(line.toStdString()))
+        if (exact.contains(colour.rgba()) || opaque.contains(colour.rgb() & 0xffffff))
+          offending.push_back(name.toStdString() + ":" + std::to_string(line_number) + ": " + text);
+    }
+  }
+  EXPECT_TRUE(offending.empty()) << [&] {
+    std::string all;
+    for (const auto& one : offending) all += one + "\n";
+    return all;
+  }();
 }
 
 }  // namespace
