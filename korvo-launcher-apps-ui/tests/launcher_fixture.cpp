@@ -96,6 +96,11 @@ bool LauncherSession::click(int x, int y, int button) {
   return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 
+bool LauncherSession::move_pointer(int x, int y) {
+  if (display_.x11().pointer() == std::pair(x, y)) return true;
+  return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
 std::optional<std::uint32_t> LauncherSession::pixel(int x, int y) { return display_.x11().root_pixel(x, y); }
 
 bool LauncherSession::wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound) {

@@ -70,9 +70,10 @@ class LauncherSession {
   std::size_t request_count(const std::string& variant) const;
 
   // xdotool on the case's display: keys by their X names ("Escape", "Return", "ctrl+a"), a click
-  // at a screen position. True when xdotool succeeded.
+  // at a screen position, the pointer moved there. True when xdotool succeeded.
   bool key(const std::string& keys);
   bool click(int x, int y, int button = 1);
+  bool move_pointer(int x, int y);
   // The colour of a screen pixel (0xRRGGBB), and a bounded wait for one.
   std::optional<std::uint32_t> pixel(int x, int y);
   bool wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound = default_bound);

@@ -122,6 +122,9 @@ TEST_F(PagesEndToEnd, AStoreInstallsWithLiveProgressThenOpens) {
   session.daemon().script(DaemonSocket::Admin, "InstallAppStore", reply::Held{});
   click(store_button(1));
   ASSERT_TRUE(session.wait_for_request("InstallAppStore"));
+  // Off the row, so the Open button that comes in its place shows its resting look, not the
+  // hovered one (Qt delivers hover to an item that appears under a still pointer).
+  ASSERT_TRUE(session.move_pointer(rows_left(720) + 40, 600));
   EXPECT_EQ(admin_payloads<p::request::InstallAppStore>(session.daemon()).back().store_id, "zeta");
   // The progress replaces the button, and its segment moves.
   ASSERT_TRUE(eventually([&] { return !near(at(store_button(1)), QColor("#3ea6ff"), 40); })) << saved("installing.png");
