@@ -1,5 +1,7 @@
 #include "shell_events.hpp"
 
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <fmt/format.h>
@@ -42,8 +44,21 @@ void read_shell_event_stream(ShellEventStream& stream,
 
 namespace {
 
+// How long the raise waits for the UI thread to have shown the window before it activates.
+constexpr auto raise_shown_bound = std::chrono::seconds(2);
+
 void raise_launcher(LauncherAppState& state, const WeakWindow& weak, const std::string& token) {
-  ui_thread::post([weak] { ui_apply_gamescope_visibility(weak, LauncherVisibility::Show); });
+  // Under gamescope showing the window gives it a new surface: the activation waits for it, so
+  // it names the surface the user sees. A closure dropped unrun ends the wait at once.
+  auto shown = std::make_shared<std::promise<void>>();
+  std::future<void> done = shown->get_future();
+  if (ui_thread::post([weak, shown] {
+        ui_apply_gamescope_visibility(weak, LauncherVisibility::Show);
+        shown->set_value();
+      })) {
+    shown.reset();
+    done.wait_for(raise_shown_bound);
+  }
   const bool usable = state.activator.with([&](std::shared_ptr<WindowActivator>& activator) {
     if (!activator) {
       log::line("launcher raise skipped: no Wayland activator");

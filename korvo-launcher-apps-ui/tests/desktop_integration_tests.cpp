@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QQuickWindow>
+#include <malloc.h>
 #include <wayland-client.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include <fmt/format.h>
 
 #include <memory>
 #include <sstream>
@@ -134,6 +141,50 @@ TEST_F(Activation, LaunchesAndTheControlsEditorCarryTheCompositorsTokenOnceTheWi
     EXPECT_NE(std::ranges::find(minted, *(*tokens)[1] + ":serial=input:surface=main"), minted.end());
   }
   EXPECT_NE(launch_tokens[1], editor_tokens[1]);
+}
+
+// The heap in use, as the allocator in force counts it.
+std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// The activator's own pointer sees every motion over the window; they are handled as they come,
+// so thousands of them leave no trace in memory, and the next token still comes.
+TEST_F(Activation, PointerMotionBetweenTokensIsNotKept) {
+  auto activator = create_window_activator(window());
+  ASSERT_TRUE(activator) << activator.error();
+  state_->activator.set(*activator);
+  // Qt has taken every motion of a batch once one arrives where the batch ends; the next batch
+  // waits for that, as the compositor would drop a client that falls behind.
+  struct LastMove : QObject {
+    QPointF at;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::MouseMove) at = static_cast<QMouseEvent*>(event)->position();
+      return false;
+    }
+  } moves;
+  window().installEventFilter(&moves);
+  const auto move = [&](int batches) {
+    for (int batch = 0; batch < batches; ++batch) {
+      const int x = 300 + batch % 2;
+      ASSERT_TRUE(compositor().command(fmt::format("motion 50 {} 200", x)));
+      ASSERT_TRUE(spin_until([&] { return moves.at == QPointF(x, 200); }));
+    }
+  };
+  // The first motions make what hovering makes once.
+  move(40);
+  const std::size_t before = heap_in_use();
+  move(400);
+  const std::size_t after = heap_in_use();
+  // Kept, the 20000 motions and their frames would hold some 9 MB of queued events.
+  EXPECT_LT(after, before + 2 * 1024 * 1024) << before << " -> " << after;
+  window().removeEventFilter(&moves);
+  ASSERT_TRUE(compositor().command("key 28"));
+  EXPECT_TRUE(request_activation_token(*state_));
 }
 
 TEST(SeatVersion, NeverAboveNineNorTheLibrary) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -191,6 +192,51 @@ TEST(LauncherWayland, ReturnOnATileLaunchesWithTheCompositorsToken) {
   ASSERT_TRUE(launches[0].activation_token) << child.output();
   const std::string minted = " " + compositor->command("tokens").value_or("") + " ";
   EXPECT_NE(minted.find(" " + *launches[0].activation_token + ":serial=input:surface=main "), std::string::npos) << minted;
+}
+
+// Under gamescope every raise hides the window and shows it again, and Qt gives the shown window
+// a new wl_surface each time: each raise activates the surface shown then, and a launch after
+// three raises still carries a token minted for it, the launcher alive throughout.
+TEST(LauncherWayland, RaisesUnderGamescopeActivateTheCurrentSurface) {
+  CompositorSession session;
+  auto& compositor = session.compositor;
+  auto& daemon = session.daemon;
+  session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
+  session.env["XDG_CURRENT_DESKTOP"] = "gamescope";
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(compositor->wait_for_toplevel());
+  ASSERT_TRUE(daemon->wait_for_subscribers(1));
+  const auto recorded = [&](const std::string& word) {
+    return (" " + compositor->command("activations").value_or("") + " ").find(" " + word + " ") != std::string::npos;
+  };
+  for (int raise = 1; raise <= 3; ++raise) {
+    const std::string token = "raise-" + std::to_string(raise);
+    daemon->push(p::notification::RaiseLauncherWithToken{token});
+    bool activated = false;
+    for (int i = 0; i < 500 && !(activated = recorded(token + "@main")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(activated) << compositor->command("activations").value_or("") << child.output();
+    // Shown again: a buffer on the new toplevel.
+    ASSERT_TRUE(compositor->wait_for_toplevel()) << child.output();
+  }
+  // Return on the focused tile, on the surface shown now.
+  std::vector<p::request::LaunchApp> launches;
+  for (int i = 0; i < 500 && launches.empty(); ++i) {
+    if (i % 50 == 0) {
+      ASSERT_TRUE(compositor->command("key 28"));
+    }
+    launches = testing::admin_payloads<p::request::LaunchApp>(*daemon);
+    if (launches.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(launches.empty()) << child.output();
+  ASSERT_TRUE(launches[0].activation_token) << child.output();
+  const std::string minted = " " + compositor->command("tokens").value_or("") + " ";
+  EXPECT_NE(minted.find(" " + *launches[0].activation_token + ":serial=input:surface=main "), std::string::npos)
+      << minted;
+  EXPECT_EQ(child.output().find("fatal error"), std::string::npos) << child.output();
+  EXPECT_EQ(child.output().find("launcher raise failed"), std::string::npos) << child.output();
+  EXPECT_EQ(::kill(child.pid(), 0), 0) << child.output();
 }
 
 }  // namespace

@@ -551,21 +551,36 @@ std::uint32_t send_key(Compositor& comp, Surface& surface, std::uint32_t key) {
   return serial;
 }
 
+// Gives the surface the pointer focus at (x, y) unless it has it; whether it did.
+bool enter_pointer(Compositor& comp, Surface& surface, const std::vector<wl_resource*>& pointers, int x, int y) {
+  if (comp.pointer_focus == &surface) return false;
+  comp.pointer_focus = &surface;
+  const std::uint32_t serial = comp.next_input_serial();
+  for (wl_resource* pointer : pointers) {
+    wl_pointer_send_enter(pointer, serial, surface.resource, wl_fixed_from_int(x), wl_fixed_from_int(y));
+    pointer_frame(pointer);
+  }
+  return true;
+}
+
+void send_motion(const std::vector<wl_resource*>& pointers, int x, int y) {
+  for (wl_resource* pointer : pointers) {
+    wl_pointer_send_motion(pointer, now_ms(), wl_fixed_from_int(x), wl_fixed_from_int(y));
+    pointer_frame(pointer);
+  }
+}
+
+// Pointer motions over the surface (entered first when it has no pointer focus), the last at
+// (x, y) and the others a pixel to its right and back.
+void send_motions(Compositor& comp, Surface& surface, int count, int x, int y) {
+  const auto pointers = of_client(comp.pointers, wl_resource_get_client(surface.resource));
+  enter_pointer(comp, surface, pointers, x, y);
+  for (int i = 0; i < count; ++i) send_motion(pointers, x + (count - 1 - i) % 2, y);
+}
+
 void send_click(Compositor& comp, Surface& surface, int x, int y) {
   const auto pointers = of_client(comp.pointers, wl_resource_get_client(surface.resource));
-  if (comp.pointer_focus != &surface) {
-    comp.pointer_focus = &surface;
-    const std::uint32_t serial = comp.next_input_serial();
-    for (wl_resource* pointer : pointers) {
-      wl_pointer_send_enter(pointer, serial, surface.resource, wl_fixed_from_int(x), wl_fixed_from_int(y));
-      pointer_frame(pointer);
-    }
-  } else {
-    for (wl_resource* pointer : pointers) {
-      wl_pointer_send_motion(pointer, now_ms(), wl_fixed_from_int(x), wl_fixed_from_int(y));
-      pointer_frame(pointer);
-    }
-  }
+  if (!enter_pointer(comp, surface, pointers, x, y)) send_motion(pointers, x, y);
   for (std::uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
     const std::uint32_t serial = comp.next_input_serial();
     for (wl_resource* pointer : pointers) {
@@ -858,6 +873,14 @@ std::string run_command(Compositor& comp, const std::string& line) {
     const auto p = point(1);
     if (s == nullptr || !p) return "error usage: click X Y (with a toplevel)";
     send_click(comp, *s, p->first, p->second);
+    return "ok";
+  }
+  if (name == "motion") {
+    Surface* s = need_main();
+    const auto count = args.size() == 4 ? number(args[1]) : std::nullopt;
+    const auto p = point(2);
+    if (s == nullptr || !count || !p) return "error usage: motion COUNT X Y (with a toplevel)";
+    send_motions(comp, *s, static_cast<int>(*count), p->first, p->second);
     return "ok";
   }
   if (name == "drag-enter") {
