@@ -99,8 +99,8 @@ void configure_desktop_window(LauncherWindow&, QQuickWindow& window) {
     return;
   }
   window.setFlag(Qt::FramelessWindowHint, false);
-  window.setMinimumSize(QSize(0, 0));
-  window.setMaximumSize(QSize(largest_window, largest_window));
+  // Resizable, within the layout's own limits, which stay.
+  if (window.maximumSize() == window.minimumSize()) window.setMaximumSize(QSize(largest_window, largest_window));
   QScreen* screen = window.screen();
   if (screen == nullptr && !QGuiApplication::screens().isEmpty()) screen = QGuiApplication::screens().first();
   if (screen == nullptr) return;

@@ -158,6 +158,19 @@ TEST_F(GridView, TilesFillRowsOfTheColumnsThatFitCentredInTheArea) {
   publish_count(1);
   EXPECT_EQ(grid->property("content_width").toDouble(), 148);
   EXPECT_EQ(column->height(), 318);
+
+  // A page narrower than the column: the block starts at the content's left edge, and scrolling
+  // sideways reaches its right one.
+  window_->setWidth(300);
+  settle();
+  auto* scroll = find("scroll_area", grid);
+  ASSERT_LT(scroll->width(), 148);
+  EXPECT_LT(grid->property("content_x").toDouble(), 0);
+  EXPECT_EQ(column->x(), 0);
+  EXPECT_EQ(scroll->property("contentWidth").toDouble(), 148);
+  scroll->setProperty("contentX", 148 - scroll->width());
+  settle();
+  EXPECT_DOUBLE_EQ(tiles()[0]->mapToItem(scroll, QPointF(148, 0)).x(), scroll->width());
 }
 
 TEST_F(GridView, TheStatusLineSaysTheFirstStateThatHolds) {

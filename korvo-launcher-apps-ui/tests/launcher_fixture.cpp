@@ -101,6 +101,11 @@ bool LauncherSession::move_pointer(int x, int y) {
   return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
 }
 
+bool LauncherSession::resize_window(int width, int height) {
+  const auto found = window();
+  return found && xdotool({"windowsize", std::to_string(*found), std::to_string(width), std::to_string(height)});
+}
+
 std::optional<std::uint32_t> LauncherSession::pixel(int x, int y) { return display_.x11().root_pixel(x, y); }
 
 bool LauncherSession::wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound) {

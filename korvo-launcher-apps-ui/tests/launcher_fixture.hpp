@@ -74,6 +74,8 @@ class LauncherSession {
   bool key(const std::string& keys);
   bool click(int x, int y, int button = 1);
   bool move_pointer(int x, int y);
+  // The launcher's window resized as a user would, from its top left corner.
+  bool resize_window(int width, int height);
   // The colour of a screen pixel (0xRRGGBB), and a bounded wait for one.
   std::optional<std::uint32_t> pixel(int x, int y);
   bool wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound = default_bound);

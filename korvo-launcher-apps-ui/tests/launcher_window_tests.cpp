@@ -27,10 +27,11 @@ TEST(LauncherWindow, StartsHiddenWithItsFontsAndOneWindow) {
   const auto items = window->contentItem()->childItems();
   ASSERT_FALSE(items.isEmpty());
   EXPECT_TRUE(items.first()->hasFocus());
-  EXPECT_GE(window->width(), 1280);
-  EXPECT_GE(window->height(), 860);
+  // The preferred size, which follows the presentation until the window is first shown.
+  EXPECT_EQ(window->width(), 1280);
+  EXPECT_EQ(window->height(), 860);
   (*root)->set_desktop_mode(false);
-  EXPECT_GE(window->height(), 800);
+  EXPECT_EQ(window->height(), 800);
 
   // The carried faces answer to "Korvo Manrope" at both weights, whatever the system has.
   EXPECT_EQ(QFontDatabase::styles("Korvo Manrope"), QStringList({"Bold", "ExtraBold"}));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,14 @@
 namespace korvo::launcher {
 namespace {
 
+using testing::eventually;
 using testing::LauncherSession;
 
 constexpr std::uint32_t window_background = 0x14161B;
 constexpr std::uint32_t rail_fill = 0x181B21;
 constexpr std::uint32_t rail_border = 0x21242C;
 constexpr std::uint32_t accent = 0x3EA6FF;
+constexpr std::uint32_t logs_fill = 0x181B21;
 
 // The window the launcher fits to the fixture's 1280 × 800 screen, from its top left corner.
 const auto [window_width, window_height] = desktop_window_size(1280, 800, 1);
@@ -128,6 +131,95 @@ TEST(ShellEndToEnd, DownToQuitAndReturnShutsTheStackDown) {
   ASSERT_TRUE(session.wait_for_request("Shutdown")) << session.output();
   const int status = session.launcher().wait_exit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << session.output();
+}
+
+// The window keeps the size it has through every page and panel: the one fitted to the screen,
+// and then one the user gives it. A window too narrow for one column lets the tile block be
+// scrolled sideways to its far edge.
+TEST(ShellEndToEnd, TheWindowKeepsItsSizeAcrossPagesAndPanels) {
+  LauncherSession session;
+  ASSERT_TRUE(session.launch()) << session.output();
+  const auto window = session.window();
+  ASSERT_TRUE(window);
+  const auto saved = [&](const std::string& name) {
+    std::filesystem::create_directories(KORVO_BINARY_DIR "/test-screens");
+    const std::string path = KORVO_BINARY_DIR "/test-screens/" + name;
+    session.screenshot(path);
+    return path;
+  };
+  const auto size = [&] {
+    const auto geometry = session.display().x11().geometry(*window);
+    return geometry ? std::pair(geometry->width, geometry->height) : std::pair(0, 0);
+  };
+  const std::pair<int, int> fitted{int(window_width), int(window_height)};
+  ASSERT_TRUE(eventually([&] { return size() == fitted; })) << size().first << "x" << size().second;
+  ASSERT_TRUE(session.wait_for_request("ListInstalledApps"));
+
+  // A rail entry is lit (its own fill) once its page is shown; the others take the rail's fill.
+  constexpr int rail_x = 150;
+  const int apps = 101, stores = 153, extensions = 205, settings = 257;
+  ASSERT_TRUE(session.wait_for_pixel(rail_x, settings, rail_fill));
+  const auto lit = session.pixel(rail_x, apps);
+  ASSERT_TRUE(lit && *lit != rail_fill) << saved("rail.png");
+  const auto show = [&](int entry) {
+    EXPECT_TRUE(session.click(rail_x, entry));
+    for (int other : {apps, stores, extensions, settings}) {
+      if (other == entry) EXPECT_TRUE(session.wait_for_pixel(rail_x, entry, *lit)) << entry;
+      else EXPECT_TRUE(session.wait_for_pixel(rail_x, other, rail_fill)) << other;
+    }
+  };
+  // Every page, the logs panel ("Report a problem") over one, and back to the Apps page.
+  const auto tour = [&](std::pair<int, int> kept) {
+    for (int entry : {stores, extensions, settings, apps}) {
+      show(entry);
+      EXPECT_EQ(size(), kept) << entry;
+    }
+    const std::size_t logs = session.request_count("GetLogs");
+    const int h = kept.second;
+    ASSERT_TRUE(session.click(rail_x, h - 97));
+    ASSERT_TRUE(session.wait_for_request("GetLogs", logs + 1));
+    show(stores);
+    EXPECT_EQ(size(), kept);
+    show(apps);
+    EXPECT_EQ(size(), kept);
+    // Its header at the window's right, closed by its own button 12 px in from the corner.
+    const int w = kept.first;
+    ASSERT_TRUE(session.wait_for_pixel(w - 100, 50, logs_fill));
+    ASSERT_TRUE(session.click(w - 29, 29));
+    ASSERT_TRUE(eventually([&] { return session.pixel(w - 100, 50) != logs_fill; }));
+    EXPECT_EQ(size(), kept);
+  };
+  tour(fitted);
+  ASSERT_TRUE(session.resize_window(1000, 650));
+  ASSERT_TRUE(eventually([&] { return size() == std::pair(1000, 650); }));
+  tour({1000, 650});
+
+  // Too narrow for one column: the block starts at the page's left edge, its tile's left margin
+  // (22 px before the icon) in view, and scrolling sideways brings the icon's right end to the
+  // page's right edge, its right margin with it.
+  const int narrow = 400;
+  ASSERT_TRUE(session.resize_window(narrow, 650));
+  ASSERT_TRUE(eventually([&] { return size() == std::pair(narrow, 650); }));
+  int page_left = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (page_left = 1; page_left < narrow; ++page_left)
+      if (session.pixel(page_left - 1, 400) == rail_border) return true;
+    return false;
+  }));
+  ASSERT_LT(narrow - page_left, 148) << page_left;
+  ASSERT_GT(narrow - page_left, 60) << page_left;
+  const int icon_y = 160;
+  const auto icon_at = [&](int x) {
+    const std::uint32_t rgb = session.pixel(x, icon_y).value_or(0);
+    return int(rgb & 0xFF) > int((rgb >> 16) & 0xFF) + 120;
+  };
+  ASSERT_TRUE(eventually([&] { return icon_at(page_left + 30); })) << saved("narrow.png");
+  EXPECT_FALSE(icon_at(page_left + 8)) << saved("narrow.png");
+  for (int step = 0; step < 12; ++step) ASSERT_TRUE(session.click(page_left + 30, 400, 7));
+  EXPECT_TRUE(eventually([&] { return icon_at(narrow - 30) && !icon_at(narrow - 8); })) << saved("narrow-scrolled.png");
+  for (int step = 0; step < 12; ++step) ASSERT_TRUE(session.click(page_left + 30, 400, 6));
+  EXPECT_TRUE(eventually([&] { return icon_at(page_left + 30) && !icon_at(page_left + 8); }))
+      << saved("narrow-back.png");
 }
 
 }  // namespace

@@ -200,7 +200,8 @@ TEST_F(ShellWindow, TheRailWidthAndTheGridMetricsFollowThePresentation) {
   EXPECT_EQ(std::pair(shell.grid_columns(), shell.grid_row_count()), std::pair(5, 2));
   root->set_desktop_mode(false);
   settle();
-  EXPECT_EQ(window->height(), 800);
+  // A shown window keeps its size; only the rail follows the presentation.
+  EXPECT_EQ(window->height(), 860);
   EXPECT_EQ(shell.rail_width(), 216);
   EXPECT_EQ(shell.grid_width(), 1000);
   EXPECT_EQ(shell.grid_columns(), 6);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "desktop_setup.hpp"
 #include "image_files.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "launcher_fixture.hpp"
@@ -72,7 +73,7 @@ class PagesEndToEnd : public ::testing::Test {
       while (x > 0 && screen.pixelColor(x, 300) == QColor(Qt::black)) --x;
       return x + 1;
     };
-    eventually([&] { return measured() == 1280; });
+    eventually([&] { return measured() == int(desktop_window_size(1280, 800, 1).first); });
     width = measured();
   }
 

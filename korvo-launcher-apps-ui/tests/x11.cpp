@@ -105,6 +105,12 @@ std::optional<std::pair<int, int>> X11::pointer() {
   return std::pair<int, int>(reply->root_x, reply->root_y);
 }
 
+std::optional<X11::Geometry> X11::geometry(std::uint32_t window) {
+  auto reply = owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+  if (!reply) return std::nullopt;
+  return Geometry{reply->x, reply->y, reply->width, reply->height};
+}
+
 std::uint32_t X11::show_cover(int x, int y, int width, int height, std::uint32_t rgb) {
   const xcb_window_t window = xcb_generate_id(connection_);
   const std::uint32_t values[] = {rgb, 1};

@@ -30,6 +30,12 @@ class X11 {
   std::optional<std::uint32_t> root_pixel(int x, int y);
   // The whole screen as 0xRRGGBB pixels, row by row; empty when the server refuses.
   std::vector<std::uint32_t> screenshot(int& width, int& height);
+  // A top-level window's place and size.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+  };
+  std::optional<Geometry> geometry(std::uint32_t window);
   // Where the pointer is on the screen.
   std::optional<std::pair<int, int>> pointer();
   // A plain window of one colour above the others (no window manager places it), and its end.

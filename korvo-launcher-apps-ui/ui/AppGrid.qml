@@ -2,7 +2,7 @@ import QtQuick
 import Korvo.Launcher
 
 // The Apps page's body: below the page header, a scrolling column of grid rows, the block of
-// columns centred. The grid only lays out and keeps the selected row in view: the columns, the
+// columns centred (or, wider than the page, scrolling sideways as well). The grid only lays out and keeps the selected row in view: the columns, the
 // rows and the selection are the shell's and the root window's. A selection made by the keys
 // (one more selection_serial) brings its row into view at once; hover and clicks never scroll.
 Item {
@@ -64,7 +64,9 @@ Item {
         Column {
             id: column
             objectName: "column"
-            x: grid.content_x
+            // A block wider than the area starts at the content's left edge, so all of it can be
+            // scrolled to.
+            x: Math.max(0, grid.content_x)
             width: grid.content_width
             topPadding: 12
             bottomPadding: 16

@@ -16,10 +16,23 @@ LauncherQuickWindow {
     title: "Korvo Launcher"
     color: Theme.window_background
     visible: false
-    width: Math.max(1280, main_row.implicitWidth)
-    height: Math.max(LauncherWindow.desktop_mode ? 860 : 800, main_row.implicitHeight)
     minimumWidth: Theme.rail_width
     minimumHeight: Math.max(rail.minimum_height, hint_bar.bar_height)
+
+    // The preferred size is the size the window is made with (the presentation may still change
+    // it until the window is first shown). A shown window keeps the size it has, the one fitted
+    // to its monitor or the user's: the content's size never resizes it.
+    property bool shown_once: false
+    function apply_preferred_size() {
+        width = Math.max(1280, main_row.implicitWidth)
+        height = Math.max(LauncherWindow.desktop_mode ? 860 : 800, main_row.implicitHeight)
+    }
+    Component.onCompleted: apply_preferred_size()
+    onVisibleChanged: if (visible) shown_once = true
+    Connections {
+        target: LauncherWindow
+        function onDesktop_mode_changed() { if (!root.shown_once) root.apply_preferred_size() }
+    }
 
     // Every key no focused part takes arrives here; the shell decides. Zero-sized at the centre,
     // so it never takes the pointer.
