@@ -40,16 +40,22 @@ Result<std::string> bootstrap_get_admin_endpoint(std::string_view bootstrap_sock
   return transport::discover_admin_endpoint(bootstrap_socket, launcher_rules(bootstrap_request_id, timeout));
 }
 
+std::chrono::milliseconds reply_timeout_for(const p::AdminRequestPayload& payload) {
+  return transport::answer_waits_for_work(payload) ? transport::work_reply_timeout() : reply_timeout();
+}
+
 Result<p::AdminResponsePayload> admin_round_trip(std::string_view admin_socket, p::AdminRequestPayload payload,
-                                                 std::chrono::milliseconds timeout) {
-  return transport::admin_exchange(admin_socket, std::move(payload), launcher_rules(admin_request_id, timeout));
+                                                 std::optional<std::chrono::milliseconds> timeout) {
+  const auto rules = launcher_rules(admin_request_id, timeout.value_or(reply_timeout_for(payload)));
+  return transport::admin_exchange(admin_socket, std::move(payload), rules);
 }
 
 Result<p::AdminResponsePayload> admin_round_trip_keeping_errors(std::string_view admin_socket,
                                                                 p::AdminRequestPayload payload,
-                                                                std::chrono::milliseconds timeout) {
+                                                                std::optional<std::chrono::milliseconds> timeout) {
+  const auto rules = launcher_rules(admin_request_id, timeout.value_or(reply_timeout_for(payload)));
   auto reply = transport::exchange_once(admin_socket, p::message::AdminRequest{{admin_request_id, std::move(payload)}},
-                                        launcher_rules(admin_request_id, timeout));
+                                        rules);
   if (!reply) return std::unexpected(std::move(reply.error()));
   if (auto* response = std::get_if<p::message::AdminResponse>(&*reply)) return std::move(response->value.payload);
   return transport::admin_response_into_result(std::move(*reply));

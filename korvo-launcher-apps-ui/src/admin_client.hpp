@@ -2,9 +2,12 @@
 
 // The launcher's side of the daemon protocol. Every exchange opens its own connection, sends one
 // request and reads one reply, so any number may run at once on different threads. Each reply is
-// awaited whole for at most daemon_reply_timeout: a daemon that accepts and never answers, or
-// answers a byte at a time, fails the exchange instead of holding a worker (and whatever flag it
-// claimed) for good.
+// awaited whole for at most daemon_reply_timeout (or the tests' shorter KORVO_TEST_REPLY_TIMEOUT_MS):
+// a daemon that accepts and never answers, or answers a byte at a time, fails the exchange instead
+// of holding a worker (and whatever flag it claimed) for good. A request answered only once its
+// work is done (an install, the diagnostic archive, a launch) waits for
+// transport::work_reply_timeout() instead, so a large package is never reported failed while the
+// daemon goes on installing it, and its install flag stays claimed until the answer.
 
 #include <chrono>
 #include <cstdint>
@@ -23,6 +26,8 @@
 namespace korvo::launcher {
 
 inline constexpr std::chrono::milliseconds daemon_reply_timeout = transport::daemon_reply_timeout;
+// daemon_reply_timeout, or the tests' shorter bound.
+inline std::chrono::milliseconds reply_timeout() { return transport::reply_timeout(); }
 
 inline constexpr std::uint64_t bootstrap_request_id = 1;
 inline constexpr std::uint64_t admin_request_id = 2;
@@ -30,18 +35,22 @@ inline constexpr std::uint64_t subscription_request_id = 1;
 
 // The admin socket path that the daemon's endpoint discovery names.
 Result<std::string> bootstrap_get_admin_endpoint(std::string_view bootstrap_socket,
-                                                 std::chrono::milliseconds timeout = daemon_reply_timeout);
+                                                 std::chrono::milliseconds timeout = reply_timeout());
+
+// The bound of one request's reply: work_reply_timeout() for one that waits for its work, else
+// reply_timeout().
+std::chrono::milliseconds reply_timeout_for(const protocol::AdminRequestPayload& payload);
 
 // One admin request; any reply payload but Error is the caller's to judge. A daemon's Error is
-// its message alone (kind Other).
+// its message alone (kind Other). Without a timeout, the request's own (reply_timeout_for).
 Result<protocol::AdminResponsePayload> admin_round_trip(std::string_view admin_socket,
                                                         protocol::AdminRequestPayload payload,
-                                                        std::chrono::milliseconds timeout = daemon_reply_timeout);
+                                                        std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 // The same, with the daemon's Error kept as a reply: for callers that word a refusal apart from a
 // request that never got an answer.
 Result<protocol::AdminResponsePayload> admin_round_trip_keeping_errors(
     std::string_view admin_socket, protocol::AdminRequestPayload payload,
-    std::chrono::milliseconds timeout = daemon_reply_timeout);
+    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
 // Why an exchange that expects one kind of answer did not give it.
 struct UnexpectedAnswer {
@@ -74,7 +83,7 @@ struct ShellEventSubscription {
   std::optional<std::string> refusal;
 };
 Result<ShellEventSubscription> subscribe_shell_events(std::string_view admin_socket,
-                                                      std::chrono::milliseconds timeout = daemon_reply_timeout);
+                                                      std::chrono::milliseconds timeout = reply_timeout());
 
 struct FetchedAppLists {
   std::vector<protocol::AppSummary> installed_apps;

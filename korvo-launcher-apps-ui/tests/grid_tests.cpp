@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <thread>
 
 #include "app_grid_icons.hpp"
 #include "answering_chooser.hpp"
@@ -492,6 +494,45 @@ TEST_F(GridActions, AnInstallSaysItsResultAndRefreshes) {
   worker_install_app("/d/bad.apk", state_, root_.weak);
   EXPECT_EQ(status(), "Install failed: corrupt archive");
   EXPECT_FALSE(install_in_progress_get(*state_));
+}
+
+// An install takes as long as its package: it outlasts the bound of a quick request (one that the
+// same daemon leaves unanswered meanwhile fails at that bound), its flag stays claimed until the
+// daemon answers, and that answer is its result.
+TEST_F(GridActions, AnInstallOutlastsTheBoundOfQuickRequests) {
+  struct QuickBound {
+    QuickBound() { setenv("KORVO_TEST_REPLY_TIMEOUT_MS", "200", 1); }
+    ~QuickBound() { unsetenv("KORVO_TEST_REPLY_TIMEOUT_MS"); }
+  } bound;
+  auto inventory = korvo::testing::demo_inventory();
+  inventory.answers.insert_or_assign(
+      "InstallApp", p::response::InstalledApp{p::AppSummary{.package_name = "org.example.big", .label = "Big"}});
+  daemon_->set_inventory(inventory);
+  daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Held{});
+  std::thread install([&] { worker_install_app("/d/big.apk", state_, root_.weak); });
+  const auto answer = [&] {
+    daemon_->release_held();
+    install.join();
+  };
+  struct AnsweredAtTheEnd {
+    std::function<void()> answer;
+    std::thread& install;
+    ~AnsweredAtTheEnd() {
+      if (install.joinable()) answer();
+    }
+  } guard{answer, install};
+  ASSERT_TRUE(wait_for(1));
+  daemon_->script(DaemonSocket::Admin, "Ping", reply::Silence{});
+  const auto quick = admin_round_trip(admin(), p::request::Ping{});
+  ASSERT_FALSE(quick);
+  EXPECT_EQ(quick.error().text, "the launcher daemon did not answer within 200 ms");
+  EXPECT_TRUE(install_in_progress_get(*state_));
+  worker_install_app("/d/big.apk", state_, root_.weak);
+  EXPECT_EQ(status(), "Install already in progress");
+  answer();
+  EXPECT_EQ(status(), "Installed Big");
+  EXPECT_FALSE(install_in_progress_get(*state_));
+  EXPECT_EQ(sent_of<p::request::InstallApp>().size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The built korvo against a daemon that does not play fair: replies that never come, stall or
 // trickle, lengths that are never sent, and text meant for the terminal rather than the user.
+#include <algorithm>
+#include <future>
 #include <thread>
 
 #include <fmt/format.h>
@@ -97,6 +99,53 @@ TEST(HostileDaemon, EveryExchangeEndsWithinTheBoundInLittleMemory) {
     EXPECT_LT(runs[i].took, 30s);
     // An announced 256 MiB costs nothing until it is sent: a few MB beyond a plain run at most.
     EXPECT_LT(runs[i].max_rss_kib, plain.max_rss_kib + 16 * 1024);
+  }
+}
+
+// An install takes as long as its package: korvo waits for its answer past the bound of a quick
+// request (a status the same daemon leaves unanswered meanwhile fails at that bound) and reports
+// what the daemon says once it is done.
+TEST(HostileDaemon, InstallsOutlastTheBoundOfQuickRequests) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string variant;
+    p::AdminResponsePayload answer;
+    std::string out;
+  };
+  p::AppSummary big;
+  big.package_name = "org.example.big";
+  const std::vector<Row> rows = {
+      {{"install", "/tmp/big.apk"}, "InstallApp", p::response::InstalledApp{big}, "installed org.example.big"},
+      {{"extensions", "install", "/tmp/big.esb", "--no-wait"}, "InstallExtension", p::response::Ack{},
+       "installing extension bundle /tmp/big.esb (live enabled)...\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.variant);
+    TempDir dir;
+    auto inventory = korvo::testing::demo_inventory();
+    inventory.answers.insert_or_assign(row.variant, row.answer);
+    auto daemon = TestDaemon::start(dir / "run", inventory);
+    ASSERT_TRUE(daemon) << daemon.error().text;
+    (*daemon)->script(DaemonSocket::Admin, row.variant, reply::Held{});
+    (*daemon)->script(DaemonSocket::Admin, "GetStatusSummary", reply::Silence{});
+    const std::vector<std::string> env = {"KORVO_LAUNCHER_RUNTIME_DIR=" + (*daemon)->runtime_dir(),
+                                          "KORVO_TEST_REPLY_TIMEOUT_MS=300", "KORVO_LAUNCHER_DAEMON_BIN=/bin/true"};
+    std::vector<std::string> argv = row.args;
+    argv.insert(argv.begin(), korvo_bin);
+    auto install = std::async(std::launch::async, [&] { return testing::run(argv, env); });
+    const auto asked = [&] {
+      const auto sent = (*daemon)->variants(DaemonSocket::Admin);
+      return std::ranges::find(sent, row.variant) != sent.end();
+    };
+    for (int i = 0; i < 1000 && !asked(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(asked());
+    const auto status = testing::run({korvo_bin, "status"}, env);
+    EXPECT_EQ(status.status, 1);
+    EXPECT_NE(status.err.find("the daemon did not answer within 300 ms"), std::string::npos) << status.err;
+    (*daemon)->release_held();
+    const auto done = install.get();
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(done.out.substr(0, row.out.size()), row.out);
   }
 }
 

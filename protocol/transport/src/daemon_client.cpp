@@ -41,6 +41,18 @@ std::chrono::milliseconds install_progress_timeout() {
   return shortened_bound(env_text("KORVO_TEST_PROGRESS_TIMEOUT_MS"), install_progress_quiet_limit);
 }
 
+std::chrono::milliseconds work_reply_timeout() {
+  return shortened_bound(env_text("KORVO_TEST_WORK_TIMEOUT_MS"), work_reply_limit);
+}
+
+bool answer_waits_for_work(const p::AdminRequestPayload& payload) {
+  return payload.holds_alternative<p::request::InstallApp>() || payload.holds_alternative<p::request::InstallExtension>() ||
+         payload.holds_alternative<p::request::InstallAppStore>() ||
+         payload.holds_alternative<p::request::CreateDiagnosticArchive>() ||
+         payload.holds_alternative<p::request::LaunchApp>() ||
+         payload.holds_alternative<p::request::LaunchExtensionAction>();
+}
+
 Result<p::ProtocolMessage> read_frame(int fd, std::optional<Deadline> deadline) {
   auto body = read_frame_body(fd, deadline);
   if (!body) return std::unexpected(body.error());
@@ -153,7 +165,9 @@ Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket) {
 }
 
 Result<p::AdminResponsePayload> send_admin_request(std::string_view admin_socket, p::AdminRequestPayload payload) {
-  return admin_exchange(admin_socket, std::move(payload), client_exchange_rules());
+  ExchangeRules rules = client_exchange_rules();
+  if (answer_waits_for_work(payload)) rules.timeout = work_reply_timeout();
+  return admin_exchange(admin_socket, std::move(payload), rules);
 }
 
 Result<UniqueFd> open_shell_event_subscription(std::string_view admin_socket) {

@@ -41,6 +41,14 @@ std::chrono::milliseconds reply_timeout();
 inline constexpr std::chrono::milliseconds install_progress_quiet_limit = std::chrono::minutes(30);
 std::chrono::milliseconds install_progress_timeout();
 
+// The daemon answers an install, a diagnostic archive or a launch only once that work is done,
+// which takes as long as the package, the logs or the app make it: such a request waits for
+// work_reply_timeout(), a bound no real one reaches, instead of reply_timeout().
+// KORVO_TEST_WORK_TIMEOUT_MS shortens it as KORVO_TEST_REPLY_TIMEOUT_MS shortens reply_timeout().
+inline constexpr std::chrono::milliseconds work_reply_limit = std::chrono::minutes(30);
+std::chrono::milliseconds work_reply_timeout();
+bool answer_waits_for_work(const protocol::AdminRequestPayload& payload);
+
 // One protocol frame: read and decoded (the JSON reader's message, kind InvalidData), or
 // encoded compactly and written; with a deadline, kind TimedOut once it has passed.
 Result<protocol::ProtocolMessage> read_frame(int fd, std::optional<Deadline> deadline = std::nullopt);
@@ -118,6 +126,7 @@ Result<protocol::BootstrapResponsePayload> send_bootstrap_request(std::string_vi
                                                                   protocol::BootstrapRequestPayload payload,
                                                                   std::chrono::milliseconds timeout = reply_timeout());
 Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket);
+// A request that waits for its work (answer_waits_for_work) has work_reply_timeout() instead.
 Result<protocol::AdminResponsePayload> send_admin_request(std::string_view admin_socket,
                                                           protocol::AdminRequestPayload payload);
 // SubscribeShellEvents answered with Ack: the connection, on which AdminNotification frames
