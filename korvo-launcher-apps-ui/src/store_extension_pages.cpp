@@ -228,10 +228,11 @@ bool apply_extension_install_progress(LauncherAppState& state, const p::notifica
                          event.phase != ExtensionPhase::Unknown;
     progress = InstallProgress{install_progress_label(event.phase, event.progress_percent, event.detail), running};
   }
-  const std::string& key = progress_key(event);
+  // Kept under the extension, so its own row shows it (an install started here is registered
+  // under its install name, which the daemon names as the extension's id).
+  const std::string& key = event.extension_id;
   state.extension_progress.with([&](std::map<std::string, InstallProgress>& entries) {
-    // The entry moves from the extension (or install name) to the operation that reports it.
-    if (key != event.extension_id) entries.erase(event.extension_id);
+    if (event.operation_id && *event.operation_id != key) entries.erase(*event.operation_id);
     if (progress)
       entries.insert_or_assign(key, std::move(*progress));
     else

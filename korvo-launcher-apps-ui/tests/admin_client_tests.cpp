@@ -238,9 +238,10 @@ TEST_F(AdminClient, StorePagesFollowTheirNotificationsAndReloadWhenAnInstallIsDo
   ASSERT_EQ(daemon_->push(n::ExtensionInstallProgress{"op-7", "pad", p::ExtensionInstallPhase::Validating, 0, std::nullopt}),
             1u);
   ASSERT_TRUE(stream.next());
+  // Kept under the extension the operation installs, so that extension's row shows it.
   EXPECT_TRUE(ui_eventually([&] {
     const auto& rows = root->extension_rows_model().rows();
-    return rows.size() == 1 && rows[0].extension_id == "op-7" && rows[0].status_text == "Validating bundle...";
+    return rows.size() == 1 && rows[0].extension_id == "pad" && rows[0].status_text == "Validating bundle...";
   }));
   stream.close();
 

@@ -109,15 +109,17 @@ TEST(StoreExtensionPages, NotificationsMoveTheProgressAndAskToConfirmAnUntrusted
   // This launcher's install of pad.v2.zip waits under its install name.
   state.pending_extension_bundles.set({{"pad.v2", "/home/u/pad.v2.zip"}});
   state.extension_progress.set({{"pad.v2", {"Validating bundle...", true}}});
+  // Each phase is kept under the extension, whatever operation reports it, so its own row
+  // shows it.
   const n::ExtensionInstallProgress apks{"op-1", "pad.v2", EP::InstallingApks, 40, std::nullopt};
   apply_extension_notification(state, weak, apks);
   EXPECT_FALSE(apply_extension_install_progress(state, apks));
-  EXPECT_EQ(progress(), (std::map<std::string, InstallProgress>{{"op-1", {"Installing APKs... 40%", true}}}));
+  EXPECT_EQ(progress(), (std::map<std::string, InstallProgress>{{"pad.v2", {"Installing APKs... 40%", true}}}));
 
   const n::ExtensionInstallProgress untrusted{"op-1", "pad.v2", EP::ConfirmationRequired, 0, std::nullopt};
   apply_extension_notification(state, weak, untrusted);
   EXPECT_FALSE(apply_extension_install_progress(state, untrusted));
-  EXPECT_EQ(progress(), (std::map<std::string, InstallProgress>{{"op-1", {"Needs confirmation", false}}}));
+  EXPECT_EQ(progress(), (std::map<std::string, InstallProgress>{{"pad.v2", {"Needs confirmation", false}}}));
   EXPECT_TRUE(state.pending_extension_bundles.get()->empty());
   QCoreApplication::processEvents();
   EXPECT_TRUE(root->confirm_open());
@@ -132,12 +134,15 @@ TEST(StoreExtensionPages, NotificationsMoveTheProgressAndAskToConfirmAnUntrusted
   QCoreApplication::processEvents();
   EXPECT_FALSE(root->confirm_open());
 
-  // Without an operation the extension's own entry is written; done removes it.
+  // Without an operation the same; an entry under the reporting operation's own id goes, and done
+  // removes the extension's entry.
+  state.extension_progress.with([](auto& entries) { entries.insert_or_assign("op-2", InstallProgress{"Installing...", true}); });
+  EXPECT_FALSE(apply_extension_install_progress(state, {"op-2", "pad.v2", EP::RunningSetup, 0, std::nullopt}));
   const n::ExtensionInstallProgress bare{std::nullopt, "pad.v2", EP::Starting, 0, std::nullopt};
   EXPECT_FALSE(apply_extension_install_progress(state, bare));
-  EXPECT_EQ(progress().at("pad.v2").label, "Starting daemon...");
-  EXPECT_TRUE(apply_extension_install_progress(state, {"op-1", "op-1", EP::Done, 100, std::nullopt}));
   EXPECT_EQ(progress(), (std::map<std::string, InstallProgress>{{"pad.v2", {"Starting daemon...", true}}}));
+  EXPECT_TRUE(apply_extension_install_progress(state, {"op-2", "pad.v2", EP::Done, 100, std::nullopt}));
+  EXPECT_TRUE(progress().empty());
 
   EXPECT_FALSE(apply_app_store_install_progress(state, {"s1", SP::Failed, 0, "offline"}));
   EXPECT_EQ(*state.app_store_progress.get(),
