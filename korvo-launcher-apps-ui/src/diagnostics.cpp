@@ -193,13 +193,13 @@ std::expected<void, std::string> xdg_open_parent_directory(std::string_view arch
 
 void worker_open_archive_directory(const WeakWindow& weak, const std::string& path) {
   auto opened = xdg_open_parent_directory(path);
-  post_archive_detail(weak, qt_text(opened ? std::string("Opened archive directory")
-                                           : "Couldn't open directory: " + opened.error()));
+  post_archive_detail(weak, qt_text(path),
+                      qt_text(opened ? std::string("Opened archive directory") : "Couldn't open directory: " + opened.error()));
 }
 
 void worker_copy_archive_path(const WeakWindow& weak, const std::string& path) {
   auto copied = copy_unless_blank(path, "archive path");
-  post_archive_detail(weak,
+  post_archive_detail(weak, qt_text(path),
                       qt_text(copied ? std::string("Archive path copied") : "Couldn't copy archive path: " + copied.error()));
 }
 

@@ -238,8 +238,11 @@ void post_archive_end(const WeakWindow& weak, ArchiveOutcome outcome) {
   post_group(weak, apply_archive_end, std::move(outcome));
 }
 
-void post_archive_detail(const WeakWindow& weak, QString text) {
-  post_to_window(weak, [text = std::move(text)](LauncherWindow& root) { root.set_archive_detail(text); });
+void post_archive_detail(const WeakWindow& weak, QString archive_path, QString text) {
+  post_to_window(weak, [archive_path = std::move(archive_path), text = std::move(text)](LauncherWindow& root) {
+    if (root.archive_dialog_open() && !root.archive_busy() && root.archive_path() == archive_path)
+      root.set_archive_detail(text);
+  });
 }
 
 void apply_logs_view(LauncherWindow& root, bool open, const QString& session) {

@@ -163,8 +163,10 @@ void apply_archive_start(LauncherWindow& root);
 void apply_archive_end(LauncherWindow& root, const ArchiveOutcome& outcome);
 void post_archive_start(const WeakWindow& weak);
 void post_archive_end(const WeakWindow& weak, ArchiveOutcome outcome);
-// The result line of the dialog's open-directory and copy-path actions.
-void post_archive_detail(const WeakWindow& weak, QString text);
+// The result line of the dialog's open-directory and copy-path actions on an archive: shown only
+// by the dialog that asked, open, finished and showing that archive still (a result that comes
+// once a new archive has started, or the dialog has closed, is dropped).
+void post_archive_detail(const WeakWindow& weak, QString archive_path, QString text);
 
 // The logs view shown or hidden with its session text.
 void apply_logs_view(LauncherWindow& root, bool open, const QString& session);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "daemon_suite.hpp"
@@ -153,6 +155,60 @@ TEST_F(DiagnosticsFlows, OneArchiveAtATimeAndTheBusyFlagClearsBeforeTheResult) {
   ASSERT_TRUE(spin_until([&] { return !root->archive_busy() && !root->archive_error().isEmpty(); }));
   EXPECT_EQ(root->archive_error(), "disk full");
   EXPECT_EQ(root->archive_path(), "");
+}
+
+// The dialog's copy of an archive's path finishes only once a new archive has started (wl-copy
+// blocks on a clipboard that is a FIFO nobody reads yet): its result is not the new dialog's.
+// A copy for the archive shown reaches its line.
+TEST_F(DiagnosticsFlows, ACopyResultGoesOnlyToTheDialogThatAskedForIt) {
+  TempDir dir;
+  const std::string clipboard = dir / "clipboard";
+  ASSERT_EQ(mkfifo(clipboard.c_str(), 0600), 0);
+  ScopedEnv env;
+  env.set("PATH", std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin")
+      .set("KORVO_FAKE_CALLS", dir / "calls")
+      .set("KORVO_FAKE_CLIPBOARD", clipboard);
+  const auto finished = [&](const char* path) {
+    apply_archive_start(*root.window);
+    apply_archive_end(*root.window, DiagnosticArchiveReply{path, 0});
+  };
+  finished("/r/first.zip");
+  std::thread copy([&] { worker_copy_archive_path(root.weak, "/r/first.zip"); });
+  std::string copied;
+  struct Unblocked {
+    std::thread& copy;
+    const std::string& clipboard;
+    std::string& copied;
+    void finish() {
+      if (!copy.joinable()) return;
+      copied = read_file(clipboard).value_or("");
+      copy.join();
+    }
+    ~Unblocked() { finish(); }
+  } unblocked{copy, clipboard, copied};
+  // A new archive, made while the copy waits.
+  daemon_->script(DaemonSocket::Admin, "CreateDiagnosticArchive", reply::Held{});
+  const std::size_t start = daemon_->requests().size();
+  ASSERT_TRUE(spawn_create_diagnostic_archive_worker(state, root.weak));
+  ASSERT_TRUE(daemon_->wait_for_requests(start + 1));
+  ASSERT_TRUE(spin_until([&] { return root->archive_busy(); }));
+  // wl-copy writes to the clipboard once it is read; then its result is posted.
+  unblocked.finish();
+  EXPECT_EQ(copied, "/r/first.zip");
+  bool behind = false;
+  post_to_window(root.weak, [&](LauncherWindow&) { behind = true; });
+  ASSERT_TRUE(spin_until([&] { return behind; }));
+  EXPECT_EQ(root->archive_detail(), "");
+  daemon_->release_held();
+  ASSERT_TRUE(spin_until([&] { return !root->archive_busy(); }));
+  EXPECT_EQ(root->archive_detail(), "");
+
+  env.unset("KORVO_FAKE_CLIPBOARD");
+  finished("/r/second.zip");
+  worker_copy_archive_path(root.weak, "/r/first.zip");
+  worker_copy_archive_path(root.weak, "/r/second.zip");
+  ASSERT_TRUE(spin_until([&] { return !root->archive_detail().isEmpty(); }));
+  EXPECT_EQ(root->archive_detail(), "Archive path copied");
 }
 
 TEST_F(DiagnosticsFlows, LogsAreAskedForWithoutAFilterAndAFailedLoadKeepsTheText) {
