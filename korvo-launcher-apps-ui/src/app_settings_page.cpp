@@ -7,6 +7,8 @@
 
 #include "admin_client.hpp"
 #include "app_workers.hpp"
+#include "controls_page.hpp"
+#include "device_identity_page.hpp"
 #include "korvo/protocol/enum_names.hpp"
 #include "korvo/support/utf8.hpp"
 #include "workers.hpp"
@@ -226,6 +228,16 @@ void run_package_change_in_order(const SharedState& state, const std::string& pa
       next();
     }
   }));
+}
+
+// Every way into an app's options loads all that its sheets show. The controls sheet shown with
+// another app's page would send that page's ids for this app; the identity sheet and its handlers
+// work from the stored choice of this app, and a stale or never-loaded one would show another
+// app's choice and turn a suffix switch into a clear of the app's own profile.
+void load_app_options(const SharedState& state, const WeakWindow& weak, std::string package) {
+  spawn_load_app_settings_worker(state, package, weak);
+  spawn_load_device_identity_worker(state, weak);
+  launcher_spawn_generation_worker(state, std::move(package), weak);
 }
 
 void spawn_load_app_settings_worker(const SharedState& state, std::string package, const WeakWindow& weak) {

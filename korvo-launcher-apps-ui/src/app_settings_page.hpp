@@ -42,6 +42,9 @@ void worker_set_render_resolution(const SharedState& state, const std::string& p
 void run_package_change_in_order(const SharedState& state, const std::string& package, std::function<void()> change);
 
 void spawn_load_app_settings_worker(const SharedState& state, std::string package, const WeakWindow& weak);
+// The loads of an app's options view, whichever way it opens: the settings page, the device
+// identity settings and the controls sheet's page.
+void load_app_options(const SharedState& state, const WeakWindow& weak, std::string package);
 // Queued behind the package's earlier permission and app-op changes.
 void spawn_set_permission_worker(const SharedState& state, std::string package, std::string permission_name,
                                  protocol::PermissionState permission_state, const WeakWindow& weak);

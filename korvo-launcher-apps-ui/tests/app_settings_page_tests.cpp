@@ -51,6 +51,9 @@ DaemonInventory settings_inventory() {
   store.graphics_backends[r] = p::GraphicsBackend::Host;
   store.graphics_policy.app_render_resolution_overrides = {{r, p::RenderResolutionPolicy::NativeWindow}};
   inventory.app_settings = store;
+  // The controls sheet's page, which every opening loads too.
+  inventory.input_profiles = korvo::testing::InputProfileStore{};
+  inventory.answers["GetHostGamepads"] = p::response::HostGamepads{};
   return inventory;
 }
 
@@ -171,20 +174,19 @@ TEST_F(AppSettings, OpeningLoadsTheAppAndShowsItsPageInOrder) {
   EXPECT_EQ(root().app_selected_native_abi(), "x86_64");
   EXPECT_TRUE(root().app_force_x86_64_available());
   EXPECT_EQ(root().permissions_tab(), 0);
-  // Without the controls sheet's loads: only the options' own entry point loads them.
-  EXPECT_TRUE(only(admin_variants(), {"ListInputProfiles"}).empty());
 }
 
-TEST_F(AppSettings, EachEntryPointOpensOnItsTabAndOnlyAppOptionsLoadsTheControls) {
+// Whichever way the view opens, it loads all its sheets show for that app: its settings, its
+// controls and the device identity, so none shows the previous app's data under this one's name.
+TEST_F(AppSettings, EachEntryPointOpensOnItsTabAndLoadsEverySheet) {
   struct Case {
     const char* name;
     void (LauncherWindow::*callback)(const QString&);
     int tab;
-    bool controls;
   };
-  const Case cases[] = {{"App Options", &LauncherWindow::open_app_settings, 0, true},
-                        {"Settings", &LauncherWindow::refresh_app_settings, 2, false},
-                        {"Permissions", &LauncherWindow::open_app_permissions, 0, false}};
+  const Case cases[] = {{"App Options", &LauncherWindow::open_app_settings, 0},
+                        {"Settings", &LauncherWindow::refresh_app_settings, 2},
+                        {"Permissions", &LauncherWindow::open_app_permissions, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     root().set_permissions_tab(1);
@@ -195,11 +197,10 @@ TEST_F(AppSettings, EachEntryPointOpensOnItsTabAndOnlyAppOptionsLoadsTheControls
     EXPECT_EQ(root().permissions_tab(), c.tab);
     EXPECT_TRUE(root().app_settings_open());
     EXPECT_EQ(root().settings_package(), notes);
-    // A controls load starts with the settings' loads, so it is seen before their page arrives.
-    if (c.controls)
-      EXPECT_TRUE(spin_until([&] { return !only(daemon_->variants(DaemonSocket::Admin, from), {"ListInputProfiles"}).empty(); }));
-    else
-      EXPECT_TRUE(only(daemon_->variants(DaemonSocket::Admin, from), {"ListInputProfiles"}).empty());
+    EXPECT_TRUE(spin_until([&] {
+      const auto sent = daemon_->variants(DaemonSocket::Admin, from);
+      return !only(sent, {"ListInputProfiles"}).empty() && !only(sent, {"GetDeviceIdentitySettings"}).empty();
+    }));
   }
 }
 
@@ -409,6 +410,8 @@ TEST_F(AppSettings, TheSwitchersConfigureOpensTheControlsSheetAtOnce) {
   EXPECT_EQ(root().option_page(), "controls");
   EXPECT_EQ(state_->selected_app.read(), racer.toStdString());
   EXPECT_TRUE(spin_until([&] { return !only(admin_variants(), {"ListInputProfiles"}).empty(); }));
+  // As every other way into the options: the identity sheet works from this app's choice.
+  EXPECT_TRUE(spin_until([&] { return !only(admin_variants(), {"GetDeviceIdentitySettings"}).empty(); }));
   EXPECT_TRUE(spin_until([&] { return root().app_graphics_backend() == "host"; }));
 }
 

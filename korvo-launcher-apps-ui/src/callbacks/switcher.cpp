@@ -141,8 +141,7 @@ void ui_cb_open_app_controls(const SharedState& state, const WeakWindow& weak) {
   if (!package) return;
   state->selected_app.set(*package);
   apply_app_settings_opening(*root, {.package = QString::fromStdString(*package), .from_switcher = true});
-  spawn_load_app_settings_worker(state, *package, weak);
-  launcher_spawn_generation_worker(state, *package, weak);
+  load_app_options(state, weak, *package);
 }
 
 // The request ends; the UI fades the layer out by itself. Entries and selection stay.
