@@ -98,20 +98,23 @@ void publish_app_settings_page(const SharedState& state, const WeakWindow& weak)
 }
 
 void load_graphics_policy_settings(LauncherAppState& state) {
+  // A reload asked earlier than one that has landed is dropped: it holds an older policy.
+  const std::uint64_t ticket = state.graphics_policy_order.ask();
   auto policy = request_admin_answer<res::GraphicsPolicySettings>(state.admin_socket_path, req::GetGraphicsPolicySettings{},
                                                                   "Load graphics policy failed: ",
                                                                   "Unexpected graphics policy response: ");
   if (!policy) return launcher_set_status_message(state, std::move(policy.error()));
-  state.graphics_policy.set(std::move(policy->value));
+  state.graphics_policy_order.land(ticket, [&] { state.graphics_policy.set(std::move(policy->value)); });
 }
 
 void load_app_graphics_backend(LauncherAppState& state, const std::string& package) {
+  const std::uint64_t ticket = state.graphics_backend_order.ask();
   auto backend = request_admin_answer<res::AppGraphicsBackend>(state.admin_socket_path,
                                                                req::GetAppGraphicsBackend{package},
                                                                "Load graphics backend failed: ",
                                                                "Unexpected graphics backend response: ");
   if (!backend) return launcher_set_status_message(state, std::move(backend.error()));
-  state.app_graphics_backend.set(backend->value);
+  state.graphics_backend_order.land(ticket, [&] { state.app_graphics_backend.set(backend->value); });
 }
 
 void worker_load_app_settings(const SharedState& state, const std::string& package, const WeakWindow& weak) {
@@ -261,23 +264,23 @@ void spawn_set_app_op_worker(const SharedState& state, std::string package, std:
 
 void spawn_set_abi_preference_worker(const SharedState& state, std::string package, p::AbiPreference preference,
                                      const WeakWindow& weak) {
-  require_worker(start_worker([state, package = std::move(package), preference, weak] {
+  run_package_change_in_order(state, package, [state, package, preference, weak] {
     worker_set_abi_preference(state, package, preference, weak);
-  }));
+  });
 }
 
 void spawn_set_graphics_backend_worker(const SharedState& state, std::string package, p::GraphicsBackend backend,
                                        const WeakWindow& weak) {
-  require_worker(start_worker([state, package = std::move(package), backend, weak] {
+  run_package_change_in_order(state, package, [state, package, backend, weak] {
     worker_set_graphics_backend(state, package, backend, weak);
-  }));
+  });
 }
 
 void spawn_set_render_resolution_worker(const SharedState& state, std::string package, RenderResolutionChoice choice,
                                         const WeakWindow& weak) {
-  require_worker(start_worker([state, package = std::move(package), choice, weak] {
+  run_package_change_in_order(state, package, [state, package, choice, weak] {
     worker_set_render_resolution(state, package, choice.policy, weak);
-  }));
+  });
 }
 
 }  // namespace korvo::launcher

@@ -2,8 +2,9 @@
 
 // The per-app settings page's daemon side: the page built from the state and posted to the root
 // window, the two graphics loaders and the six workers that load the page and carry out each
-// change. One package's permission and app-op changes run in click order, each with its reload,
-// so quick clicks never reach the daemon out of order.
+// change. One package's changes (permissions, app ops, graphics backend, render resolution and
+// ABI) run in click order, each with its reload, so quick clicks never reach the daemon out of
+// order; the graphics reloads keep only the answer asked last.
 
 #include <functional>
 #include <optional>
@@ -21,7 +22,8 @@ AppSettingsPublication app_settings_snapshot(const LauncherAppState& state);
 // Posts the snapshot to the root window.
 void publish_app_settings_page(const SharedState& state, const WeakWindow& weak);
 
-// GetGraphicsPolicySettings and GetAppGraphicsBackend into the state; a failure is the status.
+// GetGraphicsPolicySettings and GetAppGraphicsBackend into the state, unless a reload asked later
+// has landed; a failure is the status.
 void load_graphics_policy_settings(LauncherAppState& state);
 void load_app_graphics_backend(LauncherAppState& state, const std::string& package);
 
@@ -45,7 +47,7 @@ void spawn_load_app_settings_worker(const SharedState& state, std::string packag
 // The loads of an app's options view, whichever way it opens: the settings page, the device
 // identity settings and the controls sheet's page.
 void load_app_options(const SharedState& state, const WeakWindow& weak, std::string package);
-// Queued behind the package's earlier permission and app-op changes.
+// Queued behind the package's earlier changes.
 void spawn_set_permission_worker(const SharedState& state, std::string package, std::string permission_name,
                                  protocol::PermissionState permission_state, const WeakWindow& weak);
 void spawn_set_app_op_worker(const SharedState& state, std::string package, std::string op_name,

@@ -235,6 +235,9 @@ struct LauncherAppState {
   ReloadOrder app_stores_order;
   ReloadOrder extensions_order;
   ReloadOrder logs_order;
+  // The opening's loads and each change's reload of these two can overlap.
+  ReloadOrder graphics_policy_order;
+  ReloadOrder graphics_backend_order;
   // Held for the whole run of one controls edit, so edits run one at a time.
   std::mutex controls_edit_lock;
   // The newest controls-page load; never 0 once taken.

@@ -2,7 +2,9 @@
 // handlers wired on a real root window (offscreen) that records the order of its writes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_settings_page.hpp"
@@ -393,6 +395,99 @@ TEST_F(AppSettings, QuickClicksReachTheDaemonOneAfterTheOtherInClickOrder) {
   EXPECT_EQ(names().back(), "WRITE_CONTACTS/Denied/0");
   EXPECT_EQ(root().special_permission_rows_model().rows()[1].mode, "Deny");
   EXPECT_EQ(daemon_->inventory().app_settings->permissions[0].state, p::PermissionState::Denied);
+}
+
+// Two quick choices on the graphics sheet while the daemon is slow to answer the first: the
+// second is sent only once the first and its reload are done, so the daemon and the page end on
+// the choice made last.
+TEST_F(AppSettings, GraphicsChoicesReachTheDaemonInClickOrder) {
+  open();
+  const std::string r = racer.toStdString();
+  struct Case {
+    const char* callback;
+    const char* first;
+    const char* last;
+    const char* request;
+    const char* reload;
+    std::function<bool()> stored_last;
+    std::function<QString()> shown;
+    QString shown_last;
+  };
+  const Case cases[] = {
+      {"set_graphics_backend", "software-canvas", "swiftshader-vulkan", "SetAppGraphicsBackend",
+       "GetAppGraphicsBackend",
+       [&] { return daemon_->inventory().app_settings->graphics_backends.at(r) == p::GraphicsBackend::SwiftshaderVulkan; },
+       [&] { return root().app_graphics_backend(); }, "swiftshader-vulkan"},
+      {"set_render_resolution", "app", "native", "SetAppRenderResolution", "GetGraphicsPolicySettings",
+       [&] {
+         const auto overrides = daemon_->inventory().app_settings->graphics_policy.app_render_resolution_overrides;
+         return overrides.size() == 1 && overrides[0].policy == p::RenderResolutionPolicy::NativeWindow;
+       },
+       [&] { return root().app_render_resolution(); }, "native"},
+      {"set_abi_preference", "arm64-v8a", "x86_64", "SetAppAbiPreference", "ListInstalledApps",
+       [&] { return daemon_->inventory().installed_apps.at(0).abi_preference == p::AbiPreference::ForceX86_64; },
+       [&] { return root().app_abi_preference(); }, "force-x86_64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.callback);
+    const std::size_t from = daemon_->requests().size();
+    daemon_->script(DaemonSocket::Admin, c.request, reply::Held{});
+    root().forward_sheet(QString::fromLatin1(c.callback), {QString::fromLatin1(c.first)});
+    root().forward_sheet(QString::fromLatin1(c.callback), {QString::fromLatin1(c.last)});
+    ASSERT_TRUE(wait_for_variant(c.request, from));
+    daemon_->release_held();
+    const auto seen = [&] { return only(daemon_->variants(DaemonSocket::Admin, from), {c.request, c.reload}); };
+    ASSERT_TRUE(spin_until([&] { return std::ranges::count(seen(), c.reload) == 2; }));
+    EXPECT_EQ(seen(), (std::vector<std::string>{c.request, c.reload, c.request, c.reload}));
+    EXPECT_TRUE(c.stored_last());
+    EXPECT_TRUE(spin_until([&] { return c.shown() == c.shown_last; })) << c.shown().toStdString();
+  }
+}
+
+// The opening's graphics loads are slow to answer; a change made meanwhile reloads the value,
+// and the opening's older answer, landing last, is dropped.
+TEST_F(AppSettings, AGraphicsReloadAskedLastIsTheOneKept) {
+  struct Case {
+    const char* load;
+    std::function<void()> change;
+    std::function<QString()> shown;
+    QString changed;
+  };
+  const Case cases[] = {
+      {"GetAppGraphicsBackend",
+       [&] { worker_set_graphics_backend(state_, racer.toStdString(), p::GraphicsBackend::SoftwareCanvas, root_.weak); },
+       [&] { return root().app_graphics_backend(); }, "software-canvas"},
+      {"GetGraphicsPolicySettings",
+       [&] {
+         worker_set_render_resolution(state_, racer.toStdString(), p::RenderResolutionPolicy::AppControlled, root_.weak);
+       },
+       [&] { return root().app_render_resolution(); }, "app"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.load);
+    const std::size_t from = daemon_->requests().size();
+    daemon_->script(DaemonSocket::Admin, c.load, reply::Held{.as_received = true});
+    state_->selected_app.set(racer.toStdString());
+    std::thread opening([&] { worker_load_app_settings(state_, racer.toStdString(), root_.weak); });
+    struct Joined {
+      TestDaemon& daemon;
+      std::thread& opening;
+      ~Joined() {
+        if (!opening.joinable()) return;
+        daemon.release_held();
+        opening.join();
+      }
+    } joined{*daemon_, opening};
+    ASSERT_TRUE(wait_for_variant(c.load, from));
+    c.change();
+    daemon_->release_held();
+    opening.join();
+    // Behind the page the opening posted, the state's own.
+    const std::uint64_t before = pages();
+    publish_app_settings_page(state_, root_.weak);
+    ASSERT_TRUE(spin_until([&] { return pages() > before; }));
+    EXPECT_EQ(c.shown(), c.changed);
+  }
 }
 
 TEST_F(AppSettings, TheSwitchersConfigureOpensTheControlsSheetAtOnce) {

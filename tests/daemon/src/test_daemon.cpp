@@ -452,23 +452,24 @@ struct TestDaemon::State {
     if (!message) return;  // a frame that does not decode ends the connection
 
     std::optional<Reply> reply = take_scripted(socket, received.variant);
+    const auto unscripted = [&]() -> Reply {
+      if (auto* b = std::get_if<p::message::BootstrapRequest>(&*message)) return reply::Bootstrap{bootstrap_default(b->value.payload)};
+      if (auto* admin = std::get_if<p::message::AdminRequest>(&*message))
+        return reply::Admin{admin_default(received.variant, admin->value.payload), std::nullopt};
+      return reply::Admin{p::response::Error{"test daemon expects a request"}, std::nullopt};
+    };
     if (reply && std::holds_alternative<reply::Held>(*reply)) {
-      // Answered as unscripted, from the inventory as it stands once the test lets it go.
+      // Answered as unscripted: from the inventory as it stood when the request came, or as it
+      // stands once the test lets it go.
+      std::optional<Reply> early;
+      if (std::get<reply::Held>(*reply).as_received) early = unscripted();
       std::unique_lock lock(mutex);
       const std::size_t ticket = holds_taken++;
       changed.wait(lock, [&] { return stopping || holds_released > ticket; });
       if (stopping) return;
-      reply.reset();
+      reply = std::move(early);
     }
-    if (!reply) {
-      if (auto* b = std::get_if<p::message::BootstrapRequest>(&*message)) {
-        reply = reply::Bootstrap{bootstrap_default(b->value.payload)};
-      } else if (auto* admin = std::get_if<p::message::AdminRequest>(&*message)) {
-        reply = reply::Admin{admin_default(received.variant, admin->value.payload), std::nullopt};
-      } else {
-        reply = reply::Admin{p::response::Error{"test daemon expects a request"}, std::nullopt};
-      }
-    }
+    if (!reply) reply = unscripted();
     bool answered_ack = false;
     std::string bytes;
     if (auto* m = std::get_if<reply::Message>(&*reply)) {

@@ -129,7 +129,11 @@ struct Drip {
 };
 // Reads the request and answers it as if unscripted (the inventory's answer at that moment)
 // once the test releases it with release_held(); held requests are released in arrival order.
-struct Held {};
+// With `as_received`, the answer is the one the inventory gave when the request came: a slow
+// reply that a later change overtakes.
+struct Held {
+  bool as_received = false;
+};
 // Reads the request and closes without answering.
 struct Close {};
 }  // namespace reply
