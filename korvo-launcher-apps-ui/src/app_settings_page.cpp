@@ -97,40 +97,50 @@ void publish_app_settings_page(const SharedState& state, const WeakWindow& weak)
   post_app_settings(weak, app_settings_snapshot(*state));
 }
 
-void load_graphics_policy_settings(LauncherAppState& state) {
+std::optional<std::string> load_graphics_policy_settings(LauncherAppState& state) {
   // A reload asked earlier than one that has landed is dropped: it holds an older policy.
   const std::uint64_t ticket = state.graphics_policy_order.ask();
   auto policy = request_admin_answer<res::GraphicsPolicySettings>(state.admin_socket_path, req::GetGraphicsPolicySettings{},
                                                                   "Load graphics policy failed: ",
                                                                   "Unexpected graphics policy response: ");
-  if (!policy) return launcher_set_status_message(state, std::move(policy.error()));
+  if (!policy) {
+    launcher_set_status_message(state, policy.error());
+    return std::move(policy.error());
+  }
   state.graphics_policy_order.land(ticket, [&] { state.graphics_policy.set(std::move(policy->value)); });
+  return std::nullopt;
 }
 
-void load_app_graphics_backend(LauncherAppState& state, const std::string& package) {
+std::optional<std::string> load_app_graphics_backend(LauncherAppState& state, const std::string& package) {
   const std::uint64_t ticket = state.graphics_backend_order.ask();
   auto backend = request_admin_answer<res::AppGraphicsBackend>(state.admin_socket_path,
                                                                req::GetAppGraphicsBackend{package},
                                                                "Load graphics backend failed: ",
                                                                "Unexpected graphics backend response: ");
-  if (!backend) return launcher_set_status_message(state, std::move(backend.error()));
+  if (!backend) {
+    launcher_set_status_message(state, backend.error());
+    return std::move(backend.error());
+  }
   state.graphics_backend_order.land(ticket, [&] { state.app_graphics_backend.set(backend->value); });
+  return std::nullopt;
 }
 
 void worker_load_app_settings(const SharedState& state, const std::string& package, const WeakWindow& weak) {
   // Each step that fails says so; a later failure's text replaces an earlier one.
+  std::optional<std::string> failure;
   auto permissions = request_admin_answer<res::Permissions>(state->admin_socket_path, req::GetPermissions{package},
                                                             "Load permissions failed: ",
                                                             "Unexpected permissions response: ");
   if (permissions) state->app_permissions.set(std::move(permissions->value));
-  else launcher_set_status_message(*state, std::move(permissions.error()));
+  else launcher_set_status_message(*state, *(failure = std::move(permissions.error())));
   auto ops = request_admin_answer<res::AppOps>(state->admin_socket_path, req::GetAppOps{package},
                                                "Load app ops failed: ", "Unexpected app ops response: ");
   if (ops) state->app_ops.set(ensure_clipboard_permission_row(package, std::move(ops->value)));
-  else launcher_set_status_message(*state, std::move(ops.error()));
-  load_app_graphics_backend(*state, package);
-  load_graphics_policy_settings(*state);
+  else launcher_set_status_message(*state, *(failure = std::move(ops.error())));
+  if (auto failed = load_app_graphics_backend(*state, package)) failure = std::move(failed);
+  if (auto failed = load_graphics_policy_settings(*state)) failure = std::move(failed);
   publish_app_settings_page(state, weak);
+  if (failure) post_failure(weak, *failure);
 }
 
 void worker_set_permission(const SharedState& state, const std::string& package, const std::string& permission_name,
@@ -142,6 +152,7 @@ void worker_set_permission(const SharedState& state, const std::string& package,
   if (auto* permissions = reply ? reply->get_if<res::Permissions>() : nullptr)
     state->app_permissions.set(std::move(permissions->value));
   publish_page_and_grid(state, weak);
+  if (failed) post_failure(weak, *failed);
 }
 
 void worker_set_app_op(const SharedState& state, const std::string& package, const std::string& op_name,
@@ -152,6 +163,7 @@ void worker_set_app_op(const SharedState& state, const std::string& package, con
   if (auto* ops = reply ? reply->get_if<res::AppOps>() : nullptr)
     state->app_ops.set(ensure_clipboard_permission_row(package, std::move(ops->value)));
   publish_page_and_grid(state, weak);
+  if (failed) post_failure(weak, *failed);
 }
 
 void worker_set_abi_preference(const SharedState& state, const std::string& package, p::AbiPreference preference,
@@ -165,7 +177,8 @@ void worker_set_abi_preference(const SharedState& state, const std::string& pack
     // The app's summary carries its ABI values.
     const std::uint64_t ticket = state->app_lists_order.ask();
     if (auto lists = fetch_app_lists(state->admin_socket_path); !lists) {
-      launcher_set_status_message(*state, "Refresh after ABI change failed: " + lists.error().text);
+      failed = "Refresh after ABI change failed: " + lists.error().text;
+      launcher_set_status_message(*state, *failed);
     } else {
       state->app_lists_order.land(ticket, [&] {
         state->installed_apps.set(std::move(lists->installed_apps));
@@ -174,6 +187,7 @@ void worker_set_abi_preference(const SharedState& state, const std::string& pack
     }
   }
   publish_page_and_grid(state, weak);
+  if (failed) post_failure(weak, *failed);
 }
 
 void worker_set_graphics_backend(const SharedState& state, const std::string& package, p::GraphicsBackend backend,
@@ -182,8 +196,9 @@ void worker_set_graphics_backend(const SharedState& state, const std::string& pa
                                                     : change_failure(*state, req::SetAppGraphicsBackend{package, backend});
   launcher_set_status_message(*state,
                               failed.value_or("Graphics backend set to " + std::string(p::enum_wire_name(backend))));
-  load_app_graphics_backend(*state, package);
+  if (auto reload = load_app_graphics_backend(*state, package)) failed = std::move(reload);
   publish_page_and_grid(state, weak);
+  if (failed) post_failure(weak, *failed);
 }
 
 void worker_set_render_resolution(const SharedState& state, const std::string& package,
@@ -192,8 +207,9 @@ void worker_set_render_resolution(const SharedState& state, const std::string& p
                        : change_failure(*state, req::ClearAppRenderResolution{package});
   launcher_set_status_message(*state, failed.value_or("Render resolution updated; restart the app to apply"));
   // The app's own resolution lives in the policy settings.
-  load_graphics_policy_settings(*state);
+  if (auto reload = load_graphics_policy_settings(*state)) failed = std::move(reload);
   publish_page_and_grid(state, weak);
+  if (failed) post_failure(weak, *failed);
 }
 
 void run_package_change_in_order(const SharedState& state, const std::string& package, std::function<void()> change) {

@@ -4,7 +4,8 @@
 // window, the two graphics loaders and the six workers that load the page and carry out each
 // change. One package's changes (permissions, app ops, graphics backend, render resolution and
 // ABI) run in click order, each with its reload, so quick clicks never reach the daemon out of
-// order; the graphics reloads keep only the answer asked last.
+// order; the graphics reloads keep only the answer asked last. A failed load or change is also
+// said in the error dialog.
 
 #include <functional>
 #include <optional>
@@ -23,9 +24,9 @@ AppSettingsPublication app_settings_snapshot(const LauncherAppState& state);
 void publish_app_settings_page(const SharedState& state, const WeakWindow& weak);
 
 // GetGraphicsPolicySettings and GetAppGraphicsBackend into the state, unless a reload asked later
-// has landed; a failure is the status.
-void load_graphics_policy_settings(LauncherAppState& state);
-void load_app_graphics_backend(LauncherAppState& state, const std::string& package);
+// has landed; a failure is the status, and its text is returned.
+std::optional<std::string> load_graphics_policy_settings(LauncherAppState& state);
+std::optional<std::string> load_app_graphics_backend(LauncherAppState& state, const std::string& package);
 
 // Worker threads. The loader ends with the page; the changes with the page and the grid.
 void worker_load_app_settings(const SharedState& state, const std::string& package, const WeakWindow& weak);

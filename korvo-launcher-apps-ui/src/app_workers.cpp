@@ -67,6 +67,11 @@ void show_status(const SharedState& state, const WeakWindow& weak, std::string t
   publish_app_grid(state, weak);
 }
 
+void show_failure(const SharedState& state, const WeakWindow& weak, std::string text) {
+  post_failure(weak, text);
+  show_status(state, weak, std::move(text));
+}
+
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
   const std::uint64_t ticket = state->app_lists_order.ask();
   auto lists = fetch_app_lists(state->admin_socket_path);
@@ -106,11 +111,11 @@ p::request::LaunchApp launch_request(const std::string& package, LauncherAppStat
 
 void worker_launch_app(const std::string& package, const SharedState& state, const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, launch_request(package, *state));
-  std::string text = reply ? fmt::format("Opened {}", package) : fmt::format("Error: {}", reply.error().text);
   if (reply) state->foreground_package.set(package);
   launch_mark_record_result(*state, package, reply);
   launch_request_end(*state, package);
-  show_status(state, weak, std::move(text));
+  if (reply) show_status(state, weak, fmt::format("Opened {}", package));
+  else show_failure(state, weak, fmt::format("Error: {}", reply.error().text));
 }
 
 Status spawn_launch_app_worker(const SharedState& state, const WeakWindow& weak, std::string package) {
@@ -120,7 +125,8 @@ Status spawn_launch_app_worker(const SharedState& state, const WeakWindow& weak,
 void worker_app_action(const std::string& success_text, p::AdminRequestPayload payload, const SharedState& state,
                        const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, std::move(payload));
-  show_status(state, weak, reply ? success_text : fmt::format("Error: {}", reply.error().text));
+  if (reply) show_status(state, weak, success_text);
+  else show_failure(state, weak, fmt::format("Error: {}", reply.error().text));
 }
 
 Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak, p::AdminRequestPayload payload,
@@ -132,13 +138,16 @@ Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak,
 
 void worker_install_app(const std::filesystem::path& path, const SharedState& state, const WeakWindow& weak) {
   if (!install_in_progress_try_begin(*state)) {
-    show_status(state, weak, "Install already in progress");
+    show_failure(state, weak, "Install already in progress");
     return;
   }
   show_status(state, weak, format_drop_install_progress(path));
   auto reply = admin_round_trip(state->admin_socket_path, p::request::InstallApp{utf8_lossy(path.native())});
-  launcher_set_status_message(*state, reply ? format_drop_install_result(std::move(*reply))
-                                            : fmt::format("Install failed: {}", reply.error().text));
+  const bool installed = reply && reply->holds_alternative<p::response::InstalledApp>();
+  std::string result = reply ? format_drop_install_result(std::move(*reply))
+                             : fmt::format("Install failed: {}", reply.error().text);
+  if (!installed) post_failure(weak, result);
+  launcher_set_status_message(*state, std::move(result));
   install_in_progress_end(*state);
   // The refresh publishes the grid, with the result and without the installing overlay.
   require_worker(spawn_refresh_apps_worker(state, weak));
@@ -148,17 +157,19 @@ Status spawn_install_app_worker(const SharedState& state, const WeakWindow& weak
   return start_worker([state, weak, path = std::move(path)] { worker_install_app(path, state, weak); });
 }
 
-void worker_launch_store_app(const std::string& package, const SharedState& state) {
-  (void)admin_round_trip(state->admin_socket_path, launch_request(package, *state));
+// Nothing else shows a store that did not open.
+void worker_launch_store_app(const std::string& package, const SharedState& state, const WeakWindow& weak) {
+  auto reply = admin_round_trip(state->admin_socket_path, launch_request(package, *state));
+  if (!reply) post_failure(weak, fmt::format("Error: {}", reply.error().text));
 }
 
-Status spawn_launch_store_app_worker(const SharedState& state, std::string package) {
-  return start_worker([state, package = std::move(package)] { worker_launch_store_app(package, state); });
+Status spawn_launch_store_app_worker(const SharedState& state, const WeakWindow& weak, std::string package) {
+  return start_worker([state, weak, package = std::move(package)] { worker_launch_store_app(package, state, weak); });
 }
 
 void worker_stack_shutdown(const SharedState& state, const WeakWindow& weak) {
   if (auto done = request_stack_shutdown(state->admin_socket_path); !done) {
-    show_status(state, weak, fmt::format("Shutdown failed: {}", done.error().text));
+    show_failure(state, weak, fmt::format("Shutdown failed: {}", done.error().text));
     return;
   }
   ui_thread::post_quit();

@@ -142,6 +142,7 @@ void worker_copy_profile_json(const SharedState& state, std::string json, const 
   auto copied = copy_text_with_wl_copy(json);
   if (copied) return launcher_post_text_to_ui(weak, "Profile JSON copied");
   launcher_set_status_message(*state, "Copy profile JSON failed: " + copied.error());
+  post_failure(weak, "Copy failed: " + copied.error());
   launcher_post_text_to_ui(weak, "Copy failed: " + copied.error());
 }
 
@@ -153,6 +154,9 @@ void worker_clear_app_input_profile(const SharedState& state, std::string packag
 }
 
 void post_controls_status_to_ui(const WeakWindow& weak, std::string package, std::string text) {
+  // Every text that comes this way is a failure; the sheet's status line shows it only while its
+  // editor does.
+  post_failure(weak, text);
   post_controls_status(weak, qt_text(package), qt_text(text));
 }
 
@@ -160,9 +164,11 @@ void post_controls_load_failure(const SharedState& state, std::uint64_t generati
                                 std::string package, std::string text) {
   if (!is_current_generation(*state, generation)) return;
   post_to_window(weak, [state, generation, package = qt_text(package), text = qt_text(text)](LauncherWindow& root) {
-    if (controls_publication_applies(generation, state->request_generation.load(), package,
-                                     root.loaded_settings_package()))
-      root.set_controls_status(text);
+    if (!controls_publication_applies(generation, state->request_generation.load(), package,
+                                      root.loaded_settings_package()))
+      return;
+    root.set_controls_status(text);
+    apply_failure(root, text);
   });
 }
 

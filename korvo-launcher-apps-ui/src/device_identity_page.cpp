@@ -57,8 +57,9 @@ void worker_load_device_identity(const SharedState& state, const WeakWindow& wea
       state->admin_socket_path, p::request::GetDeviceIdentitySettings{}, "Load device identity failed: ",
       "Unexpected identity response: ");
   if (settings) state->device_identity.set(std::move(settings->value));
-  else launcher_set_status_message(*state, std::move(settings.error()));
+  else launcher_set_status_message(*state, settings.error());
   publish_device_identity_page(state, weak);
+  if (!settings) post_failure(weak, settings.error());
 }
 
 void worker_set_device_identity(const SharedState& state, DeviceIdentityRequest request, const WeakWindow& weak) {
@@ -70,9 +71,10 @@ void worker_set_device_identity(const SharedState& state, DeviceIdentityRequest 
     state->device_identity.set(std::move(settings->value));
     launcher_set_status_message(*state, "Device identity updated");
   } else {
-    launcher_set_status_message(*state, std::move(settings.error()));
+    launcher_set_status_message(*state, settings.error());
   }
   publish_device_identity_page(state, weak);
+  if (!settings) post_failure(weak, settings.error());
 }
 
 void spawn_load_device_identity_worker(const SharedState& state, const WeakWindow& weak) {

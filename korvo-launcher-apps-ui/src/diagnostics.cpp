@@ -50,7 +50,8 @@ void worker_diagnostics_setting(const SharedState& state, const WeakWindow& weak
 // The status message after a copy, carried to the window by the grid.
 void report_copy(const SharedState& state, const WeakWindow& weak, const std::expected<void, std::string>& copied,
                  std::string_view success) {
-  show_status(state, weak, copied ? std::string(success) : "Copy failed: " + copied.error());
+  if (copied) show_status(state, weak, std::string(success));
+  else show_failure(state, weak, "Copy failed: " + copied.error());
 }
 
 std::expected<void, std::string> copy_unless_blank(std::string_view text, std::string_view what) {

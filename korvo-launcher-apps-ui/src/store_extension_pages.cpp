@@ -339,9 +339,10 @@ void worker_install_extension(const std::filesystem::path& bundle, const std::st
   if (reply) return;
   state->pending_extension_bundles.with(
       [&](std::map<std::string, std::string>& pending) { pending.erase(install_name); });
-  set_progress(state->extension_progress, install_name,
-               {fmt::format("Install failed: {}", reply.error().text), false});
+  const std::string failed = fmt::format("Install failed: {}", reply.error().text);
+  set_progress(state->extension_progress, install_name, {failed, false});
   publish_extensions_page(*state, weak);
+  post_failure(weak, failed);
 }
 
 Status spawn_install_extension_worker(const SharedState& state, const WeakWindow& weak, std::filesystem::path bundle,
@@ -365,9 +366,9 @@ void worker_uninstall_extension(const std::string& extension_id, const SharedSta
     require_worker(spawn_list_extensions_worker(state, weak));
     return;
   }
-  show_status(state, weak,
-             reply ? fmt::format("Unexpected uninstall response: {}", p::text_form(*reply))
-                   : fmt::format("Uninstall failed: {}", reply.error().text));
+  show_failure(state, weak,
+               reply ? fmt::format("Unexpected uninstall response: {}", p::text_form(*reply))
+                     : fmt::format("Uninstall failed: {}", reply.error().text));
   publish_extensions_page(*state, weak);
 }
 
@@ -379,15 +380,13 @@ Status spawn_uninstall_extension_worker(const SharedState& state, const WeakWind
 void worker_launch_extension_action(const std::string& extension_id, const std::string& action_id,
                                     const SharedState& state, const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, p::request::LaunchExtensionAction{extension_id, action_id});
-  std::string text;
   if (!reply) {
-    text = fmt::format("Extension action failed: {}", reply.error().text);
+    show_failure(state, weak, fmt::format("Extension action failed: {}", reply.error().text));
   } else if (const auto* launched = reply->get_if<p::response::LaunchResult>()) {
-    text = fmt::format("Launched extension action {} for {}", action_id, launched->value.package_name);
+    show_status(state, weak, fmt::format("Launched extension action {} for {}", action_id, launched->value.package_name));
   } else {
-    text = fmt::format("Unexpected extension action response: {}", p::text_form(*reply));
+    show_failure(state, weak, fmt::format("Unexpected extension action response: {}", p::text_form(*reply)));
   }
-  show_status(state, weak, std::move(text));
   publish_extensions_page(*state, weak);
 }
 
@@ -401,8 +400,10 @@ Status spawn_launch_extension_action_worker(const SharedState& state, const Weak
 void worker_install_app_store(const std::string& store_id, const SharedState& state, const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, p::request::InstallAppStore{store_id});
   if (reply) return;
-  set_progress(state->app_store_progress, store_id, {fmt::format("Install failed: {}", reply.error().text), false});
+  const std::string failed = fmt::format("Install failed: {}", reply.error().text);
+  set_progress(state->app_store_progress, store_id, {failed, false});
   publish_app_stores_page(*state, weak);
+  post_failure(weak, failed);
 }
 
 Status spawn_install_app_store_worker(const SharedState& state, const WeakWindow& weak, std::string store_id) {
@@ -411,7 +412,7 @@ Status spawn_install_app_store_worker(const SharedState& state, const WeakWindow
   return start_worker([state, weak, id = std::move(store_id)] { worker_install_app_store(id, state, weak); });
 }
 
-Status spawn_open_app_store_worker(const SharedState& state, const std::string& store_id) {
+Status spawn_open_app_store_worker(const SharedState& state, const WeakWindow& weak, const std::string& store_id) {
   std::optional<std::string> package;
   state->app_stores.with([&](std::vector<p::AppStoreEntry>& stores) {
     const auto found = std::ranges::find_if(
@@ -419,7 +420,7 @@ Status spawn_open_app_store_worker(const SharedState& state, const std::string& 
     if (found != stores.end()) package = found->package_name;
   });
   if (!package) return {};
-  return spawn_launch_store_app_worker(state, std::move(*package));
+  return spawn_launch_store_app_worker(state, weak, std::move(*package));
 }
 
 void toggle_page(const SharedState& state, const WeakWindow& weak, LauncherPage page) {

@@ -96,7 +96,7 @@ Status spawn_launch_extension_action_worker(const SharedState& state, const Weak
 void worker_install_app_store(const std::string& store_id, const SharedState& state, const WeakWindow& weak);
 Status spawn_install_app_store_worker(const SharedState& state, const WeakWindow& weak, std::string store_id);
 // Launches the package of the installed store with that id; nothing for any other id.
-Status spawn_open_app_store_worker(const SharedState& state, const std::string& store_id);
+Status spawn_open_app_store_worker(const SharedState& state, const WeakWindow& weak, const std::string& store_id);
 
 // A page entry toggles its page: opening clears the other two flags and starts the page's list
 // worker, if it has one; closing writes its own flag alone. UI thread.

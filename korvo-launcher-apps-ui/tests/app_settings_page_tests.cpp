@@ -314,9 +314,13 @@ TEST_F(AppSettings, ALaterLoadFailureReplacesAnEarlierStatus) {
   EXPECT_EQ(status(), "Unexpected graphics policy response: Ack");
   EXPECT_TRUE(root().permission_rows_model().rows().empty());
   EXPECT_EQ(root().special_permission_rows_model().rows().size(), 2u);  // the app ops still loaded
+  // The error dialog says it too, after the page.
+  EXPECT_TRUE(spin_until([&] { return root().error_open(); }));
+  EXPECT_EQ(root().error_message(), "Unexpected graphics policy response: Ack");
   daemon_->script(DaemonSocket::Admin, "GetAppOps", reply::Admin{p::response::Error{"no ops"}});
   open();
   EXPECT_EQ(status(), "Load app ops failed: no ops");
+  EXPECT_TRUE(spin_until([&] { return root().error_message() == "Load app ops failed: no ops"; }));
 }
 
 TEST_F(AppSettings, AFailedPermissionChangeStillReloadsThePage) {
@@ -328,6 +332,7 @@ TEST_F(AppSettings, AFailedPermissionChangeStillReloadsThePage) {
   const std::size_t from = daemon_->requests().size();
   change("set_permission_ask", {3});
   EXPECT_EQ(status(), "Error: refused");
+  EXPECT_TRUE(spin_until([&] { return root().error_open() && root().error_message() == "Error: refused"; }));
   EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, from)[0], "SetPermission");
   EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, from)[1], "GetPermissions");
   EXPECT_EQ(names()[1], "ACCESS_FINE_LOCATION/Denied/3");  // the daemon's own state

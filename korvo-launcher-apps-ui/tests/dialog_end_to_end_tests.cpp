@@ -35,8 +35,16 @@ QColor dimmed(QColor under) {
   return QColor(mix(under.red(), 0x06), mix(under.green(), 0x07), mix(under.blue(), 0x0a));
 }
 
+// The apps' options open without a failure, and Clear data is done when confirmed.
+korvo::testing::DaemonInventory dialog_inventory() {
+  auto inventory = options_inventory();
+  inventory.answers["ClearAppData"] = p::response::Ack{};
+  return inventory;
+}
+
 class DialogEndToEnd : public ::testing::Test {
  protected:
+  DialogEndToEnd() : session(dialog_inventory()) {}
   void SetUp() override {
     ASSERT_TRUE(session.launch()) << session.output();
     // The first tile takes the keyboard's focus once the grid has its apps: its glow shows.
@@ -92,6 +100,13 @@ class DialogEndToEnd : public ::testing::Test {
     session.key("Return");
     return dialog_shown();
   }
+  // Kept under the build folder, for a look at what the user saw.
+  std::string saved(const std::string& name) {
+    const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
+    std::filesystem::create_directories(shots);
+    session.screenshot(shots + "/" + name);
+    return shots + "/" + name;
+  }
   std::size_t clears() { return admin_payloads<p::request::ClearAppData>(session.daemon()).size(); }
 
   korvo::testing::TempDir dir;
@@ -137,6 +152,46 @@ TEST_F(DialogEndToEnd, UninstallIsAskedInRedAndEscapeSendsNothing) {
   ASSERT_TRUE(dialog_gone());
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(admin_payloads<p::request::UninstallApp>(session.daemon()).empty());
+}
+
+// A failed action the user started shows the error dialog, once per failure, over whatever it
+// came from; Escape closes it. A refresh that fails shows nothing.
+TEST_F(DialogEndToEnd, EachFailedActionShowsTheErrorDialogAndAFailedRefreshNone) {
+  using korvo::testing::DaemonSocket;
+  namespace reply = korvo::testing::reply;
+  const auto refused = [](const char* why) { return reply::Admin{p::response::Error{why}}; };
+  // The error card's icon disc: #E0726D at 14 % over the card.
+  const QColor disc("#35292e");
+  const auto error_card = [&] { return eventually([&] { return count_near(disc) > 1000; }); };
+  bare = under = settled();
+
+  // Return launches the focused tile.
+  session.daemon().script(DaemonSocket::Admin, "LaunchApp", refused("no such app"));
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("LaunchApp"));
+  ASSERT_TRUE(dialog_shown());
+  EXPECT_TRUE(error_card()) << saved("error-dialog.png");
+  session.key("Escape");
+  ASSERT_TRUE(dialog_gone());
+
+  // Clear data from the options view, confirmed: the confirmation and the view close, the error
+  // dialog opens over the grid.
+  session.daemon().script(DaemonSocket::Admin, "ClearAppData", refused("locked"));
+  ASSERT_TRUE(ask_from_option_row(5));
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("ClearAppData"));
+  under = bare;
+  ASSERT_TRUE(dialog_shown());
+  EXPECT_TRUE(error_card());
+  session.key("Escape");
+  ASSERT_TRUE(dialog_gone());
+
+  // A refresh that fails, then the next one: nothing over the grid.
+  const std::size_t lists = session.request_count("ListInstalledApps");
+  session.daemon().script(DaemonSocket::Admin, "ListInstalledApps", refused("down"));
+  ASSERT_TRUE(session.wait_for_request("ListInstalledApps", lists + 2));
+  EXPECT_TRUE(near(at(probe), bare, 3));
+  EXPECT_LT(count_near(disc), 100);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ class IdentityEndToEnd : public ::testing::Test {
   }
 
   korvo::testing::TempDir dir;
-  LauncherSession session;
+  LauncherSession session{options_inventory()};
 };
 
 // The rows' tops in the sheet: three under "DEFAULT", then "OTHER DEVICES".

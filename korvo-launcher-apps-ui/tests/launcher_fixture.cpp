@@ -40,6 +40,14 @@ Env launcher_base_env() {
           {"KORVO_LAUNCHER_REPORT_FIRST_FRAME", "1"}};
 }
 
+korvo::testing::DaemonInventory options_inventory() {
+  auto inventory = korvo::testing::demo_inventory();
+  inventory.app_settings = korvo::testing::AppSettingsStore{};
+  inventory.input_profiles = korvo::testing::InputProfileStore{};
+  inventory.answers["GetHostGamepads"] = protocol::response::HostGamepads{};
+  return inventory;
+}
+
 LauncherSession::LauncherSession(korvo::testing::DaemonInventory inventory,
                                  const std::vector<std::string>& server_arguments)
     : display_(server_arguments) {

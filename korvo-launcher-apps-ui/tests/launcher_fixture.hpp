@@ -33,6 +33,10 @@ namespace korvo::launcher::testing {
 // test's own, asking for the first-frame line.
 Env launcher_base_env();
 
+// The demo inventory with the stores an app's options load from (its settings, the input
+// profiles, the controllers), so that opening them fails nothing and shows no error dialog.
+korvo::testing::DaemonInventory options_inventory();
+
 // The payloads of type T among the admin requests the daemon has received, in arrival order.
 template <class T>
 std::vector<T> admin_payloads(const korvo::testing::TestDaemon& daemon) {

@@ -33,8 +33,11 @@ void apply_custom(const SharedState& state, const WeakWindow& weak, Scope packag
                   const QString& manufacturer, const QString& brand, const QString& device) {
   p::DeviceIdentityOverride fields = custom_identity_from_form(model.toStdString(), manufacturer.toStdString(),
                                                                brand.toStdString(), device.toStdString());
-  if (p::identity_override_is_empty(fields))
-    return launcher_set_status_message(*state, "Custom profile needs at least one field");
+  if (p::identity_override_is_empty(fields)) {
+    constexpr std::string_view refused = "Custom profile needs at least one field";
+    launcher_set_status_message(*state, std::string(refused));
+    return post_failure(weak, refused);
+  }
   const bool append = current_device_identity_selection(*state, package).append_korvo_suffix;
   spawn_set_device_identity_worker(state, {std::move(package), p::device_identity::Custom{{std::move(fields)}}, append},
                                    weak);

@@ -11,8 +11,8 @@ void ui_cb_open_app_stores(const SharedState& state, const WeakWindow& weak) {
   toggle_page(state, weak, LauncherPage::app_stores);
 }
 
-void ui_cb_launch_store_app(const SharedState& state, const WeakWindow&, const QString& store_id) {
-  require_worker(spawn_open_app_store_worker(state, store_id.toStdString()));
+void ui_cb_launch_store_app(const SharedState& state, const WeakWindow& weak, const QString& store_id) {
+  require_worker(spawn_open_app_store_worker(state, weak, store_id.toStdString()));
 }
 
 void ui_cb_install_app_store(const SharedState& state, const WeakWindow& weak, const QString& store_id) {
