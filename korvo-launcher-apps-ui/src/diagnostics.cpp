@@ -1,5 +1,9 @@
 #include "diagnostics.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <atomic>
 #include <iterator>
 #include <utility>
@@ -174,14 +178,33 @@ void worker_copy_bundle_path(const SharedState& state, const WeakWindow& weak, c
   report_copy(state, weak, copy_unless_blank(path, "bundle path"), "Bundle path copied to clipboard");
 }
 
-std::expected<void, std::string> xdg_open_parent_directory(std::string_view archive_path) {
-  constexpr std::string_view program = "xdg-open";
+namespace {
+
+// The archive path is the daemon's: only a directory it plainly names is handed on. A NUL would
+// cut the path short of the one shown, a relative one would be found from the launcher's own
+// working directory, and a URL or a path through a file names no directory at all.
+std::expected<std::string, std::string> openable_directory(std::string_view archive_path) {
+  if (archive_path.find('\0') != std::string_view::npos) {
+    return std::unexpected(std::string("archive path holds a NUL byte"));
+  }
   auto directory = archive_parent_directory(archive_path);
   if (!directory) return std::unexpected(std::move(directory.error()));
-  std::string argument = directory->string();
-  // A relative directory that starts with a dash would read as an option.
-  if (argument.starts_with('-')) argument.insert(0, "./");
-  auto opened = run_process({.argv = {std::string(program), std::move(argument)},
+  std::string dir = directory->string();
+  if (!directory->is_absolute()) return std::unexpected(fmt::format("{} is not an absolute path", dir));
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return std::unexpected(fmt::format("{}: {}", dir, Error::errno_text(errno)));
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(fmt::format("{} is not a directory", dir));
+  return dir;
+}
+
+}  // namespace
+
+std::expected<void, std::string> xdg_open_parent_directory(std::string_view archive_path) {
+  constexpr std::string_view program = "xdg-open";
+  auto directory = openable_directory(archive_path);
+  if (!directory) return std::unexpected(std::move(directory.error()));
+  // Absolute, so never read as an option.
+  auto opened = run_process({.argv = {std::string(program), std::move(*directory)},
                              .environment = current_environment(),
                              .stdin_mode = StdioMode::Null,
                              .stdout_mode = StdioMode::Null,

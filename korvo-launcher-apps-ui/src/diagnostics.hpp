@@ -67,7 +67,8 @@ void worker_copy_logs(const SharedState& state, const WeakWindow& weak, const st
 void worker_copy_bundle_path(const SharedState& state, const WeakWindow& weak, const std::string& path);
 
 // Opens the directory that holds the archive with xdg-open (its one argument; every stream the
-// null device) and waits for it.
+// null device) and waits for it. Only an existing directory named by an absolute path without a
+// NUL byte is opened; anything else is refused with the reason, before any program runs.
 std::expected<void, std::string> xdg_open_parent_directory(std::string_view archive_path);
 
 // The archive dialog's actions: the outcome becomes its detail line, nothing else changes.

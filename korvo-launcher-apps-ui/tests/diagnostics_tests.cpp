@@ -99,27 +99,41 @@ struct FakeOpener {
   std::string calls() const { return read_file(dir / "calls").value_or(""); }
 };
 
-TEST(ArchiveDirectory, TheParentAloneReachesXdgOpenAndFailuresAreWorded) {
+// Only an existing directory named by an absolute path reaches xdg-open, as its one argument;
+// every other archive path the daemon might send is refused with its reason, running nothing.
+TEST(ArchiveDirectory, OnlyAnExistingAbsoluteDirectoryReachesXdgOpen) {
   FakeOpener fake;
-  ASSERT_TRUE(xdg_open_parent_directory("/home/u/Korvo Reports/diag.zip"));
-  EXPECT_EQ(fake.calls(), "xdg-open\t/home/u/Korvo Reports\n");
-  // A relative parent that would read as an option is handed over as a path.
-  ASSERT_TRUE(xdg_open_parent_directory("--help/diag.zip"));
-  EXPECT_EQ(fake.calls(), "xdg-open\t/home/u/Korvo Reports\nxdg-open\t./--help\n");
+  const std::string reports = fake.dir / "Korvo Reports";
+  ASSERT_TRUE(make_directories(reports));
+  ASSERT_TRUE(write_file(fake.dir / "a-file", ""));
+  ASSERT_TRUE(xdg_open_parent_directory(reports + "/diag.zip"));
+  ASSERT_TRUE(xdg_open_parent_directory(reports + "/diag.zip/"));
+  EXPECT_EQ(fake.calls(), "xdg-open\t" + reports + "\nxdg-open\t" + reports + "\n");
 
   struct Case {
-    const char* path;
+    std::string path;
     std::string error;
   };
-  const Case refused[] = {{"report.zip", "archive path has no parent directory"}, {" \t", "archive path is empty"}};
+  const Case refused[] = {
+      {"report.zip", "archive path has no parent directory"},
+      {" \t", "archive path is empty"},
+      {"https://example.com/x.zip", "https://example.com is not an absolute path"},
+      {"file:///etc/passwd/x", "file:///etc/passwd is not an absolute path"},
+      {"--help/diag.zip", "--help is not an absolute path"},
+      {"reports/diag.zip", "reports is not an absolute path"},
+      {fake.dir / "a-file/diag.zip", fake.dir / "a-file is not a directory"},
+      {fake.dir / "a-file/x/diag.zip", fake.dir / "a-file/x: Not a directory (os error 20)"},
+      {fake.dir / "missing/diag.zip", fake.dir / "missing: No such file or directory (os error 2)"},
+      {reports + std::string("\0/elsewhere/diag.zip", 19), "archive path holds a NUL byte"},
+  };
   for (const Case& c : refused) EXPECT_EQ(xdg_open_parent_directory(c.path).error(), c.error) << c.path;
+  EXPECT_EQ(std::ranges::count(fake.calls(), '\n'), 2);
 
   fake.env.set("KORVO_FAKE_XDG_OPEN_STATUS", "4");
-  EXPECT_EQ(xdg_open_parent_directory("/tmp/a.zip").error(), "xdg-open exited with exit status: 4");
+  EXPECT_EQ(xdg_open_parent_directory(reports + "/a.zip").error(), "xdg-open exited with exit status: 4");
   fake.env.set("PATH", fake.dir.str());
-  EXPECT_EQ(xdg_open_parent_directory("/tmp/a.zip").error(),
+  EXPECT_EQ(xdg_open_parent_directory(reports + "/a.zip").error(),
             "failed to start xdg-open: No such file or directory (os error 2)");
-  // The refused paths and the missing program started nothing more.
   EXPECT_EQ(std::ranges::count(fake.calls(), '\n'), 3);
 }
 

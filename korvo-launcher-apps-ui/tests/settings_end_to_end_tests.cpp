@@ -152,16 +152,19 @@ TEST_F(SettingsCase, ReportAProblemLoadsTheLogsAndReloadsThemWhileOpenAndTheBund
 }
 
 TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenOnReturn) {
-  session.daemon().set_inventory([] {
+  const std::string reports = dir / "Korvo Reports";
+  ASSERT_TRUE(make_directories(reports));
+  const std::string archive = reports + "/diag.zip";
+  session.daemon().set_inventory([&] {
     auto inventory = settings_inventory();
-    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{"/var/tmp/Korvo Reports/diag.zip", 2};
+    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{archive, 2};
     return inventory;
   }());
   ASSERT_TRUE(launch()) << session.output();
   keys("Down", 5);
   session.key("Return");
   ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
-  ASSERT_TRUE(press_until("space", [&] { return file("clipboard") == "/var/tmp/Korvo Reports/diag.zip"; }))
+  ASSERT_TRUE(press_until("space", [&] { return file("clipboard") == archive; }))
       << file("calls");
   const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
   std::filesystem::create_directories(shots);
@@ -169,7 +172,7 @@ TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenO
   ASSERT_TRUE(press_until("Return", [&] { return file("calls").find("xdg-open") != std::string::npos; }))
       << file("calls");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(file("calls"), "wl-copy\nxdg-open\t/var/tmp/Korvo Reports\n");
+  EXPECT_EQ(file("calls"), "wl-copy\nxdg-open\t" + reports + "\n");
   EXPECT_EQ(session.request_count("CreateDiagnosticArchive"), 1u);
 
   // Held past the server's auto-repeat delay, each key acts once: its repeats start nothing.
