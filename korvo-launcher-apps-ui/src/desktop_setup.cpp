@@ -110,7 +110,12 @@ void configure_desktop_window(LauncherWindow&, QQuickWindow& window) {
   window.resize(int(std::min<std::uint32_t>(width, largest_window)), int(std::min<std::uint32_t>(height, largest_window)));
 }
 
+// A path that would not reach the daemon as the one dropped: a NUL cuts it short, and bytes that
+// are not UTF-8 would be sent as U+FFFD, naming another file.
+bool path_sendable(std::string_view path) { return path.find('\0') == std::string_view::npos && utf8_valid(path); }
+
 std::string file_name_or_placeholder(const std::string& path) {
+  if (!path_sendable(path)) return "Dropped file";
   const auto name = path_file_name(path);
   if (!name || !utf8_valid(*name) || trim_unicode_whitespace(*name).empty()) return "Dropped file";
   return std::string(*name);
@@ -156,8 +161,9 @@ void schedule_wayland_drop_setup(const WeakWindow& weak, const SharedState& stat
 
 std::variant<std::filesystem::path, std::string> plan_drop_install(const std::vector<std::string>& paths) {
   if (paths.empty()) return std::string("Drop did not contain any local files");
+  // Refused before the kind is looked at, as a file of no package kind is.
   for (const std::string& path : paths)
-    if (drop_package_kind(path)) return std::filesystem::path(path);
+    if (path_sendable(path) && drop_package_kind(path)) return std::filesystem::path(path);
   if (paths.size() == 1)
     return fmt::format("{} is not an APK, XAPK, APKM, App Bundle, or ESB", file_name_or_placeholder(paths.front()));
   return std::string("Dropped items do not include an APK, XAPK, APKM, App Bundle, or ESB");

@@ -251,14 +251,19 @@ TEST_F(Drops, EveryDropThatInstallsNothingSaysWhy) {
   struct Case {
     std::string mimes, payload, status;
   };
+  // A path decoded with a NUL or with bytes that are not UTF-8 is never sent to the daemon. (No
+  // two cases in a row leave the same status: an unchanged grid is not published again.)
   const std::vector<Case> cases = {
       {"text/plain", "file:///tmp/a.apk", "Drop failed: Dropped data does not advertise local file URIs"},
       {"text/uri-list", "file://server/tmp/a.apk", "Drop failed: dropped URI is not a local file: file://server/tmp/a.apk"},
       {"text/uri-list", "sftp://host/a.apk", "Drop failed: drop did not contain any local files"},
       {"text/uri-list", "a.apk", "Drop failed: invalid dropped URI `a.apk`: relative URL without a base"},
+      {"text/uri-list", "file:///home/user/x%00.apk", "Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB"},
       {"text/uri-list", "ok\xFF", "Drop failed: drag-and-drop payload is not valid UTF-8: invalid utf-8 sequence of 1 bytes from index 2"},
       {"text/uri-list", "", "Drop failed: drop did not contain any local files"},
+      {"text/uri-list", "file:///home/user/x%FF.apk", "Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB"},
       {"text/uri-list", "file:///tmp/notes.txt", "notes.txt is not an APK, XAPK, APKM, App Bundle, or ESB"},
+      {"text/uri-list", "file:///home/%C3%28/x.apk\nfile:///tmp/a%00", "Dropped items do not include an APK, XAPK, APKM, App Bundle, or ESB"},
       {"text/uri-list", "file:///tmp/%20notes.txt", " notes.txt is not an APK, XAPK, APKM, App Bundle, or ESB"},
       {"text/uri-list", "file:///tmp/%20%20", "Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB"},
       {"text/uri-list", "/tmp/a.txt\n/tmp/b.txt", "Dropped items do not include an APK, XAPK, APKM, App Bundle, or ESB"},
@@ -276,6 +281,12 @@ TEST(DropPlan, TheFirstPackageOrWhyThereIsNone) {
   EXPECT_EQ(plan_drop_install({"/"}), Plan(std::string("Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB")));
   EXPECT_EQ(plan_drop_install({"/tmp/\xFF.txt"}),
             Plan(std::string("Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB")));
+  // A path that would not reach the daemon as dropped is no package, whatever its name.
+  const std::string refused = "Dropped file is not an APK, XAPK, APKM, App Bundle, or ESB";
+  for (const std::string& path : {std::string("/home/user/x\0.apk", 17), std::string("/tmp/x\xFF.apk"),
+                                  std::string("/tmp/\xFF/a.apk"), std::string("/tmp/a.apk\0/b", 13)})
+    EXPECT_EQ(plan_drop_install({path}), Plan(refused)) << path;
+  EXPECT_EQ(plan_drop_install({std::string("/tmp/x\0.apk", 11), "/tmp/b.apk"}), Plan(std::filesystem::path("/tmp/b.apk")));
 }
 
 TEST(DesktopWindow, FittedToTheMonitor) {
