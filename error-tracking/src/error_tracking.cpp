@@ -214,6 +214,7 @@ void fatal_internal_error(std::string_view message) {
 }
 
 void end_process_now(int status) {
+  log::flush_repeated_lines();
   std::fflush(nullptr);
   // _exit rather than exit: exit handlers (the TLS library's among them) would tear down what
   // the transport thread may still be using.

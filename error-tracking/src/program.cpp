@@ -11,6 +11,7 @@ namespace korvo {
 
 void run_program(const ProgramIdentity& identity, const std::function<Status()>& body) {
   log::set_program_name(identity.name);
+  log::count_repeated_lines();
   std::optional<ErrorTrackingGuard> error_tracking = init_error_tracking(identity.component);
   ::signal(SIGPIPE, SIG_IGN);
   auto outcome = body();

@@ -1,5 +1,6 @@
 #include "shell_events.hpp"
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <thread>
@@ -21,8 +22,8 @@ namespace korvo::launcher {
 
 namespace n = protocol::notification;
 
-void read_shell_event_stream(ShellEventStream& stream,
-                             const std::function<void(std::chrono::milliseconds)>& pause) {
+void read_shell_event_stream(ShellEventStream& stream, const WaitClock& clock) {
+  std::chrono::milliseconds pause = shell_event_retry_pause;
   while (true) {
     auto subscribed = stream.subscribe();
     if (!subscribed) {
@@ -30,14 +31,18 @@ void read_shell_event_stream(ShellEventStream& stream,
       ui_thread::post_quit();
       return;
     }
+    const auto opened = clock.now();
     // Written before the reader goes on, so a refusal is never silent.
     if (*subscribed) log::info("shell event subscription refused: {}", **subscribed);
     Status read;
     while ((read = stream.next())) {
     }
-    // This one line carries the shell's prefix, not the program's.
-    log::write_stderr(fmt::format("korvo-launcher-ui: shell event stream ended: {}\n", read.error().text));
-    pause(shell_event_retry_pause);
+    // This one line carries the shell's prefix, not the program's; the same ending again is
+    // counted by the log rather than written again.
+    log::unprefixed_line(fmt::format("korvo-launcher-ui: shell event stream ended: {}", read.error().text));
+    if (clock.now() - opened >= shell_event_retry_cap) pause = shell_event_retry_pause;
+    clock.sleep(pause);
+    pause = std::min(pause * 2, shell_event_retry_cap);
     stream.close();
   }
 }
@@ -134,7 +139,7 @@ void DaemonShellEventStream::close() { connection_.reset(); }
 Status start_shell_event_reader(const SharedState& state, const WeakWindow& weak) {
   return start_worker([state, weak] {
     DaemonShellEventStream stream(state, weak);
-    read_shell_event_stream(stream, [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); });
+    read_shell_event_stream(stream, WaitClock::system());
   });
 }
 

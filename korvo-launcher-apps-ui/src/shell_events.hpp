@@ -9,11 +9,16 @@
 #include "korvo/protocol/notifications.hpp"
 #include "korvo/support/error.hpp"
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/support/wait_clock.hpp"
 #include "launcher_window.hpp"
 
 namespace korvo::launcher {
 
+// The pause before subscribing again after a broken stream: it doubles after each stream that
+// broke sooner than the cap after it was opened, up to the cap, so a stream that breaks as soon
+// as it opens is asked for again less and less often; a stream that lasted starts it over.
 inline constexpr std::chrono::milliseconds shell_event_retry_pause{500};
+inline constexpr std::chrono::milliseconds shell_event_retry_cap{30'000};
 
 // The daemon's shell-event stream as the reader drives it: one subscription at a time.
 class ShellEventStream {
@@ -31,8 +36,7 @@ class ShellEventStream {
 // The body of the shell-event reader thread: follows the stream for the life of the launcher,
 // subscribing again after each broken stream (after the pause), until a subscription fails.
 // Then the daemon is gone: the UI event loop is asked to quit and the reader ends.
-void read_shell_event_stream(ShellEventStream& stream,
-                             const std::function<void(std::chrono::milliseconds)>& pause);
+void read_shell_event_stream(ShellEventStream& stream, const WaitClock& clock);
 
 // Applies one pushed notification to the shared state: the app grid follows runtimes that stop,
 // exit or come to the front, and a raise brings the window up. One lock at a time, none held

@@ -11,6 +11,7 @@
 
 #include "admin_client.hpp"
 #include "app_workers.hpp"
+#include "decoder_messages.hpp"
 #include "desktop_setup.hpp"
 #include "diagnostics.hpp"
 #include "gamescope.hpp"
@@ -69,6 +70,7 @@ void periodic_refresh(const SharedState& state, const WeakWindow& weak) {
 }
 
 Status run_launcher_ui(bool show_copy_bundle_path) {
+  quiet_image_decoder_messages();
   auto renderer = choose_renderer();
   if (!renderer) return std::unexpected(renderer.error());
   const std::string platform = native_platform_name();

@@ -21,6 +21,19 @@ class ScriptedStream : public ShellEventStream {
   std::deque<Result<std::optional<std::string>>> subscriptions;
   std::deque<Status> reads;
   std::vector<std::string> calls;
+  // The clock the reader sees: each read takes the next of these, each pause its own length.
+  std::chrono::steady_clock::time_point now{};
+  std::deque<std::chrono::milliseconds> read_times;
+  std::vector<std::chrono::milliseconds> pauses;
+
+  WaitClock clock() {
+    return {[this] { return now; },
+            [this](std::chrono::milliseconds pause) {
+              now += pause;
+              pauses.push_back(pause);
+              calls.push_back("pause");
+            }};
+  }
 
   Result<std::optional<std::string>> subscribe() override {
     calls.push_back("subscribe");
@@ -32,6 +45,10 @@ class ScriptedStream : public ShellEventStream {
     calls.push_back("next");
     auto next = std::move(reads.front());
     reads.pop_front();
+    if (!read_times.empty()) {
+      now += read_times.front();
+      read_times.pop_front();
+    }
     return next;
   }
   void close() override { calls.push_back("close"); }
@@ -50,18 +67,15 @@ TEST(ShellEventReader, ResubscribesAfterABrokenStreamAndQuitsWhenTheDaemonIsGone
                           std::unexpected(Error(ErrorKind::ConnectionRefused, "Connection refused"))};
   stream.reads = {Status{}, Status{}, std::unexpected(Error(ErrorKind::UnexpectedEof, "failed to fill whole buffer")),
                   std::unexpected(Error(ErrorKind::UnexpectedEof, "failed to fill whole buffer"))};
-  std::vector<std::chrono::milliseconds> pauses;
 
   ::testing::internal::CaptureStderr();
-  read_shell_event_stream(stream, [&](std::chrono::milliseconds pause) {
-    pauses.push_back(pause);
-    stream.calls.push_back("pause");
-  });
+  read_shell_event_stream(stream, stream.clock());
   const std::string written = ::testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(stream.calls, (std::vector<std::string>{"subscribe", "next", "next", "next", "pause", "close", "subscribe",
                                                     "next", "pause", "close", "subscribe"}));
-  EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>(2, std::chrono::milliseconds(500)));
+  using ms = std::chrono::milliseconds;
+  EXPECT_EQ(stream.pauses, (std::vector<ms>{ms(500), ms(1000)}));
   EXPECT_EQ(written,
             "korvo-launcher-ui: shell event stream ended: failed to fill whole buffer\n"
             "korvo-launcher-apps-ui: shell event subscription refused: subscriptions are closed\n"
@@ -72,6 +86,43 @@ TEST(ShellEventReader, ResubscribesAfterABrokenStreamAndQuitsWhenTheDaemonIsGone
   QTimer::singleShot(5000, &context, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_TRUE(quit);
+  ui_thread::close();
+}
+
+// A stream that breaks as soon as it opens is asked for less and less often, the pause doubling
+// to its cap, and the same ending is written once with its count; one that lasted starts the
+// pause over.
+TEST(ShellEventReader, BrokenStreamsBackOffToTheCapAndTheirLineIsCounted) {
+  ensure_offscreen_app();
+  log::set_program_name("korvo-launcher-apps-ui");
+  QObject context;
+  ui_thread::open(&context);
+  using ms = std::chrono::milliseconds;
+  const Status broken = std::unexpected(Error(ErrorKind::InvalidData, "unexpected shell event message: x"));
+  ScriptedStream stream;
+  for (int i = 0; i < 9; ++i) {
+    stream.subscriptions.push_back(std::optional<std::string>());
+    stream.reads.push_back(broken);
+    stream.read_times.push_back(ms(0));
+  }
+  // One that lasted: a notification after half a minute, then the break.
+  stream.subscriptions.push_back(std::optional<std::string>());
+  stream.reads.insert(stream.reads.end(), {Status{}, broken});
+  stream.read_times.insert(stream.read_times.end(), {shell_event_retry_cap, ms(0)});
+  stream.subscriptions.push_back(std::unexpected(Error(ErrorKind::ConnectionRefused, "Connection refused")));
+
+  log::count_repeated_lines(true);
+  ::testing::internal::CaptureStderr();
+  read_shell_event_stream(stream, stream.clock());
+  log::count_repeated_lines(false);
+  const std::string written = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(stream.pauses, (std::vector<ms>{ms(500), ms(1000), ms(2000), ms(4000), ms(8000), ms(16000), ms(30000),
+                                            ms(30000), ms(30000), ms(500)}));
+  EXPECT_EQ(written,
+            "korvo-launcher-ui: shell event stream ended: unexpected shell event message: x\n"
+            "korvo-launcher-ui: shell event stream ended: unexpected shell event message: x (repeated 9 times)\n"
+            "korvo-launcher-apps-ui: backend gone; closing the launcher UI\n");
   ui_thread::close();
 }
 

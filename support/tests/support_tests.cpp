@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korvo/support/error.hpp"
+#include "korvo/support/log.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
 
@@ -96,6 +97,43 @@ TEST(Utf8, ControlCharactersAreEscapedAndNothingElse) {
     EXPECT_EQ(escape_control_characters(c.in), c.escaped);
     EXPECT_EQ(escape_control_characters(c.in, LineBreaks::Keep), c.kept);
   }
+}
+
+}  // namespace
+}  // namespace korvo
+
+namespace korvo {
+namespace {
+
+// Once counting is on, a line that repeats the one before is counted instead of written: the
+// count comes before the next other line, at a flush, and never for a single line.
+TEST(Log, RepeatedLinesAreCountedNotRepeated) {
+  log::set_program_name("prog");
+  log::count_repeated_lines(true);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 4; ++i) log::line("stream ended");
+  log::warning("other");
+  log::warning("other");
+  log::unprefixed_line("raw: x");
+  log::unprefixed_line("raw: x");
+  log::line("last");
+  log::flush_repeated_lines();
+  log::line("last");
+  log::flush_repeated_lines();
+  log::count_repeated_lines(false);
+  log::line("after");
+  log::line("after");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "prog: stream ended\n"
+            "prog: stream ended (repeated 3 times)\n"
+            "prog: WARNING: other\n"
+            "prog: WARNING: other (repeated 1 time)\n"
+            "raw: x\n"
+            "raw: x (repeated 1 time)\n"
+            "prog: last\n"
+            "prog: last (repeated 1 time)\n"
+            "prog: after\n"
+            "prog: after\n");
 }
 
 }  // namespace

@@ -21,6 +21,16 @@ void write_stdout(std::string_view bytes);
 // Writes "program: text\n" to standard error in one write, so lines of threads do not mix; the
 // text's control characters are escaped (escape_control_characters), so it stays one line.
 void line(std::string_view text);
+// The same for a line that carries a prefix of its own (or none): the text and a line feed.
+void unprefixed_line(std::string_view text);
+
+// From now on a line the same as the one written just before it is not written again but
+// counted, so a fault that repeats cannot flood the log: the count follows as "{line} (repeated
+// N times)" before the next other line, when a repeat comes ten seconds or more after the first
+// one not written, and at flush_repeated_lines(). The programs turn it on as they start.
+void count_repeated_lines(bool on = true);
+// Writes the count of repeats not yet written, if any; the programs' exit calls it.
+void flush_repeated_lines();
 // A top level's error: line(error.text), except that a multi-line report keeps its layout.
 void error(const Error& error);
 // Writes "program: WARNING: text\n".
