@@ -7,9 +7,11 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <thread>
 
 #include <fmt/format.h>
@@ -505,6 +507,84 @@ TEST(GridEndToEnd, TheEmptyStateWaitsForTheDaemonsList) {
   EXPECT_FALSE(empty_text(screen.shot())) << screen.saved("awaiting.png");
   session.daemon().release_held();
   EXPECT_TRUE(screen.wait_for(empty_text)) << screen.saved("empty.png");
+}
+
+// A PNG that decodes, with a comment chunk whose checksum is wrong: libpng warns about it each
+// time it reads the file.
+std::string png_with_a_broken_chunk(QColor colour) {
+  std::string png = img::encode(solid(colour), "png");
+  const std::string comment("\0\0\0\x0AtEXtComment\0hi\0\0\0\0", 22);
+  return png.insert(33, comment);  // after the signature and IHDR
+}
+
+// The light pixels of a box (a name's glyphs), apart from the page under them, which the focus
+// glow shades differently under each tile: for comparing what two tiles draw.
+std::vector<bool> glyphs(const QImage& shot, QRect box) {
+  std::vector<bool> mask;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) mask.push_back(shot.pixelColor(x, y).lightness() > 110);
+  return mask;
+}
+
+// Names that would spoof are drawn as the plain text they hold, in its order, on one line; and a
+// daemon that floods the launcher (hundreds of broken icons, ten thousand raises, a stream that
+// then breaks) leaves a few lines on its standard error, its repeats counted.
+TEST(GridEndToEnd, SpoofingNamesAreDrawnInOrderAndFloodsAreCounted) {
+  korvo::testing::TempDir icons;
+  korvo::testing::DaemonInventory inventory;
+  // The first tile holds the focus and draws differently; the compared ones follow it.
+  const std::vector<std::string> names = {"Focus", "\u202Ekpa.live", "kpa.live", "evil.apk", "first\nsecond\nthird",
+                                          "first second third"};
+  for (std::size_t i = 0; i < names.size(); ++i) inventory.installed_apps.push_back(app(fmt::format("org.example.n{}", i), names[i]));
+  constexpr int broken_icons = 300;
+  for (int i = 0; i < broken_icons; ++i) {
+    const std::string path = fmt::format("{}/broken{}.png", icons.str(), i);
+    img::write_file_bytes(path, png_with_a_broken_chunk(QColor(0, 0, 200)));
+    inventory.installed_apps.push_back(app(fmt::format("org.example.b{:03}", i), fmt::format("Broken {}", i), path));
+  }
+  LauncherSession session(inventory);
+  ASSERT_TRUE(session.launch()) << session.output();
+  Screen screen(session);
+  GridPlaces g;
+  // The name under tile i, between its icon and its status line.
+  const auto name_box = [&](int i) {
+    const QPoint c = g.icon_centre(i);
+    return QRect(c.x() - 72, c.y() + 54, 144, 26);
+  };
+  const auto drawn = [&](const QImage& s, int i) { return glyphs(s, name_box(i)); };
+  ASSERT_TRUE(screen.wait_for([&](const QImage& s) {
+    g = GridPlaces::of(window_width(s), int(names.size()) + broken_icons);
+    return drawn(s, 2) != drawn(s, 3) && holds(s, name_box(2), QColor("#cdd2dc"), 30);
+  })) << screen.saved("spoof.png");
+  const QImage& s = screen.last();
+  screen.saved("spoofing-names.png");
+  // The glow shades the page under each tile a little differently, which moves a few edge
+  // pixels across the line; another name differs in a hundred and more.
+  const auto differing = [&](int a, int b) {
+    const auto x = drawn(s, a), y = drawn(s, b);
+    return std::inner_product(x.begin(), x.end(), y.begin(), 0, std::plus<>(), std::not_equal_to<>());
+  };
+  constexpr int same = 12;
+  EXPECT_LE(differing(1, 2), same) << "the override reordered the name";
+  EXPECT_GT(differing(1, 3), 5 * same);
+  EXPECT_LE(differing(4, 5), same) << "the line breaks made lines of their own";
+
+  // Ten thousand raises on a launcher without a Wayland activator, then the stream breaks: the
+  // reader cannot subscribe again and the launcher ends, writing what it counted.
+  ASSERT_TRUE(session.daemon().wait_for_subscribers(1));
+  for (int i = 0; i < 10000; ++i) session.daemon().push(p::notification::RaiseLauncherWithToken{"token"});
+  session.daemon().stop();
+  EXPECT_EQ(WEXITSTATUS(session.launcher().wait_exit()), 0) << session.output();
+  const std::string& out = session.output();
+  const auto lines_with = [&](std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = out.find(text, at)) != std::string::npos; at += text.size()) ++count;
+    return count;
+  };
+  EXPECT_EQ(lines_with("launcher raise skipped: no Wayland activator"), 2u) << out;
+  EXPECT_EQ(lines_with("launcher raise skipped: no Wayland activator (repeated 9999 times)"), 1u) << out;
+  EXPECT_EQ(lines_with("libpng warning: tEXt: CRC error"), 1u) << out;
+  EXPECT_LT(std::ranges::count(out, '\n'), 30) << out;
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ Item {
                 x: 118
                 y: 26 + (header.content_height - header.pair_height) / 2
                 width: Math.max(0, header.width - 144)
-                text: page.header_title
+                text: Labels.shown(page.header_title)
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -175,7 +175,7 @@ Item {
                 x: 118
                 y: title.y + title.implicitHeight + 4
                 width: title.width
-                text: page.header_subtitle
+                text: Labels.shown(page.header_subtitle)
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -66,7 +66,7 @@ Item {
                 SizedText {
                     objectName: "title"
                     Layout.fillWidth: true
-                    text: row.store.display_name || ""
+                    text: Labels.shown(row.store.display_name)
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 800
@@ -79,7 +79,7 @@ Item {
                 SizedText {
                     objectName: "description"
                     Layout.fillWidth: true
-                    text: row.installing || row.status_text !== "" ? row.status_text : (row.store.short_description || "")
+                    text: Labels.shown(row.installing || row.status_text !== "" ? row.status_text : row.store.short_description)
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700

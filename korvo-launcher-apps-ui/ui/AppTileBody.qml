@@ -31,7 +31,7 @@ Column {
     SizedText {
         objectName: "name"
         width: body.width
-        text: body.app.name
+        text: Labels.shown(body.app.name)
         textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800

@@ -35,7 +35,7 @@ Rectangle {
         SizedText {
             objectName: "title"
             width: parent.width
-            text: row.item.title || ""
+            text: Labels.shown(row.item.title)
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight

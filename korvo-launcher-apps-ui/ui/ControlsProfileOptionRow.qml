@@ -35,7 +35,7 @@ Rectangle {
         SizedText {
             objectName: "title"
             width: parent.width
-            text: card.title
+            text: Labels.shown(card.title)
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight

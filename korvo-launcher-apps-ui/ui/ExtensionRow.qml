@@ -85,7 +85,7 @@ Item {
                     SizedText {
                         objectName: "name"
                         Layout.fillWidth: true
-                        text: row.extension.display_name || ""
+                        text: Labels.shown(row.extension.display_name)
                         textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 800
@@ -105,7 +105,7 @@ Item {
                 SizedText {
                     objectName: "state_line"
                     Layout.fillWidth: true
-                    text: row.state_line
+                    text: Labels.shown(row.state_line)
                     textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700

@@ -116,7 +116,7 @@ Item {
                 x: 22
                 y: title.y + title.implicitHeight + 3
                 width: title.width
-                text: sheet.sheet_subtitle
+                text: Labels.shown(sheet.sheet_subtitle)
                 textFormat: Text.PlainText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -21,7 +21,7 @@ Item {
         y: 16
         width: Math.max(0, layout.width - 222)
         height: Math.max(0, layout.height - 32)
-        text: layout.title
+        text: Labels.shown(layout.title)
         textFormat: Text.PlainText
         Accessible.role: Accessible.StaticText
         Accessible.name: text

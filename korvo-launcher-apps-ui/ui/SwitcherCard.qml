@@ -124,7 +124,7 @@ Item {
             objectName: "name"
             y: 176 - 6 - height
             width: 152
-            text: card.field("label", "")
+            text: Labels.shown(card.field("label", ""))
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight

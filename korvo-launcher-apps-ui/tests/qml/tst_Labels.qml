@@ -1,0 +1,58 @@
+import QtQuick
+import QtTest
+import Korvo.Launcher
+
+Item {
+    id: stage
+    width: 400
+    height: 100
+
+    function tile_app(name) {
+        return { name: name, icon_text: "", icon: "", accent: "#4a7bd0", has_icon: false, starting: false,
+                 stopping: false, running: false, abi_unsupported: false }
+    }
+
+    // A tile's name as the grid draws it.
+    AppTileBody {
+        id: tile
+        width: 148
+        app: stage.tile_app("")
+    }
+
+    LauncherTestCase {
+        name: "Labels"
+
+        function test_what_is_drawn_of_a_name_data() {
+            return [
+                { tag: "plain", name: "Racer", shown: "Racer" },
+                { tag: "empty", name: "", shown: "" },
+                { tag: "none", name: undefined, shown: "" },
+                { tag: "override", name: "\u202Ekpa.live", shown: "kpa.live" },
+                { tag: "every control", name: "a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i",
+                  shown: "abcdefghi" },
+                { tag: "only controls", name: "\u202E\u202C", shown: "" },
+                { tag: "line breaks", name: "first\nsecond\r\nthird\rfourth\u2028fifth\u0085sixth",
+                  shown: "first second third fourth fifth sixth" },
+                { tag: "right to left", name: "\u05E9\u05DC\u05D5\u05DD game", shown: "\u2068\u05E9\u05DC\u05D5\u05DD game\u2069" },
+                { tag: "right to left, overridden", name: "\u202D\u05E9\u05DC\u05D5\u05DD\u202C",
+                  shown: "\u2068\u05E9\u05DC\u05D5\u05DD\u2069" },
+                { tag: "a right-to-left mark", name: "a\u200Fb", shown: "\u2068a\u200Fb\u2069" },
+                { tag: "Arabic digits", name: "v\u0661", shown: "\u2068v\u0661\u2069" },
+                { tag: "beyond the BMP", name: "\uD802\uDD00", shown: "\u2068\uD802\uDD00\u2069" },
+                { tag: "marks and tags stay", name: "<b>bold</b> &amp;", shown: "<b>bold</b> &amp;" },
+            ]
+        }
+        function test_what_is_drawn_of_a_name(data) {
+            compare(Labels.shown(data.name), data.shown)
+        }
+
+        // A tile draws its name as plain text on one line.
+        function test_a_tile_draws_a_single_plain_line() {
+            tile.app = stage.tile_app("<b>first</b>\nsecond")
+            const name = findChild(tile, "name")
+            compare(name.text, "<b>first</b> second")
+            compare(name.textFormat, Text.PlainText)
+            compare(name.lineCount, 1)
+        }
+    }
+}
