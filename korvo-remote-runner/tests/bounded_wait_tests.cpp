@@ -50,19 +50,10 @@ struct Hung {
   std::unique_ptr<TestDaemon> daemon = std::move(*TestDaemon::start(dir / "run"));
   std::string calls_file = dir / "calls";
   std::string state = dir / "state";
-  manifest::LaunchManifest m;
+  manifest::LaunchManifest m =
+      manifest_around_daemon(dir, *daemon, "case \" $KORVO_FAKE_KORVO_HANG \" in *\" $1 \"*) exec sleep 30 ;; esac\n");
 
-  Hung() {
-    fs::create_directories(state);
-    fs::copy_file(kFakes + "/record-call", dir / "record-call");
-    write_script(dir / "korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
-                                "case \" $KORVO_FAKE_KORVO_HANG \" in *\" $1 \"*) exec sleep 30 ;; esac\n");
-    m.remote_root = dir.str();
-    m.control_socket_path = daemon->socket_path(DaemonSocket::Bootstrap);
-    m.launcher_cli_binary = dir / "korvo";
-    m.session_dir = dir / "session";
-    log::set_program_name("korvo-remote-runner");
-  }
+  Hung() { fs::create_directories(state); }
   std::string admin() const { return daemon->socket_path(DaemonSocket::Admin); }
   bool called(std::string_view program) const {
     auto made = calls(calls_file);

@@ -57,14 +57,8 @@ struct DaemonFixture : ::testing::Test {
 
   void SetUp() override {
     daemon = std::move(*TestDaemon::start(dir / "run"));
-    fs::copy_file(kFakes + "/record-call", dir / "record-call");
-    write_script(dir / "korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
-                                "[ \"$2\" != \"$KORVO_FAKE_KORVO_FAIL_VERB\" ] || { echo \"$KORVO_FAKE_KORVO_FAIL\"; exit 1; }\n");
-    m.remote_root = dir.str();
-    m.control_socket_path = daemon->socket_path(DaemonSocket::Bootstrap);
-    m.launcher_cli_binary = dir / "korvo";
-    m.session_dir = dir / "session";
-    log::set_program_name("korvo-remote-runner");
+    m = manifest_around_daemon(
+        dir, *daemon, "[ \"$2\" != \"$KORVO_FAKE_KORVO_FAIL_VERB\" ] || { echo \"$KORVO_FAKE_KORVO_FAIL\"; exit 1; }\n");
   }
   std::string admin() const { return daemon->socket_path(DaemonSocket::Admin); }
   void answer(std::string variant, p::AdminResponsePayload payload, int times = 1) {

@@ -20,8 +20,10 @@
 #include "korvo/protocol/messages.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
+#include "korvo/support/log.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/staged_manifest.hpp"
+#include "korvo/testing/test_daemon.hpp"
 #include "process_registry/registry.hpp"
 
 namespace korvo::runner::testing {
@@ -208,6 +210,22 @@ struct RunnerBundle {
     return run_process(runner(std::move(args), std::move(extra), std::move(prefix)));
   }
 };
+
+// A manifest whose control socket is the test daemon's bootstrap socket, in the daemon's
+// directory, with the bundle's korvo a fake that records its calls and then runs the shell
+// lines `then`.
+inline manifest::LaunchManifest manifest_around_daemon(const TempDir& dir, const korvo::testing::TestDaemon& daemon,
+                                                       std::string_view then) {
+  fs::copy_file(kFakes + "/record-call", dir / "record-call");
+  write_script(dir / "korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n" + std::string(then));
+  manifest::LaunchManifest m;
+  m.remote_root = dir.str();
+  m.control_socket_path = daemon.socket_path(korvo::testing::DaemonSocket::Bootstrap);
+  m.launcher_cli_binary = dir / "korvo";
+  m.session_dir = dir / "session";
+  log::set_program_name("korvo-remote-runner");
+  return m;
+}
 
 // The tests' daemon as the bundle's daemon: a system-shell script that execs a copy of it with
 // fixed answers, whatever arguments the runner passes. The shell lies outside the bundle, so the
