@@ -1,6 +1,7 @@
 // Wall time of one `korvo status` against the test daemon (process start, endpoint discovery,
 // one admin round trip, the report), beside a minimal program that only does the same two round
-// trips with hand-written frames. The target: korvo within 1.5 times that floor.
+// trips with hand-written frames. The target: korvo within 1.15 times that floor. The two take
+// turns in random order, ten stretches each, so a busy spell on a shared machine falls on both.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -61,15 +62,17 @@ void run_client(benchmark::State& state, const char* program, std::vector<std::s
 }
 
 void minimal_round_trip(benchmark::State& state) { run_client(state, KORVO_MINIMAL_STATUS_BIN, {}); }
-BENCHMARK(minimal_round_trip)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(minimal_round_trip)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Repetitions(10);
 
 void korvo_status(benchmark::State& state) { run_client(state, KORVO_CLI_BIN, {"status"}); }
-BENCHMARK(korvo_status)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(korvo_status)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Repetitions(10);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return korvo::bench::run_time_ratio_benchmarks(argc, argv, "minimal_round_trip/min_time:1.000/real_time",
-                                                 "korvo_status/min_time:1.000/real_time",
-                                                 "korvo status / minimal round trip", 1.5);
+  return korvo::bench::run_interleaved_time_ratio_benchmarks(
+      argc, argv,
+      {{"minimal_round_trip/min_time:0.500/repeats:10/real_time_median",
+        "korvo_status/min_time:0.500/repeats:10/real_time_median",
+        "korvo status / minimal round trip", 1.15}});
 }

@@ -1,58 +1,40 @@
 #include "korvo/support/sha256.hpp"
 
 #include <fcntl.h>
+#include <nettle/sha2.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <new>
 
 #include "korvo/support/unique_fd.hpp"
 
 namespace korvo {
 namespace {
 
-// libcrypto fails here only when it cannot allocate or the digest is missing from the build: no
-// caller could go on without the digest, so the program stops as it would on exhausted memory.
-void require(int ok, const char* what) {
-  if (ok == 1) return;
-  std::fprintf(stderr, "SHA-256: %s failed\n", what);
-  std::abort();
-}
+sha256_ctx* context_of(unsigned char* storage) { return std::launder(reinterpret_cast<sha256_ctx*>(storage)); }
 
 }  // namespace
 
-void Sha256::Free::operator()(evp_md_ctx_st* context) const noexcept { EVP_MD_CTX_free(context); }
-
-Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-  require(context_ != nullptr, "EVP_MD_CTX_new");
-  require(EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr), "EVP_DigestInit_ex");
+Sha256::Sha256() {
+  static_assert(sizeof(sha256_ctx) <= sizeof context_ && alignof(sha256_ctx) <= alignof(std::uint64_t));
+  sha256_init(new (context_) sha256_ctx);
 }
 
-Sha256::Sha256(Sha256&&) noexcept = default;
-Sha256& Sha256::operator=(Sha256&&) noexcept = default;
-Sha256::~Sha256() = default;
-
 void Sha256::update(std::string_view bytes) {
-  require(EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()), "EVP_DigestUpdate");
+  sha256_update(context_of(context_), bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
 }
 
 Sha256::Digest Sha256::finish() {
   Digest out;
-  unsigned int length = 0;
-  require(EVP_DigestFinal_ex(context_.get(), out.data(), &length), "EVP_DigestFinal_ex");
-  require(length == out.size(), "the digest length");
+  sha256_digest(context_of(context_), out.size(), out.data());
   return out;
 }
 
 Sha256::Digest Sha256::of(std::string_view bytes) {
-  Digest out;
-  unsigned int length = 0;
-  require(EVP_Digest(bytes.data(), bytes.size(), out.data(), &length, EVP_sha256(), nullptr), "EVP_Digest");
-  require(length == out.size(), "the digest length");
-  return out;
+  Sha256 digest;
+  digest.update(bytes);
+  return digest.finish();
 }
 
 std::string Sha256::hex(const Digest& digest) {

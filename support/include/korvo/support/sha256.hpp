@@ -3,26 +3,21 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "korvo/support/error.hpp"
 
-struct evp_md_ctx_st;
-
 namespace korvo {
 
-// SHA-256 (FIPS 180-4) by libcrypto, fed in pieces so whole files can be digested without
-// holding them.
+// SHA-256 (FIPS 180-4) by Nettle, fed in pieces so whole files can be digested without holding
+// them. Nettle is linked statically: only its SHA-256 code lands in the programs that hash, and
+// no program loads a crypto library at start (libcrypto cost every program ~21,000 relocations).
 class Sha256 {
  public:
   using Digest = std::array<std::uint8_t, 32>;
 
   Sha256();
-  Sha256(Sha256&&) noexcept;
-  Sha256& operator=(Sha256&&) noexcept;
-  ~Sha256();
 
   void update(std::string_view bytes);
   // Ends the digest; the object must not be fed afterwards.
@@ -33,10 +28,8 @@ class Sha256 {
   static std::string hex(const Digest& digest);
 
  private:
-  struct Free {
-    void operator()(evp_md_ctx_st* context) const noexcept;
-  };
-  std::unique_ptr<evp_md_ctx_st, Free> context_;
+  // Nettle's sha256_ctx, kept out of this header; its size is checked where it is used.
+  alignas(std::uint64_t) unsigned char context_[112];
 };
 
 // The file's digest as 64 lowercase hexadecimal digits, read in pieces (a bundle can be far larger
