@@ -2,10 +2,13 @@
 // document, the careful one reads the same value from it; and the document entry gives exactly
 // what the careful reader gives, the same value or the same error text. What is read is written
 // back, in both styles, and reads as the same value; any bytes written as a text come out with
-// JSON's escapes, byte by byte.
+// JSON's escapes, byte by byte; and a document that is one text reads as a plain decoder of
+// escapes and checker of UTF-8 reads it.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +19,7 @@
 #include "korvo/protocol/messages.hpp"
 #include "korvo/protocol/settings.hpp"
 #include "korvo/protocol/status.hpp"
+#include "korvo/support/utf8.hpp"
 #include "sample_types.hpp"
 
 using namespace korvo::protocol;
@@ -56,6 +60,65 @@ std::string escaped(std::string_view text) {
     }
   }
   return out + '"';
+}
+
+// One JSON text with white space around it, decoded a byte at a time and checked as UTF-8 when
+// whole: what the reader must make of it, or none where it must refuse it.
+std::optional<std::string> plain_decoding(std::string_view doc) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!doc.empty() && blank(doc.front())) doc.remove_prefix(1);
+  while (!doc.empty() && blank(doc.back())) doc.remove_suffix(1);
+  if (doc.size() < 2 || doc.front() != '"' || doc.back() != '"') return std::nullopt;
+  const std::string_view in = doc.substr(1, doc.size() - 2);
+  auto hex4 = [&](std::size_t at) -> std::optional<unsigned> {
+    if (at + 4 > in.size()) return std::nullopt;
+    unsigned v = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const char c = in[k];
+      const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + unsigned(d);
+    }
+    return v;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < in.size();) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    if (c == '"' || c < 0x20) return std::nullopt;
+    if (c != '\\') {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    if (i + 1 >= in.size()) return std::nullopt;
+    const char e = in[i + 1];
+    const char* simple = std::strchr("\"\\/bfnrt", e);
+    if (e != '\0' && simple != nullptr) {
+      out += "\"\\/\b\f\n\r\t"[simple - "\"\\/bfnrt"];
+      i += 2;
+      continue;
+    }
+    if (e != 'u') return std::nullopt;
+    auto cp = hex4(i + 2);
+    if (!cp || (*cp >= 0xDC00 && *cp <= 0xDFFF)) return std::nullopt;
+    i += 6;
+    if (*cp >= 0xD800 && *cp <= 0xDBFF) {
+      if (i + 1 >= in.size() || in[i] != '\\' || in[i + 1] != 'u') return std::nullopt;
+      auto low = hex4(i + 2);
+      if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+      *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+      i += 6;
+    }
+    korvo::utf8_append(out, char32_t(*cp));
+  }
+  if (!korvo::utf8_valid(out)) return std::nullopt;
+  return out;
+}
+
+void reads_as_plain_decoding(std::string_view doc) {
+  const auto expected = plain_decoding(doc);
+  const auto read = read_json_document<std::string>(doc);
+  if (read.has_value() != expected.has_value() || (read && *read != *expected)) __builtin_trap();
 }
 
 void escapes(std::string_view text) {
@@ -109,5 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   agree<std::optional<std::uint64_t>>(doc);
   agree_message(doc);
   escapes(doc);
+  reads_as_plain_decoding(doc);
   return 0;
 }

@@ -31,15 +31,15 @@ constexpr auto string_stop = [] {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether any of the eight bytes may be a quote, a backslash or a control character (never
-// false when one is; may be true when none is).
-bool may_stop_string(std::uint64_t w) {
-  constexpr std::uint64_t ones = 0x0101010101010101ull;
-  constexpr std::uint64_t highs = 0x8080808080808080ull;
-  auto has_zero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-  const std::uint64_t control = (w - ones * 0x20) & ~w & highs;
-  return (has_zero(w ^ (ones * '"')) | has_zero(w ^ (ones * '\\')) | control) != 0;
-}
+// Each byte's value as a hexadecimal digit, or 0x10000 (which no four digits reach) when it is none.
+constexpr auto hex_value = [] {
+  std::array<std::uint32_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const int v = hex_digit_value(static_cast<char>(c));
+    t[static_cast<std::size_t>(c)] = v < 0 ? 0x10000u : static_cast<std::uint32_t>(v);
+  }
+  return t;
+}();
 
 }  // namespace
 
@@ -124,36 +124,84 @@ JsonStatus JsonReader::enter() {
 }
 
 JsonResult<std::string_view> JsonReader::parse_string() {
-  ++pos_;  // the opening quote
-  const std::size_t start = pos_;
+  const std::size_t open = pos_;
+  const std::size_t start = pos_ + 1;
+  const std::size_t stop = checked_run(start);
+  if (stop < doc_.size()) {
+    if (doc_[stop] == '"') {
+      pos_ = stop + 1;
+      return std::string_view(doc_.data() + start, stop - start);
+    }
+    if (doc_[stop] == '\\' && quick_escaped_rest(start, stop, scratch_)) return std::string_view(scratch_);
+  }
+  return parse_string_careful(open);
+}
+
+bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, std::string& out) {
+  const char* d = doc_.data();
+  const std::size_t size = doc_.size();
+  out.assign(d + start, backslash - start);
+  // Four hexadecimal digits at `at`, or a value above 0xFFFF.
+  auto hex4 = [&](std::size_t at) -> std::uint32_t {
+    if (size - at < 4) return 0x10000;
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = v << 4 | hex_value[static_cast<unsigned char>(d[at + k])];
+    return v;
+  };
+  std::size_t i = backslash;
+  for (;;) {
+    // At a backslash.
+    if (i + 1 >= size) return false;
+    switch (d[i + 1]) {
+      case '"': out.push_back('"'); i += 2; break;
+      case '\\': out.push_back('\\'); i += 2; break;
+      case '/': out.push_back('/'); i += 2; break;
+      case 'b': out.push_back('\b'); i += 2; break;
+      case 'f': out.push_back('\f'); i += 2; break;
+      case 'n': out.push_back('\n'); i += 2; break;
+      case 'r': out.push_back('\r'); i += 2; break;
+      case 't': out.push_back('\t'); i += 2; break;
+      case 'u': {
+        std::uint32_t cp = hex4(i + 2);
+        if (cp > 0xFFFF || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+        i += 6;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (size - i < 2 || d[i] != '\\' || d[i + 1] != 'u') return false;
+          const std::uint32_t low = hex4(i + 2);
+          if (low < 0xDC00 || low > 0xDFFF) return false;
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          i += 6;
+        }
+        append_utf8(out, cp);
+        break;
+      }
+      default: return false;
+    }
+    const std::size_t stop = checked_run(i);
+    if (stop >= size) return false;
+    out.append(d + i, stop - i);
+    i = stop;
+    if (d[i] == '"') {
+      pos_ = i + 1;
+      return true;
+    }
+    if (d[i] != '\\') return false;
+  }
+}
+
+JsonResult<std::string_view> JsonReader::parse_string_careful(std::size_t open) {
+  const std::size_t start = open + 1;
   const char* data = doc_.data();
   const std::size_t size = doc_.size();
-  bool non_ascii = false;
-  std::size_t i = start;
-  // Eight bytes at a time while none of them can end the plain run.
-  while (i + 8 <= size) {
-    std::uint64_t w;
-    std::memcpy(&w, data + i, 8);
-    if (may_stop_string(w)) break;
-    non_ascii |= (w & 0x8080808080808080ull) != 0;
-    i += 8;
-  }
-  while (i < size) {
+  for (std::size_t i = start; i < size; ++i) {
     const auto c = static_cast<unsigned char>(data[i]);
-    if (!string_stop[c]) {
-      non_ascii |= c >= 0x80;
-      ++i;
-      continue;
-    }
-    if (c == '"') {
-      pos_ = i + 1;
-      std::string_view text(data + start, i - start);
-      if (non_ascii && !utf8_valid(text)) return json_fail(error_here(std::string(msg_bad_code_point)));
-      return text;
-    }
+    if (!string_stop[c]) continue;
     if (c == '\\') return parse_string_slow(start, i);
     pos_ = i + 1;
-    return json_fail(error_here(std::string(msg_control)));
+    if (c != '"') return json_fail(error_here(std::string(msg_control)));
+    const std::string_view text(data + start, i - start);
+    if (!utf8_valid(text)) return json_fail(error_here(std::string(msg_bad_code_point)));
+    return text;
   }
   pos_ = size;
   return json_fail(error_at_peek(std::string(msg_eof_string)));

@@ -342,6 +342,59 @@ TEST(QuickReader, AgreesWithTheCarefulReaderOnTheConformanceCorpus) {
   }
 }
 
+// Texts whose escapes and non-ASCII bytes stand at every place against the reader's sixteen-byte
+// blocks: what is read is the text meant, and what is refused gets the careful reader's error.
+TEST(QuickReader, ReadsEscapesAndUtf8WhereverTheyFall) {
+  using namespace std::string_view_literals;
+  struct Piece {
+    std::string_view json;
+    std::optional<std::string_view> text;  // none: refused
+  };
+  const Piece pieces[] = {
+      {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"sv},
+      {R"(\u00e9\u65e5\u0000)", "\xC3\xA9\xE6\x97\xA5\0"sv},
+      {R"(\ud83c\udfae)", "\xF0\x9F\x8E\xAE"sv},
+      {"\xC3\xA9\xE6\x97\xA5\xF0\x9F\x8E\xAE\xF4\x8F\xBF\xBF", "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x8E\xAE\xF4\x8F\xBF\xBF"sv},
+      {"\xC3\xA9\\n\xE6\x97\xA5", "\xC3\xA9\n\xE6\x97\xA5"sv},
+      {"\xC3\\n", std::nullopt},           // a sequence cut by an escape
+      {"\\u00c3\xA9", std::nullopt},       // a continuation byte after an escaped character
+      {"\xC0\x80", std::nullopt},           // overlong
+      {"\xE0\x9F\xBF", std::nullopt},      // overlong
+      {"\xED\xA0\x80", std::nullopt},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt},  // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", std::nullopt},
+      {"\x80", std::nullopt},
+      {"\xE6\x97", std::nullopt},           // cut by the closing quote
+      {R"(\ud83c)", std::nullopt},
+      {R"(\ud83c\u0041)", std::nullopt},
+      {R"(\udfae)", std::nullopt},
+      {R"(\u12g4)", std::nullopt},
+      {R"(\q)", std::nullopt},
+      {"\x01", std::nullopt},
+  };
+  for (const Piece& piece : pieces) {
+    for (std::size_t before = 0; before <= 18; ++before) {
+      for (std::size_t after : {0u, 1u, 15u, 17u}) {
+        const std::string head(before, 'a'), tail(after, 'z');
+        const std::string json = head + std::string(piece.json) + tail;
+        const std::string list = R"([")" + json + R"("])";
+        const std::string name = list + " (" + std::to_string(before) + " before)";
+        expect_quick_agrees<std::vector<std::string>>(list, name);
+        expect_quick_agrees<SampleApp>(R"({"package_name":")" + json + R"(","label":")" + tail + std::string(piece.json) +
+                                           head + R"("})",
+                                       name);
+        const auto read = read_json_document<std::vector<std::string>>(list);
+        if (!piece.text) {
+          EXPECT_FALSE(read) << name;
+        } else {
+          ASSERT_TRUE(read) << name << ": " << read.error().text();
+          EXPECT_EQ(read->front(), head + std::string(*piece.text) + tail) << name;
+        }
+      }
+    }
+  }
+}
+
 // Forms the quick reader meets in place or hands over: the order of keys, whitespace, escapes,
 // unknown and repeated keys, numbers at the edge of its digits, the depth budget, long lists.
 TEST(QuickReader, AgreesOnRecordsInEveryForm) {

@@ -671,11 +671,7 @@ struct QuickCodec<bool> {
 template <>
 struct QuickCodec<std::string> {
   static KORVO_JSON_QUICK bool read(JsonReader& r, std::string& out) {
-    std::string_view text;
-    if (r.peek_token() == '"' && r.quick_string(text)) {
-      out.assign(text.data(), text.size());
-      return true;
-    }
+    if (r.peek_token() == '"' && r.quick_string_into(out)) return true;
     return detail::careful_from(r, r.offset(), out);
   }
 };
@@ -687,13 +683,6 @@ struct QuickCodec<std::optional<X>> {
       r.advance();
       out.reset();
       return r.quick_literal_rest("ull");
-    }
-    if constexpr (std::is_same_v<X, std::string>) {
-      std::string_view text;
-      if (r.peek() == '"' && r.quick_string(text)) {
-        out.emplace(text.data(), text.size());
-        return true;
-      }
     }
     return detail::quick_read_member(r, out.emplace());
   }

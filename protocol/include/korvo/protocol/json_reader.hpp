@@ -144,13 +144,28 @@ class JsonReader {
   // document. False, with the position unchanged, for anything else.
   KORVO_JSON_QUICK bool quick_string(std::string_view& out) {
     const std::size_t start = pos_ + 1;
-    bool non_ascii = false;
-    const std::size_t stop = plain_run(start, non_ascii);
+    const std::size_t stop = checked_run(start);
     if (stop >= doc_.size() || doc_[stop] != '"') return false;
-    std::string_view text(doc_.data() + start, stop - start);
-    if (non_ascii && !utf8_valid(text)) return false;
     pos_ = stop + 1;
-    out = text;
+    out = std::string_view(doc_.data() + start, stop - start);
+    return true;
+  }
+  // At a double quote: the string with its escapes resolved, into `out` (its content replaced),
+  // in one pass over the document that also checks the UTF-8. False, with the position unchanged
+  // and `out` in any state, wherever the careful reader could fail.
+  KORVO_JSON_QUICK bool quick_string_into(std::string& out) {
+    const std::size_t start = pos_ + 1;
+    const std::size_t stop = checked_run(start);
+    if (stop >= doc_.size()) return false;
+    if (doc_[stop] == '"') {
+      out.assign(doc_.data() + start, stop - start);
+      pos_ = stop + 1;
+      return true;
+    }
+    // Resolved in the scratch buffer, whose room outlasts each text, then copied at its size: a
+    // member's own string would grow by steps as the escapes are resolved.
+    if (doc_[stop] != '\\' || !quick_escaped_rest(start, stop, scratch_)) return false;
+    out.assign(scratch_);
     return true;
   }
   // At a double quote: whether the key `key` (which needs no escapes) and its colon stand here;
@@ -216,31 +231,64 @@ class JsonReader {
       if (word(a + i) != word(b + i)) return false;
     return word(a + n - 8) == word(b + n - 8);
   }
-  // The index of the first quote, backslash or control byte from `i` on (the size if none);
-  // `non_ascii` is set when a byte of 0x80 or above comes before it.
-  KORVO_JSON_QUICK std::size_t plain_run(std::size_t i, bool& non_ascii) const {
+  // The length of the well-formed UTF-8 sequence whose lead byte (0x80 or above) is at `i`, or 0
+  // (no overlong forms, no surrogates, nothing beyond U+10FFFF, nothing cut by the end).
+  KORVO_JSON_QUICK std::size_t utf8_sequence_at(std::size_t i) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(doc_.data()) + i;
+    const std::size_t left = doc_.size() - i;
+    const unsigned lead = p[0];
+    auto tail = [](unsigned c) { return (c & 0xC0) == 0x80; };
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) return left >= 2 && tail(p[1]) ? 2 : 0;
+    if (lead < 0xF0) {
+      if (left < 3) return 0;
+      const unsigned lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
+      return p[1] >= lo && p[1] <= hi && tail(p[2]) ? 3 : 0;
+    }
+    if (lead < 0xF5) {
+      if (left < 4) return 0;
+      const unsigned lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
+      return p[1] >= lo && p[1] <= hi && tail(p[2]) && tail(p[3]) ? 4 : 0;
+    }
+    return 0;
+  }
+  // The index of the first quote, backslash or control byte from `i` on (the size if none), every
+  // byte of 0x80 or above before it checked as part of well-formed UTF-8 on the way; `npos` (above
+  // any size) where one is not. Sixteen bytes at a time; the sequences themselves are checked where
+  // the block's top bits show one.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  KORVO_JSON_QUICK std::size_t checked_run(std::size_t i) const {
     const char* d = doc_.data();
     const std::size_t size = doc_.size();
+    for (;;) {
 #if defined(__SSE2__)
-    while (i + 16 <= size) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      const unsigned mask = json_string_stops(v);
-      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      if (mask != 0) {
-        non_ascii |= (high & ((mask & (0u - mask)) - 1)) != 0;
-        return i + static_cast<std::size_t>(__builtin_ctz(mask));
+      while (i + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const unsigned stops = json_string_stops(v);
+        const unsigned wide = static_cast<unsigned>(_mm_movemask_epi8(v)) & (stops != 0 ? (stops & (0u - stops)) - 1 : 0xFFFFu);
+        if (wide != 0) {
+          i += static_cast<std::size_t>(__builtin_ctz(wide));
+          break;
+        }
+        if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctz(stops));
+        i += 16;
       }
-      non_ascii |= high != 0;
-      i += 16;
-    }
 #endif
-    for (; i < size; ++i) {
-      const auto c = static_cast<unsigned char>(d[i]);
-      if (c == '"' || c == '\\' || c < 0x20) return i;
-      non_ascii |= c >= 0x80;
+      for (; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(d[i]);
+        if (c >= 0x80) break;
+        if (c == '"' || c == '\\' || c < 0x20) return i;
+      }
+      if (i >= size) return size;
+      const std::size_t n = utf8_sequence_at(i);
+      if (n == 0) return npos;
+      i += n;
     }
-    return size;
   }
+  // quick_string_into() from the first backslash on (the run before it checked).
+  bool quick_escaped_rest(std::size_t start, std::size_t backslash, std::string& out);
+  // The careful reading of the string at `open`, its quote: what gives every error its text and place.
+  JsonResult<std::string_view> parse_string_careful(std::size_t open);
   JsonResult<std::string_view> parse_string_slow(std::size_t start, std::size_t run_end);
   JsonStatus parse_escape(std::string& out);
   JsonStatus skip_string();
