@@ -5,6 +5,14 @@
 //   protocol_decode_rate --encode FILE the same line for writing the decoded list back (bytes and
 //                                      MB/s of the written text)
 //   protocol_decode_rate --peak FILE   the peak of one decode's heap, beside the input's size
+//   protocol_decode_rate --make SHAPE N
+//                                      prints N generated app summaries as one JSON list, for
+//                                      the shapes the reference's own file does not have:
+//                                      "sparse" (only package_name) and the label mixes
+//                                      "escapes" (\" \\ \n \t \/), "unicode-escapes"
+//                                      (\u00e9, \u65e5, surrogate pairs), "utf8" (non-ASCII
+//                                      UTF-8 as it is, up to four-byte characters) and "mixed"
+//                                      (all of them in each label)
 #include <malloc.h>
 
 #include <algorithm>
@@ -98,6 +106,57 @@ long decode(const std::string& text) {
   return static_cast<long>(apps->size());
 }
 
+// A label of the mix `shape` for record i: two to four words, as long as store labels run.
+std::string label_of(std::string_view shape, std::size_t i) {
+  static constexpr std::string_view escapes[] = {R"(Say \"hi\")", R"(Back\\slash)", R"(Two\nlines)", R"(Tab\tbed)",
+                                                 R"(and\/or)", R"(\"Quoted\" Notes)"};
+  static constexpr std::string_view unicode[] = {R"(Caf\u00e9)", R"(\u65e5\u8a18)", R"(\ud83c\udfae Arcade)",
+                                                 R"(Radio \u03a9)", R"(\u00c9crire)", R"(Stra\u00dfe)"};
+  static constexpr std::string_view utf8[] = {"Café", "日記", "🎮 Arcade", "Radio Ω", "Écrire", "Straße"};
+  static constexpr std::string_view plain[] = {"Maps", "Chess Puzzles", "Galaxy Runner", "Weather", "Notes", "Radio"};
+  auto pick = [&](const std::string_view (&words)[6], std::size_t k) { return words[(i + k) % 6]; };
+  std::string label;
+  auto word = [&](std::string_view w) {
+    if (!label.empty()) label += ' ';
+    label += w;
+  };
+  if (shape == "escapes") {
+    word(pick(escapes, 0)), word(pick(plain, 1)), word(pick(escapes, 3));
+  } else if (shape == "unicode-escapes") {
+    word(pick(unicode, 0)), word(pick(plain, 1)), word(pick(unicode, 2));
+  } else if (shape == "utf8") {
+    word(pick(utf8, 0)), word(pick(plain, 1)), word(pick(utf8, 2));
+  } else {
+    word(pick(escapes, 0)), word(pick(utf8, 1)), word(pick(unicode, 2)), word(pick(plain, 3));
+  }
+  return label + " " + std::to_string(i);
+}
+
+int make(std::string_view shape, const char* count) {
+  const bool labels = shape == "escapes" || shape == "unicode-escapes" || shape == "utf8" || shape == "mixed";
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(count, &end, 10);
+  if ((!labels && shape != "sparse") || end == count || *end != '\0') {
+    std::fprintf(stderr, "--make: the shapes are sparse, escapes, unicode-escapes, utf8 and mixed, then a count\n");
+    return 1;
+  }
+  static constexpr std::string_view groups[] = {"games", "tools", "media"};
+  std::string out = "[";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ',';
+    const std::string package = "com.example." + std::string(groups[i % 3]) + ".app" + std::to_string(i);
+    out += R"({"package_name":")" + package + '"';
+    if (labels) {
+      out += R"(,"label":")" + label_of(shape, i) + R"(","icon_path":"/var/lib/korvo/icons/)" + package +
+             R"(.png","version_name":"1.)" + std::to_string(i % 13) + R"(","version_code":)" + std::to_string(1000 + i);
+    }
+    out += '}';
+  }
+  out += "]\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 int encode(const std::string& text) {
   auto apps = kp::read_json_document<std::vector<kp::AppSummary>>(text);
   if (!apps) {
@@ -122,9 +181,10 @@ void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 int main(int argc, char** argv) {
-  const std::string_view mode = argc == 3 ? std::string_view(argv[1]) : std::string_view();
-  if (argc != 2 && mode != "--peak" && mode != "--encode") {
-    std::fprintf(stderr, "usage: protocol_decode_rate [--peak | --encode] FILE\n");
+  const std::string_view mode = argc >= 3 ? std::string_view(argv[1]) : std::string_view();
+  if (argc == 4 && mode == "--make") return make(argv[2], argv[3]);
+  if (argc != 2 && !(argc == 3 && (mode == "--peak" || mode == "--encode"))) {
+    std::fprintf(stderr, "usage: protocol_decode_rate [--peak | --encode] FILE | --make SHAPE N\n");
     return 1;
   }
   const char* path = argv[argc - 1];

@@ -401,6 +401,10 @@ TEST(QuickReader, AgreesOnRecordsInEveryForm) {
   const char* account[] = {
       R"({"id":7,"name":"n","account_type":"t","owner_package":"p"})",
       R"({"owner_package":null,"account_type":"t","name":"n","id":7})",
+      R"({"id":7,"account_type":"t","owner_package":null,"name":"n"})",
+      R"({"name":"n","owner_package":"p","id":7,"account_type":"t"})",
+      R"({"id":7,"account_type":"t","account_type":"u","name":"n"})",
+      R"({"id":7,"owner_package":null,"name":"n","id":8,"account_type":"t"})",
       " {\n \"id\" : 7 ,\t\"name\":\"n\" ,\"account_type\" :\"t\", \"owner_package\":null } ",
       R"({"\u0069d":7,"name":"n\u00e9","account_type":"t","owner_package":null})",
       R"({"id":7,"extra":{"a":[1,"x"]},"name":"n","account_type":"t","owner_package":null})",

@@ -699,7 +699,7 @@ struct QuickCodec<std::vector<X, A>> {
         if constexpr (DescribedRecord<X>) {
           if (out.size() == out.capacity() && out.size() >= 8) guess_capacity(r, begin, out);
         }
-        if (!detail::quick_read_member(r, out.emplace_back())) return false;
+        if (!detail::quick_read_member(r, add(out))) return false;
         const int c = r.peek_token();
         if (c == ']') break;
         if (c != ',') return false;
@@ -713,16 +713,27 @@ struct QuickCodec<std::vector<X, A>> {
   }
 
  private:
+  // A record comes from a fresh one, not from value-initialising its place: that zeroes the whole
+  // record first, which costs a long record with few members present more than reading them.
+  static KORVO_JSON_QUICK X& add(std::vector<X, A>& out) {
+    if constexpr (DescribedRecord<X>)
+      return out.emplace_back(X{});
+    else
+      return out.emplace_back();
+  }
+
   // A long list of records is mostly what its document is: the records left are guessed from the
-  // bytes left and the size of those read, so that the list is not moved again and again as it
-  // grows. What is reserved beyond the list's size is bounded by the document's size in all.
+  // bytes left and the size of those read, and room for them is made at once, so that the list is
+  // neither moved as it grows nor left holding twice the room it needs. A guess claims the bytes
+  // its records would take, and the guesses of a document claim at most all of it, so what is
+  // reserved for records not yet read is never more than a document of such records would fill.
   static void guess_capacity(JsonReader& r, std::size_t begin, std::vector<X, A>& out) {
     const std::size_t consumed = r.offset() - begin;
     const std::size_t left = r.document().size() - r.offset();
     if (consumed == 0) return;
-    const std::size_t guess = left / (consumed / out.size() + 1);
-    const std::size_t extra = guess + guess / 16 + 1;
-    if (r.take_guess_allowance(extra * sizeof(X))) out.reserve(out.size() + extra);
+    const std::size_t mean = consumed / out.size() + 1;
+    const std::size_t guess = left / mean;
+    if (r.take_guess_allowance(guess * mean)) out.reserve(out.size() + guess + guess / 16 + 1);
   }
 };
 
@@ -778,12 +789,13 @@ struct QuickCodec<T> {
     }(std::make_index_sequence<N>{});
   }
 
-  enum class Run { Next, Left, Closed, Failed };
+  enum class Run { Next, Absent, Closed, Failed };
 
-  // Member I where its key stands at the looked-at quote, then the separator after it.
+  // Member I where its key stands at the looked-at quote, then the separator after it; Absent,
+  // with nothing consumed, where another key stands.
   template <std::size_t I>
   static KORVO_JSON_QUICK Run in_order(JsonReader& r, T& out) {
-    if (!r.quick_key(std::get<I>(Describe<T>::members).key)) return Run::Left;
+    if (!r.quick_key(std::get<I>(Describe<T>::members).key)) return Run::Absent;
     if (!read_member<I>(r, out)) return Run::Failed;
     const int c = r.peek_token();
     if (c == '}') return Run::Closed;
@@ -793,29 +805,45 @@ struct QuickCodec<T> {
   }
 
   // Standing after the opening brace; ends at the closing one, unconsumed. Keys mostly come in
-  // declaration order: they are met by a straight run of the members, each key compared in place,
-  // and the first that departs from it ends the run and is looked up.
+  // declaration order, often with members left out: they are met by a straight run of the members,
+  // each key compared in place with the members after the last one taken, and a key the run
+  // passes by (out of order, unknown, repeated, escaped) ends it and is looked up.
   static bool read_members(JsonReader& r, T& out) {
     std::bitset<(N > 0 ? N : 1)> seen;
     if (r.peek_token() == '}') return check_required(seen);
     if (r.peek() != '"') return false;
-    Run run = Run::Next;
+    Run run = Run::Absent;
     std::size_t next = 0;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (void)(((run = in_order<I>(r, out)) == Run::Next && (seen[I] = true, ++next, true)) && ...);
+      (void)(([&] {
+         run = in_order<I>(r, out);
+         if (run == Run::Next || run == Run::Closed) {
+           seen[I] = true;
+           next = I + 1;
+         }
+         return run == Run::Next || run == Run::Absent;
+       }()) &&
+             ...);
     }(std::make_index_sequence<N>{});
     if (run == Run::Failed) return false;
-    if (run == Run::Closed) {
-      seen[next] = true;
-      return check_required(seen);
-    }
+    if (run == Run::Closed) return check_required(seen);
     return read_rest(r, out, seen, next);
   }
 
   static bool check_required(const std::bitset<(N > 0 ? N : 1)>& seen) {
-    for (std::size_t i = 0; i < N; ++i)
-      if (!seen[i] && Careful::presences[i] == Presence::Required) return false;
-    return true;
+    if constexpr (N <= 64) {
+      constexpr unsigned long long required = [] {
+        unsigned long long bits = 0;
+        for (std::size_t i = 0; i < N; ++i)
+          if (Careful::presences[i] == Presence::Required) bits |= 1ull << i;
+        return bits;
+      }();
+      return (seen.to_ullong() & required) == required;
+    } else {
+      for (std::size_t i = 0; i < N; ++i)
+        if (!seen[i] && Careful::presences[i] == Presence::Required) return false;
+      return true;
+    }
   }
 
   // The members after the run, by name.

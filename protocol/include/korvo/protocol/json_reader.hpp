@@ -127,8 +127,9 @@ class JsonReader {
   // could fail or where the input takes a rarer form; the caller then reads the value again
   // carefully from where it began (rewind()), or gives up. None of them builds an error.
   void rewind(std::size_t offset) { pos_ = offset; }
-  // Takes `bytes` of the document's allowance for guessed list capacity (as many bytes as the
-  // document has), or answers false when too little is left.
+  // Claims `bytes` of the document for records a guessed list capacity expects there, or answers
+  // false when the guesses so far have claimed too much of it: all of them together claim at most
+  // the document's size.
   bool take_guess_allowance(std::size_t bytes) {
     if (bytes > guess_allowance_) return false;
     guess_allowance_ -= bytes;
