@@ -298,6 +298,13 @@ TEST_F(GridView, SearchEditsFilterOnceEachAndTheKeysHandTheFocusBack) {
   auto* input = part("AppsToolbarKeyScope", box);
   ASSERT_NE(input, nullptr);
   EXPECT_TRUE(input->hasActiveFocus());
+  // Selected text in the scheme's background, on the system's selection blue.
+  auto scheme = testing::make_qml(
+      *root_.window, "import QtQuick\nimport Korvo.Launcher\nQtObject { property color c: ColourScheme.scheme_background }");
+  QQuickItem* field = find("input", input);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->property("selectedTextColor").value<QColor>(), scheme->property("c").value<QColor>());
+  EXPECT_EQ(field->property("selectionColor").value<QColor>(), QColor("#0078d4"));
   QTest::keyClick(window_, 'R');
   QTest::keyClick(window_, 'a');
   settle();

@@ -675,17 +675,20 @@ TEST_F(ShellWindow, EachOptionSheetShowsForItsOwnIdWhileTheViewIsOpen) {
 // The header names the focused tile's app while it is the one the view shows, else the package
 // alone, with no version, no image and the default accent.
 TEST_F(ShellWindow, TheOptionsHeaderIsTheFocusedTilesOnlyWhileItIsTheAppShown) {
-  const auto tile = [](const char* package, const char* name, const char* version, QColor accent) {
+  const auto tile = [](const char* package, const char* name, const char* version, QColor accent, bool has_icon) {
     AppTileData t;
     t.package = QString::fromLatin1(package);
     t.name = QString::fromLatin1(name);
+    t.icon_text = t.name.left(1);
     t.aux_text = QString::fromLatin1(version);
     t.accent = accent;
-    t.has_icon = true;
+    t.has_icon = has_icon;
     return t;
   };
-  root->set_app_grid_rows({tile("org.example.notes", "Notes", "1.2", QColor("#c81e1e")),
-                           tile("org.example.racer", "Racer", "", QColor("#1ec81e"))});
+  root->set_app_grid_rows({tile("org.example.notes", "Notes", "1.2", QColor("#c81e1e"), true),
+                           tile("org.example.racer", "Racer", "", QColor("#1ec81e"), false)});
+  // The header's tile: an app without an icon shows its initial; the generic glyph only when the
+  // grid no longer selects the app shown.
   struct Case {
     const char* package;
     int selected;
@@ -693,12 +696,14 @@ TEST_F(ShellWindow, TheOptionsHeaderIsTheFocusedTilesOnlyWhileItIsTheAppShown) {
     const char* version;
     bool has_icon;
     QColor accent;
+    const char* tile_text;
+    bool glyph;
   };
   const std::vector<Case> cases = {
-      {"org.example.notes", 0, "Notes", "Version 1.2", true, QColor("#c81e1e")},
-      {"org.example.notes", 1, "org.example.notes", "", false, QColor("#3ea6ff")},
-      {"org.example.notes", 2, "org.example.notes", "", false, QColor("#3ea6ff")},
-      {"org.example.racer", 1, "Racer", "", true, QColor("#1ec81e")},
+      {"org.example.notes", 0, "Notes", "Version 1.2", true, QColor("#c81e1e"), "N", false},
+      {"org.example.notes", 1, "org.example.notes", "", false, QColor("#3ea6ff"), "apps", true},
+      {"org.example.notes", 2, "org.example.notes", "", false, QColor("#3ea6ff"), "apps", true},
+      {"org.example.racer", 1, "Racer", "", false, QColor("#1ec81e"), "R", false},
   };
   QQuickItem* list = item("AppSettingsPage");
   for (const auto& c : cases) {
@@ -710,6 +715,10 @@ TEST_F(ShellWindow, TheOptionsHeaderIsTheFocusedTilesOnlyWhileItIsTheAppShown) {
     EXPECT_EQ(list->property("version_text").toString(), QString::fromLatin1(c.version));
     EXPECT_EQ(list->property("app_has_icon").toBool(), c.has_icon);
     EXPECT_EQ(list->property("app_accent").value<QColor>(), c.accent);
+    QQuickItem* icon = child(list, "app_icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->property("text").toString(), QString::fromLatin1(c.tile_text));
+    EXPECT_EQ(icon->property("glyph_mode").toBool(), c.glyph);
     for (const char* sheet : {"ControlsPage", "PermissionsPage", "AppDeviceIdentityPage", "GraphicsPage"})
       EXPECT_EQ(item(sheet)->property("sheet_subtitle").toString(), QString::fromLatin1(c.name)) << sheet;
   }

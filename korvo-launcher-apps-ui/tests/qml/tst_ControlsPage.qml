@@ -446,6 +446,21 @@ Rectangle {
             stage.width = 1280
         }
 
+        // Each pair of starting points shares what its two labels leave of the row, equally.
+        function test_the_starting_points_share_what_their_labels_leave() {
+            const page = loaded({})
+            for (const [a, b] of [["start_native_gamepad", "start_touch_dual_stick"], ["start_keyboard_mouse", "start_blank"]]) {
+                const left = part(page, a), right = part(page, b)
+                const labels = [part(left, "label").implicitWidth, part(right, "label").implicitWidth]
+                verify(labels[0] !== labels[1], a)
+                const share = (left.parent.parent.width - 8 - labels[0] - labels[1]) / 2
+                verify(share > 0, a)
+                fuzzyCompare(left.width, labels[0] + share, 1e-6)
+                fuzzyCompare(right.width, labels[1] + share, 1e-6)
+                compare(right.x, left.x + left.width + 8)
+            }
+        }
+
         // Both inputs draw a selection in the scheme's background on the selection blue, at their
         // exact sizes; the JSON field breaks its lines between words.
         function test_the_inputs_select_alike_and_the_json_wraps_between_words() {
