@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaProperty>
 
 #include <regex>
@@ -148,12 +150,17 @@ TEST(Theme, NoComponentWritesATokensColourOut) {
   }
   ASSERT_GT(opaque.size(), 40u);
 
+  // Every component, in whichever folder of ui/ it is.
   const QDir ui(QStringLiteral(KORVO_SOURCE_DIR "/korvo-launcher-apps-ui/ui"));
-  const QStringList files = ui.entryList({QStringLiteral("*.qml")}, QDir::Files);
+  QStringList files;
+  for (QDirIterator it(ui.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    files.append(ui.relativeFilePath(it.next()));
+  files.sort();
   ASSERT_GT(files.size(), 100);
   std::vector<std::string> offending;
   for (const QString& name : files) {
-    if (name == QLatin1String("Theme.qml")) continue;
+    if (QFileInfo(name).fileName() == QLatin1String("Theme.qml")) continue;
     QFile file(ui.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     int line_number = 0;
