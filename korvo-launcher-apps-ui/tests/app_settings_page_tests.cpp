@@ -99,6 +99,11 @@ class AppSettings : public ::testing::Test {
   }
 
   LauncherWindow& root() { return *root_.window; }
+  // An option sheet's callback, called as the sheets call it.
+  void sheet_call(const char* callback, const QVariantList& args) {
+    if (!probe_) probe_ = std::make_unique<testing::QmlProbe>(root());
+    probe_->sheet_call(callback, args);
+  }
   std::uint64_t pages() { return root().permission_rows()->publication(); }
   std::string status() { return state_->status_message.read().value_or(""); }
   std::vector<std::string> names() {
@@ -132,7 +137,7 @@ class AppSettings : public ::testing::Test {
   // set before).
   void change(const char* callback, QVariantList args) {
     const std::uint64_t before = pages();
-    root().forward_sheet(QString::fromLatin1(callback), args);
+    sheet_call(callback, args);
     ASSERT_TRUE(spin_until([&] { return pages() > before; })) << callback;
   }
   void republish() {
@@ -143,6 +148,7 @@ class AppSettings : public ::testing::Test {
 
   TempDir dir_;
   TestRoot root_;
+  std::unique_ptr<testing::QmlProbe> probe_;
   SharedState state_ = std::make_shared<LauncherAppState>();
   std::unique_ptr<TestDaemon> daemon_;
   std::vector<std::string> writes_;
@@ -225,7 +231,7 @@ TEST_F(AppSettings, TheFilterKeepsShownNamesHoldingItInLowerCase) {
   };
   for (const Case& c : cases) {
     const std::uint64_t before = pages();
-    root().forward_sheet(QStringLiteral("app_settings_filter"), {QString::fromUtf8(c.filter)});
+    sheet_call("app_settings_filter", {QString::fromUtf8(c.filter)});
     ASSERT_TRUE(spin_until([&] { return pages() > before; }));
     EXPECT_EQ(names(), c.shown) << c.filter;
   }
@@ -298,7 +304,7 @@ TEST_F(AppSettings, EachChoiceSendsItsRequestAndSaysSoOrSendsNothing) {
       expected.push_back(c.request);
       EXPECT_EQ(status(), c.status);
     } else {
-      root().forward_sheet(QString::fromLatin1(c.callback), {QString::fromUtf8(c.choice)});
+      sheet_call(c.callback, {QString::fromUtf8(c.choice)});
       EXPECT_EQ(status(), "before");
     }
     EXPECT_EQ(sent(changes), expected);
@@ -347,8 +353,8 @@ TEST_F(AppSettings, AClickChangesTheRowShownEvenAfterTheListWasReordered) {
   std::vector<p::AppOpRecord> ops = state_->app_ops.read();
   std::ranges::reverse(ops);
   state_->app_ops.set(ops);
-  root().forward_sheet(QStringLiteral("set_permission_granted"), {0});  // the row WRITE_CONTACTS
-  root().forward_sheet(QStringLiteral("set_app_op_deny"), {0});         // the first row shown: camera
+  sheet_call("set_permission_granted", {0});  // the row WRITE_CONTACTS
+  sheet_call("set_app_op_deny", {0});         // the first row shown: camera
   // The changes run in click order: the second one's status is the last.
   ASSERT_TRUE(spin_until([&] { return status() == "Updated app op android:camera"; })) << status();
   EXPECT_EQ(sent({"SetPermission", "SetAppOp"}),
@@ -365,14 +371,14 @@ TEST_F(AppSettings, AClickOnARowOfAnotherAppOrOnNoRowSendsNothing) {
   const std::size_t from = daemon_->requests().size();
   root().open_app_permissions(notes);
   ASSERT_TRUE(wait_for_variant("GetPermissions", from));
-  root().forward_sheet(QStringLiteral("set_permission_denied"), {3});
-  root().forward_sheet(QStringLiteral("set_app_op_ask"), {1});
+  sheet_call("set_permission_denied", {3});
+  sheet_call("set_app_op_ask", {1});
   const std::uint64_t before = pages();
   daemon_->release_held();
   ASSERT_TRUE(spin_until([&] { return pages() > before; }));
   // Rows that do not exist, on the page now shown.
-  for (int row : {-1, 1, 7}) root().forward_sheet(QStringLiteral("set_permission_granted"), {row});
-  for (int row : {-1, 2}) root().forward_sheet(QStringLiteral("set_app_op_allow"), {row});
+  for (int row : {-1, 1, 7}) sheet_call("set_permission_granted", {row});
+  for (int row : {-1, 2}) sheet_call("set_app_op_allow", {row});
   change("set_permission_denied", {0});  // the notes' one row: the handlers are alive
   EXPECT_EQ(sent({"SetPermission", "SetAppOp"}),
             (std::vector<std::string>{
@@ -383,9 +389,9 @@ TEST_F(AppSettings, QuickClicksReachTheDaemonOneAfterTheOtherInClickOrder) {
   open();
   daemon_->script(DaemonSocket::Admin, "SetPermission", reply::Held{});
   const std::size_t from = daemon_->requests().size();
-  root().forward_sheet(QStringLiteral("set_permission_granted"), {0});
-  root().forward_sheet(QStringLiteral("set_permission_denied"), {0});
-  root().forward_sheet(QStringLiteral("set_app_op_deny"), {1});
+  sheet_call("set_permission_granted", {0});
+  sheet_call("set_permission_denied", {0});
+  sheet_call("set_app_op_deny", {1});
   ASSERT_TRUE(wait_for_variant("SetPermission", from));
   daemon_->release_held();
   ASSERT_TRUE(spin_until([&] {
@@ -437,8 +443,8 @@ TEST_F(AppSettings, GraphicsChoicesReachTheDaemonInClickOrder) {
     SCOPED_TRACE(c.callback);
     const std::size_t from = daemon_->requests().size();
     daemon_->script(DaemonSocket::Admin, c.request, reply::Held{});
-    root().forward_sheet(QString::fromLatin1(c.callback), {QString::fromLatin1(c.first)});
-    root().forward_sheet(QString::fromLatin1(c.callback), {QString::fromLatin1(c.last)});
+    sheet_call(c.callback, {QString::fromLatin1(c.first)});
+    sheet_call(c.callback, {QString::fromLatin1(c.last)});
     ASSERT_TRUE(wait_for_variant(c.request, from));
     daemon_->release_held();
     const auto seen = [&] { return only(daemon_->variants(DaemonSocket::Admin, from), {c.request, c.reload}); };

@@ -73,6 +73,11 @@ class ControlsPage : public ::testing::Test {
   }
 
   LauncherWindow& root() { return *root_.window; }
+  // An option sheet's callback, called as the sheets call it.
+  void sheet_call(const char* callback, const QVariantList& args) {
+    if (!probe_) probe_ = std::make_unique<testing::QmlProbe>(root());
+    probe_->sheet_call(callback, args);
+  }
   std::uint64_t pages() { return root().controls_profile_rows()->publication(); }
   std::string status() { return root().controls_status().toStdString(); }
   std::size_t requests_so_far() const { return daemon_->requests().size(); }
@@ -92,7 +97,7 @@ class ControlsPage : public ::testing::Test {
   void raise(const char* callback, QVariantList args) {
     const std::uint64_t before = pages();
     root().set_controls_status(QString());
-    root().forward_sheet(QString::fromLatin1(callback), args);
+    sheet_call(callback, args);
     ASSERT_TRUE(spin_until([&] { return pages() > before || !status().empty(); })) << callback;
   }
   std::vector<std::string> profile_rows() {
@@ -110,6 +115,7 @@ class ControlsPage : public ::testing::Test {
 
   TempDir dir_;
   TestRoot root_;
+  std::unique_ptr<testing::QmlProbe> probe_;
   SharedState state_ = std::make_shared<LauncherAppState>();
   std::unique_ptr<TestDaemon> daemon_;
 };
@@ -349,8 +355,8 @@ TEST_F(ControlsPage, RemovingTheLastBindingOfAnActionKeepsTheTouchControlsOthers
 
 TEST_F(ControlsPage, TwoEditsStartedTogetherBothLandOneAfterTheOther) {
   const std::size_t from = requests_so_far();
-  root().forward_sheet(QStringLiteral("controls_edit_a"), {QStringLiteral("Rally")});
-  root().forward_sheet(QStringLiteral("controls_edit_g"), {});
+  sheet_call("controls_edit_a", {QStringLiteral("Rally")});
+  sheet_call("controls_edit_g", {});
   ASSERT_TRUE(spin_until([&] { return stored(valid_controls_profile().id).revision == 3; }));
   const p::InputProfile saved = stored(valid_controls_profile().id);
   EXPECT_EQ(saved.name, "Rally");
@@ -426,7 +432,7 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   EXPECT_EQ(status(), "Unexpected editor response: InputProfiles([])");
   EXPECT_TRUE(root().app_settings_open());
   daemon_->script(DaemonSocket::Admin, "OpenAppControlsEditor", reply::Admin{res::Ack{}});
-  root().forward_sheet(QStringLiteral("open_controls_editor"), {});
+  sheet_call("open_controls_editor", {});
   EXPECT_TRUE(spin_until([&] { return !root().app_settings_open(); }));
 }
 

@@ -85,7 +85,7 @@ class DeviceIdentityPages : public ::testing::Test {
     root().set_loaded_settings_package(package);
   }
   void sheet(const char* callback, QVariantList args) {
-    await_publication([&] { root().forward_sheet(QString::fromLatin1(callback), args); });
+    await_publication([&] { probe().sheet_call(callback, args); });
   }
   std::vector<QString> app_fields() {
     return {root().app_identity_model(), root().app_identity_manufacturer(), root().app_identity_brand(),
@@ -190,7 +190,7 @@ TEST_F(DeviceIdentityPages, ChoicesWithNothingToSendMarkCustomOnTheirPageOnly) {
   }
   EXPECT_EQ(root().app_identity_profile(), "default");  // the last case was the global page's
   // A blank form is refused on the spot.
-  root().forward_sheet(QStringLiteral("apply_app_custom_identity"), {QStringLiteral(" "), QString(), QStringLiteral("\t"), QString()});
+  probe().sheet_call("apply_app_custom_identity", {QStringLiteral(" "), QString(), QStringLiteral("\t"), QString()});
   EXPECT_EQ(status(), "Custom profile needs at least one field");
   EXPECT_TRUE(sent(from).empty());
 }

@@ -27,7 +27,9 @@ inline std::unique_ptr<QObject> make_qml(LauncherWindow& root, const char* sourc
   return object;
 }
 
-// Reads the root's properties and invokes its callbacks by name, as QML code does.
+// Reads the root's properties and invokes its callbacks by name, as QML code does; sheet_call
+// invokes an option sheet's callback as the sheets do, on SheetCalls where it takes the loaded
+// app's package.
 class QmlProbe {
  public:
   explicit QmlProbe(LauncherWindow& root)
@@ -38,16 +40,19 @@ class QmlProbe {
                 function has(name) { return name in LauncherWindow }
                 function read(name) { return LauncherWindow[name] }
                 function call(name, args) { LauncherWindow[name](...args) }
+                function sheet_call(name, args) { (name in SheetCalls ? SheetCalls : LauncherWindow)[name](...args) }
             })")) {}
 
   bool has(const std::string& name) { return invoke("has", QString::fromStdString(name)).toBool(); }
   QVariant read(const std::string& name) { return invoke("read", QString::fromStdString(name)); }
-  void call(const std::string& name, const QVariantList& args) {
-    QMetaObject::invokeMethod(object_.get(), "call", Q_ARG(QVariant, QString::fromStdString(name)),
-                              Q_ARG(QVariant, QVariant(args)));
-  }
+  void call(const std::string& name, const QVariantList& args) { call_as("call", name, args); }
+  void sheet_call(const std::string& name, const QVariantList& args) { call_as("sheet_call", name, args); }
 
  private:
+  void call_as(const char* function, const std::string& name, const QVariantList& args) {
+    QMetaObject::invokeMethod(object_.get(), function, Q_ARG(QVariant, QString::fromStdString(name)),
+                              Q_ARG(QVariant, QVariant(args)));
+  }
   QVariant invoke(const char* function, const QString& argument) {
     QVariant result;
     QMetaObject::invokeMethod(object_.get(), function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, argument));

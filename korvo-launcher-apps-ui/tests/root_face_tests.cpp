@@ -66,7 +66,6 @@ TEST(RootFace, DeclaresOnlyTheContractsNames) {
   std::set<std::string> invokables;
   for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
     if (meta->method(i).methodType() == QMetaMethod::Method) invokables.insert(meta->method(i).name().toStdString());
-  invokables.erase("forward_sheet");
   invokables.erase("update_timers");
   EXPECT_EQ(invokables, callbacks);
 }
@@ -137,40 +136,53 @@ TEST(RootFaceDeathTest, AHandlerThatRefillsItsOwnSlotIsFatal) {
       "Callback Handler set while called");
 }
 
-TEST(RootFace, SheetCallbacksGetTheLoadedPackageFirstAndPermissionRowsNone) {
+// SheetCalls holds the callbacks that take the loaded package, each one parameter short, and no
+// others; through it the package comes first, as the sheets call them.
+TEST(RootFace, SheetCallsSupplyTheLoadedPackageToTheCallbacksThatTakeIt) {
   TestRoot root;
-  QmlProbe qml(*root.window);
+  std::map<std::string, int> expected;
+  const QMetaObject* meta = root->metaObject();
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    const std::string name = method.name().toStdString();
+    if (method.methodType() == QMetaMethod::Method && LauncherWindow::callback_kind(name) == CallbackKind::sheet_package)
+      expected[name] = method.parameterCount() - 1;
+  }
+  std::map<std::string, int> declared;
+  const QMetaObject* calls_meta = root->sheet_calls().metaObject();
+  for (int i = calls_meta->methodOffset(); i < calls_meta->methodCount(); ++i)
+    declared[calls_meta->method(i).name().toStdString()] = calls_meta->method(i).parameterCount();
+  EXPECT_EQ(declared.size(), 19u);
+  EXPECT_EQ(declared, expected);
+
   std::vector<QVariantList> calls;
   root->on_set_graphics_backend([&](const QString& p, const QString& id) { calls.push_back({p, id}); });
-  root->on_set_permission_denied([&](int row) { calls.push_back({row}); });
   root->on_apply_app_custom_identity(
       [&](const QString& p, const QString& model, const QString& maker, const QString& brand, const QString& device) {
         calls.push_back({p, model, maker, brand, device});
       });
-  root->on_copy_profile_json([&] { calls.push_back({}); });
-  root->on_launch_app([&](const QString& p) { calls.push_back({p}); });
-  root->set_loaded_settings_package(QStringLiteral("org.example.game"));
-  qml.call("forward_sheet", {QStringLiteral("set_graphics_backend"), QVariantList{QStringLiteral("host")}});
-  qml.call("forward_sheet", {QStringLiteral("set_permission_denied"), QVariantList{2}});
-  qml.call("forward_sheet", {QStringLiteral("apply_app_custom_identity"),
-                             QVariantList{QStringLiteral("Pixel"), QStringLiteral("Google"), QStringLiteral("google"),
-                                          QStringLiteral("tokay")}});
-  qml.call("forward_sheet", {QStringLiteral("copy_profile_json"), QVariantList{}});
-  ::testing::internal::CaptureStderr();
-  // Not a sheet's callback, and a sheet callback with a missing argument: nothing is invoked.
-  qml.call("forward_sheet", {QStringLiteral("launch_app"), QVariantList{QStringLiteral("x")}});
-  qml.call("forward_sheet", {QStringLiteral("set_graphics_backend"), QVariantList{}});
-  const std::string warnings = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(warnings.find("no option sheet callback launch_app"), std::string::npos) << warnings;
-  EXPECT_NE(warnings.find("set_graphics_backend takes 2 arguments, not 1"), std::string::npos) << warnings;
-  const QString pkg = QStringLiteral("org.example.game");
-  EXPECT_EQ(calls, (std::vector<QVariantList>{
-                       {pkg, QStringLiteral("host")},
-                       {2},
-                       {pkg, QStringLiteral("Pixel"), QStringLiteral("Google"), QStringLiteral("google"),
-                        QStringLiteral("tokay")},
-                       {},
-                   }));
+  root->on_controls_edit_g([&](const QString& p) { calls.push_back({p}); });
+  const auto probe = testing::make_qml(*root.window, R"(
+      import QtQml
+      import Korvo.Launcher
+      QtObject {
+          function raise() {
+              SheetCalls.set_graphics_backend("host")
+              SheetCalls.apply_app_custom_identity("Pixel", "Google", "google", "tokay")
+              SheetCalls.controls_edit_g()
+          }
+      })");
+  for (const QString& loaded : {QStringLiteral("org.example.game"), QString()}) {
+    calls.clear();
+    root->set_loaded_settings_package(loaded);
+    QMetaObject::invokeMethod(probe.get(), "raise");
+    EXPECT_EQ(calls, (std::vector<QVariantList>{
+                         {loaded, QStringLiteral("host")},
+                         {loaded, QStringLiteral("Pixel"), QStringLiteral("Google"), QStringLiteral("google"),
+                          QStringLiteral("tokay")},
+                         {loaded},
+                     }));
+  }
 }
 
 TEST(RootFace, TheInvokeOperationsReachLaunchAndStopAsTheUiDoes) {

@@ -726,9 +726,10 @@ TEST_F(ShellWindow, TheOptionsHeaderIsTheFocusedTilesOnlyWhileItIsTheAppShown) {
 
 // What a sheet asks for reaches the root callback of its name, with the loaded app's package
 // first where the callback takes one, whichever app the view names by then.
-TEST_F(ShellWindow, OptionSheetRequestsReachTheirRootCallbacksWithTheLoadedPackageFirst) {
+TEST_F(ShellWindow, OptionSheetsCallTheirRootCallbacksWithTheLoadedPackageFirst) {
   root->set_loaded_settings_package(QStringLiteral("org.example.loaded"));
   root->set_settings_package(QStringLiteral("org.example.other"));
+  root->set_controls_profile_rows({ControlsProfileRow{QStringLiteral("p1"), QStringLiteral("Pad"), {}, false}});
   std::vector<QString> calls;
   const auto two = [&](const char* name) {
     return [&, name](const QString& package, const QString& value) {
@@ -738,23 +739,16 @@ TEST_F(ShellWindow, OptionSheetRequestsReachTheirRootCallbacksWithTheLoadedPacka
   root->on_assign_input_profile(two("assign_input_profile"));
   root->on_set_app_device_identity(two("set_app_device_identity"));
   root->on_set_graphics_backend(two("set_graphics_backend"));
-  root->on_open_controls_editor([&](const QString& package) { calls.push_back("open_controls_editor " + package); });
-  root->on_copy_profile_json([&] { calls.push_back(QStringLiteral("copy_profile_json")); });
-  root->on_set_permission_granted([&](int row) { calls.push_back("set_permission_granted " + QString::number(row)); });
-  const auto request = [&](const char* sheet, const char* callback, QVariantList args) {
-    ASSERT_TRUE(QMetaObject::invokeMethod(item(sheet), "sheet_request", Q_ARG(QString, QString::fromLatin1(callback)),
-                                          Q_ARG(QVariant, QVariant(args))));
-  };
-  request("ControlsPage", "assign_input_profile", {QStringLiteral("p1")});
-  request("ControlsPage", "open_controls_editor", {});
-  request("ControlsPage", "copy_profile_json", {});
-  request("AppDeviceIdentityPage", "set_app_device_identity", {QStringLiteral("pixel9")});
-  request("GraphicsPage", "set_graphics_backend", {QStringLiteral("host")});
-  request("PermissionsPage", "set_permission_granted", {3});
-  EXPECT_EQ(calls, (std::vector<QString>{"assign_input_profile org.example.loaded p1",
-                                         "open_controls_editor org.example.loaded", "copy_profile_json",
+  root->on_clear_app_input_profile([&](const QString& package) { calls.push_back("clear_app_input_profile " + package); });
+  ASSERT_TRUE(QMetaObject::invokeMethod(item("ControlsPage"), "act", Q_ARG(QVariant, 0), Q_ARG(QVariant, false)));
+  ASSERT_TRUE(QMetaObject::invokeMethod(item("ControlsPage"), "act", Q_ARG(QVariant, 1), Q_ARG(QVariant, false)));
+  ASSERT_TRUE(QMetaObject::invokeMethod(item("DeviceIdentityPage"), "select_identity_profile",
+                                        Q_ARG(QString, QStringLiteral("pixel9"))));
+  ASSERT_TRUE(QMetaObject::invokeMethod(item("GraphicsPage"), "mode", Q_ARG(QVariant, QStringLiteral("host"))));
+  EXPECT_EQ(calls, (std::vector<QString>{"clear_app_input_profile org.example.loaded",
+                                         "assign_input_profile org.example.loaded p1",
                                          "set_app_device_identity org.example.loaded pixel9",
-                                         "set_graphics_backend org.example.loaded host", "set_permission_granted 3"}));
+                                         "set_graphics_backend org.example.loaded host"}));
 }
 
 // Assistive technology reads the options list and the storage page as their texts, each labelled

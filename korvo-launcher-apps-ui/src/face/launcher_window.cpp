@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QMetaMethod>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,7 +13,6 @@
 
 #include <fmt/format.h>
 
-#include "korvo/support/log.hpp"
 #include "korvo/ui_common/icon.hpp"
 #include "ui_platform.hpp"
 
@@ -96,7 +94,12 @@ QString IconMaterialImages::squircle(const QColor& colour) const {
   return white->tinted_url(colour);
 }
 
-LauncherShell* LauncherShell::create(QQmlEngine* engine, QJSEngine*) { return owned_by_cpp(&root_of(engine)->shell()); }
+LauncherShell* LauncherShell::create(QQmlEngine* engine, QJSEngine* js) {
+  return owned_by_cpp(&LauncherWindow::create(engine, js)->shell());
+}
+SheetCalls* SheetCalls::create(QQmlEngine* engine, QJSEngine* js) {
+  return owned_by_cpp(&LauncherWindow::create(engine, js)->sheet_calls());
+}
 
 LauncherWindow::LauncherWindow() {
   // The root handles its timers' ticks itself.
@@ -119,45 +122,18 @@ LauncherWindow::~LauncherWindow() {
   engine_.reset();
 }
 
-LauncherWindow* LauncherWindow::create(QQmlEngine* engine, QJSEngine*) { return owned_by_cpp(root_of(engine)); }
+LauncherWindow* LauncherWindow::create(QQmlEngine* engine, QJSEngine*) {
+  if (LauncherWindow* root = root_of(engine)) return owned_by_cpp(root);
+  auto* root = new LauncherWindow();
+  root->setParent(engine);
+  engine->setProperty(root_property, QVariant::fromValue(root));
+  return owned_by_cpp(root);
+}
 
 CallbackKind LauncherWindow::callback_kind(std::string_view callback) {
   for (const auto& [name, kind] : callback_kinds)
     if (name == callback) return kind;
   return CallbackKind::app;
-}
-
-void LauncherWindow::forward_sheet(const QString& callback, const QVariantList& args) {
-  const QByteArray name = callback.toUtf8();
-  const auto known = std::ranges::find_if(callback_kinds, [&](const auto& row) { return row.first == name.data(); });
-  if (known == callback_kinds.end() || (known->second != CallbackKind::sheet && known->second != CallbackKind::sheet_package)) {
-    log::warn("no option sheet callback {}", name.data());
-    return;
-  }
-  QVariantList values = args;
-  if (known->second == CallbackKind::sheet_package) values.prepend(loaded_settings_package_);
-  const QMetaObject* meta = metaObject();
-  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-    const QMetaMethod method = meta->method(i);
-    if (method.name() != name) continue;
-    if (method.parameterCount() != values.size()) {
-      log::warn("option sheet callback {} takes {} arguments, not {}", name.data(), method.parameterCount(),
-                values.size());
-      return;
-    }
-    std::array<QGenericArgument, 10> generic{};
-    for (int p = 0; p < values.size(); ++p) {
-      if (!values[p].convert(method.parameterMetaType(p))) {
-        log::warn("option sheet callback {}: argument {} is not a {}", name.data(), p + 1,
-                  method.parameterMetaType(p).name());
-        return;
-      }
-      generic[std::size_t(p)] = QGenericArgument(values[p].typeName(), values[p].constData());
-    }
-    method.invoke(this, Qt::DirectConnection, generic[0], generic[1], generic[2], generic[3], generic[4], generic[5],
-                  generic[6], generic[7], generic[8], generic[9]);
-    return;
-  }
 }
 
 void LauncherWindow::update_timers() { launcher_window_update_timers(*this); }

@@ -17,6 +17,7 @@
 #include "root_properties.hpp"
 #include "root_timer.hpp"
 #include "row_model.hpp"
+#include "sheet_calls.hpp"
 #include "ui_thread.hpp"
 
 class QQuickWindow;
@@ -75,7 +76,8 @@ class LauncherWindow : public QObject {
  public:
   ~LauncherWindow() override;
 
-  // The QML singleton factory: the window whose engine asks.
+  // The QML singleton factory: the window whose engine asks. An engine without one (a component
+  // test's) gets an empty root of its own, which nothing is wired to.
   static LauncherWindow* create(QQmlEngine* engine, QJSEngine*);
 
   KORVO_ROOT_PROPERTIES(KORVO_PROPERTY_ACCESSORS)
@@ -87,11 +89,8 @@ class LauncherWindow : public QObject {
   IconShadow& icon_shadow() { return icon_shadow_; }
   IconMaterialImages& icon_material_images() { return icon_material_images_; }
   LauncherShell& shell() { return shell_; }
+  SheetCalls& sheet_calls() { return sheet_calls_; }
 
-  // An option sheet's callback as the sheet raises it: loaded_settings_package goes first for
-  // the callbacks that take a package, the others get the arguments as they come. An unknown
-  // callback or a wrong argument count is written to standard error and does nothing.
-  Q_INVOKABLE void forward_sheet(const QString& callback, const QVariantList& args);
   // launcher_window_update_timers, for the root window's trackers.
   Q_INVOKABLE void update_timers();
 
@@ -120,6 +119,7 @@ class LauncherWindow : public QObject {
   KORVO_ROOT_TIMERS(KORVO_TIMER_MEMBER)
   // After the properties and models it binds to.
   LauncherShell shell_{*this};
+  SheetCalls sheet_calls_{*this};
 
   std::unique_ptr<QQmlEngine> engine_;
   // The window adapter: the Qt Quick window that shows the root, made on first use.

@@ -4,9 +4,9 @@
 // parameters, and the parameter names to pass on. LauncherWindow makes of each row a
 // Q_INVOKABLE slot and its installer on_<callback>(handler).
 //
-// Kinds: app (the UI invokes it), sheet (an option sheet raises it through forward_sheet),
-// sheet_package (the same, with loaded_settings_package put first), tick (a root timer's; the
-// root handles it itself).
+// Kinds: app (the UI invokes it), sheet (an option sheet calls it), sheet_package (an option
+// sheet calls it through SheetCalls, which puts loaded_settings_package first), tick (a root
+// timer's; the root handles it itself).
 
 #include <QString>
 

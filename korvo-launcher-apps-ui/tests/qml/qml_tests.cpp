@@ -1,7 +1,8 @@
 // The launcher's Qt Quick Test runner: every tst_*.qml beside this file, on Qt's offscreen
 // platform with the software renderer, the Korvo.Launcher module importable, the launcher's
 // fonts registered and its image provider installed, as the program does; KorvoTest.TestImages
-// fills the image globals as the start-up does and serves an app picture.
+// fills the image globals as the start-up does and serves an app picture; KorvoTest.RootCalls
+// records the root callbacks the components call.
 #include <QObject>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -48,6 +49,45 @@ class TestImages : public QObject {
   std::vector<korvo::launcher::UiImage> pictures_;
 };
 
+// The root callbacks the components call, in call order, each as [callback, [arguments]] with
+// the arguments the root's handler gets (the loaded package first where it takes one). A test
+// engine's root is an empty one: these handlers stand in for the application's.
+class RootCalls : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QVariantList calls READ calls NOTIFY changed)
+  Q_PROPERTY(int count READ count NOTIFY changed)
+
+ public:
+  explicit RootCalls(QQmlEngine* engine) {
+    using korvo::launcher::CallbackKind;
+    auto& root = *engine->singletonInstance<korvo::launcher::LauncherWindow*>(
+        qmlTypeId("Korvo.Launcher", 1, 0, "LauncherWindow"));
+#define KORVO_RECORD_CALL(callback, kind, params, args)                                   \
+  if (CallbackKind::kind != CallbackKind::tick)                                           \
+    root.on_##callback([this](const auto&... values) {                                    \
+      record(QStringLiteral(#callback), QVariantList{QVariant::fromValue(values)...});    \
+    });
+    KORVO_ROOT_CALLBACKS(KORVO_RECORD_CALL)
+#undef KORVO_RECORD_CALL
+  }
+  QVariantList calls() const { return calls_; }
+  int count() const { return int(calls_.size()); }
+  Q_INVOKABLE void clear() {
+    calls_.clear();
+    emit changed();
+  }
+
+ signals:
+  void changed();
+
+ private:
+  void record(const QString& callback, const QVariantList& arguments) {
+    calls_.push_back(QVariantList{callback, arguments});
+    emit changed();
+  }
+  QVariantList calls_;
+};
+
 class LauncherQmlTestSetup : public QObject {
   Q_OBJECT
 
@@ -64,6 +104,8 @@ class LauncherQmlTestSetup : public QObject {
     qml_register_types_Korvo_Launcher();
     qmlRegisterSingletonType<TestImages>("KorvoTest", 1, 0, "TestImages",
                                          [](QQmlEngine* engine, QJSEngine*) { return new TestImages(engine); });
+    qmlRegisterSingletonType<RootCalls>("KorvoTest", 1, 0, "RootCalls",
+                                        [](QQmlEngine* engine, QJSEngine*) { return new RootCalls(engine); });
     if (auto fonts = korvo::launcher::register_embedded_fonts(); !fonts) qFatal("%s", fonts.error().text.c_str());
   }
   void qmlEngineAvailable(QQmlEngine* engine) {

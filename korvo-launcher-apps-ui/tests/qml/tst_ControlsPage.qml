@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Korvo.Launcher
+import KorvoTest
 
 Rectangle {
     id: stage
@@ -19,10 +20,6 @@ Rectangle {
     Component {
         id: model_component
         ListModel {}
-    }
-    Component {
-        id: spy_component
-        SignalSpy {}
     }
 
     LauncherTestCase {
@@ -64,8 +61,10 @@ Rectangle {
             tryCompare(part(page, "panel"), "x", stage.width - part(page, "panel").width)
             return page
         }
+        // The root callbacks called from here on.
         function requests(page) {
-            return createTemporaryObject(spy_component, stage, { target: page, signalName: "sheet_request" })
+            RootCalls.clear()
+            return RootCalls
         }
 
         function test_focus_numbering_and_counts_data() {
@@ -88,30 +87,30 @@ Rectangle {
         // Every position of the numbering, confirmed from the keys, with what it asks of the shell.
         function test_activation_data() {
             return [
-                { tag: "no profile", at: 0, want: ["clear_app_input_profile", []] },
-                { tag: "first profile", at: 1, want: ["assign_input_profile", ["p1"]] },
-                { tag: "last profile", at: 3, want: ["assign_input_profile", ["p3"]] },
-                { tag: "native pad", at: 4, want: ["create_profile_from_template", ["native_gamepad"]] },
-                { tag: "dual stick", at: 5, want: ["create_profile_from_template", ["touch_dual_stick"]] },
-                { tag: "keyboard", at: 6, want: ["create_profile_from_template", ["keyboard_mouse"]] },
-                { tag: "blank", at: 7, want: ["create_profile_from_template", ["blank"]] },
-                { tag: "rename", at: 8, want: ["controls_edit_a", ["Mine"]] },
-                { tag: "gamepads tile", at: 9, want: ["controls_edit_g", []] },
-                { tag: "touch tile", at: 10, want: ["controls_edit_h", []] },
+                { tag: "no profile", at: 0, want: ["clear_app_input_profile", [""]] },
+                { tag: "first profile", at: 1, want: ["assign_input_profile", ["", "p1"]] },
+                { tag: "last profile", at: 3, want: ["assign_input_profile", ["", "p3"]] },
+                { tag: "native pad", at: 4, want: ["create_profile_from_template", ["", "native_gamepad"]] },
+                { tag: "dual stick", at: 5, want: ["create_profile_from_template", ["", "touch_dual_stick"]] },
+                { tag: "keyboard", at: 6, want: ["create_profile_from_template", ["", "keyboard_mouse"]] },
+                { tag: "blank", at: 7, want: ["create_profile_from_template", ["", "blank"]] },
+                { tag: "rename", at: 8, want: ["controls_edit_a", ["", "Mine"]] },
+                { tag: "gamepads tile", at: 9, want: ["controls_edit_g", [""]] },
+                { tag: "touch tile", at: 10, want: ["controls_edit_h", [""]] },
                 { tag: "one action set: tile off", at: 11, want: null },
-                { tag: "two action sets: tile on", at: 11, want: ["controls_edit_f", []],
+                { tag: "two action sets: tile on", at: 11, want: ["controls_edit_f", [""]],
                   extra: { action_set_rows: [list_row("s1", "", ""), list_row("s2", "", "")] } },
-                { tag: "listen", at: 12, want: ["open_controls_editor", []] },
-                { tag: "binding primary", at: 13, want: ["controls_edit_d", ["b1"]] },
-                { tag: "binding remove", at: 13, secondary: true, want: ["controls_edit_b", ["b1"]] },
+                { tag: "listen", at: 12, want: ["open_controls_editor", [""]] },
+                { tag: "binding primary", at: 13, want: ["controls_edit_d", ["", "b1"]] },
+                { tag: "binding remove", at: 13, secondary: true, want: ["controls_edit_b", ["", "b1"]] },
                 { tag: "binding without remove", at: 14, secondary: true, want: null },
-                { tag: "action set row", at: 15, want: ["controls_edit_e", ["s1"]] },
-                { tag: "controller row", at: 16, want: ["controls_edit_c", ["{\"Persistent\":\"pad\"}"]] },
-                { tag: "import", at: 18, json: true, want: ["import_input_profile", ["{}"]] },
+                { tag: "action set row", at: 15, want: ["controls_edit_e", ["", "s1"]] },
+                { tag: "controller row", at: 16, want: ["controls_edit_c", ["", "{\"Persistent\":\"pad\"}"]] },
+                { tag: "import", at: 18, json: true, want: ["import_input_profile", ["", "{}"]] },
                 { tag: "copy", at: 19, json: true, want: ["copy_profile_json", []] },
                 { tag: "import of an empty text", at: 18, json: true, want: null, extra: { profile_json: "" } },
                 { tag: "copy of an empty text", at: 19, json: true, want: null, extra: { profile_json: "" } },
-                { tag: "blank text counts", at: 18, json: true, want: ["import_input_profile", ["  "]], extra: { profile_json: "  " } },
+                { tag: "blank text counts", at: 18, json: true, want: ["import_input_profile", ["", "  "]], extra: { profile_json: "  " } },
                 { tag: "past the end", at: 20, json: true, want: null },
                 { tag: "editor closed", at: 8, want: null, extra: { editor_available: false } },
             ]
@@ -128,8 +127,8 @@ Rectangle {
                 return
             }
             compare(spy.count, 1)
-            compare(spy.signalArguments[0][0], data.want[0])
-            compare(spy.signalArguments[0][1], data.want[1])
+            compare(spy.calls[0][0], data.want[0])
+            compare(spy.calls[0][1], data.want[1])
         }
 
         function test_json_switch_and_rows_without_an_id() {
@@ -356,9 +355,9 @@ Rectangle {
         // A click on a card or a starting point asks what its position's key would.
         function test_chooser_clicks_data() {
             return [
-                { tag: "no profile", name: "no_profile", want: ["clear_app_input_profile", []] },
-                { tag: "profile", name: "profile_1", want: ["assign_input_profile", ["p2"]] },
-                { tag: "starting point", name: "start_blank", want: ["create_profile_from_template", ["blank"]] },
+                { tag: "no profile", name: "no_profile", want: ["clear_app_input_profile", [""]] },
+                { tag: "profile", name: "profile_1", want: ["assign_input_profile", ["", "p2"]] },
+                { tag: "starting point", name: "start_blank", want: ["create_profile_from_template", ["", "blank"]] },
             ]
         }
         function test_chooser_clicks(data) {
@@ -366,8 +365,8 @@ Rectangle {
             const spy = requests(page)
             mouseClick(part(page, data.name))
             compare(spy.count, 1)
-            compare(spy.signalArguments[0][0], data.want[0])
-            compare(spy.signalArguments[0][1], data.want[1])
+            compare(spy.calls[0][0], data.want[0])
+            compare(spy.calls[0][1], data.want[1])
         }
 
         function test_notes_and_placeholder_data() {
@@ -501,8 +500,8 @@ Rectangle {
             tryVerify(() => column.contentY > 0 && !column.scrolling)
             mouseClick(part(page, "json_import"))
             compare(spy.count, 1)
-            compare(spy.signalArguments[0][0], "import_input_profile")
-            compare(spy.signalArguments[0][1][0], text)
+            compare(spy.calls[0][0], "import_input_profile")
+            compare(spy.calls[0][1][1], text)
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Korvo.Launcher
+import KorvoTest
 
 Rectangle {
     id: stage
@@ -14,10 +15,6 @@ Rectangle {
             sheet_width: stage.width
             sheet_height: stage.height
         }
-    }
-    Component {
-        id: spy_component
-        SignalSpy {}
     }
 
     LauncherTestCase {
@@ -38,8 +35,10 @@ Rectangle {
             tryCompare(part(page, "panel"), "x", 840)
             return page
         }
+        // The root callbacks called from here on.
         function requests(page) {
-            return createTemporaryObject(spy_component, stage, { target: page, signalName: "sheet_request" })
+            RootCalls.clear()
+            return RootCalls
         }
         function abi_row(page, id) {
             return part(page, "abi_" + id).item
@@ -101,10 +100,10 @@ Rectangle {
             const scroll = part(page, "scroll")
             scroll.contentY = scroll.contentHeight - scroll.height
             for (const id of abi_ids) mouseClick(abi_row(page, id))
-            compare(spy.signalArguments.map(a => a[0] + " " + a[1][0]),
-                    mode_ids.map(id => "set_graphics_backend " + id)
-                    .concat(resolution_ids.map(id => "set_render_resolution " + id))
-                    .concat(abi_ids.map(id => "set_abi_preference " + id)))
+            compare(spy.calls.map(a => a[0] + " " + a[1].join(" ")),
+                    mode_ids.map(id => "set_graphics_backend  " + id)
+                    .concat(resolution_ids.map(id => "set_render_resolution  " + id))
+                    .concat(abi_ids.map(id => "set_abi_preference  " + id)))
             // The page moves nothing itself.
             compare(page.current_graphics_mode, "auto")
             compare(page.current_render_resolution, "inherit")
@@ -142,7 +141,7 @@ Rectangle {
             compare(abi_row(page, "force-arm64-v8a").opacity, 1)
             mouseClick(abi_row(page, "force-arm64-v8a"))
             compare(spy.count, 1)
-            compare(spy.signalArguments[0][1], ["force-arm64-v8a"])
+            compare(spy.calls[0][1], ["", "force-arm64-v8a"])
             // The flags only enable: the selection stays.
             page.arm64_choice_available = false
             page.x86_64_choice_available = true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Korvo.Launcher
+import KorvoTest
 
 Rectangle {
     id: stage
@@ -61,8 +62,10 @@ Rectangle {
             tryCompare(part(page, "panel"), "x", 840)
             return page
         }
+        // The root callbacks called from here on.
         function requests(page) {
-            return createTemporaryObject(spy_component, stage, { target: page, signalName: "sheet_request" })
+            RootCalls.clear()
+            return RootCalls
         }
         function shown_list(page) {
             for (const name of ["runtime_list", "special_list"]) {
@@ -112,8 +115,8 @@ Rectangle {
             const spy = requests(page)
             mouseClick(part(page, "tab1"))
             compare(spy.count, 1)
-            compare(spy.signalArguments[0][0], "select_permissions_tab")
-            compare(spy.signalArguments[0][1], [1])
+            compare(spy.calls[0][0], "select_permissions_tab")
+            compare(spy.calls[0][1], [1])
             verify(part(page, "runtime_list").active)
             // The application's answer switches the tab and drops the other list with its rows.
             const list = shown_list(page)
@@ -121,7 +124,7 @@ Rectangle {
             verify(!part(page, "runtime_list").active)
             verify(shown_list(page) !== list)
             mouseClick(part(page, "tab0"))
-            compare(spy.signalArguments[1][1], [0])
+            compare(spy.calls[1][1], [0])
             for (const tab of ["tab0", "tab1"])
                 compare(part(part(page, tab), "touch").cursorShape, Qt.PointingHandCursor, tab)
         }
@@ -223,19 +226,19 @@ Rectangle {
             const spy = requests(page)
             const rows = rows_of(shown_list(page))
             click_segment(rows[0], 1)
-            compare(spy.signalArguments[0][0], "set_permission_granted")
-            compare(spy.signalArguments[0][1], [5])
+            compare(spy.calls[0][0], "set_permission_granted")
+            compare(spy.calls[0][1], [5])
             // The lit segment still sends.
             compare(part(rows[0], "layout").selector.selected_index, 1)
             click_segment(rows[0], 1)
             click_segment(rows[2], 0)
             click_segment(rows[1], 2)
             compare(spy.count, 4)
-            compare(spy.signalArguments[1][1], [5])
-            compare(spy.signalArguments[2][0], "set_permission_ask")
-            compare(spy.signalArguments[2][1], [3])
-            compare(spy.signalArguments[3][0], "set_permission_denied")
-            compare(spy.signalArguments[3][1], [0])
+            compare(spy.calls[1][1], [5])
+            compare(spy.calls[2][0], "set_permission_ask")
+            compare(spy.calls[2][1], [3])
+            compare(spy.calls[3][0], "set_permission_denied")
+            compare(spy.calls[3][1], [0])
             // The highlight waits for the application.
             compare(part(rows[2], "layout").selector.selected_index, 0)
 
@@ -244,7 +247,7 @@ Rectangle {
             click_segment(specials[2], 1)
             click_segment(specials[0], 0)
             click_segment(specials[1], 2)
-            compare(spy.signalArguments.slice(4).map(a => [a[0], a[1][0]]),
+            compare(spy.calls.slice(4).map(a => [a[0], a[1][0]]),
                     [["set_app_op_deny", 2], ["set_app_op_allow", 0], ["set_app_op_ask", 1]])
         }
 
@@ -269,8 +272,8 @@ Rectangle {
             const spy = requests(page)
             list.contentY = 0
             click_segment(after[0], 2)
-            compare(spy.signalArguments[0][0], "set_permission_denied")
-            compare(spy.signalArguments[0][1], [9])
+            compare(spy.calls[0][0], "set_permission_denied")
+            compare(spy.calls[0][1], [9])
             // Rows gone from the model go from the list; an empty model drops it.
             many.remove(5, 7)
             compare(rows_of(list).length, 5)
@@ -297,11 +300,11 @@ Rectangle {
             keyClick(Qt.Key_A)
             verify(!part(page, "placeholder").active)
             compare(input.Accessible.name, "Filter permissions")
-            compare(spy.signalArguments.map(a => a[1][0]), ["c", "ca"])
-            compare(spy.signalArguments[0][0], "app_settings_filter")
+            compare(spy.calls.map(a => a[1][0]), ["c", "ca"])
+            compare(spy.calls[0][0], "app_settings_filter")
             keyClick(Qt.Key_Backspace)
             keyClick(Qt.Key_Backspace)
-            compare(spy.signalArguments[3][1], [""])
+            compare(spy.calls[3][1], [""])
             verify(part(page, "placeholder").active)
             compare(part(page, "search_icon").colour, Qt.color("#7cc2ff"))
             // Escape in the field is Back; closing keeps the text and gives the keyboard back.

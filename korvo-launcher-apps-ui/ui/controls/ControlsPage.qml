@@ -72,52 +72,51 @@ OptionSheet {
         if (model.row_values) return model.row_values(i)
         return model.get ? model.get(i) : model[i]
     }
-    function request(callback, args) { controls.sheet_request(callback, args) }
 
     // The action at a focus position; `secondary` picks a binding row's second button. A row
     // that is gone by the time it is confirmed, or has no id, does nothing: an empty id could
     // only be refused.
     function act(position, secondary) {
         const p = profile_count
-        if (position === 0) return request("clear_app_input_profile", [])
+        if (position === 0) return SheetCalls.clear_app_input_profile()
         if (position >= 1 && position <= p) {
             const option = row_at(profile_options, position - 1)
-            if (option && option.id) request("assign_input_profile", [option.id])
+            if (option && option.id) SheetCalls.assign_input_profile(option.id)
             return
         }
-        if (position > p && position <= p + 4) return request("create_profile_from_template", [starting_points[position - p - 1]])
+        if (position > p && position <= p + 4) return SheetCalls.create_profile_from_template(starting_points[position - p - 1])
         if (!editor_available || position < editor_focus_start) return
         const d = position - editor_focus_start
         const a = rows_of(binding_rows), s = rows_of(action_set_rows), k = rows_of(controller_rows)
-        if (d === 0) return request("controls_edit_a", [profile_name_text])
-        if (d === 1) return request("controls_edit_g", [])
-        if (d === 2) return request("controls_edit_h", [])
+        if (d === 0) return SheetCalls.controls_edit_a(profile_name_text)
+        if (d === 1) return SheetCalls.controls_edit_g()
+        if (d === 2) return SheetCalls.controls_edit_h()
         if (d === 3) {
-            if (s >= 2) request("controls_edit_f", [])
+            if (s >= 2) SheetCalls.controls_edit_f()
             return
         }
-        if (d === 4) return request("open_controls_editor", [])
+        if (d === 4) return SheetCalls.open_controls_editor()
         if (d < 5 + a) {
             const binding = row_at(binding_rows, d - 5)
             if (!binding || !binding.id) return
-            if (!secondary) request("controls_edit_d", [binding.id])
-            else if (binding.secondary_label !== "") request("controls_edit_b", [binding.id])
+            if (!secondary) SheetCalls.controls_edit_d(binding.id)
+            else if (binding.secondary_label !== "") SheetCalls.controls_edit_b(binding.id)
             return
         }
         if (d < 5 + a + s) {
             const set = row_at(action_set_rows, d - 5 - a)
-            if (set && set.id) request("controls_edit_e", [set.id])
+            if (set && set.id) SheetCalls.controls_edit_e(set.id)
             return
         }
         if (d < 5 + a + s + k) {
             const controller = row_at(controller_rows, d - 5 - a - s)
-            if (controller && controller.id) request("controls_edit_c", [controller.id])
+            if (controller && controller.id) SheetCalls.controls_edit_c(controller.id)
             return
         }
         const j = d - 5 - a - s - k
         if (j === 0) json_mode = !json_mode
-        else if (json_mode && j === 1 && profile_json_text !== "") request("import_input_profile", [profile_json_text])
-        else if (json_mode && j === 2 && profile_json_text !== "") request("copy_profile_json", [])
+        else if (json_mode && j === 1 && profile_json_text !== "") SheetCalls.import_input_profile(profile_json_text)
+        else if (json_mode && j === 2 && profile_json_text !== "") LauncherWindow.copy_profile_json()
     }
     function controls_page_activate() { act(focus_index, row_action_focused) }
     // The focused binding row's index, or -1.

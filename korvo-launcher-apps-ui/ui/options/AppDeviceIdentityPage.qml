@@ -2,7 +2,7 @@ import QtQuick
 import Korvo.Launcher
 
 // The device identity sheet of the options view: the loaded app's device identity page in a
-// scroll area. The page's actions go out as sheet requests, which put the loaded app first.
+// scroll area. The page's actions go to SheetCalls, which puts the loaded app first.
 OptionSheet {
     id: sheet
     sheet_title: "Device identity"
@@ -31,10 +31,10 @@ OptionSheet {
             custom_manufacturer: LauncherWindow.app_identity_manufacturer
             custom_brand: LauncherWindow.app_identity_brand
             custom_device: LauncherWindow.app_identity_device
-            onSelect_identity_profile: id => sheet.sheet_request("set_app_device_identity", [id])
-            onSet_append_suffix: value => sheet.sheet_request("set_app_device_name_suffix", [value])
+            onSelect_identity_profile: id => SheetCalls.set_app_device_identity(id)
+            onSet_append_suffix: value => SheetCalls.set_app_device_name_suffix(value)
             onApply_custom_identity: (model, manufacturer, brand, device) =>
-                sheet.sheet_request("apply_app_custom_identity", [model, manufacturer, brand, device])
+                SheetCalls.apply_app_custom_identity(model, manufacturer, brand, device)
         }
     }
 }

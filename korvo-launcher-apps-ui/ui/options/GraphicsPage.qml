@@ -23,9 +23,9 @@ OptionSheet {
 
     sheet_title: "Graphics mode"
 
-    function mode(id) { page.sheet_request("set_graphics_backend", [id]) }
-    function resolution(id) { page.sheet_request("set_render_resolution", [id]) }
-    function abi(id) { page.sheet_request("set_abi_preference", [id]) }
+    function mode(id) { SheetCalls.set_graphics_backend(id) }
+    function resolution(id) { SheetCalls.set_render_resolution(id) }
+    function abi(id) { SheetCalls.set_abi_preference(id) }
 
     component Caption: Item {
         property alias text: caption_text.text

@@ -24,10 +24,8 @@ Item {
     default property alias content: content_area.data
     readonly property alias content_area: content_area
     signal close_requested()
-    // Every other request of the sheet's content: the root callback of that name with its own
-    // arguments; the shell puts the loaded app's package first where the callback takes one, so
-    // a sheet never names the app itself.
-    signal sheet_request(string callback, var args)
+    // The content raises its other requests itself: the root's callbacks on LauncherWindow, and
+    // those that take the loaded app's package on SheetCalls, which supplies it.
 
     // 1 shown, 0 hidden; only opening and closing slide the panel, a resize moves it at once.
     property real shown: sheet_open ? 1 : 0

@@ -10,8 +10,6 @@ Flickable {
     property bool special: false
     readonly property int row_count: rows.count
     readonly property real preferred_height: 16 + 66 * row_count
-    // A row's choice: the root callback and the number the launcher finds the entry by.
-    signal request(string callback, int number)
 
     implicitHeight: preferred_height
     clip: true
@@ -43,7 +41,6 @@ Flickable {
         RuntimePermissionRow {
             item: parent.model
             row_index: parent.Positioner.index
-            onRequest: (callback, number) => list.request(callback, number)
         }
     }
     Component {
@@ -51,7 +48,6 @@ Flickable {
         SpecialPermissionRow {
             item: parent.model
             row_index: parent.Positioner.index
-            onRequest: (callback, number) => list.request(callback, number)
         }
     }
 }

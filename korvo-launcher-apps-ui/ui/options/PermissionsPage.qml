@@ -68,7 +68,7 @@ OptionSheet {
                 objectName: "touch"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: page.sheet_request("select_permissions_tab", [tab.tab_index])
+                onClicked: LauncherWindow.select_permissions_tab(tab.tab_index)
             }
         }
         Tab { id: first_tab; tab_index: 0; label: "Permissions"; x: 3 }
@@ -129,7 +129,7 @@ OptionSheet {
             }
             Accessible.role: Accessible.EditableText
             Accessible.name: "Filter permissions"
-            onTextEdited: page.sheet_request("app_settings_filter", [text])
+            onTextEdited: LauncherWindow.app_settings_filter(text)
             // The field is no child of the shell's key scope: Escape here is the shell's Back.
             Keys.onEscapePressed: event => {
                 event.accepted = true
@@ -180,7 +180,6 @@ OptionSheet {
             condition: !page.special_tab && page.permission_count > 0
             sourceComponent: PermissionList {
                 model: page.permission_rows
-                onRequest: (callback, number) => page.sheet_request(callback, [number])
             }
         }
         Conditional {
@@ -196,7 +195,6 @@ OptionSheet {
             sourceComponent: PermissionList {
                 special: true
                 model: page.special_permission_rows
-                onRequest: (callback, number) => page.sheet_request(callback, [number])
             }
         }
     }

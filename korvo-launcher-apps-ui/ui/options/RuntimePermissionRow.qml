@@ -10,11 +10,10 @@ Item {
     property int row_index: 0
     readonly property string title: item ? item.name : ""
     readonly property string current_value: item ? item.state : ""
-    signal request(string callback, int number)
 
-    function choose_ask() { if (item) row.request("set_permission_ask", item.index) }
-    function choose_granted() { if (item) row.request("set_permission_granted", item.index) }
-    function choose_denied() { if (item) row.request("set_permission_denied", item.index) }
+    function choose_ask() { if (item) LauncherWindow.set_permission_ask(item.index) }
+    function choose_granted() { if (item) LauncherWindow.set_permission_granted(item.index) }
+    function choose_denied() { if (item) LauncherWindow.set_permission_denied(item.index) }
 
     Rectangle {
         y: row.height - 1

@@ -10,11 +10,10 @@ Item {
     property int row_index: 0
     readonly property string title: item ? item.label : ""
     readonly property string current_value: item ? item.mode : ""
-    signal request(string callback, int number)
 
-    function choose_allow() { if (item) row.request("set_app_op_allow", row_index) }
-    function choose_deny() { if (item) row.request("set_app_op_deny", row_index) }
-    function choose_ask() { if (item) row.request("set_app_op_ask", row_index) }
+    function choose_allow() { if (item) LauncherWindow.set_app_op_allow(row_index) }
+    function choose_deny() { if (item) LauncherWindow.set_app_op_deny(row_index) }
+    function choose_ask() { if (item) LauncherWindow.set_app_op_ask(row_index) }
 
     Rectangle {
         y: row.height - 1

@@ -367,7 +367,6 @@ LauncherQuickWindow {
         profile_name: LauncherWindow.controls_profile_name
         profile_json: LauncherWindow.controls_profile_json
         onClose_requested: LauncherWindow.option_page = ""
-        onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }
     // The shell's keys move the controls sheet's focus through the page itself.
     Binding {
@@ -388,7 +387,6 @@ LauncherQuickWindow {
         desktop_hints: LauncherShell.select_hints_desktop
         gamepad_hints: LauncherShell.select_hints_gamepad
         onClose_requested: LauncherWindow.option_page = ""
-        onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }
     AppDeviceIdentityPage {
         objectName: "AppDeviceIdentityPage"
@@ -400,7 +398,6 @@ LauncherQuickWindow {
         desktop_hints: LauncherShell.select_hints_desktop
         gamepad_hints: LauncherShell.select_hints_gamepad
         onClose_requested: LauncherWindow.option_page = ""
-        onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }
     GraphicsPage {
         objectName: "GraphicsPage"
@@ -421,7 +418,6 @@ LauncherQuickWindow {
         desktop_hints: LauncherShell.select_hints_desktop
         gamepad_hints: LauncherShell.select_hints_gamepad
         onClose_requested: LauncherWindow.option_page = ""
-        onSheet_request: (callback, args) => LauncherWindow.forward_sheet(callback, args)
     }
     StoragePage {
         objectName: "StoragePage"
