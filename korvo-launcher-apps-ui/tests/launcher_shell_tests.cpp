@@ -728,49 +728,48 @@ TEST_F(Shell, EscapeGoesBackAtOnceOnTheDesktopAndOnReleaseOrHoldOtherwise) {
   EXPECT_TRUE(take_calls().empty());
 }
 
-// The controls sheet's page, as a stand-in with the properties and functions the keys use: two
-// profiles (n = 3), the editor from 9, binding rows at 14 and 15, the trailing pair 16 and 17.
+// The controls sheet's focus as the sheet binds it, to the root's rows: two profiles (n = 3),
+// the editor from 7, binding rows at 12 and 13, the JSON switch at 14 and the trailing pair 15
+// and 16.
 struct ControlsSheetKeys : Shell {
-  std::unique_ptr<QObject> page;
+  std::unique_ptr<QObject> made;
+  ControlsFocus* focus = nullptr;
   void SetUp() override {
     Shell::SetUp();
-    page = testing::make_qml(*root.window, R"(
+    made = testing::make_qml(*root.window, R"(
         import QtQml
-        QtObject {
-            property int focus_index: 0
-            property int editor_focus_start: 9
-            property int focus_count: 18
-            property bool editor_available: true
-            property bool trailing_pair_enabled: true
-            property bool row_action_focused: false
-            property int activations: 0
-            function controls_page_index_five_back() {
-                const k = focus_index - editor_focus_start - 5
-                return k >= 0 && k < 2 ? k : -1
-            }
-            function controls_page_activate() { activations += 1 }
+        import Korvo.Launcher
+        ControlsFocus {
+            profiles: LauncherWindow.controls_profile_rows
+            bindings: LauncherWindow.controls_binding_rows
+            editor_available: true
+            json_mode: true
         })");
+    focus = qobject_cast<ControlsFocus*>(made.get());
+    ASSERT_NE(focus, nullptr);
     root->set_controls_profile_rows(std::vector<ControlsProfileRow>(2));
     root->set_controls_binding_rows({{.secondary_label = "Remove"}, {}});
     root->set_app_settings_open(true);
     root->set_option_page(QStringLiteral("controls"));
+    root->set_loaded_settings_package(QStringLiteral("org.example.game"));
   }
-  int focus() const { return page->property("focus_index").toInt(); }
   // From position `from` with the row action as given: the position and the row action after.
   std::pair<int, bool> after(ShellKey key, int from, bool row_action) {
-    page->setProperty("focus_index", from);
-    page->setProperty("row_action_focused", row_action);
+    focus->set_focus_index(from);
+    focus->set_row_action_focused(row_action);
     EXPECT_TRUE(press(key));
-    return {focus(), page->property("row_action_focused").toBool()};
+    return {focus->focus_index(), focus->row_action_focused()};
   }
 };
 
 TEST_F(ControlsSheetKeys, ArrowsFollowTheSheetsPositions) {
-  // Nothing moves until the page is handed to the shell.
-  page->setProperty("focus_index", 3);
+  ASSERT_EQ(focus->editor_focus_start(), 7);
+  ASSERT_EQ(focus->focus_count(), 17);
+  // Nothing moves until the focus is handed to the shell.
+  focus->set_focus_index(3);
   press(ShellKey::down);
-  EXPECT_EQ(focus(), 3);
-  shell.set_controls_page(page.get());
+  EXPECT_EQ(focus->focus_index(), 3);
+  shell.set_controls_focus(focus);
 
   struct Case {
     ShellKey key;
@@ -781,55 +780,60 @@ TEST_F(ControlsSheetKeys, ArrowsFollowTheSheetsPositions) {
   for (const Case& c : std::vector<Case>{
            {ShellKey::down, 3, true, {5, false}},  // the upper pair to the lower one
            {ShellKey::down, 4, false, {6, false}},
-           {ShellKey::down, 5, false, {9, false}},  // the lower pair into the editor
-           {ShellKey::down, 6, false, {9, false}},
+           {ShellKey::down, 5, false, {7, false}},  // the lower pair into the editor
+           {ShellKey::down, 6, false, {7, false}},
            {ShellKey::down, 0, false, {1, false}},
-           {ShellKey::down, 17, false, {17, false}},  // the last position stays
+           {ShellKey::down, 16, false, {16, false}},  // the last position stays
            {ShellKey::right, 3, false, {4, false}},
            {ShellKey::right, 5, false, {6, false}},
            {ShellKey::left, 6, false, {5, false}},
            {ShellKey::left, 4, false, {3, false}},
-           {ShellKey::right, 14, false, {14, true}},  // a binding row with a second action
-           {ShellKey::left, 14, true, {14, false}},
-           {ShellKey::right, 15, false, {15, false}},  // one without
-           {ShellKey::right, 16, false, {17, false}},  // the trailing pair
-           {ShellKey::left, 17, false, {16, false}},
-           {ShellKey::right, 17, false, {17, false}},
+           {ShellKey::right, 12, false, {12, true}},  // a binding row with a second action
+           {ShellKey::left, 12, true, {12, false}},
+           {ShellKey::right, 13, false, {13, false}},  // one without
+           {ShellKey::right, 15, false, {16, false}},  // the trailing pair
+           {ShellKey::left, 16, false, {15, false}},
+           {ShellKey::right, 16, false, {16, false}},
            {ShellKey::up, 5, true, {3, false}},  // the lower pair to the upper one
            {ShellKey::up, 6, false, {4, false}},
            {ShellKey::up, 4, false, {2, false}},  // the upper pair to the last profile
            {ShellKey::up, 3, false, {2, false}},
            {ShellKey::up, 0, false, {0, false}},
-           {ShellKey::up, 9, false, {8, false}}}) {
+           {ShellKey::up, 7, false, {6, false}}}) {
     EXPECT_EQ(after(c.key, c.from, c.action), c.to) << int(c.key) << " from " << c.from;
   }
-  page->setProperty("editor_available", false);
+  focus->set_json_mode(false);
+  EXPECT_EQ(after(ShellKey::right, 15, false).first, 15);
+  focus->set_editor_available(false);
   EXPECT_EQ(after(ShellKey::down, 5, false).first, 5);
-  page->setProperty("trailing_pair_enabled", false);
-  EXPECT_EQ(after(ShellKey::right, 16, false).first, 16);
   root->set_controls_binding_rows({});
-  EXPECT_EQ(after(ShellKey::right, 14, false), std::pair(14, false));
+  EXPECT_EQ(after(ShellKey::right, 12, false), std::pair(12, false));
+  EXPECT_TRUE(take_calls().empty());
 
+  // Return confirms the focused position for the loaded app.
+  focus->set_focus_index(0);
   press(ShellKey::enter);
-  EXPECT_EQ(page->property("activations").toInt(), 1);
+  EXPECT_EQ(take_calls(), Calls({"clear_app_input_profile(org.example.game)"}));
   // Back leaves the sheet for the options list.
   press(ShellKey::escape);
   EXPECT_EQ(root->option_page(), "");
   EXPECT_TRUE(take_calls().empty());
 }
 
-TEST_F(ControlsSheetKeys, ASheetWithoutItsPositionsTakesNoKeys) {
-  auto bare = testing::make_qml(*root.window, "import QtQml\nQtObject { property int editor_focus_start: 9 }");
-  shell.set_controls_page(bare.get());
+TEST_F(ControlsSheetKeys, WithoutTheSheetsFocusTheKeysMoveNothing) {
+  // The window's own sheet registered its focus: taken away, as a sheet that goes leaves it.
+  shell.set_controls_focus(nullptr);
   for (ShellKey key : {ShellKey::down, ShellKey::up, ShellKey::left, ShellKey::right, ShellKey::enter})
     EXPECT_TRUE(press(key));
-  EXPECT_EQ(bare->property("focus_index"), QVariant());
-  // A page that goes away is no page.
-  shell.set_controls_page(page.get());
-  page.reset();
-  EXPECT_EQ(shell.controls_page(), nullptr);
+  EXPECT_TRUE(take_calls().empty());
+  // A focus that goes away is no focus.
+  shell.set_controls_focus(focus);
+  made.reset();
+  EXPECT_EQ(shell.controls_focus(), nullptr);
   EXPECT_TRUE(press(ShellKey::down));
+  EXPECT_TRUE(press(ShellKey::enter));
   EXPECT_EQ(root->option_page(), "controls");
+  EXPECT_TRUE(take_calls().empty());
 }
 
 }  // namespace

@@ -101,25 +101,6 @@ ConfirmTexts confirm_texts(const QString& action, const QString& name, const QSt
   return {QString(), QString(), QStringLiteral("Uninstall"), false};
 }
 
-bool ControlsSheet::present() const { return page_ && page_->property("focus_index").isValid(); }
-int ControlsSheet::focus_index() const { return page_->property("focus_index").toInt(); }
-void ControlsSheet::set_focus_index(int value) { page_->setProperty("focus_index", value); }
-int ControlsSheet::editor_focus_start() const { return page_->property("editor_focus_start").toInt(); }
-int ControlsSheet::focus_count() const { return page_->property("focus_count").toInt(); }
-bool ControlsSheet::editor_available() const { return page_->property("editor_available").toBool(); }
-bool ControlsSheet::trailing_pair_enabled() const { return page_->property("trailing_pair_enabled").toBool(); }
-void ControlsSheet::set_row_action_focused(bool value) { page_->setProperty("row_action_focused", value); }
-
-int ControlsSheet::index_five_back() const {
-  QVariant row;
-  if (!QMetaObject::invokeMethod(page_, "controls_page_index_five_back", Q_RETURN_ARG(QVariant, row))) return -1;
-  bool number = false;
-  const int index = row.toInt(&number);
-  return number ? index : -1;
-}
-
-void ControlsSheet::activate() const { QMetaObject::invokeMethod(page_, "controls_page_activate"); }
-
 LauncherShell::LauncherShell(LauncherWindow& root) : QObject(nullptr), root_(root) {
   const auto hints = [](RowModel<HintRecord>& set, std::initializer_list<HintRecord> records) {
     set.publish(std::vector<HintRecord>(records));
@@ -159,10 +140,10 @@ void LauncherShell::set_rail_width(double value) {
   emit rail_width_changed();
 }
 
-void LauncherShell::set_controls_page(QObject* page) {
-  if (controls_.page() == page) return;
-  controls_.set_page(page);
-  emit controls_page_changed();
+void LauncherShell::set_controls_focus(ControlsFocus* focus) {
+  if (controls_ == focus) return;
+  controls_ = focus;
+  emit controls_focus_changed();
 }
 
 void LauncherShell::recompute() {
@@ -359,10 +340,11 @@ void LauncherShell::launcher_shell_nav_back() {
 void LauncherShell::launcher_shell_nav_action() {
   LauncherWindow& r = root_;
   if (r.app_settings_open() && !r.confirm_open() && !r.error_open()) {
-    if (r.option_page() == QLatin1String("controls"))
-      controls_down();
-    else if (r.option_page().isEmpty())
+    if (r.option_page() == QLatin1String("controls")) {
+      if (controls_) controls_->move_down();
+    } else if (r.option_page().isEmpty()) {
       r.set_settings_focus_row(std::min(saturating_add(r.settings_focus_row(), 1), 6));
+    }
     return;
   }
   const int zone = r.focus_zone();
@@ -394,10 +376,11 @@ void LauncherShell::shell_move_up() {
   LauncherWindow& r = root_;
   const auto decremented = [](int value) { return std::max(saturating_add(value, -1), 0); };
   if (r.app_settings_open() && !r.confirm_open() && !r.error_open()) {
-    if (r.option_page() == QLatin1String("controls"))
-      controls_up();
-    else if (r.option_page().isEmpty())
+    if (r.option_page() == QLatin1String("controls")) {
+      if (controls_) controls_->move_up();
+    } else if (r.option_page().isEmpty()) {
       r.set_settings_focus_row(decremented(r.settings_focus_row()));
+    }
     return;
   }
   const int zone = r.focus_zone();
@@ -425,7 +408,7 @@ void LauncherShell::shell_move_up() {
 void LauncherShell::launcher_shell_nav_left() {
   LauncherWindow& r = root_;
   if (r.app_settings_open()) {
-    if (r.option_page() == QLatin1String("controls")) controls_left();
+    if (r.option_page() == QLatin1String("controls") && controls_) controls_->move_left();
     return;
   }
   const int zone = r.focus_zone();
@@ -457,7 +440,7 @@ void LauncherShell::launcher_shell_nav_left() {
 void LauncherShell::launcher_shell_nav_right() {
   LauncherWindow& r = root_;
   if (r.app_settings_open()) {
-    if (r.option_page() == QLatin1String("controls")) controls_right();
+    if (r.option_page() == QLatin1String("controls") && controls_) controls_->move_right();
     return;
   }
   if (layer_guard()) return;
@@ -525,7 +508,7 @@ void LauncherShell::launcher_shell_nav_activate() {
   }
   if (r.app_settings_open()) {
     if (r.option_page() == QLatin1String("controls")) {
-      if (controls_.present()) controls_.activate();
+      if (controls_) controls_->activate();
     } else if (r.option_page().isEmpty()) {
       activate_option_row(r.settings_focus_row());
     }
@@ -618,63 +601,6 @@ void LauncherShell::launcher_shell_confirm_accept() {
   }
   r.set_confirm_action(QString());
   if (r.app_settings_open()) r.close_app_settings();
-}
-
-// The controls sheet's positions: 0 "No profile", 1..P the profiles, n = P + 1 and n + 1 the
-// upper pair of starting points, n + 2 and n + 3 the lower pair, then the editor from
-// editor_focus_start.
-void LauncherShell::controls_down() {
-  if (!controls_.present()) return;
-  const int f = controls_.focus_index();
-  const int n = saturating_add(int(root_.controls_profile_rows_model().rows().size()), 1);
-  const int editor = controls_.editor_focus_start();
-  if (f == n || f == saturating_add(n, 1)) {
-    controls_.set_focus_index(saturating_add(f, 2));
-  } else if (saturating_add(n, 2) <= f && f < editor) {
-    if (controls_.editor_available()) controls_.set_focus_index(editor);
-  } else {
-    controls_.set_focus_index(std::min(saturating_add(f, 1), saturating_add(controls_.focus_count(), -1)));
-  }
-  controls_.set_row_action_focused(false);
-}
-
-void LauncherShell::controls_up() {
-  if (!controls_.present()) return;
-  const int i = controls_.focus_index();
-  const int p = int(root_.controls_profile_rows_model().rows().size());
-  if (saturating_add(p, 3) <= i && i < saturating_add(p, 5))
-    controls_.set_focus_index(i - 2);
-  else if (i == saturating_add(p, 1) || i == saturating_add(p, 2))
-    controls_.set_focus_index(p);
-  else
-    controls_.set_focus_index(std::max(saturating_add(i, -1), 0));
-  controls_.set_row_action_focused(false);
-}
-
-void LauncherShell::controls_left() {
-  if (!controls_.present()) return;
-  const int f = controls_.focus_index();
-  const int n = saturating_add(int(root_.controls_profile_rows_model().rows().size()), 1);
-  if (f == saturating_add(n, 1) || f == saturating_add(n, 3))
-    controls_.set_focus_index(f - 1);
-  else if (controls_.index_five_back() >= 0)
-    controls_.set_row_action_focused(false);
-  else if (controls_.trailing_pair_enabled() && f == saturating_add(controls_.focus_count(), -1))
-    controls_.set_focus_index(f - 1);
-}
-
-void LauncherShell::controls_right() {
-  if (!controls_.present()) return;
-  const int f = controls_.focus_index();
-  const int n = saturating_add(int(root_.controls_profile_rows_model().rows().size()), 1);
-  const auto& bindings = root_.controls_binding_rows_model().rows();
-  const int k = controls_.index_five_back();
-  if (f == n || f == saturating_add(n, 2))
-    controls_.set_focus_index(saturating_add(f, 1));
-  else if (k >= 0 && k < int(bindings.size()) && !bindings[std::size_t(k)].secondary_label.isEmpty())
-    controls_.set_row_action_focused(true);
-  else if (controls_.trailing_pair_enabled() && f == saturating_add(controls_.focus_count(), -2))
-    controls_.set_focus_index(saturating_add(f, 1));
 }
 
 }  // namespace korvo::launcher

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "controls_focus.hpp"
 #include "records.hpp"
 #include "row_model.hpp"
 
@@ -49,32 +50,6 @@ struct ConfirmTexts {
   bool destructive = false;
 };
 ConfirmTexts confirm_texts(const QString& action, const QString& name, const QString& detail);
-
-// The controls sheet as the shell's keys reach it: the page item that registered itself, read
-// and moved by the names of its properties and functions (focus_index, editor_focus_start,
-// focus_count, editor_available, trailing_pair_enabled, row_action_focused,
-// controls_page_index_five_back, controls_page_activate). Without a page that has a
-// focus_index, the controls branches of the keys do nothing.
-class ControlsSheet {
- public:
-  void set_page(QObject* page) { page_ = page; }
-  QObject* page() const { return page_; }
-  bool present() const;
-
-  int focus_index() const;
-  void set_focus_index(int value);
-  int editor_focus_start() const;
-  int focus_count() const;
-  bool editor_available() const;
-  bool trailing_pair_enabled() const;
-  void set_row_action_focused(bool value);
-  // The binding row under the focus, or -1.
-  int index_five_back() const;
-  void activate() const;
-
- private:
-  QPointer<QObject> page_;
-};
 
 // The shell's bound values, recomputed from the root window's properties and the layout's
 // widths: B(type, name).
@@ -128,8 +103,9 @@ class LauncherShell : public QObject {
   // cell's.
   Q_PROPERTY(double window_width READ window_width WRITE set_window_width NOTIFY window_width_changed)
   Q_PROPERTY(double rail_width READ rail_width WRITE set_rail_width NOTIFY rail_width_changed)
-  // The controls sheet's item, which registers itself for the keys.
-  Q_PROPERTY(QObject* controls_page READ controls_page WRITE set_controls_page NOTIFY controls_page_changed)
+  // The controls sheet's focus, which the sheet registers for the keys.
+  Q_PROPERTY(korvo::launcher::ControlsFocus* controls_focus READ controls_focus WRITE set_controls_focus NOTIFY
+                 controls_focus_changed)
   KORVO_SHELL_BOUND(KORVO_SHELL_DECLARE_BOUND)
   KORVO_SHELL_HINT_SETS(KORVO_SHELL_DECLARE_HINT_SET)
 
@@ -143,8 +119,8 @@ class LauncherShell : public QObject {
   void set_window_width(double value);
   double rail_width() const { return rail_width_; }
   void set_rail_width(double value);
-  QObject* controls_page() const { return controls_.page(); }
-  void set_controls_page(QObject* page);
+  ControlsFocus* controls_focus() const { return controls_; }
+  void set_controls_focus(ControlsFocus* focus);
 
   KORVO_SHELL_BOUND(KORVO_SHELL_BOUND_GETTER)
   KORVO_SHELL_HINT_SETS(KORVO_SHELL_HINT_SET_GETTER)
@@ -187,7 +163,7 @@ class LauncherShell : public QObject {
  signals:
   void window_width_changed();
   void rail_width_changed();
-  void controls_page_changed();
+  void controls_focus_changed();
   KORVO_SHELL_BOUND(KORVO_SHELL_BOUND_SIGNAL)
 
  private:
@@ -197,13 +173,9 @@ class LauncherShell : public QObject {
   // Any of the app menu, the confirmation, the options view, the archive and error dialogs.
   bool layer_guard() const;
   void activate_rail_entry(int index);
-  void controls_down();
-  void controls_up();
-  void controls_left();
-  void controls_right();
 
   LauncherWindow& root_;
-  ControlsSheet controls_;
+  QPointer<ControlsFocus> controls_;
   // When Return and Space were last released, by the events' own clock: a press at its key's
   // release time is the server's repeat even when Qt did not flag it. Not when they are handled:
   // a launcher held up under load handles a release late, just before the next real press.

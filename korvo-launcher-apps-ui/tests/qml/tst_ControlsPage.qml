@@ -121,7 +121,7 @@ Rectangle {
             const spy = requests(page)
             page.focus_index = data.at
             page.row_action_focused = !!data.secondary
-            page.controls_page_activate()
+            page.focus_model.activate()
             if (data.want === null) {
                 compare(spy.count, 0)
                 return
@@ -136,18 +136,18 @@ Rectangle {
                                   binding_rows: [list_row("", "Activator", "Remove")] })
             const spy = requests(page)
             page.focus_index = 14
-            page.controls_page_activate()
+            page.focus_model.activate()
             verify(page.json_mode)
             compare(page.focus_count, 17)
-            page.controls_page_activate()
+            page.focus_model.activate()
             verify(!page.json_mode)
             // Rows whose record has no id: nothing is asked that the handler could only refuse.
             page.focus_index = 1
-            page.controls_page_activate()
+            page.focus_model.activate()
             page.focus_index = page.editor_focus_start + 5
-            page.controls_page_activate()
+            page.focus_model.activate()
             page.row_action_focused = true
-            page.controls_page_activate()
+            page.focus_model.activate()
             compare(spy.count, 0)
         }
 
@@ -161,7 +161,7 @@ Rectangle {
         function test_focused_binding_row(data) {
             const page = loaded({})
             page.focus_index = data.at
-            compare(page.controls_page_index_five_back(), data.want)
+            compare(page.focus_model.focused_binding, data.want)
         }
 
         function test_reveal_offset_data() {

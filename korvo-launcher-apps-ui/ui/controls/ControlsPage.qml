@@ -2,9 +2,9 @@ import QtQuick
 import Korvo.Launcher
 
 // The controls sheet of the options view: twice as wide as the others on a desktop, for its two
-// columns. The shell's keys move `focus_index` over one numbering of everything focusable and
-// confirm through controls_page_activate; the pointer acts through the same positions, so a
-// click and a key always do the same thing.
+// columns. Its focus (`focus_model`) numbers everything focusable: the shell's keys move it and
+// confirm through it, and the pointer acts through the same positions, so a click and a key
+// always do the same thing.
 OptionSheet {
     id: controls
     sheet_title: "Controls"
@@ -32,11 +32,20 @@ OptionSheet {
     onProfile_nameChanged: profile_name_text = profile_name
     onProfile_jsonChanged: profile_json_text = profile_json
 
-    // Held here, not in the editor, so it outlives the editor's re-creation on every reload.
-    property bool json_mode: false
-    // On a focused binding row, its second button ("Remove") has the focus.
-    property bool row_action_focused: false
-    property int focus_index: 0
+    readonly property ControlsFocus focus_model: focus_state
+    ControlsFocus {
+        id: focus_state
+        profiles: controls.profile_options
+        bindings: controls.binding_rows
+        action_sets: controls.action_set_rows
+        controllers: controls.controller_rows
+        editor_available: controls.editor_available
+        profile_name_text: controls.profile_name_text
+        profile_json_text: controls.profile_json_text
+    }
+    property alias json_mode: focus_state.json_mode
+    property alias row_action_focused: focus_state.row_action_focused
+    property alias focus_index: focus_state.focus_index
     // The band each column was last asked to show, in its content's coordinates, and how many
     // times it has been asked: the panel's trackers scroll a column when its count moves, with
     // the band as it is then, so of two requests in one turn the later one wins.
@@ -50,80 +59,19 @@ OptionSheet {
     property real panel_scroll_height: 0
     property int panel_scroll_request: 0
 
-    readonly property int profile_count: rows_of(profile_options)
-    readonly property int editor_list_rows: rows_of(binding_rows) + rows_of(action_set_rows) + rows_of(controller_rows)
-    readonly property int editor_focus_start: profile_count + 5
-    readonly property int editor_focus_count: editor_available ? editor_list_rows + 6 + (json_mode ? 2 : 0) : 0
-    readonly property int focus_count: editor_focus_count + editor_focus_start
-    readonly property int focused_element: focus_index - editor_focus_start
-    // The JSON editor's import and copy buttons, the last two positions, side by side.
-    readonly property bool trailing_pair_enabled: editor_available && json_mode
+    property alias profile_count: focus_state.profile_count
+    property alias editor_list_rows: focus_state.editor_list_rows
+    property alias editor_focus_start: focus_state.editor_focus_start
+    property alias editor_focus_count: focus_state.editor_focus_count
+    property alias focus_count: focus_state.focus_count
+    property alias focused_element: focus_state.focused_element
+    property alias trailing_pair_enabled: focus_state.trailing_pair_enabled
 
-    readonly property var starting_points: ["native_gamepad", "touch_dual_stick", "keyboard_mouse", "blank"]
-
+    function act(position, secondary) { focus_model.act(position, secondary) }
     function rows_of(model) {
         if (!model) return 0
         if (model.count !== undefined) return model.count
         return model.length !== undefined ? model.length : 0
-    }
-    // A row as it is now, or null when the model has no such row.
-    function row_at(model, i) {
-        if (i < 0 || i >= rows_of(model)) return null
-        if (model.row_values) return model.row_values(i)
-        return model.get ? model.get(i) : model[i]
-    }
-
-    // The action at a focus position; `secondary` picks a binding row's second button. A row
-    // that is gone by the time it is confirmed, or has no id, does nothing: an empty id could
-    // only be refused.
-    function act(position, secondary) {
-        const p = profile_count
-        if (position === 0) return SheetCalls.clear_app_input_profile()
-        if (position >= 1 && position <= p) {
-            const option = row_at(profile_options, position - 1)
-            if (option && option.id) SheetCalls.assign_input_profile(option.id)
-            return
-        }
-        if (position > p && position <= p + 4) return SheetCalls.create_profile_from_template(starting_points[position - p - 1])
-        if (!editor_available || position < editor_focus_start) return
-        const d = position - editor_focus_start
-        const a = rows_of(binding_rows), s = rows_of(action_set_rows), k = rows_of(controller_rows)
-        if (d === 0) return SheetCalls.controls_edit_a(profile_name_text)
-        if (d === 1) return SheetCalls.controls_edit_g()
-        if (d === 2) return SheetCalls.controls_edit_h()
-        if (d === 3) {
-            if (s >= 2) SheetCalls.controls_edit_f()
-            return
-        }
-        if (d === 4) return SheetCalls.open_controls_editor()
-        if (d < 5 + a) {
-            const binding = row_at(binding_rows, d - 5)
-            if (!binding || !binding.id) return
-            if (!secondary) SheetCalls.controls_edit_d(binding.id)
-            else if (binding.secondary_label !== "") SheetCalls.controls_edit_b(binding.id)
-            return
-        }
-        if (d < 5 + a + s) {
-            const set = row_at(action_set_rows, d - 5 - a)
-            if (set && set.id) SheetCalls.controls_edit_e(set.id)
-            return
-        }
-        if (d < 5 + a + s + k) {
-            const controller = row_at(controller_rows, d - 5 - a - s)
-            if (controller && controller.id) SheetCalls.controls_edit_c(controller.id)
-            return
-        }
-        const j = d - 5 - a - s - k
-        if (j === 0) json_mode = !json_mode
-        else if (json_mode && j === 1 && profile_json_text !== "") SheetCalls.import_input_profile(profile_json_text)
-        else if (json_mode && j === 2 && profile_json_text !== "") LauncherWindow.copy_profile_json()
-    }
-    function controls_page_activate() { act(focus_index, row_action_focused) }
-    // The focused binding row's index, or -1.
-    function controls_page_index_five_back() {
-        const d = focus_index - editor_focus_start
-        if (d < 5 || d >= rows_of(binding_rows) + 5) return -1
-        return Math.max(-2147483648, Math.min(2147483647, d - 5))
     }
     // The scroll offset that brings the band [top, top + height) into a view of `view` over a
     // content `content` high: the band's top at the top when it starts above, its bottom at the

@@ -368,11 +368,11 @@ LauncherQuickWindow {
         profile_json: LauncherWindow.controls_profile_json
         onClose_requested: LauncherWindow.option_page = ""
     }
-    // The shell's keys move the controls sheet's focus through the page itself.
+    // The shell's keys move the controls sheet's focus.
     Binding {
         target: LauncherShell
-        property: "controls_page"
-        value: controls_page
+        property: "controls_focus"
+        value: controls_page.focus_model
     }
     PermissionsPage {
         objectName: "PermissionsPage"
