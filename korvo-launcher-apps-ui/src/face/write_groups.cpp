@@ -47,7 +47,7 @@ void apply_page_switch(LauncherWindow& root, LauncherPage page, bool visible) {
       if (!visible) return;
       root.set_app_stores_open(false);
       root.set_extensions_open(false);
-      root.set_focus_zone(0);
+      root.set_focus_zone(LauncherShell::Rail);
       root.set_rail_focus_index(3);
       root.set_settings_list_focus_index(0);
       return;
@@ -65,7 +65,7 @@ void post_page_switch(const WeakWindow& weak, LauncherPage page, bool visible) {
 
 FirstGridFocus first_grid_focus(bool rows_empty, bool applied_before, int focus_zone, int rail_focus_index) {
   if (rows_empty || applied_before) return {};
-  return {.applies = true, .moves = focus_zone == 0 && rail_focus_index == 0};
+  return {.applies = true, .moves = focus_zone == LauncherShell::Rail && rail_focus_index == 0};
 }
 
 void apply_app_grid(LauncherWindow& root, LauncherAppState& state, AppGridPublication publication) {
@@ -85,7 +85,7 @@ void apply_app_grid(LauncherWindow& root, LauncherAppState& state, AppGridPublic
   if (!focus.applies) return;
   state.grid_focus_applied = true;
   if (!focus.moves) return;
-  root.set_focus_zone(1);
+  root.set_focus_zone(LauncherShell::AppGrid);
   root.set_selected_app_index(0);
 }
 

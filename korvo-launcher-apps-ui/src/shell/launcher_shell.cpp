@@ -195,7 +195,7 @@ bool LauncherShell::layer_guard() const {
 }
 
 void LauncherShell::launcher_shell_focus_app_tile(int n) {
-  root_.set_focus_zone(1);
+  root_.set_focus_zone(AppGrid);
   root_.set_selected_app_index(n);
   root_.set_selection_serial(saturating_add(root_.selection_serial(), 1));
 }
@@ -322,17 +322,17 @@ void LauncherShell::launcher_shell_nav_back() {
     return;
   }
   switch (r.focus_zone()) {
-    case 3:
-      if (r.settings_open()) r.set_focus_zone(0);
+    case SettingsList:
+      if (r.settings_open()) r.set_focus_zone(Rail);
       break;
-    case 2:
+    case AppsToolbar:
       if (apps_page_active_ && app_rows() > 0)
         launcher_shell_focus_app_tile(r.selected_app_index());
       else
-        r.set_focus_zone(0);
+        r.set_focus_zone(Rail);
       break;
-    case 1:
-    case 4: r.set_focus_zone(0); break;
+    case AppGrid:
+    case AppStoresList: r.set_focus_zone(Rail); break;
     default: break;
   }
 }
@@ -340,15 +340,15 @@ void LauncherShell::launcher_shell_nav_back() {
 void LauncherShell::launcher_shell_nav_action() {
   LauncherWindow& r = root_;
   if (r.app_settings_open() && !r.confirm_open() && !r.error_open()) {
-    if (r.option_page() == QLatin1String("controls")) {
+    if (option_page_of(r.option_page()) == OptionRows::Controls) {
       if (controls_) controls_->move_down();
     } else if (r.option_page().isEmpty()) {
-      r.set_settings_focus_row(std::min(saturating_add(r.settings_focus_row(), 1), 6));
+      r.set_settings_focus_row(std::min(saturating_add(r.settings_focus_row(), 1), int(option_rows.size()) - 1));
     }
     return;
   }
   const int zone = r.focus_zone();
-  if (zone == 3 && r.settings_open()) {
+  if (zone == SettingsList && r.settings_open()) {
     r.set_settings_list_focus_index(std::min(saturating_add(r.settings_list_focus_index(), 1), 1));
     return;
   }
@@ -357,11 +357,11 @@ void LauncherShell::launcher_shell_nav_action() {
   const int i = r.selected_app_index();
   const int c = grid_columns_;
   switch (zone) {
-    case 4:
+    case AppStoresList:
       r.set_list_focus_index(std::max(std::min(saturating_add(r.list_focus_index(), 1), store_rows() - 1), 0));
       break;
-    case 0: r.set_rail_focus_index(std::min(saturating_add(r.rail_focus_index(), 1), r.show_diagnostic_actions() ? 7 : 5)); break;
-    case 2:
+    case Rail: r.set_rail_focus_index(std::min(saturating_add(r.rail_focus_index(), 1), r.show_diagnostic_actions() ? 7 : 5)); break;
+    case AppsToolbar:
       if (apps_page_active_ && rows > 0) launcher_shell_focus_app_tile(clamp_index(i, rows));
       break;
     default:
@@ -376,7 +376,7 @@ void LauncherShell::shell_move_up() {
   LauncherWindow& r = root_;
   const auto decremented = [](int value) { return std::max(saturating_add(value, -1), 0); };
   if (r.app_settings_open() && !r.confirm_open() && !r.error_open()) {
-    if (r.option_page() == QLatin1String("controls")) {
+    if (option_page_of(r.option_page()) == OptionRows::Controls) {
       if (controls_) controls_->move_up();
     } else if (r.option_page().isEmpty()) {
       r.set_settings_focus_row(decremented(r.settings_focus_row()));
@@ -384,21 +384,21 @@ void LauncherShell::shell_move_up() {
     return;
   }
   const int zone = r.focus_zone();
-  if (zone == 3 && r.settings_open()) {
+  if (zone == SettingsList && r.settings_open()) {
     r.set_settings_list_focus_index(decremented(r.settings_list_focus_index()));
     return;
   }
   if (layer_guard()) return;
   switch (zone) {
-    case 4: r.set_list_focus_index(decremented(r.list_focus_index())); return;
-    case 0: r.set_rail_focus_index(decremented(r.rail_focus_index())); return;
-    case 2: return;
+    case AppStoresList: r.set_list_focus_index(decremented(r.list_focus_index())); return;
+    case Rail: r.set_rail_focus_index(decremented(r.rail_focus_index())); return;
+    case AppsToolbar: return;
     default: break;
   }
   if (!apps_page_active_ || app_rows() < 1) return;
   const int i = r.selected_app_index();
   if (i < grid_columns_) {
-    r.set_focus_zone(2);
+    r.set_focus_zone(AppsToolbar);
     r.set_toolbar_focus_index(0);
   } else {
     launcher_shell_focus_app_tile(saturating_add(i, -grid_columns_));
@@ -408,27 +408,27 @@ void LauncherShell::shell_move_up() {
 void LauncherShell::launcher_shell_nav_left() {
   LauncherWindow& r = root_;
   if (r.app_settings_open()) {
-    if (r.option_page() == QLatin1String("controls") && controls_) controls_->move_left();
+    if (option_page_of(r.option_page()) == OptionRows::Controls && controls_) controls_->move_left();
     return;
   }
   const int zone = r.focus_zone();
-  if (zone == 3 && r.settings_open()) {
-    r.set_focus_zone(0);
+  if (zone == SettingsList && r.settings_open()) {
+    r.set_focus_zone(Rail);
     return;
   }
   if (layer_guard()) return;
   switch (zone) {
-    case 4: r.set_focus_zone(0); break;
-    case 2:
+    case AppStoresList: r.set_focus_zone(Rail); break;
+    case AppsToolbar:
       if (r.toolbar_focus_index() == 1)
         r.set_toolbar_focus_index(0);
       else
-        r.set_focus_zone(0);
+        r.set_focus_zone(Rail);
       break;
-    case 1: {
+    case AppGrid: {
       const int i = r.selected_app_index();
       if (!apps_page_active_ || floor_mod(i, grid_columns_) == 0)
-        r.set_focus_zone(0);
+        r.set_focus_zone(Rail);
       else
         launcher_shell_focus_app_tile(saturating_add(i, -1));
       break;
@@ -440,29 +440,29 @@ void LauncherShell::launcher_shell_nav_left() {
 void LauncherShell::launcher_shell_nav_right() {
   LauncherWindow& r = root_;
   if (r.app_settings_open()) {
-    if (r.option_page() == QLatin1String("controls") && controls_) controls_->move_right();
+    if (option_page_of(r.option_page()) == OptionRows::Controls && controls_) controls_->move_right();
     return;
   }
   if (layer_guard()) return;
   const int zone = r.focus_zone();
-  if (zone == 3 && r.settings_open()) return;
+  if (zone == SettingsList && r.settings_open()) return;
   const int rows = app_rows();
   const int i = r.selected_app_index();
   switch (zone) {
-    case 0:
+    case Rail:
       if (r.settings_open() && r.rail_focus_index() == 3) {
-        r.set_focus_zone(3);
+        r.set_focus_zone(SettingsList);
       } else if (r.app_stores_open() && store_rows() >= 1) {
-        r.set_focus_zone(4);
+        r.set_focus_zone(AppStoresList);
         r.set_list_focus_index(clamp_index(r.list_focus_index(), store_rows()));
       } else if (apps_page_active_ && rows >= 1) {
         launcher_shell_focus_app_tile(clamp_index(i, rows));
       } else if (apps_page_active_) {
-        r.set_focus_zone(2);
+        r.set_focus_zone(AppsToolbar);
         r.set_toolbar_focus_index(0);
       }
       break;
-    case 2:
+    case AppsToolbar:
       if (r.toolbar_focus_index() == 0) r.set_toolbar_focus_index(1);
       break;
     default:
@@ -482,7 +482,7 @@ void LauncherShell::launcher_shell_nav_secondary() {
   if (layer_guard()) return;
   const int i = r.selected_app_index();
   const auto& rows = r.app_grid_rows_model().rows();
-  if (r.focus_zone() == 1 && apps_page_active_ && i >= 0 && i < int(rows.size()))
+  if (r.focus_zone() == AppGrid && apps_page_active_ && i >= 0 && i < int(rows.size()))
     r.open_app_settings(rows[std::size_t(i)].package);
 }
 
@@ -507,7 +507,7 @@ void LauncherShell::launcher_shell_nav_activate() {
     return;
   }
   if (r.app_settings_open()) {
-    if (r.option_page() == QLatin1String("controls")) {
+    if (option_page_of(r.option_page()) == OptionRows::Controls) {
       if (controls_) controls_->activate();
     } else if (r.option_page().isEmpty()) {
       activate_option_row(r.settings_focus_row());
@@ -516,7 +516,7 @@ void LauncherShell::launcher_shell_nav_activate() {
   }
   if (layer_guard()) return;
   const int zone = r.focus_zone();
-  if (zone == 3 && r.settings_open()) {
+  if (zone == SettingsList && r.settings_open()) {
     if (r.settings_list_focus_index() == 0) {
       if (r.audio_diagnostics_loaded() && !r.audio_diagnostics_loading() && !r.audio_diagnostics_saving())
         r.set_audio_diagnostics(!r.audio_diagnostics_enabled());
@@ -526,7 +526,7 @@ void LauncherShell::launcher_shell_nav_activate() {
     }
     return;
   }
-  if (zone == 4) {
+  if (zone == AppStoresList) {
     const int k = r.list_focus_index();
     const auto& stores = r.app_store_rows_model().rows();
     if (k < 0 || k >= int(stores.size())) return;
@@ -537,11 +537,11 @@ void LauncherShell::launcher_shell_nav_activate() {
       r.install_app_store(row.store_id);
     return;
   }
-  if (zone == 0) {
+  if (zone == Rail) {
     activate_rail_entry(r.rail_focus_index());
     return;
   }
-  if (zone == 2) {
+  if (zone == AppsToolbar) {
     if (r.toolbar_focus_index() == 1)
       r.install_from_files();
     else
@@ -571,16 +571,17 @@ void LauncherShell::activate_rail_entry(int index) {
 
 void LauncherShell::activate_option_row(int row) {
   LauncherWindow& r = root_;
-  static constexpr std::array<const char*, 5> pages = {"controls", "permissions", "identity", "graphics", "storage"};
-  if (row >= 0 && row < int(pages.size())) {
-    r.set_option_page(QString::fromLatin1(pages[std::size_t(row)]));
+  if (row < 0 || row >= int(option_rows.size())) return;
+  const OptionRow& option = option_rows[std::size_t(row)];
+  if (option.page != OptionRows::None) {
+    r.set_option_page(option_page_name(option.page));
     return;
   }
   // No package, no app to ask about.
-  if ((row != 5 && row != 6) || r.settings_package().isEmpty()) return;
+  if (r.settings_package().isEmpty()) return;
   // The opener writes the dialog's targets first and opens it last.
   r.set_confirm_package(r.settings_package());
-  r.set_confirm_action(row == 5 ? QStringLiteral("clear_data") : QStringLiteral("uninstall"));
+  r.set_confirm_action(QString::fromUtf8(option.id.data(), qsizetype(option.id.size())));
   r.set_confirm_open(true);
 }
 

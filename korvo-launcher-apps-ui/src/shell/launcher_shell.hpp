@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "controls_focus.hpp"
+#include "option_rows.hpp"
 #include "records.hpp"
 #include "row_model.hpp"
 
@@ -110,6 +111,11 @@ class LauncherShell : public QObject {
   KORVO_SHELL_HINT_SETS(KORVO_SHELL_DECLARE_HINT_SET)
 
  public:
+  // The region with the keyboard and gamepad focus: the values of the root's focus_zone. (QML
+  // reads a C++ enum's values by capitalised names.)
+  enum FocusZone { Rail, AppGrid, AppsToolbar, SettingsList, AppStoresList };
+  Q_ENUM(FocusZone)
+
   explicit LauncherShell(LauncherWindow& root);
 
   // The QML singleton factory: the shell of the window whose engine asks.
@@ -156,8 +162,8 @@ class LauncherShell : public QObject {
   // Gives the keyboard back to the root focus scope: what a part that took it (a text field)
   // does when it is done with it.
   Q_INVOKABLE void return_focus();
-  // What a row of the options list does (0 to 4 open its sheet, 5 and 6 ask to confirm), for
-  // the keys and for a click on the row alike.
+  // What a row of the options list (option_rows) does: open its sheet, or ask to confirm its
+  // action; for the keys and for a click on the row alike.
   Q_INVOKABLE void activate_option_row(int row);
 
  signals:

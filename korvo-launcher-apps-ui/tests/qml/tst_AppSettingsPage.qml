@@ -146,13 +146,14 @@ Rectangle {
         function test_back_only_while_open_and_a_row_its_own_signal() {
             const page = opened({})
             const backs = createTemporaryObject(spy_component, stage, { target: page, signalName: "back" })
-            const clears = createTemporaryObject(spy_component, stage, { target: page, signalName: "request_clear_data" })
+            const rows = createTemporaryObject(spy_component, stage, { target: page, signalName: "row_activated" })
             mouseClick(stage, 400, 400)
             compare(backs.count, 1)
             mouseClick(stage, 1000, 790 - 60)  // the panel, beside the rows
             compare(backs.count, 1)
             mouseClick(row(page, 5))
-            compare(clears.count, 1)
+            compare(rows.count, 1)
+            compare(rows.signalArguments[0][0], 5)
             compare(backs.count, 1)
             page.open = false
             mouseClick(stage, 400, 400)

@@ -16,7 +16,7 @@ Item {
         index: tile.app_index
     }
     readonly property var app: row.value
-    readonly property bool selected: LauncherWindow.focus_zone === 1 && LauncherWindow.selected_app_index === app_index
+    readonly property bool selected: LauncherWindow.focus_zone === LauncherShell.AppGrid && LauncherWindow.selected_app_index === app_index
     readonly property bool is_settings_app: app["package"] === LauncherWindow.settings_package
     readonly property bool highlighted: selected || is_settings_app
 
@@ -30,7 +30,7 @@ Item {
     }
 
     function activate() {
-        if (LauncherWindow.desktop_mode || (LauncherWindow.focus_zone === 1 && LauncherWindow.selected_app_index === app_index)) {
+        if (LauncherWindow.desktop_mode || (LauncherWindow.focus_zone === LauncherShell.AppGrid && LauncherWindow.selected_app_index === app_index)) {
             launch()
             return
         }
@@ -38,7 +38,7 @@ Item {
     }
 
     function hover_select() {
-        LauncherWindow.focus_zone = 1
+        LauncherWindow.focus_zone = LauncherShell.AppGrid
         LauncherWindow.selected_app_index = app_index
     }
 

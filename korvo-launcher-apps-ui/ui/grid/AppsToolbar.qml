@@ -4,11 +4,11 @@ import Korvo.Launcher
 
 // The Apps page's header band, 84 px: the search box stretching from the left padding and the
 // Install button (132 px) at the right one, both at y 24. The keys move between them through the
-// shell (focus_zone 2, toolbar_focus_index 0 or 1); the toolbar only draws that highlight.
+// shell (focus_zone AppsToolbar, toolbar_focus_index 0 or 1); the toolbar only draws that highlight.
 Item {
     id: toolbar
-    readonly property bool search_highlighted: LauncherWindow.focus_zone === 2 && LauncherWindow.toolbar_focus_index === 0
-    readonly property bool install_highlighted: LauncherWindow.focus_zone === 2 && LauncherWindow.toolbar_focus_index === 1
+    readonly property bool search_highlighted: LauncherWindow.focus_zone === LauncherShell.AppsToolbar && LauncherWindow.toolbar_focus_index === 0
+    readonly property bool install_highlighted: LauncherWindow.focus_zone === LauncherShell.AppsToolbar && LauncherWindow.toolbar_focus_index === 1
     readonly property real padding: Theme.page_padding
 
     signal install_clicked()

@@ -2,10 +2,10 @@ import QtQuick
 import Korvo.Launcher
 
 // The options list of one app: a side sheet sliding in from the right over a scrim, with the
-// app's icon, name and version, the rows "SETTINGS" (Controls, Permissions, Device identity,
-// Graphics mode) and "DATA" (Storage, Clear data, Uninstall), and a hint bar. It only shows its
-// inputs and raises one signal per row (and `back` for the scrim); the shell turns them into a
-// sheet or a confirmation. The keys move `selected_row` through the shell; the page takes no
+// app's icon, name and version, the rows of OptionRows under their section captions
+// ("SETTINGS": Controls, Permissions, Device identity, Graphics mode; "DATA": Storage, Clear
+// data, Uninstall), and a hint bar. It only shows its inputs and raises `row_activated` with
+// the row's index (and `back` for the scrim); the shell turns it into a sheet or a confirmation. The keys move `selected_row` through the shell; the page takes no
 // focus. It scrolls back to its top each time it opens and keeps the selected row in view.
 // Each text's alignment is set: an empty text left to its implied alignment asks the input
 // method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
@@ -29,13 +29,7 @@ Item {
     property bool keyboard_mouse_mode: false
     property int selected_row: -1
 
-    signal open_controls()
-    signal open_permissions()
-    signal open_identity()
-    signal open_graphics()
-    signal open_storage()
-    signal request_clear_data()
-    signal request_uninstall()
+    signal row_activated(int row)
     signal back()
 
     readonly property string graphics_summary: {
@@ -68,15 +62,19 @@ Item {
     Behavior on shown { NumberAnimation { duration: Theme.motion_medium; easing.type: Easing.Bezier; easing.bezierCurve: Theme.sheet_ease } }
     readonly property real panel_x: page_width - panel_width * shown
 
-    // The list's geometry, from the caption height c: rows 60 high, 4 apart.
+    readonly property var rows: OptionRows.rows
+    readonly property int last_row: rows.length - 1
+    // The first row of the second section.
+    readonly property int data_start: rows.findIndex(row => row.section !== rows[0].section)
+    // The list's geometry, from the caption height c: rows 60 high, 4 apart, the second caption
+    // 16 under the first section's rows and its rows 12 under it.
     readonly property real caption_height: settings_caption.implicitHeight
-    readonly property var row_y: {
-        const c = caption_height
-        return [c + 32, c + 96, c + 160, c + 224, 2 * c + 316, 2 * c + 380, 2 * c + 444]
-    }
-    readonly property real list_height: 2 * caption_height + 512
-    // The selected row's top; row 6's for anything outside 0 to 6.
-    readonly property real selected_row_y: row_y[selected_row >= 0 && selected_row <= 6 ? selected_row : 6]
+    readonly property real data_caption_y: caption_height + 32 + 64 * data_start + 16
+    readonly property var row_y: rows.map((row, i) => i < data_start ? caption_height + 32 + 64 * i
+                                                                     : data_caption_y + caption_height + 12 + 64 * (i - data_start))
+    readonly property real list_height: row_y[last_row] + 68
+    // The selected row's top; the last row's for anything outside the rows.
+    readonly property real selected_row_y: row_y[selected_row >= 0 && selected_row <= last_row ? selected_row : last_row]
 
     width: page_width
     height: page_height
@@ -226,25 +224,17 @@ Item {
                 x: 30
                 y: 20
                 width: Math.max(0, list.width - 46)
-                text: "SETTINGS"
+                text: page.rows[0].section
             }
             SectionLabel {
                 objectName: "data_caption"
                 x: 30
-                y: page.caption_height + 304
+                y: page.data_caption_y
                 width: Math.max(0, list.width - 46)
-                text: "DATA"
+                text: page.rows[page.data_start].section
             }
             Repeater {
-                model: [
-                    { icon: "stadia_controller", title: "Controls", chevron: true, destructive: false },
-                    { icon: "verified_user", title: "Permissions", chevron: true, destructive: false },
-                    { icon: "smartphone", title: "Device identity", chevron: true, destructive: false },
-                    { icon: "display_settings", title: "Graphics mode", chevron: true, destructive: false },
-                    { icon: "storage", title: "Storage", chevron: true, destructive: false },
-                    { icon: "delete_sweep", title: "Clear data", chevron: false, destructive: false },
-                    { icon: "delete", title: "Uninstall", chevron: false, destructive: true }
-                ]
+                model: page.rows
                 delegate: AppSettingsRow {
                     required property var modelData
                     required property int index
@@ -256,14 +246,15 @@ Item {
                     row_index: index
                     row_icon: modelData.icon
                     row_title: modelData.title
-                    show_chevron: modelData.chevron
-                    destructive: modelData.destructive
+                    // A row with a sheet leads on to it.
+                    show_chevron: modelData.page !== OptionRows.None
+                    destructive: modelData.danger
                     selected_row: page.selected_row
-                    row_subtitle: [page.controls_profile_name, "Manage app permissions", page.identity_summary,
-                                   page.graphics_summary, "\u2014", "Reset saves & cached files",
-                                   "Remove app from this device"][index]
-                    onActivated: [page.open_controls, page.open_permissions, page.open_identity, page.open_graphics,
-                                  page.open_storage, page.request_clear_data, page.request_uninstall][index]()
+                    row_subtitle: ({ controls: page.controls_profile_name, permissions: "Manage app permissions",
+                                     identity: page.identity_summary, graphics: page.graphics_summary,
+                                     storage: "\u2014", clear_data: "Reset saves & cached files",
+                                     uninstall: "Remove app from this device" })[modelData.id]
+                    onActivated: page.row_activated(index)
                 }
             }
         }
@@ -288,7 +279,7 @@ Item {
     ChangeTracker {
         watch: page.selected_row
         onChange: value => {
-            if (value < 0 || value > 6)
+            if (value < 0 || value > page.last_row)
                 return
             const y = page.selected_row_y
             const view = list.height

@@ -11,7 +11,7 @@ Item {
         anchors.fill: parent
         audio_diagnostics_enabled: LauncherWindow.audio_diagnostics_enabled
         audio_diagnostics_error: LauncherWindow.audio_diagnostics_error
-        audio_diagnostics_focused: LauncherWindow.focus_zone === 3 && LauncherWindow.settings_list_focus_index === 0
+        audio_diagnostics_focused: LauncherWindow.focus_zone === LauncherShell.SettingsList && LauncherWindow.settings_list_focus_index === 0
         audio_diagnostics_loaded: LauncherWindow.audio_diagnostics_loaded
         audio_diagnostics_loading: LauncherWindow.audio_diagnostics_loading
         audio_diagnostics_restart_needed: LauncherWindow.audio_diagnostics_restart_needed
@@ -19,7 +19,7 @@ Item {
         audio_diagnostics_status: LauncherWindow.audio_diagnostics_status
         graphics_diagnostics_enabled: LauncherWindow.graphics_diagnostics_enabled
         graphics_diagnostics_error: LauncherWindow.graphics_diagnostics_error
-        graphics_diagnostics_focused: LauncherWindow.focus_zone === 3 && LauncherWindow.settings_list_focus_index === 1
+        graphics_diagnostics_focused: LauncherWindow.focus_zone === LauncherShell.SettingsList && LauncherWindow.settings_list_focus_index === 1
         graphics_diagnostics_loaded: LauncherWindow.graphics_diagnostics_loaded
         graphics_diagnostics_loading: LauncherWindow.graphics_diagnostics_loading
         graphics_diagnostics_restart_needed: LauncherWindow.graphics_diagnostics_restart_needed

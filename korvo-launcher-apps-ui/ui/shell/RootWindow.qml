@@ -92,7 +92,7 @@ LauncherQuickWindow {
             app_stores_selected: LauncherWindow.app_stores_open
             extensions_selected: LauncherWindow.extensions_open
             settings_selected: LauncherWindow.settings_open
-            focus_index: LauncherWindow.focus_zone === 0 ? LauncherWindow.rail_focus_index : -1
+            focus_index: LauncherWindow.focus_zone === LauncherShell.Rail ? LauncherWindow.rail_focus_index : -1
             show_diagnostic_actions: LauncherWindow.show_diagnostic_actions
             // The keyboard goes back to the root focus scope before the callback runs.
             onApps_clicked: { root.return_focus(); LauncherWindow.show_apps() }
@@ -131,7 +131,7 @@ LauncherQuickWindow {
                     Conditional {
                         objectName: "RootAnimatedOverlay"
                         anchors.fill: parent
-                        condition: LauncherWindow.focus_zone === 1 && LauncherShell.apps_page_active
+                        condition: LauncherWindow.focus_zone === LauncherShell.AppGrid && LauncherShell.apps_page_active
                                    && LauncherWindow.selected_app_index >= 0
                                    && LauncherWindow.selected_app_index < LauncherWindow.app_grid_rows.count
                         sourceComponent: Component { RootAnimatedOverlay {} }
@@ -143,7 +143,7 @@ LauncherQuickWindow {
                         sourceComponent: Component {
                             AppStoresPage {
                                 stores: LauncherWindow.app_store_rows
-                                focused_index: LauncherWindow.focus_zone === 4 ? LauncherWindow.list_focus_index : -1
+                                focused_index: LauncherWindow.focus_zone === LauncherShell.AppStoresList ? LauncherWindow.list_focus_index : -1
                                 desktop_layout: LauncherWindow.desktop_mode
                                 onInstall_store: store_id => LauncherWindow.install_app_store(store_id)
                                 onOpen_store: store_id => LauncherWindow.open_app_store(store_id)
@@ -311,7 +311,7 @@ LauncherQuickWindow {
     // The per-app sheets are always there and show or hide themselves: the options list while the
     // view is open, each sheet while its id is the open page too, named exactly. The rows and the
     // keys act alike (LauncherShell.activate_option_row); a sheet's scrim or back closes the sheet,
-    // the list's the whole view; a sheet's other requests go to the root callbacks by name.
+    // the list's the whole view; a sheet calls its other callbacks itself.
     AppSettingsPage {
         objectName: "AppSettingsPage"
         open: LauncherWindow.app_settings_open
@@ -332,13 +332,7 @@ LauncherQuickWindow {
         graphics_mode: LauncherWindow.app_graphics_backend
         keyboard_mouse_mode: LauncherWindow.desktop_mode
         selected_row: LauncherWindow.settings_focus_row
-        onOpen_controls: LauncherShell.activate_option_row(0)
-        onOpen_permissions: LauncherShell.activate_option_row(1)
-        onOpen_identity: LauncherShell.activate_option_row(2)
-        onOpen_graphics: LauncherShell.activate_option_row(3)
-        onOpen_storage: LauncherShell.activate_option_row(4)
-        onRequest_clear_data: LauncherShell.activate_option_row(5)
-        onRequest_uninstall: LauncherShell.activate_option_row(6)
+        onRow_activated: row => LauncherShell.activate_option_row(row)
         onBack: LauncherWindow.close_app_settings()
     }
     ControlsPage {
@@ -426,7 +420,7 @@ LauncherQuickWindow {
         page_height: root.height
         app_name: LauncherShell.settings_app_name
         keyboard_mouse_mode: LauncherWindow.desktop_mode
-        onRequest_clear_data: LauncherShell.activate_option_row(5)
+        onRequest_clear_data: LauncherShell.activate_option_row(OptionRows.row_of("clear_data"))
         onBack: LauncherWindow.option_page = ""
     }
 
@@ -542,8 +536,8 @@ LauncherQuickWindow {
     ChangeTracker {
         watch: LauncherWindow.app_stores_open
         onChange: value => {
-            if (!value && LauncherWindow.focus_zone === 4)
-                LauncherWindow.focus_zone = 0
+            if (!value && LauncherWindow.focus_zone === LauncherShell.AppStoresList)
+                LauncherWindow.focus_zone = LauncherShell.Rail
         }
     }
     // The switcher layer: present from the request until the exit fade ends; keys are swallowed
