@@ -32,26 +32,11 @@ Item {
     signal row_activated(int row)
     signal back()
 
-    readonly property string graphics_summary: {
-        switch (graphics_mode) {
-        case "host": return "Host GPU"
-        case "swiftshader-vulkan": return "SwiftShader Vulkan"
-        case "software-canvas": return "Software canvas"
-        default: return "Auto"
-        }
-    }
+    readonly property string graphics_summary: OptionChoices.graphics_title(graphics_mode)
     readonly property string identity_summary: {
-        switch (identity_profile) {
-        case "default": return "Ostrane Korvo (built-in)"
-        case "host": return "This device (real hardware)"
-        case "pixel9": return "Google Pixel 9"
-        case "pixel6": return "Google Pixel 6"
-        case "galaxy-s24": return "Samsung Galaxy S24"
-        case "redmi-note-13": return "Xiaomi Redmi Note 13"
-        case "oneplus12": return "OnePlus 12"
-        case "custom": return custom_identity_name !== "" ? custom_identity_name : "Custom profile"
-        default: return "Use global profile"
-        }
+        if (identity_profile === "custom") return custom_identity_name !== "" ? custom_identity_name : "Custom profile"
+        const label = OptionChoices.identity_label(identity_profile)
+        return label !== "" ? label : "Use global profile"
     }
     readonly property string header_title: app_name !== "" ? app_name : package_name
     readonly property string header_subtitle: version_text !== "" ? version_text : package_name

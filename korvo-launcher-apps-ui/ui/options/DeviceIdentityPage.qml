@@ -32,19 +32,9 @@ Item {
     readonly property bool suffix_toggle_enabled: selected_profile_id === "default" ? false
         : selected_profile_id === "platform-default" ? host_identity_available : true
 
-    readonly property var default_rows: [
-        { id: "platform-default", label: platform_default_label },
-        { id: "default", label: "Ostrane Korvo (built-in)" },
-        { id: "host", label: "This device (real hardware)" }
-    ]
-    readonly property var other_rows: [
-        { id: "pixel9", label: "Google Pixel 9" },
-        { id: "pixel6", label: "Google Pixel 6" },
-        { id: "galaxy-s24", label: "Samsung Galaxy S24" },
-        { id: "redmi-note-13", label: "Xiaomi Redmi Note 13" },
-        { id: "oneplus12", label: "OnePlus 12" },
-        { id: "custom", label: "Custom\u2026" }
-    ]
+    readonly property var default_rows: [{ id: "platform-default", label: platform_default_label }]
+        .concat(OptionChoices.identity_defaults)
+    readonly property var other_rows: OptionChoices.identity_presets.concat([{ id: "custom", label: "Custom\u2026" }])
 
     width: content_width
     implicitWidth: content_width

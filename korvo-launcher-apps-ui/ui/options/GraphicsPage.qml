@@ -88,7 +88,7 @@ OptionSheet {
                 objectName: "mode_auto"
                 width: content.width
                 height: implicitHeight
-                title: "Auto"
+                title: OptionChoices.graphics_title("auto")
                 subtitle: "Let Korvo choose the best renderer"
                 minimum_height: 64
                 selected: page.current_graphics_mode === "auto"
@@ -99,7 +99,7 @@ OptionSheet {
                 objectName: "mode_host"
                 width: content.width
                 height: implicitHeight
-                title: "Host GPU"
+                title: OptionChoices.graphics_title("host")
                 selected: page.current_graphics_mode === "host"
                 onActivated: page.mode("host")
             }
@@ -107,7 +107,7 @@ OptionSheet {
                 objectName: "mode_swiftshader-vulkan"
                 width: content.width
                 height: implicitHeight
-                title: "SwiftShader Vulkan"
+                title: OptionChoices.graphics_title("swiftshader-vulkan")
                 selected: page.current_graphics_mode === "swiftshader-vulkan"
                 onActivated: page.mode("swiftshader-vulkan")
             }
@@ -115,7 +115,7 @@ OptionSheet {
                 objectName: "mode_software-canvas"
                 width: content.width
                 height: implicitHeight
-                title: "Software canvas"
+                title: OptionChoices.graphics_title("software-canvas")
                 selected: page.current_graphics_mode === "software-canvas"
                 onActivated: page.mode("software-canvas")
             }
