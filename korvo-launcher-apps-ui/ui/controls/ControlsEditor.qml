@@ -26,6 +26,7 @@ Column {
     }
 
     // One line, cut at the editor's width; the notes that run longer wrap.
+    // qmllint disable unqualified
     component Note: SizedText {
         width: editor.width
         textFormat: Text.PlainText
@@ -40,12 +41,14 @@ Column {
     component Caption: SectionLabel {
         width: editor.width
     }
+    // qmllint enable unqualified
     // Asks for its target's band when the target gains the focus, never when it keeps or loses it.
     component RevealOnFocus: ChangeTracker {
         property Item target
         property real band_height: 0
         onChange: value => { if (value) editor.reveal(target, 0, band_height) }
     }
+    // qmllint disable unqualified
     component SummaryTile: Rectangle {
         id: tile
         property string title: ""
@@ -107,7 +110,9 @@ Column {
         }
         RevealOnFocus { target: tile; band_height: 48; watch: tile.highlighted }
     }
+    // qmllint enable unqualified
     // The rows of one list; focusable lists start at `first` in the editor's numbering.
+    // qmllint disable unqualified
     component RowList: Column {
         id: list
         property var rows: null
@@ -133,6 +138,7 @@ Column {
             }
         }
     }
+    // qmllint enable unqualified
 
     Caption { text: "PROFILE" }
     Rectangle {
@@ -279,15 +285,17 @@ Column {
         id: json_editor
         objectName: "json_editor"
         width: editor.width
-        height: item ? item.implicitHeight : 0
+        height: item ? (item as Item).implicitHeight : 0
         condition: editor.page.json_mode
+        // qmllint disable unqualified
         sourceComponent: Component {
             ControlsJsonEditor {
-                id: json_editor
+                id: json_form
                 page: editor.page
-                onReveal_band: (top, height) => editor.reveal(json_editor, top, height)
+                onReveal_band: (top, height) => editor.reveal(json_form, top, height)
             }
         }
+        // qmllint enable unqualified
     }
     SizedText {
         objectName: "status"

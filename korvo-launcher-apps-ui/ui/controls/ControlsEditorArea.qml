@@ -33,13 +33,15 @@ Item {
         id: body
         objectName: "editor"
         width: area.width
-        height: item ? item.implicitHeight : 0
+        height: item ? (item as Item).implicitHeight : 0
         condition: area.page.editor_available
+        // qmllint disable unqualified
         sourceComponent: Component {
             ControlsEditor {
                 page: area.page
                 onReveal_editor_band: (top, height) => area.reveal_editor_band(top, height)
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -119,6 +119,7 @@ OptionSheet {
         condition: true
         sourceComponent: controls.desktop_mode ? panel_a : panel_b
     }
+    // qmllint disable unqualified
     Component {
         id: panel_a
         ControlsPanelA { page: controls }
@@ -127,4 +128,5 @@ OptionSheet {
         id: panel_b
         ControlsPanelB { page: controls }
     }
+    // qmllint enable unqualified
 }

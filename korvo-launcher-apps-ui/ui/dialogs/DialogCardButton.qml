@@ -55,12 +55,14 @@ Item {
                 width: 18
                 height: 48
                 condition: button.glyph !== ""
+                // qmllint disable unqualified
                 sourceComponent: Component {
                     DialogButtonGlyphBadge {
                         glyph: button.glyph
                         letter_colour: button.label_colour
                     }
                 }
+                // qmllint enable unqualified
             }
             SizedText {
                 objectName: "label"

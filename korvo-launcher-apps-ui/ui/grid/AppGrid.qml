@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Korvo.Launcher
 
@@ -76,6 +77,7 @@ Item {
                 objectName: "rows"
                 model: Math.max(0, LauncherShell.grid_row_count)
                 AppGridRow {
+                    required property int modelData
                     row_number: modelData
                     width: grid.content_width
                     columns: grid.columns

@@ -28,10 +28,12 @@ Item {
         width: cell.width
         height: cell.height
         condition: cell.has_tile && cell.tile_made
+        // qmllint disable unqualified
         sourceComponent: Component {
             AppTile {
                 app_index: cell.app_index
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Korvo.Launcher
 
@@ -16,6 +17,7 @@ Row {
         objectName: "cells"
         model: Math.max(0, grid_row.columns)
         AppGridCell {
+            required property int modelData
             row_number: grid_row.row_number
             column_number: modelData
             columns: grid_row.columns

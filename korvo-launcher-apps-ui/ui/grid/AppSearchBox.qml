@@ -44,11 +44,13 @@ Rectangle {
             width: area.width
             height: Theme.control_height
             condition: search_box.activation > 0
+            // qmllint disable unqualified
             sourceComponent: Component {
                 AppsToolbarKeyScope {
                     box: search_box
                 }
             }
+            // qmllint enable unqualified
         }
         Conditional {
             objectName: "AppSearchField"
@@ -62,11 +64,13 @@ Rectangle {
             width: area.width
             height: Theme.control_height
             condition: search_box.activation === 0
+            // qmllint disable unqualified
             sourceComponent: Component {
                 AppsHeaderConditionalItem {
                     onClicked: search_box.activate_requested()
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

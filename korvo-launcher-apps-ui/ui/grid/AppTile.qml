@@ -26,7 +26,11 @@ Item {
 
     // The package read again at the time of the click.
     function launch() {
-        LauncherWindow.launch_app(LauncherWindow.app_grid_rows.row_values(app_index)["package"])
+        launch_row(LauncherWindow.app_grid_rows.row_values(app_index))
+    }
+    // `values` is a plain JavaScript object of the row's fields.
+    function launch_row(values) {
+        LauncherWindow.launch_app(values["package"])
     }
 
     function activate() {

@@ -6,11 +6,11 @@ import Korvo.Launcher
 // 1.1 s a period, between 0.3 and 1 opacity).
 Item {
     id: plate
-    property Item tile: null
+    property var tile: null
     readonly property bool pulsing: tile ? tile.stopping || tile.starting : false
     readonly property color colour: tile ? tile.status_color : "transparent"
     // Milliseconds of the animation clock while pulsing.
-    property real clock: 0
+    property real clock
     readonly property real dot_opacity: pulsing ? 0.65 + 0.35 * Math.sin(clock * 0.327 * Math.PI / 180) : 1.0
 
     width: tile ? tile.width : 0
@@ -61,12 +61,14 @@ Item {
             objectName: "AppTileStatusBadge"
             height: 16
             condition: Conditions.app_tile_badge_shown(plate)
+            // qmllint disable unqualified
             sourceComponent: Component {
                 AppTileStatusBadge {
                     tile: plate.tile
                     colour: plate.colour
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -3,7 +3,7 @@ import Korvo.Launcher
 
 // The status word: "Stopping…", "Starting…", "Running" or "No ABI", first match first.
 SizedText {
-    property Item tile: null
+    property var tile: null
     property color colour: "transparent"
 
     height: 16

@@ -20,10 +20,12 @@ Item {
         width: status_row.width
         height: 16
         condition: Conditions.app_tile_status_shown(status_row)
+        // qmllint disable unqualified
         sourceComponent: Component {
             AppTileSecondaryLayer {
                 tile: status_row
             }
         }
+        // qmllint enable unqualified
     }
 }

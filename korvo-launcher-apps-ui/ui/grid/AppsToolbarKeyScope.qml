@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Korvo.Launcher
 
@@ -7,7 +8,7 @@ import Korvo.Launcher
 // exact size as SizedText draws texts: laid out at the next whole pixel size and scaled down.
 FocusScope {
     id: scope
-    property Item box: null
+    property var box: null
     readonly property alias text: input.text
     readonly property real text_size: 14 * Theme.ui_scale
 

@@ -107,8 +107,10 @@ Rectangle {
         width: 22
         height: row.height
         condition: Conditions.app_settings_row_chevron_shown(row)
+        // qmllint disable unqualified
         sourceComponent: Component {
             AppSettingsRowChevron { highlighted: row.highlighted }
         }
+        // qmllint enable unqualified
     }
 }

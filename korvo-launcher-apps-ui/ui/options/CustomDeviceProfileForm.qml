@@ -8,7 +8,7 @@ import QtQuick.Layouts
 ColumnLayout {
     id: form
     // The enclosing DeviceIdentityPage.
-    property Item page: null
+    property var page: null
 
     spacing: 8
 

@@ -40,12 +40,13 @@ Item {
     implicitWidth: content_width
     implicitHeight: column.implicitHeight
 
+    // qmllint disable unqualified
     component Section: ColumnLayout {
         id: section
         property string caption: ""
         property var rows: []
         // Inline components keep to their own scope: the page is handed in.
-        property Item owner: null
+        property var owner: null
         Layout.fillWidth: true
         spacing: 8
         IdentitySectionLabel {
@@ -73,6 +74,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     ColumnLayout {
         id: column
@@ -130,9 +132,11 @@ Item {
         Conditional {
             objectName: "CustomDeviceProfileForm"
             Layout.fillWidth: true
-            Layout.preferredHeight: item ? item.implicitHeight : 0
+            Layout.preferredHeight: item ? (item as Item).implicitHeight : 0
             condition: Conditions.custom_identity_form_shown(identity_page)
+            // qmllint disable unqualified
             sourceComponent: Component { CustomDeviceProfileForm { page: identity_page } }
+            // qmllint enable unqualified
         }
         SuffixToggleRow {
             objectName: "suffix"

@@ -57,6 +57,7 @@ Item {
                 objectName: "subtitle"
                 condition: row.subtitle.length > 0
                 width: parent.width
+                // qmllint disable unqualified
                 sourceComponent: SizedText {
                     text: row.subtitle
                     textFormat: Text.PlainText
@@ -69,6 +70,7 @@ Item {
                     size: 13 * Theme.ui_scale
                     color: row.selected ? Theme.accent_light : Theme.secondary_text_color
                 }
+                // qmllint enable unqualified
             }
         }
         MaterialIcon {

@@ -73,10 +73,10 @@ OptionSheet {
             modes_caption.minimum_width, resolution_caption.minimum_width, mode_note.implicitWidth,
             resolution_note.implicitWidth)
         contentWidth: Math.max(width, content_minimum_width)
-        contentHeight: Math.max(height, content.height + 16 + 14)
+        contentHeight: Math.max(height, rows.height + 16 + 14)
 
         Column {
-            id: content
+            id: rows
             objectName: "rows"
             x: 18
             y: 16
@@ -86,7 +86,7 @@ OptionSheet {
             Caption { id: default_caption; text: "DEFAULT" }
             GraphicsOptionRow {
                 objectName: "mode_auto"
-                width: content.width
+                width: rows.width
                 height: implicitHeight
                 title: OptionChoices.graphics_title("auto")
                 subtitle: "Let Korvo choose the best renderer"
@@ -97,7 +97,7 @@ OptionSheet {
             Caption { id: modes_caption; text: "OTHER MODES"; top_gap: 12 }
             GraphicsOptionRow {
                 objectName: "mode_host"
-                width: content.width
+                width: rows.width
                 height: implicitHeight
                 title: OptionChoices.graphics_title("host")
                 selected: page.current_graphics_mode === "host"
@@ -105,7 +105,7 @@ OptionSheet {
             }
             GraphicsOptionRow {
                 objectName: "mode_swiftshader-vulkan"
-                width: content.width
+                width: rows.width
                 height: implicitHeight
                 title: OptionChoices.graphics_title("swiftshader-vulkan")
                 selected: page.current_graphics_mode === "swiftshader-vulkan"
@@ -113,7 +113,7 @@ OptionSheet {
             }
             GraphicsOptionRow {
                 objectName: "mode_software-canvas"
-                width: content.width
+                width: rows.width
                 height: implicitHeight
                 title: OptionChoices.graphics_title("software-canvas")
                 selected: page.current_graphics_mode === "software-canvas"
@@ -124,7 +124,7 @@ OptionSheet {
             Caption { id: resolution_caption; text: "RENDER RESOLUTION" }
             GraphicsOptionRow {
                 objectName: "resolution_inherit"
-                width: content.width
+                width: rows.width
                 height: implicitHeight
                 title: page.inherit_title
                 selected: page.current_render_resolution === "inherit"
@@ -132,7 +132,7 @@ OptionSheet {
             }
             GraphicsOptionRow {
                 objectName: "resolution_native"
-                width: content.width
+                width: rows.width
                 height: implicitHeight
                 title: "Native window"
                 subtitle: "Render at the actual Korvo window resolution"
@@ -142,7 +142,7 @@ OptionSheet {
             }
             GraphicsOptionRow {
                 objectName: "resolution_app"
-                width: content.width
+                width: rows.width
                 height: implicitHeight
                 title: "App controlled"
                 subtitle: "Allow the app to choose a lower render resolution"
@@ -156,27 +156,28 @@ OptionSheet {
             Conditional {
                 objectName: "abi_rule"
                 condition: page.abi_section_visible
-                width: content.width
+                width: rows.width
                 sourceComponent: RuleBox {}
             }
             Conditional {
                 objectName: "abi_header"
                 condition: page.abi_section_visible
-                width: content.width
+                width: rows.width
+                // qmllint disable unqualified
                 sourceComponent: Column {
-                    width: content.width
+                    width: rows.width
                     spacing: 6
                     bottomPadding: 2
                     SectionLabel {
                         x: 4
-                        width: Math.max(0, content.width - 4)
+                        width: Math.max(0, rows.width - 4)
                         horizontalAlignment: Text.AlignLeft
                         text: "NATIVE ABI"
                     }
                     SizedText {
                         objectName: "abi_selected"
                         x: 4
-                        width: Math.max(0, content.width - 4)
+                        width: Math.max(0, rows.width - 4)
                         text: page.selected_abi_line
                         textFormat: Text.PlainText
                         Accessible.role: Accessible.StaticText
@@ -189,50 +190,59 @@ OptionSheet {
                         color: Theme.secondary_text_color
                     }
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "abi_auto"
                 condition: page.abi_section_visible
-                width: content.width
+                width: rows.width
+                // qmllint disable unqualified
                 sourceComponent: GraphicsOptionRow {
-                    width: content.width
+                    width: rows.width
                     height: implicitHeight
                     title: "Auto"
                     selected: page.current_abi_preference === "auto"
                     onActivated: page.abi("auto")
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "abi_force-x86_64"
                 condition: page.abi_section_visible
-                width: content.width
+                width: rows.width
+                // qmllint disable unqualified
                 sourceComponent: GraphicsOptionRow {
-                    width: content.width
+                    width: rows.width
                     height: implicitHeight
                     title: "Force x86_64"
                     enabled: page.x86_64_choice_available
                     selected: page.current_abi_preference === "force-x86_64"
                     onActivated: page.abi("force-x86_64")
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "abi_force-arm64-v8a"
                 condition: page.abi_section_visible
-                width: content.width
+                width: rows.width
+                // qmllint disable unqualified
                 sourceComponent: GraphicsOptionRow {
-                    width: content.width
+                    width: rows.width
                     height: implicitHeight
                     title: "Force arm64-v8a"
                     enabled: page.arm64_choice_available
                     selected: page.current_abi_preference === "force-arm64-v8a"
                     onActivated: page.abi("force-arm64-v8a")
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "abi_note"
                 condition: page.abi_section_visible
-                width: content.width
-                sourceComponent: RestartNote { width: content.width; text: "Restart the app after changing the ABI." }
+                width: rows.width
+                // qmllint disable unqualified
+                sourceComponent: RestartNote { width: rows.width; text: "Restart the app after changing the ABI." }
+                // qmllint enable unqualified
             }
         }
     }

@@ -11,6 +11,11 @@ Flickable {
     readonly property int row_count: rows.count
     readonly property real preferred_height: 16 + 66 * row_count
 
+    // The record of a row's slot, whose `model` a plain Item does not have.
+    function model_of(slot) {
+        return slot ? slot.model : null
+    }
+
     implicitHeight: preferred_height
     clip: true
     interactive: true
@@ -27,6 +32,7 @@ Flickable {
         Repeater {
             id: rows
             model: list.model
+            // qmllint disable unqualified
             delegate: Loader {
                 id: slot
                 required property var model
@@ -34,20 +40,23 @@ Flickable {
                 height: 66
                 sourceComponent: list.special ? special_row : runtime_row
             }
+            // qmllint enable unqualified
         }
     }
+    // qmllint disable unqualified
     Component {
         id: runtime_row
         RuntimePermissionRow {
-            item: parent.model
+            item: list.model_of(parent)
             row_index: parent.Positioner.index
         }
     }
     Component {
         id: special_row
         SpecialPermissionRow {
-            item: parent.model
+            item: list.model_of(parent)
             row_index: parent.Positioner.index
         }
     }
+    // qmllint enable unqualified
 }

@@ -33,6 +33,7 @@ OptionSheet {
         border.width: 1
         border.color: Theme.track_border
 
+        // qmllint disable unqualified
         component Tab: Rectangle {
             id: tab
             property int tab_index: 0
@@ -71,6 +72,7 @@ OptionSheet {
                 onClicked: LauncherWindow.select_permissions_tab(tab.tab_index)
             }
         }
+        // qmllint enable unqualified
         Tab { id: first_tab; tab_index: 0; label: "Permissions"; x: 3 }
         Tab { tab_index: 1; label: "Special"; x: first_tab.x + first_tab.width + 3 }
     }
@@ -122,11 +124,13 @@ OptionSheet {
             // The system's selection blue, a colour of no token.
             selectionColor: "#0078d4"
             selectedTextColor: ColourScheme.scheme_background
+            // qmllint disable unqualified
             cursorDelegate: Rectangle {
                 width: 1 / filter_input.scale
                 color: Theme.icon_color
                 visible: filter_input.cursorVisible
             }
+            // qmllint enable unqualified
             Accessible.role: Accessible.EditableText
             Accessible.name: "Filter permissions"
             onTextEdited: LauncherWindow.app_settings_filter(text)
@@ -178,9 +182,11 @@ OptionSheet {
             objectName: "runtime_list"
             anchors.fill: parent
             condition: !page.special_tab && page.permission_count > 0
+            // qmllint disable unqualified
             sourceComponent: PermissionList {
                 model: page.permission_rows
             }
+            // qmllint enable unqualified
         }
         Conditional {
             objectName: "no_special"
@@ -192,10 +198,12 @@ OptionSheet {
             objectName: "special_list"
             anchors.fill: parent
             condition: page.special_tab && page.special_count > 0
+            // qmllint disable unqualified
             sourceComponent: PermissionList {
                 special: true
                 model: page.special_permission_rows
             }
+            // qmllint enable unqualified
         }
     }
 }

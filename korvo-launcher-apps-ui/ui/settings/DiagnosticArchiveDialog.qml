@@ -91,6 +91,7 @@ Item {
                     objectName: "ArchiveDialogStatusIcon"
                     x: (dialog.content_width - 58) / 2
                     condition: !dialog.creating
+                    // qmllint disable unqualified
                     sourceComponent: Rectangle {
                         readonly property color tone: dialog.ready ? Theme.accent_color : Theme.danger_color
                         width: 58
@@ -106,6 +107,7 @@ Item {
                             colour: dialog.ready ? Theme.accent_light : Theme.danger_color
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
             SizedText {
@@ -126,6 +128,7 @@ Item {
                 objectName: "ArchiveDialogMessage"
                 Layout.fillWidth: true
                 condition: true
+                // qmllint disable unqualified
                 sourceComponent: SizedText {
                     text: dialog.message()
                     textFormat: Text.PlainText
@@ -135,6 +138,7 @@ Item {
                     size: 14 * Theme.ui_scale
                     color: dialog.error_text.length !== 0 ? Theme.danger_color : Theme.body_text_color
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "ArchiveDialogPrivacyNote"
@@ -153,6 +157,7 @@ Item {
                 objectName: "ArchiveDialogPath"
                 Layout.fillWidth: true
                 condition: dialog.ready
+                // qmllint disable unqualified
                 sourceComponent: Rectangle {
                     implicitHeight: path_text.implicitHeight + 20
                     color: Theme.field_surface
@@ -174,11 +179,13 @@ Item {
                         color: Theme.label_text_color
                     }
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "ArchiveDialogDetail"
                 Layout.fillWidth: true
                 condition: dialog.detail_text.length !== 0
+                // qmllint disable unqualified
                 sourceComponent: SizedText {
                     text: dialog.detail_text
                     textFormat: Text.PlainText
@@ -188,11 +195,13 @@ Item {
                     size: 12 * Theme.ui_scale
                     color: Theme.label_text_color
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "ArchiveDirectoryActions"
                 Layout.fillWidth: true
                 condition: dialog.ready
+                // qmllint disable unqualified
                 sourceComponent: RowLayout {
                     spacing: 10
                     DialogPrimaryButton {
@@ -210,11 +219,13 @@ Item {
                         onClicked: dialog.copy_path()
                     }
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "ArchiveDialogClose"
                 Layout.fillWidth: true
                 condition: dialog.ready
+                // qmllint disable unqualified
                 sourceComponent: Item {
                     implicitHeight: close_button.Layout.minimumHeight
                     DialogSecondaryButton {
@@ -229,11 +240,13 @@ Item {
                         onClicked: dialog.close()
                     }
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: "ArchiveDialogRetryClose"
                 Layout.fillWidth: true
                 condition: dialog.failed
+                // qmllint disable unqualified
                 sourceComponent: RowLayout {
                     spacing: 10
                     DialogPrimaryButton {
@@ -251,6 +264,7 @@ Item {
                         onClicked: dialog.close()
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

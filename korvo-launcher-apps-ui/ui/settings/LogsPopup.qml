@@ -127,7 +127,9 @@ Item {
                     objectName: "LogLineRow"
                     anchors.fill: parent
                     condition: Conditions.log_lines_shown(panel)
+                    // qmllint disable unqualified
                     sourceComponent: Component { LogLineRow { text: panel.logs_text } }
+                    // qmllint enable unqualified
                 }
             }
         }

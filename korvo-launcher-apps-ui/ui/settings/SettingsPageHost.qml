@@ -37,7 +37,11 @@ Item {
     }
 
     function return_focus() {
-        if (Window.window && typeof Window.window.return_focus === "function")
-            Window.window.return_focus()
+        return_focus_of(Window.window)
+    }
+    // The root window's own function, which a QQuickWindow does not have.
+    function return_focus_of(window) {
+        if (window && typeof window.return_focus === "function")
+            window.return_focus()
     }
 }

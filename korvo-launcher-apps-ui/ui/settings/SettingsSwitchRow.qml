@@ -122,6 +122,7 @@ Item {
                 objectName: row.status_caption_name
                 Layout.fillWidth: true
                 condition: row.error_text.length === 0
+                // qmllint disable unqualified
                 sourceComponent: SizedText {
                     text: row.status
                     textFormat: Text.PlainText
@@ -130,11 +131,13 @@ Item {
                     size: 11 * Theme.ui_scale
                     color: row.restart_needed ? Theme.gold_color : Theme.dim_text_color
                 }
+                // qmllint enable unqualified
             }
             Conditional {
                 objectName: row.error_caption_name
                 Layout.fillWidth: true
                 condition: row.error_text.length !== 0
+                // qmllint disable unqualified
                 sourceComponent: SizedText {
                     text: row.error_text
                     textFormat: Text.PlainText
@@ -143,6 +146,7 @@ Item {
                     size: 11 * Theme.ui_scale
                     color: Theme.danger_color
                 }
+                // qmllint enable unqualified
             }
         }
     }

@@ -36,6 +36,7 @@ Item {
 
         Conditional {
             condition: !root.is_dpad
+            // qmllint disable unqualified
             sourceComponent: Component {
                 SizedText {
                     objectName: "GamepadGlyphLetter"
@@ -51,10 +52,12 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                 }
             }
+            // qmllint enable unqualified
         }
 
         Conditional {
             condition: root.is_dpad
+            // qmllint disable unqualified
             sourceComponent: Component {
                 SmoothShape {
                     objectName: "GamepadGlyphShape"
@@ -71,6 +74,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

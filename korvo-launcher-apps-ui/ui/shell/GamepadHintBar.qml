@@ -31,12 +31,10 @@ Item {
         return hints && typeof hints.rowCount !== "function" ? hints : []
     }
 
-    HintRecordModel {
-        id: start_rows
+    readonly property HintRecordModel start_rows: HintRecordModel {
         records: bar.list_of(bar.start_hints)
     }
-    HintRecordModel {
-        id: end_rows
+    readonly property HintRecordModel end_rows: HintRecordModel {
         records: bar.list_of(bar.end_hints)
     }
 
@@ -45,12 +43,14 @@ Item {
 
     Conditional {
         condition: bar.show_top_rule
+        // qmllint disable unqualified
         sourceComponent: Component {
             HintBarTopRule {
                 objectName: "rule"
                 width: bar.width
             }
         }
+        // qmllint enable unqualified
     }
 
     Row {
@@ -60,12 +60,14 @@ Item {
         spacing: bar.spacing
         Repeater {
             id: start_entries
-            model: bar.rows_of(bar.start_hints, start_rows)
+            model: bar.rows_of(bar.start_hints, bar.start_rows)
+            // qmllint disable unqualified
             delegate: HintBarFirstEntry {
                 height: bar.bar_height
                 ui_scale: bar.ui_scale
                 size_factor: bar.size_factor
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -84,15 +86,18 @@ Item {
         spacing: bar.spacing
         Repeater {
             id: end_entries
-            model: bar.rows_of(bar.end_hints, end_rows)
+            model: bar.rows_of(bar.end_hints, bar.end_rows)
+            // qmllint disable unqualified
             delegate: HintBarSecondEntry {
                 height: bar.bar_height
                 ui_scale: bar.ui_scale
                 size_factor: bar.size_factor
             }
+            // qmllint enable unqualified
         }
         Conditional {
             condition: bar.show_switch_hint
+            // qmllint disable unqualified
             sourceComponent: Component {
                 SwitchHoldHint {
                     height: bar.bar_height
@@ -100,6 +105,7 @@ Item {
                     size_factor: bar.size_factor
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

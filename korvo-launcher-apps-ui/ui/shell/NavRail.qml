@@ -122,12 +122,14 @@ Item {
             Layout.fillWidth: true
             Layout.minimumHeight: rail.row_height
             Layout.maximumHeight: rail.row_height
+            // qmllint disable unqualified
             sourceComponent: Component {
                 NavCopyBundlePath {
                     focused: rail.focus_index === 4
                     onClicked: rail.copy_bundle_path_clicked()
                 }
             }
+            // qmllint enable unqualified
         }
         Conditional {
             objectName: "NavCreateArchive"
@@ -135,12 +137,14 @@ Item {
             Layout.fillWidth: true
             Layout.minimumHeight: rail.row_height
             Layout.maximumHeight: rail.row_height
+            // qmllint disable unqualified
             sourceComponent: Component {
                 NavCreateArchive {
                     focused: rail.focus_index === 5
                     onClicked: rail.create_archive_clicked()
                 }
             }
+            // qmllint enable unqualified
         }
 
         NavRailItem {

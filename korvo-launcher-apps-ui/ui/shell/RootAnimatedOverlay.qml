@@ -14,8 +14,8 @@ Item {
         model: LauncherWindow.app_grid_rows
         index: LauncherWindow.selected_app_index
     }
-    readonly property color accent: focused.value.accent !== undefined && focused.value.accent.valid ? focused.value.accent
-                                                                                                       : "transparent"
+    readonly property var app: focused.value
+    readonly property color accent: app.accent !== undefined && app.accent.valid ? app.accent : "transparent"
 
     Item {
         objectName: "outer_layer"

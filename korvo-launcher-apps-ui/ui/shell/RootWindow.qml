@@ -295,6 +295,7 @@ LauncherQuickWindow {
         objectName: "SwitcherOverlay"
         anchors.fill: parent
         condition: LauncherWindow.switcher_visible && !LauncherWindow.desktop_mode
+        // qmllint disable unqualified
         sourceComponent: Component {
             SwitcherOverlay {
                 rows: LauncherWindow.switcher_rows
@@ -306,6 +307,7 @@ LauncherQuickWindow {
                 onDismiss: LauncherWindow.hide_switcher()
             }
         }
+        // qmllint enable unqualified
     }
 
     // The per-app sheets are always there and show or hide themselves: the options list while the
@@ -461,6 +463,7 @@ LauncherQuickWindow {
         objectName: "DiagnosticArchiveDialog"
         anchors.fill: parent
         condition: LauncherWindow.archive_dialog_open
+        // qmllint disable unqualified
         sourceComponent: Component {
             DiagnosticArchiveDialog {
                 creating: LauncherWindow.archive_busy
@@ -478,6 +481,7 @@ LauncherQuickWindow {
                 onRetry: LauncherWindow.create_diagnostic_archive()
             }
         }
+        // qmllint enable unqualified
     }
 
     // Each timer runs while its condition holds; its tick clears the condition again.
@@ -568,16 +572,17 @@ LauncherQuickWindow {
         watch: LauncherWindow.switcher_exit_timer.running
         onChange: LauncherWindow.update_timers()
     }
+    // Qt 6.4's linter knows no qint64 (`interval`), so these three lines turn its type check off.
     ChangeTracker {
-        watch: LauncherWindow.switcher_enter_timer.interval
+        watch: LauncherWindow.switcher_enter_timer.interval // qmllint disable type
         onChange: LauncherWindow.update_timers()
     }
     ChangeTracker {
-        watch: LauncherWindow.hold_to_switch_timer.interval
+        watch: LauncherWindow.hold_to_switch_timer.interval // qmllint disable type
         onChange: LauncherWindow.update_timers()
     }
     ChangeTracker {
-        watch: LauncherWindow.switcher_exit_timer.interval
+        watch: LauncherWindow.switcher_exit_timer.interval // qmllint disable type
         onChange: LauncherWindow.update_timers()
     }
 }

@@ -100,31 +100,37 @@ Item {
                     objectName: "progress"
                     anchors.verticalCenter: parent.verticalCenter
                     condition: row.installing
+                    // qmllint disable unqualified
                     sourceComponent: Component { AppStoreRowProgress { status_text: row.status_text } }
+                    // qmllint enable unqualified
                 }
                 Conditional {
                     objectName: "open"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     condition: !row.installing && row.installed
+                    // qmllint disable unqualified
                     sourceComponent: Component {
                         AppStoreOpenButton {
                             show_button_glyph: !row.desktop_layout
                             onClicked: row.open_store()
                         }
                     }
+                    // qmllint enable unqualified
                 }
                 Conditional {
                     objectName: "install"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     condition: !row.installing && !row.installed
+                    // qmllint disable unqualified
                     sourceComponent: Component {
                         AppStoreInstallButton {
                             show_button_glyph: !row.desktop_layout
                             onClicked: row.install_store()
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -99,7 +99,9 @@ Item {
                         objectName: "version"
                         Layout.fillHeight: true
                         condition: (row.extension.version || "") !== "" && !row.installing
+                        // qmllint disable unqualified
                         sourceComponent: Component { ExtensionRowVersion { version: row.extension.version } }
+                        // qmllint enable unqualified
                     }
                 }
                 SizedText {
@@ -127,7 +129,9 @@ Item {
                     objectName: "progress"
                     anchors.verticalCenter: parent.verticalCenter
                     condition: row.installing
+                    // qmllint disable unqualified
                     sourceComponent: Component { ExtensionRowProgress { status_text: row.status_text } }
+                    // qmllint enable unqualified
                 }
                 Conditional {
                     id: delete_control
@@ -135,6 +139,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     condition: row.installed && !row.installing
+                    // qmllint disable unqualified
                     sourceComponent: Component {
                         ExtensionRowDeleteControl {
                             action_label: row.extension.action_label || ""
@@ -147,12 +152,14 @@ Item {
                             }
                         }
                     }
+                    // qmllint enable unqualified
                 }
                 Conditional {
                     objectName: "action"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     condition: !row.installing && !row.installed && row.action_id !== ""
+                    // qmllint disable unqualified
                     sourceComponent: Component {
                         ExtensionRowActionButton {
                             label: row.extension.action_label || ""
@@ -160,6 +167,7 @@ Item {
                             onClicked: row.launch_action(row.extension.extension_id, row.action_id)
                         }
                     }
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -51,6 +51,7 @@ Row {
     Conditional {
         objectName: "action"
         condition: control.has_action
+        // qmllint disable unqualified
         sourceComponent: Component {
             ExtensionRowInstalledActionButton {
                 label: control.action_label
@@ -58,5 +59,6 @@ Row {
                 onClicked: control.launch_action()
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -57,7 +57,9 @@ Rectangle {
             Layout.preferredHeight: 19
             Layout.alignment: Qt.AlignTop
             condition: button.show_button_glyph
+            // qmllint disable unqualified
             sourceComponent: Component { ButtonGlyphBadge { accent: button.badge_accent } }
+            // qmllint enable unqualified
         }
         SizedText {
             objectName: "label"

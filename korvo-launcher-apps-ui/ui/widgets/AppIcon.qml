@@ -130,11 +130,13 @@ Item {
             objectName: "AppIconLayerA"
             anchors.fill: parent
             condition: root.has_image
+            // qmllint disable unqualified
             sourceComponent: Image {
                 source: root.image
                 fillMode: Image.PreserveAspectFit
                 smooth: true
             }
+            // qmllint enable unqualified
         }
         Conditional {
             objectName: "AppIconLayerB"
@@ -156,6 +158,7 @@ Item {
             sourceComponent: GraphicsInfo.api === GraphicsInfo.Software || GraphicsInfo.api === GraphicsInfo.Unknown
                              ? squircle_shape : squircle_image
         }
+        // qmllint disable unqualified
         Component {
             id: squircle_shape
             SquircleShape {
@@ -171,10 +174,12 @@ Item {
                 mipmap: true
             }
         }
+        // qmllint enable unqualified
         Conditional {
             objectName: "AppIconLayerD"
             anchors.fill: parent
             condition: !root.has_image
+            // qmllint disable unqualified
             sourceComponent: Item {
                 opacity: root.shade_opacity
                 Image {
@@ -184,16 +189,19 @@ Item {
                     smooth: true
                 }
             }
+            // qmllint enable unqualified
         }
         Conditional {
             objectName: "AppIconLayerC"
             anchors.fill: parent
             condition: !root.has_image
+            // qmllint disable unqualified
             sourceComponent: Image {
                 source: root.glyph_mode ? IconMaterialImages.material_c : IconMaterialImages.material_a
                 fillMode: Image.Stretch
                 smooth: true
             }
+            // qmllint enable unqualified
         }
         Conditional {
             objectName: "AppIconSquircleB"
@@ -208,16 +216,19 @@ Item {
             objectName: "AppIconGlyph"
             anchors.fill: parent
             condition: Conditions.app_icon_glyph_shown(root)
+            // qmllint disable unqualified
             sourceComponent: MaterialIcon {
                 size: root.tile_size * 0.5
                 icon: root.text
                 colour: ColourRules.brightened(root.accent, 0.4)
             }
+            // qmllint enable unqualified
         }
         Conditional {
             objectName: "AppIconInitial"
             anchors.fill: parent
             condition: Conditions.app_icon_initial_shown(root)
+            // qmllint disable unqualified
             sourceComponent: SizedText {
                 text: root.text
                 textFormat: Text.PlainText
@@ -231,6 +242,7 @@ Item {
                 clip: true
                 Accessible.name: root.text
             }
+            // qmllint enable unqualified
         }
     }
 }

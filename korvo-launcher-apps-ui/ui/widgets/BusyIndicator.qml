@@ -9,7 +9,7 @@ Item {
     id: root
     property real size: 48
     // Milliseconds of the animation clock; only its remainder of 1100 counts.
-    property real tick: 0
+    property real tick
 
     implicitWidth: size
     implicitHeight: size

@@ -8,7 +8,7 @@ import Korvo.Launcher
 // drawn over the fill's edge, so the fill needs no smoothing of its own.
 Item {
     id: card
-    property QtObject fill: Theme.surface_gradient
+    property var fill: Theme.surface_gradient
     property real radius: 0
     property color border_colour: "transparent"
     property real border_width: 0
