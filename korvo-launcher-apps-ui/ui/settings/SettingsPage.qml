@@ -114,7 +114,7 @@ Item {
                 objectName: "system_defaults"
                 Layout.fillWidth: true
                 spacing: 10
-                SettingsSectionLabel { Layout.fillWidth: true; text: "SYSTEM DEFAULTS" }
+                SectionLabel { Layout.fillWidth: true; text: "SYSTEM DEFAULTS" }
                 SettingsNavRow {
                     objectName: "device_identity_row"
                     Layout.fillWidth: true
@@ -145,7 +145,7 @@ Item {
                 objectName: "diagnostics"
                 Layout.fillWidth: true
                 spacing: 10
-                SettingsSectionLabel { Layout.fillWidth: true; text: "DIAGNOSTICS" }
+                SectionLabel { Layout.fillWidth: true; text: "DIAGNOSTICS" }
                 SettingsSwitchRow {
                     objectName: "audio_row"
                     Layout.fillWidth: true
@@ -190,7 +190,7 @@ Item {
                 objectName: "storage"
                 Layout.fillWidth: true
                 spacing: 10
-                SettingsSectionLabel { Layout.fillWidth: true; text: "STORAGE" }
+                SectionLabel { Layout.fillWidth: true; text: "STORAGE" }
                 SettingsStorageCard {
                     objectName: "storage_card"
                     Layout.fillWidth: true
@@ -202,7 +202,7 @@ Item {
                 objectName: "about"
                 Layout.fillWidth: true
                 spacing: 14
-                SettingsSectionLabel { Layout.fillWidth: true; text: "ABOUT" }
+                SectionLabel { Layout.fillWidth: true; text: "ABOUT" }
                 // Clipped to its own rounded corners: its rows draw nothing outside them.
                 Rectangle {
                     objectName: "links_card"

@@ -88,7 +88,7 @@ Item {
             id: end_entries
             model: bar.rows_of(bar.end_hints, bar.end_rows)
             // qmllint disable unqualified
-            delegate: HintBarSecondEntry {
+            delegate: HintBarFirstEntry {
                 height: bar.bar_height
                 ui_scale: bar.ui_scale
                 size_factor: bar.size_factor

@@ -161,7 +161,8 @@ Item {
                     condition: !row.installing && !row.installed && row.action_id !== ""
                     // qmllint disable unqualified
                     sourceComponent: Component {
-                        ExtensionRowActionButton {
+                        RowActionButton {
+                            objectName: "ExtensionRowActionButton"
                             label: row.extension.action_label || ""
                             show_button_glyph: !row.desktop_layout
                             onClicked: row.launch_action(row.extension.extension_id, row.action_id)
