@@ -32,9 +32,9 @@ Item {
     readonly property bool suffix_toggle_enabled: selected_profile_id === "default" ? false
         : selected_profile_id === "platform-default" ? host_identity_available : true
 
-    readonly property var default_rows: [{ id: "platform-default", label: platform_default_label }]
-        .concat(OptionChoices.identity_defaults)
-    readonly property var other_rows: OptionChoices.identity_presets.concat([{ id: "custom", label: "Custom\u2026" }])
+    readonly property var default_rows: [{ id: "platform-default", label: platform_default_label },
+                                         ...OptionChoices.identity_defaults]
+    readonly property var other_rows: [...OptionChoices.identity_presets, { id: "custom", label: "Custom\u2026" }]
 
     width: content_width
     implicitWidth: content_width
