@@ -1,7 +1,8 @@
 // Wall time of one `korvo status` against the test daemon (process start, endpoint discovery,
 // one admin round trip, the report), beside a minimal program that only does the same two round
-// trips with hand-written frames. The target: korvo within 1.15 times that floor. The two take
-// turns in random order, ten stretches each, so a busy spell on a shared machine falls on both.
+// trips with hand-written frames, once as it is and once linked as korvo is (libstdc++ inside). The
+// target: korvo within 1.15 times that floor. They take turns in random order, ten stretches each,
+// so a busy spell on a shared machine falls on all of them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -64,6 +65,9 @@ void run_client(benchmark::State& state, const char* program, std::vector<std::s
 void minimal_round_trip(benchmark::State& state) { run_client(state, KORVO_MINIMAL_STATUS_BIN, {}); }
 BENCHMARK(minimal_round_trip)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Repetitions(10);
 
+void minimal_static_round_trip(benchmark::State& state) { run_client(state, KORVO_MINIMAL_STATUS_STATIC_BIN, {}); }
+BENCHMARK(minimal_static_round_trip)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Repetitions(10);
+
 void korvo_status(benchmark::State& state) { run_client(state, KORVO_CLI_BIN, {"status"}); }
 BENCHMARK(korvo_status)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime()->Repetitions(10);
 
@@ -74,5 +78,8 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"minimal_round_trip/min_time:0.500/repeats:10/real_time_median",
         "korvo_status/min_time:0.500/repeats:10/real_time_median",
-        "korvo status / minimal round trip", 1.15}});
+        "korvo status / minimal round trip", 1.15},
+       {"minimal_static_round_trip/min_time:0.500/repeats:10/real_time_median",
+        "korvo_status/min_time:0.500/repeats:10/real_time_median",
+        "korvo status / minimal round trip linked as korvo is", 1.15}});
 }
