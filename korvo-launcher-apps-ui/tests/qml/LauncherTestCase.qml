@@ -10,7 +10,7 @@ TestCase {
         failOnWarning(/.?/)
     }
     // The pixel size a text's glyphs are drawn at on the screen: its font's size times the scale
-    // it is drawn at (a SizedText draws through the text inside it).
+    // it is drawn at (a LauncherText draws through the text inside it).
     function drawn_text_size(item) {
         const text = item.children.length > 0 && item.children[0].font !== undefined ? item.children[0] : item
         const top = text.mapToItem(null, 0, 0), bottom = text.mapToItem(null, 0, 1000)

@@ -21,20 +21,17 @@ Rectangle {
     border.color: highlighted ? Theme.accent_light : primary ? ColourRules.with_alpha(Theme.accent_light, 0.55)
                                                     : ColourRules.with_alpha(Theme.icon_color, 0.08)
 
-    SizedText {
+    LauncherText {
         id: label
         objectName: "label"
         anchors.centerIn: parent
         text: button.text
-        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.family: Theme.ui_font_family
         size: 13 * Theme.ui_scale
         font.weight: 800
         color: button.enabled ? Theme.icon_color : Theme.dim_text_color
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
     MouseArea {
         objectName: "touch"

@@ -27,16 +27,13 @@ Column {
 
     // One line, cut at the editor's width; the notes that run longer wrap.
     // qmllint disable unqualified
-    component Note: SizedText {
+    component Note: LauncherText {
         width: editor.width
-        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         clip: wrapMode === Text.NoWrap
         font.family: Theme.ui_font_family
         size: 12 * Theme.ui_scale
         color: Theme.secondary_text_color
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
     component Caption: SectionLabel {
         width: editor.width
@@ -68,38 +65,32 @@ Column {
             anchors.leftMargin: 12
             anchors.rightMargin: 8
             spacing: 8
-            SizedText {
+            LauncherText {
                 id: title_text
                 Layout.fillHeight: true
                 Layout.minimumWidth: implicitWidth
                 verticalAlignment: Text.AlignVCenter
                 text: tile.title
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 font.family: Theme.ui_font_family
                 size: 13 * Theme.ui_scale
                 font.weight: 800
                 color: Theme.icon_color
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
             // The rest of the row, its text at the right end.
-            SizedText {
+            LauncherText {
                 objectName: "value"
                 Layout.fillHeight: true
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 verticalAlignment: Text.AlignVCenter
                 text: tile.value
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignRight
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 size: 12 * Theme.ui_scale
                 font.weight: 800
                 color: tile.enabled ? Theme.accent_light : Theme.dim_text_color
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
         }
         MouseArea {
@@ -151,7 +142,7 @@ Column {
         border.width: editor.focused === 0 ? 2 : 1
         border.color: editor.focused === 0 ? Theme.accent_light : Theme.field_border
         RevealOnFocus { target: name_row; band_height: 42; watch: editor.focused === 0 }
-        // At its exact size, as SizedText draws texts: laid out at the next whole pixel size and
+        // At its exact size, as LauncherText draws texts: laid out at the next whole pixel size and
         // scaled down.
         TextInput {
             id: name_input
@@ -186,16 +177,14 @@ Column {
             height: 32
             radius: Theme.small_radius
             color: ColourRules.with_alpha(Theme.accent_color, 0.18)
-            SizedText {
+            LauncherText {
                 anchors.centerIn: parent
                 text: "Rename"
-                textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
                 size: 11 * Theme.ui_scale
                 font.weight: 800
                 color: Theme.accent_light
                 Accessible.role: Accessible.Button
-                Accessible.name: text
             }
             MouseArea {
                 anchors.fill: parent
@@ -297,19 +286,16 @@ Column {
         }
         // qmllint enable unqualified
     }
-    SizedText {
+    LauncherText {
         objectName: "status"
         visible: editor.page.editor_message !== ""
         width: editor.width
         text: editor.page.editor_message
-        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WordWrap
         font.family: Theme.ui_font_family
         size: 12 * Theme.ui_scale
         font.weight: 700
         color: Theme.label_text_color
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
 }

@@ -12,22 +12,19 @@ Item {
     // The wrapping placeholder fits any width; the editor has its own narrowest.
     Layout.minimumWidth: body.item ? body.item.Layout.minimumWidth : 0
 
-    SizedText {
+    LauncherText {
         id: placeholder
         objectName: "placeholder"
         visible: !area.page.editor_available
         y: 18
         width: area.width
         text: "Choose a profile or starting point to edit controls."
-        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WordWrap
         font.family: Theme.ui_font_family
         size: 13 * Theme.ui_scale
         font.weight: 700
         color: Theme.secondary_text_color
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
     Conditional {
         id: body

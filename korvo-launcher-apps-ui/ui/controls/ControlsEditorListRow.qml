@@ -33,33 +33,27 @@ Rectangle {
         y: 8
         width: Math.max(0, row.width - 12 - 8 - row.buttons_width)
         spacing: 3
-        SizedText {
+        LauncherText {
             objectName: "title"
             width: parent.width
             text: Labels.shown(row.item.title)
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
             size: 13 * Theme.ui_scale
             font.weight: 800
             color: Theme.icon_color
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
-        SizedText {
+        LauncherText {
             objectName: "detail"
             width: parent.width
             text: row.item.detail || ""
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.WordWrap
             font.family: Theme.ui_font_family
             size: 11 * Theme.ui_scale
             font.weight: 700
             color: Theme.secondary_text_color
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
 
@@ -71,17 +65,14 @@ Rectangle {
         y: 8
         height: row.height - 16
         radius: Theme.small_radius
-        SizedText {
+        LauncherText {
             anchors.centerIn: parent
             text: part.label
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.ui_font_family
             size: 11 * Theme.ui_scale
             font.weight: 800
             color: part.label_colour
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
         MouseArea {
             anchors.fill: parent

@@ -21,18 +21,15 @@ Column {
         onChange: value => { if (value) json.reveal_band(buttons.y, buttons.height) }
     }
 
-    SizedText {
+    LauncherText {
         width: json.width
         text: "Escape hatch for uncommon schema fields. Import validates the complete profile before activation."
-        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.WordWrap
         font.family: Theme.ui_font_family
         size: 11 * Theme.ui_scale
         font.weight: 700
         color: Theme.secondary_text_color
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
     Rectangle {
         width: json.width
@@ -58,7 +55,7 @@ Column {
                 else if (contentY + height <= bottom) contentY = bottom - height
             }
             // Multi-line, with no length cap, wrapped at word boundaries (anywhere only inside a
-            // word longer than the line). At its exact size, as SizedText draws texts: laid out
+            // word longer than the line). At its exact size, as LauncherText draws texts: laid out
             // at the next whole pixel size and scaled down.
             TextEdit {
                 id: field

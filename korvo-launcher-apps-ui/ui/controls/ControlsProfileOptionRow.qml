@@ -32,34 +32,28 @@ Rectangle {
         width: Math.max(0, card.width - 32 - 12 - 20)
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
-        SizedText {
+        LauncherText {
             objectName: "title"
             width: parent.width
             text: Labels.shown(card.title)
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
             size: 16.5 * Theme.ui_scale
             font.weight: 800
             color: card.chosen ? Theme.primary_text_color : Theme.label_text_color
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
-        SizedText {
+        LauncherText {
             objectName: "detail"
             visible: card.detail !== ""
             width: parent.width
             text: card.detail
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.WordWrap
             font.family: Theme.ui_font_family
             size: 13 * Theme.ui_scale
             font.weight: 700
             color: card.chosen ? Theme.accent_light : Theme.secondary_text_color
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
     MaterialIcon {

@@ -15,7 +15,7 @@ Rectangle {
         width: overlay.width - 48
         spacing: 8
 
-        SizedText {
+        LauncherText {
             objectName: "title"
             width: parent.width
             text: "Drop To Install"
@@ -24,10 +24,8 @@ Rectangle {
             color: Theme.bright_text_color
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
-        SizedText {
+        LauncherText {
             objectName: "subtitle"
             width: parent.width
             text: "Release an APK, XAPK, APKM, or Android App Bundle"
@@ -36,8 +34,6 @@ Rectangle {
             color: Theme.bright_text_color
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
 }

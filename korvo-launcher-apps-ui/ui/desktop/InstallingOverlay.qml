@@ -31,18 +31,15 @@ Rectangle {
                 size: 48
             }
         }
-        SizedText {
+        LauncherText {
             objectName: "label"
             width: parent.width
             text: LauncherWindow.app_grid_message !== "" ? LauncherWindow.app_grid_message : "Installing\u2026"
-            textFormat: Text.PlainText
             font.family: Theme.ui_font_family
             size: 24 * Theme.ui_scale
             color: Theme.icon_color
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
 }

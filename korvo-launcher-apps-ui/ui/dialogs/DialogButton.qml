@@ -53,16 +53,13 @@ Item {
                     onClicked: button.clicked()
                 }
 
-                SizedText {
+                LauncherText {
                     id: label
                     objectName: "label"
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                     x: button.padding
                     width: Math.max(0, button.width - 2 * button.padding)
                     height: button.label_height
                     text: button.text
-                    textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 800
                     size: (button.compact ? 12.5 : 14) * Theme.ui_scale

@@ -21,12 +21,11 @@ Item {
         color: "#38000000"
         border.width: 0
 
-        SizedText {
+        LauncherText {
             objectName: "letter"
             x: (18 - width) / 2
             y: (18 - height) / 2
             text: badge.glyph
-            textFormat: Text.PlainText
             font.family: Theme.mono_font_family
             font.weight: 800
             size: 11 * Theme.ui_scale

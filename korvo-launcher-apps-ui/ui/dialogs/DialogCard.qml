@@ -112,13 +112,10 @@ Item {
                     }
                 }
             }
-            SizedText {
+            LauncherText {
                 objectName: "title"
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 width: dialog.content_width
                 text: dialog.title
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.ui_font_family
@@ -127,13 +124,10 @@ Item {
                 color: Theme.primary_text_color
             }
             // Asked for at normal weight; with only the bold faces embedded it draws bold.
-            SizedText {
+            LauncherText {
                 objectName: "message"
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 width: dialog.content_width
                 text: dialog.message
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.ui_font_family

@@ -64,13 +64,10 @@ Item {
                 }
                 // qmllint enable unqualified
             }
-            SizedText {
+            LauncherText {
                 objectName: "label"
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 height: 48
                 text: button.label
-                textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
                 font.weight: 800
                 size: 14.5 * Theme.ui_scale

@@ -23,7 +23,7 @@ Item {
             width: parent.width
             spacing: 8
 
-            SizedText {
+            LauncherText {
                 objectName: "title"
                 width: parent.width
                 text: empty.title_text
@@ -32,10 +32,8 @@ Item {
                 color: Theme.body_text_color
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
-            SizedText {
+            LauncherText {
                 objectName: "hint"
                 width: parent.width
                 text: empty.hint_text
@@ -44,8 +42,6 @@ Item {
                 color: Theme.body_text_color
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
         }
     }

@@ -37,7 +37,7 @@ Item {
             onClicked: item.activated()
         }
 
-        SizedText {
+        LauncherText {
             objectName: "label"
             x: 10
             width: 180
@@ -49,8 +49,6 @@ Item {
             color: Theme.label_text_color
             verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Text.AlignLeft
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
 }

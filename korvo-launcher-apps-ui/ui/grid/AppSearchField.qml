@@ -2,7 +2,7 @@ import QtQuick
 import Korvo.Launcher
 
 // The search field's placeholder, over the empty input.
-SizedText {
+LauncherText {
     text: "Search apps"
     font.family: Theme.ui_font_family
     size: 14 * Theme.ui_scale

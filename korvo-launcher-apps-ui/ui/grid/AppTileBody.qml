@@ -28,19 +28,16 @@ Column {
         }
     }
 
-    SizedText {
+    LauncherText {
         objectName: "name"
         width: body.width
         text: Labels.shown(body.app.name)
-        textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800
         size: 13 * Theme.ui_scale
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         color: body.highlighted ? Theme.primary_text_color : Theme.value_text_color
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
 
     AppTileStatusRow {

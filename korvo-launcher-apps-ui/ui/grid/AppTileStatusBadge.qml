@@ -2,7 +2,7 @@ import QtQuick
 import Korvo.Launcher
 
 // The status word: "Stopping…", "Starting…", "Running" or "No ABI", first match first.
-SizedText {
+LauncherText {
     property var tile: null
     property color colour: "transparent"
 

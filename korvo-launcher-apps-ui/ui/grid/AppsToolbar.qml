@@ -81,7 +81,7 @@ Item {
                 width: 18
                 height: Theme.control_height
             }
-            SizedText {
+            LauncherText {
                 id: label
                 text: "Install"
                 height: Theme.control_height

@@ -5,7 +5,7 @@ import Korvo.Launcher
 // The search text input. It takes the keyboard when it is made and each time the search is
 // activated again. Escape and Return hand the keyboard back (the text stays), Down moves on to
 // the grid, Up does nothing; every other key edits as usual. The input inside is drawn at its
-// exact size as SizedText draws texts: laid out at the next whole pixel size and scaled down.
+// exact size as LauncherText draws texts: laid out at the next whole pixel size and scaled down.
 FocusScope {
     id: scope
     property var box: null

@@ -8,8 +8,6 @@ import Korvo.Launcher
 // data, Uninstall), and a hint bar. It only shows its inputs and raises `row_activated` with
 // the row's index (and `back` for the scrim); the shell turns it into a sheet or a confirmation. The keys move `selected_row` through the shell; the page takes no
 // focus. It scrolls back to its top each time it opens and keeps the selected row in view.
-// Each text's alignment is set: an empty text left to its implied alignment asks the input
-// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 Item {
     id: page
 
@@ -136,16 +134,13 @@ Item {
                 text: page.app_glyph !== "" ? page.app_glyph : "apps"
                 glyph_mode: page.app_glyph === ""
             }
-            SizedText {
+            LauncherText {
                 id: title
                 objectName: "title"
                 x: 118
                 y: 26 + (header.content_height - header.pair_height) / 2
                 width: Math.max(0, header.width - 144)
                 text: Labels.shown(page.header_title)
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
@@ -153,16 +148,13 @@ Item {
                 size: 19 * Theme.ui_scale
                 color: Theme.primary_text_color
             }
-            SizedText {
+            LauncherText {
                 id: subtitle
                 objectName: "subtitle"
                 x: 118
                 y: title.y + title.implicitHeight + 4
                 width: title.width
                 text: Labels.shown(page.header_subtitle)
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.mono_font_family

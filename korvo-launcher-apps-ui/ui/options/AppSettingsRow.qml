@@ -5,8 +5,6 @@ import Korvo.Launcher
 // the rows that open a sheet, a chevron. It is highlighted while the page's selection is its
 // index or the pointer is over it (either suffices); only the card fades, over hover_ms. A click
 // raises `activated`. The destructive row is red whatever its state, its card red when lit.
-// Each text's alignment is set: an empty text left to its implied alignment asks the input
-// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 Rectangle {
     id: row
     property int row_index: 0
@@ -67,15 +65,12 @@ Rectangle {
         width: Math.max(0, row.width - 68 - 14 - (row.show_chevron ? 36 : 0))
         height: row.height
         readonly property real pair_height: title.implicitHeight + 2 + subtitle.implicitHeight
-        SizedText {
+        LauncherText {
             id: title
             objectName: "title"
             y: (texts.height - texts.pair_height) / 2
             width: texts.width
             text: row.row_title
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
@@ -83,15 +78,12 @@ Rectangle {
             size: 15 * Theme.ui_scale
             color: row.destructive ? "#e8918c" : row.highlighted ? Theme.primary_text_color : Theme.label_text_color
         }
-        SizedText {
+        LauncherText {
             id: subtitle
             objectName: "subtitle"
             y: title.y + title.implicitHeight + 2
             width: texts.width
             text: row.row_subtitle
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family

@@ -61,19 +61,16 @@ ColumnLayout {
             cursorShape: Qt.PointingHandCursor
             onClicked: button.clicked()
         }
-        SizedText {
+        LauncherText {
             objectName: "caption"
             anchors.centerIn: parent
             text: "Apply custom profile"
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.family: Theme.ui_font_family
             font.weight: 800
             size: 13.5 * Theme.ui_scale
             color: Theme.on_accent_color
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
 }

@@ -52,8 +52,6 @@ Item {
         IdentitySectionLabel {
             Layout.fillWidth: true
             text: section.caption
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -87,33 +85,27 @@ Item {
             objectName: "header"
             Layout.fillWidth: true
             spacing: 6
-            SizedText {
+            LauncherText {
                 objectName: "title"
                 Layout.fillWidth: true
                 text: "Device identity"
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.NoWrap
                 font.family: Theme.ui_font_family
                 font.weight: 800
                 size: 15 * Theme.ui_scale
                 color: Theme.primary_text_color
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
-            SizedText {
+            LauncherText {
                 objectName: "note"
                 Layout.fillWidth: true
                 text: identity_page.identity_note
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.WordWrap
                 font.family: Theme.ui_font_family
                 font.weight: 700
                 size: 12 * Theme.ui_scale
                 color: Theme.secondary_text_color
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
         }
         Section {

@@ -39,13 +39,10 @@ Item {
             y: 8 + (row.height - 16 - height) / 2
             width: Math.max(0, row.width - 64)
             spacing: 2
-            SizedText {
+            LauncherText {
                 objectName: "title"
                 width: parent.width
                 text: row.title
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
@@ -58,11 +55,8 @@ Item {
                 condition: row.subtitle.length > 0
                 width: parent.width
                 // qmllint disable unqualified
-                sourceComponent: SizedText {
+                sourceComponent: LauncherText {
                     text: row.subtitle
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family

@@ -4,8 +4,6 @@ import Korvo.Launcher
 // The graphics sheet of the options view: the app's renderer, its render resolution and, where
 // the daemon allows it, its native ABI. A row lights when the value the application publishes
 // equals its id exactly; a click only hands the row's id back, by name.
-// Each text's alignment is set: an empty text left to its implied alignment asks the input
-// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 OptionSheet {
     id: page
     property string current_graphics_mode: "auto"
@@ -41,11 +39,8 @@ OptionSheet {
             horizontalAlignment: Text.AlignLeft
         }
     }
-    component RestartNote: SizedText {
+    component RestartNote: LauncherText {
         width: parent.width
-        textFormat: Text.PlainText
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
         horizontalAlignment: Text.AlignLeft
         clip: true
         font.family: Theme.ui_font_family
@@ -174,14 +169,11 @@ OptionSheet {
                         horizontalAlignment: Text.AlignLeft
                         text: "NATIVE ABI"
                     }
-                    SizedText {
+                    LauncherText {
                         objectName: "abi_selected"
                         x: 4
                         width: Math.max(0, rows.width - 4)
                         text: page.selected_abi_line
-                        textFormat: Text.PlainText
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                         horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.WordWrap
                         font.family: Theme.ui_font_family

@@ -39,12 +39,11 @@ Item {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            SizedText {
+            LauncherText {
                 objectName: "title"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
                 text: row.row_label
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
@@ -53,8 +52,6 @@ Item {
                 font.weight: 800
                 size: 15 * Theme.ui_scale
                 color: row.selected ? Theme.primary_text_color : Theme.label_text_color
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
             MaterialIcon {
                 objectName: "radio"

@@ -13,11 +13,10 @@ ColumnLayout {
 
     spacing: 4
 
-    SizedText {
+    LauncherText {
         objectName: "caption"
         Layout.fillWidth: true
         text: field.label
-        textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignTop
         wrapMode: Text.NoWrap
@@ -25,8 +24,6 @@ ColumnLayout {
         font.weight: 800
         size: 11.5 * Theme.ui_scale
         color: Theme.secondary_text_color
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
     Rectangle {
         objectName: "box"
@@ -41,7 +38,7 @@ ColumnLayout {
         Behavior on border.color {
             ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease }
         }
-        // At its exact size, as SizedText draws texts: laid out at the next whole pixel size
+        // At its exact size, as LauncherText draws texts: laid out at the next whole pixel size
         // and scaled down.
         TextInput {
             id: input

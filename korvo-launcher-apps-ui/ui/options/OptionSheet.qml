@@ -5,8 +5,6 @@ import Korvo.Launcher
 // when clicked, and a panel sliding in from the right edge with the sheet's title, the app's
 // name, the sheet's content (its children) and a hint bar. A closed sheet is transparent, its
 // panel just outside the right edge and its touch areas off, so it neither draws nor takes input.
-// Each text's alignment is set: an empty text left to its implied alignment asks the input
-// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 Item {
     id: sheet
     property bool sheet_open: false
@@ -91,16 +89,13 @@ Item {
             objectName: "header"
             width: parent.width
             height: 22 + title.implicitHeight + 3 + subtitle.implicitHeight + 18
-            SizedText {
+            LauncherText {
                 id: title
                 objectName: "title"
                 x: 22
                 y: 22
                 width: Math.max(0, header.width - 44)
                 text: sheet.sheet_title
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
@@ -108,16 +103,13 @@ Item {
                 size: 18 * Theme.ui_scale
                 color: Theme.primary_text_color
             }
-            SizedText {
+            LauncherText {
                 id: subtitle
                 objectName: "subtitle"
                 x: 22
                 y: title.y + title.implicitHeight + 3
                 width: title.width
                 text: Labels.shown(sheet.sheet_subtitle)
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family

@@ -54,15 +54,12 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: selector.segment_clicked(segment.position)
         }
-        SizedText {
+        LauncherText {
             id: label
             objectName: "label"
             x: (segment.width - width) / 2
             y: (34 - height) / 2
             text: selector.labels[segment.position] ?? ""
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.family: Theme.ui_font_family

@@ -14,7 +14,7 @@ Item {
     readonly property alias selector: selector
     signal segment_clicked(int index)
 
-    SizedText {
+    LauncherText {
         id: title_text
         objectName: "title"
         x: 4
@@ -22,9 +22,6 @@ Item {
         width: Math.max(0, layout.width - 222)
         height: Math.max(0, layout.height - 32)
         text: Labels.shown(layout.title)
-        textFormat: Text.PlainText
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap

@@ -19,13 +19,10 @@ Item {
             size: 36
             colour: Theme.dim_text_color
         }
-        SizedText {
+        LauncherText {
             objectName: "message"
             width: parent.width
             text: state.message
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             font.family: Theme.ui_font_family

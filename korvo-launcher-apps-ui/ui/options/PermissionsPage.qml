@@ -4,8 +4,6 @@ import Korvo.Launcher
 // The permissions sheet of the options view: the "Permissions" and "Special" tabs, the filter
 // over the runtime list, and the list of the tab shown or its empty state. Everything shown is
 // the application's (filtered and sorted there); every choice leaves as a request by name.
-// Each text's alignment is set: an empty text left to its implied alignment asks the input
-// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 OptionSheet {
     id: page
     property int selected_tab: 0
@@ -49,15 +47,12 @@ OptionSheet {
             Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
             border.width: chosen ? 1 : 0
             border.color: ColourRules.with_alpha(Theme.accent_color, 0.4)
-            SizedText {
+            LauncherText {
                 id: label_text
                 objectName: "label"
                 x: (tab.width - width) / 2
                 y: (40 - height) / 2
                 text: tab.label
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.family: Theme.ui_font_family
@@ -99,7 +94,7 @@ OptionSheet {
             size: 18
             colour: filter_input.activeFocus ? Theme.accent_light : Theme.secondary_text_color
         }
-        // The input at its exact size, as SizedText draws texts: laid out at the next whole
+        // The input at its exact size, as LauncherText draws texts: laid out at the next whole
         // pixel size and scaled down; its box is the field's text area.
         TextInput {
             id: filter_input
@@ -148,11 +143,8 @@ OptionSheet {
             y: filter_input.y
             width: filter_input.box_width
             height: filter_input.box_height
-            sourceComponent: SizedText {
+            sourceComponent: LauncherText {
                 text: "Filter permissions"
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight

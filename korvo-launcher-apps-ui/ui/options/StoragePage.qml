@@ -6,8 +6,6 @@ import Korvo.Launcher
 // "Clear data" button, in the option sheets' frame. No request reports what an app stores, so
 // every figure reads "—" and the bars stay empty; the legend, the texts and the button are there.
 // The page takes no focus: Back closes it through the shell, the button is for the pointer.
-// Each text's alignment is set: an empty text left to its implied alignment asks the input
-// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 Item {
     id: page
     property string app_name: ""
@@ -59,13 +57,10 @@ Item {
                     text: "TOTAL USED"
                 }
                 Item { width: 1; height: 6 }
-                SizedText {
+                LauncherText {
                     objectName: "total"
                     width: column.width
                     text: page.unknown
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                     horizontalAlignment: Text.AlignLeft
                     font.family: Theme.ui_font_family
                     font.weight: 800
@@ -136,43 +131,34 @@ Item {
                     objectName: "free_row"
                     width: column.width
                     height: Math.max(free_amount.implicitHeight, free_word.implicitHeight, used.implicitHeight)
-                    SizedText {
+                    LauncherText {
                         id: free_amount
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.unknown
-                        textFormat: Text.PlainText
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.ui_font_family
                         font.weight: 800
                         size: 15 * Theme.ui_scale
                         color: Theme.icon_color
                     }
-                    SizedText {
+                    LauncherText {
                         id: free_word
                         x: free_amount.width + 6
                         width: Math.max(0, used.x - 6 - x)
                         anchors.verticalCenter: parent.verticalCenter
                         text: "free"
-                        textFormat: Text.PlainText
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.ui_font_family
                         font.weight: 700
                         size: 15 * Theme.ui_scale
                         color: Theme.secondary_text_color
                     }
-                    SizedText {
+                    LauncherText {
                         id: used
                         objectName: "used"
                         x: free_row.width - width
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.unknown + " / " + page.unknown
-                        textFormat: Text.PlainText
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.mono_font_family
                         size: 12 * Theme.ui_scale
@@ -203,12 +189,9 @@ Item {
                     }
                 }
                 Item { width: 1; height: 10 }
-                SizedText {
+                LauncherText {
                     width: column.width
                     text: "Frees up automatically as you remove apps and cached files."
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
@@ -243,12 +226,9 @@ Item {
                             size: 18
                             colour: Theme.danger_color
                         }
-                        SizedText {
+                        LauncherText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Clear data"
-                            textFormat: Text.PlainText
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
                             horizontalAlignment: Text.AlignLeft
                             font.family: Theme.ui_font_family
                             font.weight: 800

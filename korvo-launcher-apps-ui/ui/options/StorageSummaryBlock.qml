@@ -4,8 +4,6 @@ import Korvo.Launcher
 // One category of the storage breakdown: a card with its colour swatch (the legend of the usage
 // bar), its name and description, and its size at the right end; the size is never cut short,
 // the texts give way.
-// Each text's alignment is set: an empty text left to its implied alignment asks the input
-// method for a direction, which crashes Qt 6.4's Wayland client on a compositor without a seat.
 Rectangle {
     id: block
     property color swatch_color: "transparent"
@@ -36,15 +34,12 @@ Rectangle {
         width: Math.max(0, size.x - 13 - x)
         height: block.height - 26
         readonly property real pair_height: title_text.implicitHeight + 2 + subtitle_text.implicitHeight
-        SizedText {
+        LauncherText {
             id: title_text
             objectName: "title"
             y: (texts.height - texts.pair_height) / 2
             width: texts.width
             text: block.title
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
@@ -52,15 +47,12 @@ Rectangle {
             size: 14.5 * Theme.ui_scale
             color: Theme.icon_color
         }
-        SizedText {
+        LauncherText {
             id: subtitle_text
             objectName: "subtitle"
             y: title_text.y + title_text.implicitHeight + 2
             width: texts.width
             text: block.subtitle
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             font.family: Theme.ui_font_family
@@ -69,7 +61,7 @@ Rectangle {
             color: Theme.secondary_text_color
         }
     }
-    SizedText {
+    LauncherText {
         id: size
         objectName: "size"
         x: block.width - 14 - width
@@ -78,9 +70,6 @@ Rectangle {
         height: block.height - 26
         verticalAlignment: Text.AlignVCenter
         text: block.size_text
-        textFormat: Text.PlainText
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
         horizontalAlignment: Text.AlignLeft
         clip: true
         font.family: Theme.mono_font_family

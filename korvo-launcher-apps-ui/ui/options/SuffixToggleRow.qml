@@ -49,20 +49,17 @@ Item {
                     sourceComponent: Component { IdentityPresetCheck {} }
                 }
             }
-            SizedText {
+            LauncherText {
                 objectName: "label"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
                 text: "Add \"(Korvo)\" to device name"
-                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignVCenter
                 font.family: Theme.ui_font_family
                 font.weight: 800
                 size: 14 * Theme.ui_scale
                 color: Theme.label_text_color
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
         }
     }

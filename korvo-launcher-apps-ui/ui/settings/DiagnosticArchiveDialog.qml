@@ -110,11 +110,9 @@ Item {
                     // qmllint enable unqualified
                 }
             }
-            SizedText {
+            LauncherText {
                 objectName: "title"
                 Layout.fillWidth: true
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 text: dialog.creating ? "Creating diagnostic archive"
                                       : dialog.ready ? "Diagnostic archive is ready" : "Couldn't create diagnostic archive"
                 horizontalAlignment: Text.AlignHCenter
@@ -129,9 +127,8 @@ Item {
                 Layout.fillWidth: true
                 condition: true
                 // qmllint disable unqualified
-                sourceComponent: SizedText {
+                sourceComponent: LauncherText {
                     text: dialog.message()
-                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
@@ -144,7 +141,7 @@ Item {
                 objectName: "ArchiveDialogPrivacyNote"
                 Layout.fillWidth: true
                 condition: dialog.creating || dialog.ready
-                sourceComponent: SizedText {
+                sourceComponent: LauncherText {
                     text: "Nothing is uploaded automatically. Raw logs and screenshots may contain personal or sensitive information."
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -164,14 +161,13 @@ Item {
                     border.width: 1
                     border.color: Theme.field_border
                     radius: Theme.field_radius
-                    SizedText {
+                    LauncherText {
                         id: path_text
                         objectName: "path"
                         x: 12
                         y: 10
                         width: dialog.card_width - 88
                         text: dialog.archive_path
-                        textFormat: Text.PlainText
                         verticalAlignment: Text.AlignVCenter
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         font.family: Theme.mono_font_family
@@ -186,9 +182,8 @@ Item {
                 Layout.fillWidth: true
                 condition: dialog.detail_text.length !== 0
                 // qmllint disable unqualified
-                sourceComponent: SizedText {
+                sourceComponent: LauncherText {
                     text: dialog.detail_text
-                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family

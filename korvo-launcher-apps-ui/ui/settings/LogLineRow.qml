@@ -12,7 +12,7 @@ Flickable {
     contentHeight: field.height * field.scale
     boundsBehavior: Flickable.StopAtBounds
 
-    // At its exact size, as SizedText draws texts: laid out at the next whole pixel size and
+    // At its exact size, as LauncherText draws texts: laid out at the next whole pixel size and
     // scaled down.
     TextEdit {
         id: field

@@ -3,7 +3,7 @@ import Korvo.Launcher
 
 // The logs panel's list area while there is no log text.
 Item {
-    SizedText {
+    LauncherText {
         objectName: "message"
         width: parent.width
         y: (parent.height - height) / 2

@@ -66,12 +66,10 @@ Item {
                 Layout.topMargin: 12
                 Layout.bottomMargin: 12
                 spacing: 8
-                SizedText {
+                LauncherText {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     text: "Logs"
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                     verticalAlignment: Text.AlignVCenter
                     clip: true
                     font.family: Theme.ui_font_family
@@ -90,16 +88,13 @@ Item {
                     onClicked: panel.close()
                 }
             }
-            SizedText {
+            LauncherText {
                 objectName: "session"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 Layout.bottomMargin: 10
                 text: "Session: " + panel.session
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 elide: Text.ElideRight
                 font.family: Theme.mono_font_family
                 font.weight: 700

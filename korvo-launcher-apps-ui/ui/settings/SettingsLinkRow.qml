@@ -51,19 +51,17 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
-            SizedText {
+            LauncherText {
                 Layout.fillWidth: true
                 text: row.label
-                textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
                 size: 12 * Theme.ui_scale
                 color: Theme.secondary_text_color
             }
-            SizedText {
+            LauncherText {
                 objectName: "value"
                 Layout.fillWidth: true
                 text: row.value
-                textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
                 font.weight: 800
                 size: 14.5 * Theme.ui_scale

@@ -42,22 +42,20 @@ Rectangle {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
-            SizedText {
+            LauncherText {
                 objectName: "title"
                 Layout.fillWidth: true
                 text: row.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 800
                 size: 15.5 * Theme.ui_scale
                 color: Theme.primary_text_color
             }
-            SizedText {
+            LauncherText {
                 objectName: "value"
                 Layout.fillWidth: true
                 text: row.value
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.ui_font_family
                 font.weight: 700

@@ -89,7 +89,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                         spacing: 4
-                        SizedText {
+                        LauncherText {
                             Layout.fillWidth: true
                             text: "Ostrane Korvo"
                             font.family: Theme.ui_font_family
@@ -97,7 +97,7 @@ Item {
                             size: 20 * Theme.ui_scale
                             color: Theme.primary_text_color
                         }
-                        SizedText {
+                        LauncherText {
                             Layout.fillWidth: true
                             text: "App that allows to run Android apps and games."
                             wrapMode: Text.WordWrap
@@ -131,7 +131,7 @@ Item {
                     title: "Graphics mode"
                     value: "Auto"
                 }
-                SizedText {
+                LauncherText {
                     Layout.fillWidth: true
                     text: "These apply to every app. Individual apps can override them from their own options."
                     wrapMode: Text.WordWrap
@@ -247,7 +247,7 @@ Item {
                         size: 18
                         colour: Theme.dim_text_color
                     }
-                    SizedText {
+                    LauncherText {
                         Layout.fillWidth: true
                         text: "Korvo is an independent project and is not affiliated with, endorsed by, or sponsored by Google LLC. Android is a trademark of Google LLC."
                         wrapMode: Text.WordWrap
@@ -276,7 +276,7 @@ Item {
                             size: 18
                             colour: Theme.icon_color
                         }
-                        SizedText {
+                        LauncherText {
                             height: 44
                             text: "Replay welcome tour"
                             verticalAlignment: Text.AlignVCenter

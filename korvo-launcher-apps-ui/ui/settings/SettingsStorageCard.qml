@@ -54,7 +54,7 @@ GradientCard {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 2
-                SizedText {
+                LauncherText {
                     Layout.fillWidth: true
                     text: "Storage"
                     font.family: Theme.ui_font_family
@@ -64,19 +64,17 @@ GradientCard {
                 }
                 RowLayout {
                     spacing: 4
-                    SizedText {
+                    LauncherText {
                         objectName: "used"
                         text: card.used_text
-                        textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 800
                         size: 12.5 * Theme.ui_scale
                         color: Theme.value_text_color
                     }
-                    SizedText {
+                    LauncherText {
                         objectName: "capacity"
                         text: "used of " + card.capacity_text
-                        textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 700
                         size: 12.5 * Theme.ui_scale
@@ -112,10 +110,9 @@ GradientCard {
                     radius: 2
                     color: ColourRules.with_alpha(Theme.icon_color, 0.12)
                 }
-                SizedText {
+                LauncherText {
                     objectName: "free"
                     text: card.free_text + " free"
-                    textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
                     size: 12.5 * Theme.ui_scale
@@ -123,7 +120,7 @@ GradientCard {
                 }
             }
             Item { Layout.fillWidth: true }
-            SizedText {
+            LauncherText {
                 text: "Tap for details"
                 font.family: Theme.mono_font_family
                 size: 11 * Theme.ui_scale

@@ -71,12 +71,11 @@ Item {
                     Layout.preferredWidth: 44
                     icon: row.icon
                 }
-                SizedText {
+                LauncherText {
                     objectName: "title"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
                     text: row.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.ui_font_family
                     font.weight: 800
@@ -108,11 +107,10 @@ Item {
                     }
                 }
             }
-            SizedText {
+            LauncherText {
                 objectName: "description"
                 Layout.fillWidth: true
                 text: row.description
-                textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 font.family: Theme.ui_font_family
                 size: 12 * Theme.ui_scale
@@ -123,9 +121,8 @@ Item {
                 Layout.fillWidth: true
                 condition: row.error_text.length === 0
                 // qmllint disable unqualified
-                sourceComponent: SizedText {
+                sourceComponent: LauncherText {
                     text: row.status
-                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font.family: Theme.mono_font_family
                     size: 11 * Theme.ui_scale
@@ -138,9 +135,8 @@ Item {
                 Layout.fillWidth: true
                 condition: row.error_text.length !== 0
                 // qmllint disable unqualified
-                sourceComponent: SizedText {
+                sourceComponent: LauncherText {
                     text: row.error_text
-                    textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font.family: Theme.mono_font_family
                     size: 11 * Theme.ui_scale

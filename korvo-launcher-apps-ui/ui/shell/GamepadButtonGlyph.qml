@@ -38,12 +38,11 @@ Item {
             condition: !root.is_dpad
             // qmllint disable unqualified
             sourceComponent: Component {
-                SizedText {
+                LauncherText {
                     objectName: "GamepadGlyphLetter"
                     x: (root.pill_width - width) * 0.5
                     y: (root.pill_height - height) * 0.5
                     text: root.glyph
-                    textFormat: Text.PlainText
                     font.family: Theme.mono_font_family
                     font.weight: 800
                     size: 10 * root.ui_scale * root.size_factor

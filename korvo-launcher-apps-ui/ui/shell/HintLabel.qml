@@ -3,11 +3,10 @@ import Korvo.Launcher
 
 // The text of a hint: an entry's label and the words of the switch hint. Its user gives it the
 // bar's height; the text is centred in it.
-SizedText {
+LauncherText {
     property real ui_scale: Theme.ui_scale
     property real size_factor: 1.0
 
-    textFormat: Text.PlainText
     font.family: Theme.ui_font_family
     font.weight: 700
     size: 12 * ui_scale * size_factor

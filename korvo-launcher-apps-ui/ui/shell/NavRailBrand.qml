@@ -17,14 +17,13 @@ Item {
         Accessible.role: Accessible.Graphic
     }
 
-    SizedText {
+    LauncherText {
         id: word
         objectName: "word"
         x: brand.logo_size + 10
         width: Math.max(0, brand.width - x)
         height: brand.height
         text: "Korvo"
-        textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800
         size: brand.word_size * Theme.ui_scale
@@ -32,7 +31,6 @@ Item {
         color: Theme.icon_color
         verticalAlignment: Text.AlignVCenter
         clip: true
-        Accessible.role: Accessible.StaticText
         Accessible.name: "Korvo"
     }
 }

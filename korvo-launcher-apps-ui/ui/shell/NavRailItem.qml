@@ -64,20 +64,18 @@ Rectangle {
         }
     }
 
-    SizedText {
+    LauncherText {
         objectName: "label"
         x: 14 + 22 + 13
         width: Math.max(0, entry.width - 63)
         height: entry.height
         text: entry.label
-        textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800
         size: 14.5 * Theme.ui_scale
         color: entry.selected_page ? Theme.accent_light : Theme.body_text_color
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        Accessible.role: Accessible.StaticText
         Accessible.name: entry.label
     }
 }

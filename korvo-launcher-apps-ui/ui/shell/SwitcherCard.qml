@@ -119,13 +119,12 @@ Item {
             }
         }
 
-        SizedText {
+        LauncherText {
             id: name
             objectName: "name"
             y: 176 - 6 - height
             width: 152
             text: Labels.shown(card.field("label", ""))
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             font.family: Theme.ui_font_family

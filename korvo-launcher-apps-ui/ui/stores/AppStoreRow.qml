@@ -63,31 +63,25 @@ Item {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 2
-                SizedText {
+                LauncherText {
                     objectName: "title"
                     Layout.fillWidth: true
                     text: Labels.shown(row.store.display_name)
-                    textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 800
                     size: 16 * Theme.ui_scale
                     color: Theme.primary_text_color
                     elide: Text.ElideRight
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
-                SizedText {
+                LauncherText {
                     objectName: "description"
                     Layout.fillWidth: true
                     text: Labels.shown(row.installing || row.status_text !== "" ? row.status_text : row.store.short_description)
-                    textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
                     size: 13 * Theme.ui_scale
                     color: row.installing ? Theme.accent_light : Theme.muted_text_color
                     elide: Text.ElideRight
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
             }
             Item {

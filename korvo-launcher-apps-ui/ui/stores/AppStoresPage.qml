@@ -37,28 +37,22 @@ Item {
                 objectName: "header"
                 Layout.fillWidth: true
                 spacing: 4
-                SizedText {
+                LauncherText {
                     Layout.fillWidth: true
                     text: "App Stores"
-                    textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 800
                     size: 19 * Theme.ui_scale
                     letter_spacing: 0.19
                     color: Theme.primary_text_color
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
-                SizedText {
+                LauncherText {
                     Layout.fillWidth: true
                     text: "Add trusted sources to install more apps"
-                    textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
                     size: 12.5 * Theme.ui_scale
                     color: Theme.secondary_text_color
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
             }
             Repeater {

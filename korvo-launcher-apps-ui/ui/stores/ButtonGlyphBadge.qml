@@ -19,12 +19,11 @@ Item {
         // Black at alpha 0x38, the badges' own shade.
         color: badge.accent ? Theme.accent_color : "#38000000"
     }
-    SizedText {
+    LauncherText {
         objectName: "letter"
         x: (19 - width) / 2
         y: (19 - height) / 2
         text: "A"
-        textFormat: Text.PlainText
         font.family: Theme.mono_font_family
         font.weight: 800
         size: 11 * Theme.ui_scale

@@ -82,18 +82,15 @@ Item {
                     objectName: "name_line"
                     Layout.fillWidth: true
                     spacing: 8
-                    SizedText {
+                    LauncherText {
                         objectName: "name"
                         Layout.fillWidth: true
                         text: Labels.shown(row.extension.display_name)
-                        textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 800
                         size: 16 * Theme.ui_scale
                         color: Theme.primary_text_color
                         elide: Text.ElideRight
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                     }
                     Conditional {
                         objectName: "version"
@@ -104,18 +101,15 @@ Item {
                         // qmllint enable unqualified
                     }
                 }
-                SizedText {
+                LauncherText {
                     objectName: "state_line"
                     Layout.fillWidth: true
                     text: Labels.shown(row.state_line)
-                    textFormat: Text.PlainText
                     font.family: Theme.ui_font_family
                     font.weight: 700
                     size: 13 * Theme.ui_scale
                     color: row.installing ? Theme.accent_light : Theme.muted_text_color
                     elide: Text.ElideRight
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
                 }
             }
             Item {

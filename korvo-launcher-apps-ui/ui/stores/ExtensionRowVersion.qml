@@ -2,11 +2,10 @@ import QtQuick
 import Korvo.Launcher
 
 // "v" and the version after an extension's name, never cut off.
-SizedText {
+LauncherText {
     objectName: "ExtensionRowVersion"
     property string version: ""
     text: "v" + version
-    textFormat: Text.PlainText
     font.family: Theme.mono_font_family
     font.weight: 800
     size: 12 * Theme.ui_scale

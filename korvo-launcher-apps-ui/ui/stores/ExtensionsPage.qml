@@ -43,28 +43,22 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 4
-                    SizedText {
+                    LauncherText {
                         Layout.fillWidth: true
                         text: "Extensions"
-                        textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 800
                         size: 19 * Theme.ui_scale
                         letter_spacing: 0.19
                         color: Theme.primary_text_color
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                     }
-                    SizedText {
+                    LauncherText {
                         Layout.fillWidth: true
                         text: "System modules that add features to your device"
-                        textFormat: Text.PlainText
                         font.family: Theme.ui_font_family
                         font.weight: 700
                         size: 12.5 * Theme.ui_scale
                         color: Theme.secondary_text_color
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                     }
                 }
                 RowActionButton {

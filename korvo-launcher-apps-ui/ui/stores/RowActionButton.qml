@@ -61,18 +61,15 @@ Rectangle {
             sourceComponent: Component { ButtonGlyphBadge { accent: button.badge_accent } }
             // qmllint enable unqualified
         }
-        SizedText {
+        LauncherText {
             objectName: "label"
             Layout.preferredHeight: 42
             text: button.label
-            textFormat: Text.PlainText
             font.family: Theme.ui_font_family
             font.weight: 800
             size: 14.5 * Theme.ui_scale
             color: button.label_color
             verticalAlignment: Text.AlignVCenter
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
         }
     }
 }

@@ -11,19 +11,16 @@ Column {
 
     spacing: 4
 
-    SizedText {
+    LauncherText {
         objectName: "status_line"
         width: progress.width
         text: progress.status_label
-        textFormat: Text.PlainText
         font.family: Theme.ui_font_family
         font.weight: 800
         size: 12 * Theme.ui_scale
         color: Theme.body_text_color
         horizontalAlignment: Text.AlignRight
         elide: Text.ElideRight
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
     }
     Rectangle {
         objectName: "track"

@@ -229,9 +229,8 @@ Item {
             anchors.fill: parent
             condition: Conditions.app_icon_initial_shown(root)
             // qmllint disable unqualified
-            sourceComponent: SizedText {
+            sourceComponent: LauncherText {
                 text: root.text
-                textFormat: Text.PlainText
                 font.family: Theme.ui_font_family
                 font.weight: 700
                 size: root.tile_size * 0.4

@@ -143,7 +143,7 @@ QtObject {
     readonly property var sheet_ease: [quint_ease_x1, quint_ease_y1, quint_ease_x2, quint_ease_y2, 1, 1]
 
     // A text's exact pixel size as Qt can draw it: the whole size its font is laid out at, and
-    // the scale that takes that down to the exact size (see SizedText).
+    // the scale that takes that down to the exact size (see LauncherText).
     function whole_pixels(size) { return Math.max(1, Math.ceil(size - 1e-6)) }
     function pixel_scale(size) { return size > 0 ? size / whole_pixels(size) : 1 }
 }
