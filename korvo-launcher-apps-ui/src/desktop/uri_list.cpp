@@ -56,7 +56,11 @@ HostResult parse_ipv6(std::string_view inside) {
   if (inside.empty() || !std::ranges::all_of(inside, [](char c) { return ascii_hex(c) || c == ':' || c == '.'; }) ||
       inside.find(':') == std::string_view::npos)
     return std::unexpected(std::string("invalid IPv6 address"));
-  return "[" + ascii_lower(inside) + "]";
+  // Appended in place: GCC 12 takes a prefix inserted before a moved string for an overlapping copy.
+  std::string host(1, '[');
+  host += ascii_lower(inside);
+  host += ']';
+  return host;
 }
 
 // A domain whose last label is a number is an IPv4 address; each part must fit.
@@ -286,7 +290,7 @@ DroppedPaths parse_uri_list(std::string_view text) {
       path += '/';
       path += percent_decode(segment);
     }
-    if (path.empty()) path = "/";
+    if (path.empty()) path.push_back('/');
     out.paths.push_back(std::move(path));
   }
   return out;

@@ -39,7 +39,9 @@ PrivateXvfb::PrivateXvfb(const std::vector<std::string>& extra_arguments) {
     if (n <= 0) return;
     number.append(chunk, std::size_t(n));
   }
-  display_ = ":" + number.substr(0, number.find('\n'));
+  number.resize(number.find('\n'));
+  display_ = ':';
+  display_ += number;
 }
 
 PrivateXvfb::~PrivateXvfb() {
