@@ -33,6 +33,7 @@
 #include "grid_apps.hpp"
 #include "child.hpp"
 #include "grid_places.hpp"
+#include "kept.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/responses.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -56,7 +57,7 @@ constexpr int app_count = 500;
 
 // Red leads in every icon, so a shown icon is told from the page and from a generated tile.
 korvo::bench::GridIcons& icons() {
-  static korvo::bench::GridIcons made(app_count, 512, [](int i, int x, int y) {
+  static auto& made = korvo::bench::keep<korvo::bench::GridIcons>(app_count, 512, [](int i, int x, int y) {
     return QColor(190 + (x + i) % 60, (y + 3 * i) % 70, (x * y + i) % 50);
   });
   return made;
@@ -112,7 +113,7 @@ class Display {
 };
 
 Display& display() {
-  static Display d;
+  static Display& d = korvo::bench::keep<Display>();
   return d;
 }
 
@@ -167,7 +168,7 @@ std::vector<QPoint> visible_icons() {
 }
 
 void empty_launcher_first_frame(benchmark::State& state) {
-  static Daemon daemon({});
+  static Daemon& daemon = korvo::bench::keep<Daemon>(std::vector<p::AppSummary>{});
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     Child launcher(KORVO_LAUNCHER_BIN, {}, launcher_env(daemon));
@@ -181,7 +182,7 @@ void empty_launcher_first_frame(benchmark::State& state) {
 BENCHMARK(empty_launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 
 void grid_with_icons_shown(benchmark::State& state) {
-  static Daemon daemon(apps(true));
+  static Daemon& daemon = korvo::bench::keep<Daemon>(apps(true));
   const std::vector<QPoint> probes = visible_icons();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -209,7 +210,7 @@ double cpu_seconds(clockid_t clock) {
 // workers and of the tick's call on this thread. An unchanged grid posts nothing to the UI
 // thread (checked), so nothing of the tick runs there after it.
 void idle_tick_cpu(benchmark::State& state) {
-  static Daemon daemon(apps(true));
+  static Daemon& daemon = korvo::bench::keep<Daemon>(apps(true));
   auto made = l::launcher_window_new();
   if (!made) {
     state.SkipWithError(made.error().text.c_str());
@@ -279,7 +280,7 @@ long settled_rss(const Daemon& daemon, bool software, bool with_grid) {
 }
 
 void memory_per_tile(benchmark::State& state, bool with_icons, bool software) {
-  static Daemon none({});
+  static Daemon& none = korvo::bench::keep<Daemon>(std::vector<p::AppSummary>{});
   Daemon grid(apps(with_icons));
   double per_tile = 0;
   for (auto _ : state) {
@@ -304,6 +305,7 @@ int main(int argc, char** argv) {
       {{"empty_launcher_first_frame/iterations:1/repeats:9/manual_time_median",
         "grid_with_icons_shown/iterations:1/repeats:9/manual_time_median",
         "500 apps with icons shown / the empty launcher's first frame", 2.0}});
+  korvo::bench::release_kept();
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -26,6 +26,7 @@
 
 #include "app_workers.hpp"
 #include "grid_apps.hpp"
+#include "kept.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/ui_common/icon.hpp"
 #include "launcher_window.hpp"
@@ -43,7 +44,7 @@ constexpr int app_count = 500;
 
 // Icons as installed packages ship them: 192 px, every one its own picture.
 korvo::bench::GridIcons& icons() {
-  static korvo::bench::GridIcons made(app_count, 192, [](int i, int x, int y) {
+  static auto& made = korvo::bench::keep<korvo::bench::GridIcons>(app_count, 192, [](int i, int x, int y) {
     return QColor((i * 37 + x) % 256, (i * 91 + y) % 256, (i * 13 + x + y) % 256);
   });
   return made;
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
        {"plain_rows_floor/min_time:0.300/repeats:10_median", "warm_publish/min_time:0.300/repeats:10_median",
         "500 icons, unchanged republication / the same rows without icons", 2.0}});
   // The shown window is a static of the cases: it must not outlive Qt in the exit handlers.
+  korvo::bench::release_kept();
   std::fflush(nullptr);
   std::_Exit(code);
 }
