@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app_workers.hpp"
 #include "daemon_suite.hpp"
 #include "file_chooser.hpp"
+#include "icon_stamps.hpp"
 #include "icon_store.hpp"
 #include "image_files.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -277,6 +279,67 @@ TEST_F(GridIcons, ManyIconsDecodedTogetherEachGoToTheirOwnEntry) {
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(again[i].accent_colour, entries[i].accent_colour) << i;
 }
 
+// A stamp is read once and kept until the icon's folder reports a change to that name; a link,
+// whose target may change elsewhere, and a path in no folder yet are read at every refresh.
+TEST_F(GridIcons, AStampIsKeptUntilItsFolderReportsAChangeToIt) {
+  IconStamps stamps;
+  const std::string icon = write_png("icon.png", Qt::red);
+  const auto set_time = [](const std::string& path, long seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  set_time(icon, 1000);
+  const auto first = stamps.stamp(icon);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->seconds, 1000);
+  EXPECT_FALSE(stamps.refresh());
+
+  // Another name in the folder changes no stamp.
+  write_png("other.png", Qt::blue);
+  EXPECT_FALSE(stamps.refresh());
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::optional<std::int64_t> seconds;
+  };
+  const Change changes[] = {
+      {"touched", [&] { set_time(icon, 2000); }, 2000},
+      {"replaced by a rename", [&] {
+         set_time(write_png("next.png", Qt::green), 3000);
+         std::filesystem::rename(dir_.str() + "/next.png", icon);
+       }, 3000},
+      {"removed", [&] { std::filesystem::remove(icon); }, std::nullopt},
+      {"written again", [&] { set_time(write_png("icon.png", Qt::red), 4000); }, 4000},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    const auto kept = stamps.stamp(icon);
+    EXPECT_TRUE(stamps.refresh());
+    const auto now = stamps.stamp(icon);
+    EXPECT_EQ(now, icon_file_stamp(icon));
+    EXPECT_EQ(now ? std::optional(now->seconds) : std::nullopt, change.seconds);
+    EXPECT_NE(now, kept);
+    EXPECT_FALSE(stamps.refresh());
+  }
+
+  const std::string target = write_png("target.png", Qt::red);
+  std::filesystem::create_directory(dir_.str() + "/links");
+  const std::string link = dir_.str() + "/links/link.png";
+  std::filesystem::create_symlink(target, link);
+  const std::string later = dir_.str() + "/later/icon.png";
+  EXPECT_EQ(stamps.stamp(link), icon_file_stamp(target));
+  EXPECT_EQ(stamps.stamp(later), std::nullopt);
+  EXPECT_FALSE(stamps.refresh());
+  set_time(target, 5000);
+  std::filesystem::create_directory(dir_.str() + "/later");
+  set_time(write_png("later/icon.png", Qt::red), 6000);
+  EXPECT_TRUE(stamps.refresh());
+  EXPECT_EQ(stamps.stamp(link)->seconds, 5000);
+  EXPECT_EQ(stamps.stamp(later)->seconds, 6000);
+}
+
 TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) {
   TestRoot root;
   auto state = std::make_shared<LauncherAppState>();
@@ -494,6 +557,47 @@ TEST_F(GridActions, AnInstallSaysItsResultAndRefreshes) {
   worker_install_app("/d/bad.apk", state_, root_.weak);
   EXPECT_EQ(status(), "Install failed: corrupt archive");
   EXPECT_FALSE(install_in_progress_get(*state_));
+}
+
+// A refresh that finds the lists and the icon files as the grid shows them asks for no
+// publication; a changed icon file or a changed list does.
+TEST_F(GridActions, ARefreshWithNothingChangedPublishesNothing) {
+  korvo::testing::TempDir icons;
+  const std::string icon = icons / "icon.png";
+  const auto write_icon = [&](QColor colour) {
+    QImage image(64, 64, QImage::Format_RGBA8888);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(icon), "PNG"));
+  };
+  write_icon(QColor(200, 20, 30));
+  auto inventory = korvo::testing::demo_inventory();
+  inventory.installed_apps[0].icon_path = icon;
+  daemon_->set_inventory(inventory);
+  const auto shown = [&](QColor accent) {
+    return spin_until([&] {
+      const auto rows = root_->app_grid_rows_model().rows();
+      return !state_->grid_publication.busy() && !rows.empty() && rows[0].accent == accent;
+    });
+  };
+  worker_refresh_apps(state_, root_.weak);
+  ASSERT_TRUE(shown(QColor(200, 20, 30)));
+  const std::uint64_t publications = root_->app_grid_rows_model().publication();
+
+  worker_refresh_apps(state_, root_.weak);
+  EXPECT_FALSE(state_->grid_publication.busy());
+
+  write_icon(QColor(20, 30, 200));
+  worker_refresh_apps(state_, root_.weak);
+  EXPECT_TRUE(shown(QColor(20, 30, 200)));
+
+  inventory.running_apps.clear();
+  daemon_->set_inventory(inventory);
+  worker_refresh_apps(state_, root_.weak);
+  EXPECT_TRUE(spin_until([&] {
+    const auto rows = root_->app_grid_rows_model().rows();
+    return std::ranges::none_of(rows, [](const AppTileData& row) { return row.running; });
+  }));
+  EXPECT_GT(root_->app_grid_rows_model().publication(), publications);
 }
 
 // Every failed action the user started opens the error dialog with the status line's text, one

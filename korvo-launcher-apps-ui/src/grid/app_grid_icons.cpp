@@ -45,6 +45,7 @@ std::vector<QImage> prepare_app_grid_items(std::vector<AppGridEntry>& entries, L
     images[i] = std::move(icon.image);
   };
   std::vector<std::pair<std::size_t, std::optional<IconStamp>>> misses;
+  state.icon_stamps.refresh();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     AppGridEntry& entry = entries[i];
     entry.initial = grid_initial(entry.display_name);
@@ -52,7 +53,7 @@ std::vector<QImage> prepare_app_grid_items(std::vector<AppGridEntry>& entries, L
       entry.accent_colour = default_accent;
       continue;
     }
-    std::optional<IconStamp> stamp = icon_file_stamp(entry.icon_path);
+    std::optional<IconStamp> stamp = state.icon_stamps.stamp(entry.icon_path);
     if (auto icon = state.icons.ready(*entry.icon_path, stamp)) take(i, std::move(*icon));
     else misses.emplace_back(i, stamp);
   }

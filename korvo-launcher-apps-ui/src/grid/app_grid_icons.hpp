@@ -1,8 +1,8 @@
 #pragma once
 
-// The tiles' icons and accent colours through the state's icon store: each icon file is looked
-// at once per publication, and decoded once per stamp, on as many threads as the machine has
-// cores when many are new.
+// The tiles' icons and accent colours through the state's icon store: each icon file's stamp is
+// kept while its folder reports no change, and each file is decoded once per stamp, on as many
+// threads as the machine has cores when many are new.
 
 #include <QImage>
 

@@ -23,6 +23,14 @@ struct PostedAppGrid {
 
 namespace {
 
+// Whether the field holds the value (not when it is broken), compared under its lock.
+template <typename T>
+bool same_value(Guarded<T>& field, const T& value) {
+  bool same = false;
+  field.with([&](const T& held) { same = held == value; });
+  return same;
+}
+
 // One publication, built and posted on the calling worker (the grid's publication job).
 void publish_app_grid_now(const SharedState& state, const WeakWindow& weak) {
   const auto running = state->running_apps.read();
@@ -74,19 +82,34 @@ void show_failure(const SharedState& state, const WeakWindow& weak, std::string 
 
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
   const std::uint64_t ticket = state->app_lists_order.ask();
-  auto lists = fetch_app_lists(state->admin_socket_path);
+  auto lists = fetch_app_lists(state->admin_socket_path, state->installed_apps_reply.read());
   if (!lists) {
     show_status(state, weak, fmt::format("Refresh failed: {}", lists.error().text));
     return;
   }
+  bool unchanged = false;
   state->app_lists_order.land(ticket, [&] {
+    const auto stopping = state->stopping_packages.get();
+    const auto launching = launching_packages_snapshot(*state);
     stopping_packages_retain_running(*state, lists->running_apps);
     launch_marks_prune(*state, lists->running_apps, std::chrono::steady_clock::now());
-    state->installed_apps.set(std::move(lists->installed_apps));
+    const bool installed_same = same_value(state->installed_apps_reply, lists->installed_reply);
+    if (!installed_same && lists->installed_as_known) {
+      // Another reload landed another list meanwhile: this reply, read before, is read again.
+      if (auto installed = installed_apps_from_reply(lists->installed_reply)) lists->installed_apps = std::move(*installed);
+    }
+    unchanged = state->app_lists_known && installed_same && stopping && state->stopping_packages.get() == stopping &&
+                launching_packages_snapshot(*state) == launching && same_value(state->running_apps, lists->running_apps);
+    if (!installed_same) {
+      state->installed_apps.set(std::move(lists->installed_apps));
+      state->installed_apps_reply.set(std::move(lists->installed_reply));
+    }
     state->running_apps.set(std::move(lists->running_apps));
     state->app_lists_known = true;
   });
-  publish_app_grid(state, weak);
+  // The idle tick's way: with the lists and the icon files as the grid shows them, nothing new
+  // would be shown. Other changes publish the grid themselves.
+  if (state->icon_stamps.refresh() || !unchanged) publish_app_grid(state, weak);
 }
 
 Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& weak) {

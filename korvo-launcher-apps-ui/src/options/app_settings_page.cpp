@@ -182,6 +182,7 @@ void worker_set_abi_preference(const SharedState& state, const std::string& pack
     } else {
       state->app_lists_order.land(ticket, [&] {
         state->installed_apps.set(std::move(lists->installed_apps));
+        state->installed_apps_reply.set(std::move(lists->installed_reply));
         state->running_apps.set(std::move(lists->running_apps));
       });
     }

@@ -79,10 +79,25 @@ Result<ShellEventSubscription> subscribe_shell_events(std::string_view admin_soc
   return out;
 }
 
-Result<FetchedAppLists> fetch_app_lists(std::string_view admin_socket) {
-  auto installed = expect_payload<p::response::InstalledApps>(
-      admin_round_trip(admin_socket, p::request::ListInstalledApps{}), "installed apps");
+Result<std::vector<p::AppSummary>> installed_apps_from_reply(std::string_view reply) {
+  auto installed = expect_payload<p::response::InstalledApps>(transport::admin_reply_from_body(reply), "installed apps");
   if (!installed) return std::unexpected(std::move(installed.error()));
+  return std::move(installed->value);
+}
+
+Result<FetchedAppLists> fetch_app_lists(std::string_view admin_socket, std::string_view known_installed_reply) {
+  const p::AdminRequestPayload list = p::request::ListInstalledApps{};
+  auto reply = transport::exchange_once_body(admin_socket, p::message::AdminRequest{{admin_request_id, list}},
+                                             launcher_rules(admin_request_id, reply_timeout_for(list)));
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  FetchedAppLists out;
+  out.installed_as_known = !known_installed_reply.empty() && *reply == known_installed_reply;
+  if (!out.installed_as_known) {
+    auto installed = installed_apps_from_reply(*reply);
+    if (!installed) return std::unexpected(std::move(installed.error()));
+    out.installed_apps = std::move(*installed);
+  }
+  out.installed_reply = std::move(*reply);
   auto running = expect_payload<p::response::RunningApps>(admin_round_trip(admin_socket, p::request::ListRunningApps{}),
                                                           "running apps");
   if (!running) return std::unexpected(std::move(running.error()));
@@ -93,7 +108,6 @@ Result<FetchedAppLists> fetch_app_lists(std::string_view admin_socket) {
   std::unordered_set<std::string> shown;
   for (auto& session : sessions->value)
     if (session.has_renderable_surface) shown.insert(std::move(session.display_session_id));
-  FetchedAppLists out{std::move(installed->value), {}};
   for (auto& app : running->value)
     if (app.display_session_id && shown.contains(*app.display_session_id)) out.running_apps.push_back(std::move(app));
   return out;

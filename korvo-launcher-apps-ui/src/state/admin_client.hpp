@@ -89,10 +89,17 @@ struct FetchedAppLists {
   std::vector<protocol::AppSummary> installed_apps;
   // Only the apps whose display session has a surface to show, in the daemon's order.
   std::vector<protocol::RunningAppSummary> running_apps;
+  // The installed list's reply as it came, and whether it was the known one (installed_apps is
+  // then left empty: the caller holds that list already).
+  std::string installed_reply;
+  bool installed_as_known = false;
 };
 // ListInstalledApps, ListRunningApps, ListSessions, each on its own connection; the first
-// failure ends it.
-Result<FetchedAppLists> fetch_app_lists(std::string_view admin_socket);
+// failure ends it. An installed list's reply byte for byte the known one is not decoded again:
+// with hundreds of apps that decode was most of an idle refresh.
+Result<FetchedAppLists> fetch_app_lists(std::string_view admin_socket, std::string_view known_installed_reply = {});
+// The installed list of a reply that fetch_app_lists returned.
+Result<std::vector<protocol::AppSummary>> installed_apps_from_reply(std::string_view reply);
 
 // Shutdown, answered with Ack.
 Status request_stack_shutdown(std::string_view admin_socket);

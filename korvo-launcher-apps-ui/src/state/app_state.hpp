@@ -19,6 +19,7 @@
 
 #include "app_grid.hpp"
 #include "host_identity_probe.hpp"
+#include "icon_stamps.hpp"
 #include "icon_store.hpp"
 #include "korvo/protocol/apps.hpp"
 #include "korvo/protocol/enums.hpp"
@@ -177,6 +178,8 @@ struct LauncherAppState {
   HostIdentitySources host_identity;
 
   Guarded<std::vector<protocol::AppSummary>> installed_apps;
+  // The daemon's reply that list was read from, so that the same reply is not read again.
+  Guarded<std::string> installed_apps_reply;
   Guarded<std::vector<protocol::RunningAppSummary>> running_apps;
   // Packages whose stop is under way.
   Guarded<std::set<std::string>> stopping_packages;
@@ -218,6 +221,8 @@ struct LauncherAppState {
   Guarded<std::map<std::string, std::string>> pending_extension_bundles;
   // The tiles' icons and accents, for the grid, the switcher and the store rows.
   IconStore icons;
+  // The grid's icon stamps, kept while nothing changes in the icons' folders.
+  IconStamps icon_stamps;
   Guarded<SwitcherEntries> switcher_entries;
   // Each list reloads one at a time; a tick or a page opening while one runs is one more after it.
   SerialJob apps_refresh;

@@ -53,12 +53,20 @@ bool answer_waits_for_work(const p::AdminRequestPayload& payload) {
          payload.holds_alternative<p::request::LaunchExtensionAction>();
 }
 
+namespace {
+
+Result<p::ProtocolMessage> message_from_body(std::string_view body) {
+  auto message = p::read_protocol_message(body);
+  if (!message) return std::unexpected(Error(ErrorKind::InvalidData, message.error().text()));
+  return std::move(*message);
+}
+
+}  // namespace
+
 Result<p::ProtocolMessage> read_frame(int fd, std::optional<Deadline> deadline) {
   auto body = read_frame_body(fd, deadline);
   if (!body) return std::unexpected(body.error());
-  auto message = p::read_protocol_message(*body);
-  if (!message) return std::unexpected(Error(ErrorKind::InvalidData, message.error().text()));
-  return std::move(*message);
+  return message_from_body(*body);
 }
 
 Status write_frame(int fd, const p::ProtocolMessage& message, std::optional<Deadline> deadline) {
@@ -85,15 +93,27 @@ Result<UniqueFd> connect_daemon_socket(std::string_view socket, const ExchangeRu
   return fd;
 }
 
-Result<p::ProtocolMessage> exchange_on(int fd, std::string_view socket, const p::ProtocolMessage& request,
-                                       const ExchangeRules& rules) {
-  std::optional<Deadline> deadline;
-  if (rules.timeout) deadline = std::chrono::steady_clock::now() + *rules.timeout;
-  auto reply = exchange(fd, request, deadline);
+namespace {
+
+std::optional<Deadline> deadline_of(const ExchangeRules& rules) {
+  if (!rules.timeout) return std::nullopt;
+  return std::chrono::steady_clock::now() + *rules.timeout;
+}
+
+// A late reply in the rules' words.
+template <class T>
+Result<T> worded(Result<T> reply, std::string_view socket, const ExchangeRules& rules) {
   if (!reply && reply.error().kind == ErrorKind::TimedOut && rules.timeout && rules.timed_out != nullptr) {
     return std::unexpected(rules.timed_out(socket, *rules.timeout));
   }
   return reply;
+}
+
+}  // namespace
+
+Result<p::ProtocolMessage> exchange_on(int fd, std::string_view socket, const p::ProtocolMessage& request,
+                                       const ExchangeRules& rules) {
+  return worded(exchange(fd, request, deadline_of(rules)), socket, rules);
 }
 
 Result<p::ProtocolMessage> exchange_once(std::string_view socket, const p::ProtocolMessage& request,
@@ -101,6 +121,21 @@ Result<p::ProtocolMessage> exchange_once(std::string_view socket, const p::Proto
   auto fd = connect_daemon_socket(socket, rules);
   if (!fd) return std::unexpected(std::move(fd.error()));
   return exchange_on(fd->get(), socket, request, rules);
+}
+
+Result<std::string> exchange_once_body(std::string_view socket, const p::ProtocolMessage& request,
+                                       const ExchangeRules& rules) {
+  auto fd = connect_daemon_socket(socket, rules);
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  const auto deadline = deadline_of(rules);
+  if (auto st = write_frame(fd->get(), request, deadline); !st) return worded<std::string>(std::unexpected(st.error()), socket, rules);
+  return worded(read_frame_body(fd->get(), deadline), socket, rules);
+}
+
+Result<p::AdminResponsePayload> admin_reply_from_body(std::string_view body) {
+  auto message = message_from_body(body);
+  if (!message) return std::unexpected(std::move(message.error()));
+  return admin_response_into_result(std::move(*message));
 }
 
 namespace {

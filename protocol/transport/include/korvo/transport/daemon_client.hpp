@@ -85,6 +85,11 @@ Result<protocol::ProtocolMessage> exchange_on(int fd, std::string_view socket, c
 // One request on a connection of its own, closed after the reply.
 Result<protocol::ProtocolMessage> exchange_once(std::string_view socket, const protocol::ProtocolMessage& request,
                                                 const ExchangeRules& rules);
+// The same, the reply's frame body kept as it came, for a caller that decodes it only when it
+// differs from one it decoded before; admin_reply_from_body decodes it as admin_exchange would.
+Result<std::string> exchange_once_body(std::string_view socket, const protocol::ProtocolMessage& request,
+                                       const ExchangeRules& rules);
+Result<protocol::AdminResponsePayload> admin_reply_from_body(std::string_view body);
 // The admin socket the daemon's endpoint discovery names (request id 1).
 Result<std::string> discover_admin_endpoint(std::string_view bootstrap_socket, const ExchangeRules& rules);
 // One admin request with the rules' request id: the reply's payload, checked as
