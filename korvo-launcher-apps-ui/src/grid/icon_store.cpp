@@ -15,10 +15,14 @@ Rgb unpacked(ui_common::PackedRgb colour) {
 
 // The scene graph draws premultiplied pixels: converted here, on the decoding thread, each shown
 // tile's upload is a plain copy on the UI thread.
-DecodedIcon decode(const std::string& path) {
+DecodedIcon decode(const std::string& path, int side) {
   const auto loaded = ui_common::load_icon_with_accent(path);
   DecodedIcon icon{.accent = unpacked(loaded.accent)};
-  if (loaded.icon) icon.image = ui_common::to_qimage(*loaded.icon).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (!loaded.icon) return icon;
+  icon.image = ui_common::to_qimage(*loaded.icon).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Reduced here, once, rather than by every texture of it: the accent stays the framed icon's.
+  if (side > 0 && side < icon.image.width())
+    icon.image = icon.image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return icon;
 }
 
@@ -48,7 +52,7 @@ DecodedIcon IconStore::get(const std::string& path, const std::optional<IconStam
 
   DecodedIcon icon;
   try {
-    icon = decode(path);
+    icon = decode(path, side_.load());
   } catch (...) {
     // Whoever waits for this decode is let go with no icon.
     lock.lock();
@@ -67,6 +71,8 @@ DecodedIcon IconStore::get(const std::string& path, const std::optional<IconStam
   ready_.notify_all();
   return icon;
 }
+
+void IconStore::set_image_side(int side) { side_ = side; }
 
 std::optional<DecodedIcon> IconStore::ready(const std::string& path, const std::optional<IconStamp>& stamp) const {
   if (!stamp) return DecodedIcon{};

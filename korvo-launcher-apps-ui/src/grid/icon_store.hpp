@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -28,6 +29,11 @@ struct DecodedIcon {
 
 class IconStore {
  public:
+  // The side of the images the store keeps, at most the framed icon's: the largest the tiles draw
+  // them (in device pixels), so that no tile's memory holds more pixels than it shows. Set before
+  // the first decode; the framed size until then.
+  void set_image_side(int side);
+
   // The icon of the file as `stamp` (taken once by the caller) finds it. A worker's call: it may
   // decode the file, or wait for the decode under way. Without a stamp, no icon, and no read.
   DecodedIcon get(const std::string& path, const std::optional<IconStamp>& stamp);
@@ -51,6 +57,7 @@ class IconStore {
     // What was ready before this stamp's decode started, for peek() meanwhile.
     std::optional<DecodedIcon> previous;
   };
+  std::atomic<int> side_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::map<std::string, Entry> entries_;

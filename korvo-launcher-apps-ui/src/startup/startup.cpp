@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ namespace korvo::launcher {
 namespace {
 
 constexpr std::chrono::seconds refresh_interval{3};
+// The largest an app's icon is drawn, in pixels of the scene: a grid tile's 104 grown by 7 % while
+// selected (the switcher's 92 grows to 104).
+constexpr double largest_icon_side = 104 * 1.07;
 
 Error ui_error(const Error& error) { return Error(error.kind, fmt::format("UI error: {}", error.text)); }
 
@@ -97,6 +101,7 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
 
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = std::move(*admin_socket);
+  state->icons.set_image_side(int(std::ceil(largest_icon_side * qGuiApp->devicePixelRatio())));
   state->diagnostics_dir = env_text("KORVO_DIAGNOSTICS_DIR").value_or("");
   root->set_logs_session(QString::fromStdString(state->diagnostics_dir));
   const bool gamescope_mode = gamescope_test();
