@@ -91,7 +91,7 @@ void expect_variant_round_trips() {
       visit_variant(
           [&](const auto& alt) {
             if constexpr (std::is_same_v<std::remove_cvref_t<decltype(alt)>, Alt>)
-              as_array = "{\"" + std::string(name) + "\":" + array_form(alt) + "}";
+              as_array = std::string("{\"").append(name).append("\":").append(array_form(alt)).append("}");
           },
           payload);
       auto from_array = read_json_document<E>(as_array);

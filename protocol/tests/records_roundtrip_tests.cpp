@@ -72,7 +72,10 @@ template <class E>
 void check_unit_enum(std::vector<std::string>& faults) {
   for (std::size_t i = 0; i < variant_count<E>; ++i) {
     const E value = static_cast<E>(i);
-    const std::string name = "\"" + std::string(Describe<E>::variants[i].wire) + "\"";
+    // Appended in place: GCC 12 takes a prefix inserted before a temporary for an overlapping copy.
+    std::string name(1, '"');
+    name += Describe<E>::variants[i].wire;
+    name += '"';
     const std::string where = std::string(Describe<E>::name) + "::" + std::string(Describe<E>::variants[i].name);
     if (to_json(value) != name) faults.push_back(where + " is written as " + to_json(value));
     for (const std::string& text : {name, "{" + name + ":null}"})
