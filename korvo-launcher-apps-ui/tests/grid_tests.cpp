@@ -279,6 +279,32 @@ TEST_F(GridIcons, ManyIconsDecodedTogetherEachGoToTheirOwnEntry) {
   for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(again[i].accent_colour, entries[i].accent_colour) << i;
 }
 
+// More new icons than a screen shows: those of the first screen's tiles first, the others on the
+// next call, which decodes only them.
+TEST_F(GridIcons, TheFirstScreensIconsAreDecodedFirst) {
+  ensure_offscreen_app();
+  LauncherAppState state;
+  state.first_screen_tiles = 4;
+  std::vector<AppGridEntry> entries;
+  for (int i = 0; i < 9; ++i)
+    entries.push_back({.package_name = "app" + std::to_string(i), .display_name = "a",
+                       .icon_path = write_png("app" + std::to_string(i) + ".png", QColor(200, 20 + i, 30))});
+  bool deferred = false;
+  auto images = off_the_ui_thread([&] { return prepare_app_grid_items(entries, state, &deferred); });
+  EXPECT_TRUE(deferred);
+  EXPECT_EQ(state.icons.decodes(), 4u);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(images[i].isNull(), i >= 4) << i;
+    EXPECT_EQ(entries[i].accent_colour == default_accent, i >= 4) << i;
+  }
+  deferred = false;
+  images = off_the_ui_thread([&] { return prepare_app_grid_items(entries, state, &deferred); });
+  EXPECT_FALSE(deferred);
+  EXPECT_EQ(state.icons.decodes(), 9u);
+  EXPECT_TRUE(std::ranges::none_of(images, &QImage::isNull));
+  EXPECT_EQ(entries[8].accent_colour, (Rgb{200, 28, 30}));
+}
+
 // A stamp is read once and kept until the icon's folder reports a change to that name; a link,
 // whose target may change elsewhere, and a path in no folder yet are read at every refresh.
 TEST_F(GridIcons, AStampIsKeptUntilItsFolderReportsAChangeToIt) {

@@ -38,7 +38,7 @@ constexpr std::size_t decodes_per_thread = 4;
 
 }  // namespace
 
-std::vector<QImage> prepare_app_grid_items(std::vector<AppGridEntry>& entries, LauncherAppState& state) {
+std::vector<QImage> prepare_app_grid_items(std::vector<AppGridEntry>& entries, LauncherAppState& state, bool* deferred) {
   std::vector<QImage> images(entries.size());
   const auto take = [&](std::size_t i, DecodedIcon icon) {
     entries[i].accent_colour = icon.accent;
@@ -56,6 +56,15 @@ std::vector<QImage> prepare_app_grid_items(std::vector<AppGridEntry>& entries, L
     std::optional<IconStamp> stamp = state.icon_stamps.stamp(entry.icon_path);
     if (auto icon = state.icons.ready(*entry.icon_path, stamp)) take(i, std::move(*icon));
     else misses.emplace_back(i, stamp);
+  }
+  // More new icons than a screen holds (at start-up): those of the first screen's tiles now, the
+  // others in the next publication, so the tiles in view show theirs without waiting for all.
+  if (const std::size_t first = state.first_screen_tiles.load();
+      deferred != nullptr && first > 0 && misses.size() > first && misses.front().first < first) {
+    const auto later = std::ranges::find_if(misses, [&](const auto& miss) { return miss.first >= first; });
+    for (auto it = later; it != misses.end(); ++it) entries[it->first].accent_colour = default_accent;
+    *deferred = true;
+    misses.erase(later, misses.end());
   }
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads =

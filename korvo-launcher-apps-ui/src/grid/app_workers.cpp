@@ -48,7 +48,8 @@ void publish_app_grid_now(const SharedState& state, const WeakWindow& weak) {
     rows = build_app_grid_rows(installed, running, stopping, launching);
   });
   auto entries = filter_app_grid_rows(std::move(rows), filter);
-  auto icons = prepare_app_grid_items(entries, *state);
+  bool deferred = false;
+  auto icons = prepare_app_grid_items(entries, *state, &deferred);
   AppGridPublication publication{.entries = std::move(entries),
                                  .icons = std::move(icons),
                                  .message = QString::fromStdString(message),
@@ -56,7 +57,9 @@ void publish_app_grid_now(const SharedState& state, const WeakWindow& weak) {
                                  .known = state->app_lists_known.load(),
                                  .audio = std::move(audio),
                                  .graphics = std::move(graphics)};
-  // An unchanged grid (the idle tick's) reaches the UI not at all.
+  // The icons left for later come with the next run of the job.
+  if (deferred) publish_app_grid(state, weak);
+  // An unchanged grid reaches the UI not at all.
   if (state->posted_app_grid && state->posted_app_grid->publication == publication) return;
   if (!state->posted_app_grid) state->posted_app_grid = std::make_shared<PostedAppGrid>();
   state->posted_app_grid->publication = publication;

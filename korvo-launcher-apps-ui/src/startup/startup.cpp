@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,6 +40,13 @@ constexpr std::chrono::seconds refresh_interval{3};
 // The largest an app's icon is drawn, in pixels of the scene: a grid tile's 104 grown by 7 % while
 // selected (the switcher's 92 grows to 104).
 constexpr double largest_icon_side = 104 * 1.07;
+
+// The most grid tiles a screen of this size shows, counting those it cuts: a tile is 148 x 180
+// with 22 px between columns and 30 between rows.
+std::size_t tiles_on(QSize screen) {
+  const auto fit = [](int length, int cell) { return std::size_t(std::max(length, 0) / cell + 2); };
+  return fit(screen.width(), 148 + 22) * fit(screen.height(), 180 + 30);
+}
 
 Error ui_error(const Error& error) { return Error(error.kind, fmt::format("UI error: {}", error.text)); }
 
@@ -102,6 +111,8 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   auto state = std::make_shared<LauncherAppState>();
   state->admin_socket_path = std::move(*admin_socket);
   state->icons.set_image_side(int(std::ceil(largest_icon_side * qGuiApp->devicePixelRatio())));
+  for (const QScreen* screen : QGuiApplication::screens())
+    state->first_screen_tiles = std::max(state->first_screen_tiles.load(), tiles_on(screen->size()));
   state->diagnostics_dir = env_text("KORVO_DIAGNOSTICS_DIR").value_or("");
   root->set_logs_session(QString::fromStdString(state->diagnostics_dir));
   const bool gamescope_mode = gamescope_test();

@@ -223,6 +223,9 @@ struct LauncherAppState {
   IconStore icons;
   // The grid's icon stamps, kept while nothing changes in the icons' folders.
   IconStamps icon_stamps;
+  // How many tiles a screen shows at most: a publication meeting more new icons decodes those
+  // first (none: all at once).
+  std::atomic<std::size_t> first_screen_tiles = 0;
   Guarded<SwitcherEntries> switcher_entries;
   // Each list reloads one at a time; a tick or a page opening while one runs is one more after it.
   SerialJob apps_refresh;
