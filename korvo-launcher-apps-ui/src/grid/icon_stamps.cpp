@@ -17,9 +17,13 @@ constexpr std::uint32_t folder_events = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE |
 
 }  // namespace
 
-IconStamps::IconStamps() : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-
 int IconStamps::watch_folder_of(const std::string& path, std::string& name) {
+  // Made at the first stamp, so a state that never shows an icon holds no instance of the few
+  // the system allows each user.
+  if (!inotify_tried_) {
+    inotify_tried_ = true;
+    inotify_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  }
   if (!inotify_) return -1;
   const std::filesystem::path file(path);
   name = file.filename().string();

@@ -21,7 +21,7 @@ namespace korvo::launcher {
 
 class IconStamps {
  public:
-  IconStamps();
+  IconStamps() = default;
   IconStamps(const IconStamps&) = delete;
   IconStamps& operator=(const IconStamps&) = delete;
 
@@ -49,6 +49,7 @@ class IconStamps {
 
   std::mutex mutex_;
   UniqueFd inotify_;
+  bool inotify_tried_ = false;
   std::map<std::string, Entry> entries_;
   // The entries' paths that have no watch.
   std::set<std::string> unwatched_;
