@@ -31,34 +31,40 @@ bool same_value(Guarded<T>& field, const T& value) {
   return same;
 }
 
+GridInputs grid_inputs(LauncherAppState& state) {
+  return {.installed_reply = state.installed_apps_reply.read(),
+          .running = state.running_apps.read(),
+          .stopping = state.stopping_packages.read(),
+          .launching = launching_packages_snapshot(state),
+          .message = state.status_message.read().value_or(""),
+          .installing = install_in_progress_get(state),
+          .filter = state.app_grid_filter.read(),
+          .known = state.app_lists_known.load(),
+          .audio = state.audio_diagnostics.read(),
+          .graphics = state.graphics_diagnostics.read()};
+}
+
 // One publication, built and posted on the calling worker (the grid's publication job).
 void publish_app_grid_now(const SharedState& state, const WeakWindow& weak) {
-  const auto running = state->running_apps.read();
-  const auto stopping = state->stopping_packages.read();
-  const auto launching = launching_packages_snapshot(*state);
-  std::string message = state->status_message.read().value_or("");
-  const bool installing = install_in_progress_get(*state);
-  const std::string filter = state->app_grid_filter.read();
-  DiagnosticsSettingState audio = state->audio_diagnostics.read();
-  DiagnosticsSettingState graphics = state->graphics_diagnostics.read();
-
+  GridInputs inputs = grid_inputs(*state);
   // Built under the installed list's lock, the last one taken, instead of from a copy of it.
   std::vector<AppGridEntry> rows;
   state->installed_apps.with([&](const std::vector<protocol::AppSummary>& installed) {
-    rows = build_app_grid_rows(installed, running, stopping, launching);
+    rows = build_app_grid_rows(installed, inputs.running, inputs.stopping, inputs.launching);
   });
-  auto entries = filter_app_grid_rows(std::move(rows), filter);
+  auto entries = filter_app_grid_rows(std::move(rows), inputs.filter);
   bool deferred = false;
   auto icons = prepare_app_grid_items(entries, *state, &deferred);
   AppGridPublication publication{.entries = std::move(entries),
                                  .icons = std::move(icons),
-                                 .message = QString::fromStdString(message),
-                                 .installing = installing,
-                                 .known = state->app_lists_known.load(),
-                                 .audio = std::move(audio),
-                                 .graphics = std::move(graphics)};
+                                 .message = QString::fromStdString(inputs.message),
+                                 .installing = inputs.installing,
+                                 .known = inputs.known,
+                                 .audio = inputs.audio,
+                                 .graphics = inputs.graphics};
   // The icons left for later come with the next run of the job.
   if (deferred) publish_app_grid(state, weak);
+  else state->published_grid_inputs.set(std::move(inputs));
   // An unchanged grid reaches the UI not at all.
   if (state->posted_app_grid && state->posted_app_grid->publication == publication) return;
   if (!state->posted_app_grid) state->posted_app_grid = std::make_shared<PostedAppGrid>();
@@ -90,29 +96,28 @@ void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
     show_status(state, weak, fmt::format("Refresh failed: {}", lists.error().text));
     return;
   }
-  bool unchanged = false;
   state->app_lists_order.land(ticket, [&] {
-    const auto stopping = state->stopping_packages.get();
-    const auto launching = launching_packages_snapshot(*state);
     stopping_packages_retain_running(*state, lists->running_apps);
     launch_marks_prune(*state, lists->running_apps, std::chrono::steady_clock::now());
-    const bool installed_same = same_value(state->installed_apps_reply, lists->installed_reply);
-    if (!installed_same && lists->installed_as_known) {
-      // Another reload landed another list meanwhile: this reply, read before, is read again.
-      if (auto installed = installed_apps_from_reply(lists->installed_reply)) lists->installed_apps = std::move(*installed);
-    }
-    unchanged = state->app_lists_known && installed_same && stopping && state->stopping_packages.get() == stopping &&
-                launching_packages_snapshot(*state) == launching && same_value(state->running_apps, lists->running_apps);
-    if (!installed_same) {
+    if (!same_value(state->installed_apps_reply, lists->installed_reply)) {
+      // Another reload landed another list since this reply was found the known one: read it.
+      if (lists->installed_as_known) {
+        if (auto installed = installed_apps_from_reply(lists->installed_reply)) lists->installed_apps = std::move(*installed);
+      }
       state->installed_apps.set(std::move(lists->installed_apps));
       state->installed_apps_reply.set(std::move(lists->installed_reply));
     }
     state->running_apps.set(std::move(lists->running_apps));
     state->app_lists_known = true;
   });
-  // The idle tick's way: with the lists and the icon files as the grid shows them, nothing new
-  // would be shown. Other changes publish the grid themselves.
-  if (state->icon_stamps.refresh() || !unchanged) publish_app_grid(state, weak);
+  // The idle tick's way: with everything the grid is built from as it was last published, and no
+  // publication under way that may have read less, nothing new would be shown.
+  const bool icons_changed = state->icon_stamps.refresh();
+  if (!icons_changed && !state->grid_publication.busy()) {
+    const auto last = state->published_grid_inputs.read();
+    if (last && *last == grid_inputs(*state)) return;
+  }
+  publish_app_grid(state, weak);
 }
 
 Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& weak) {

@@ -166,6 +166,23 @@ struct PackageChanges {
   bool draining = false;
 };
 
+// What a grid publication is built from, but for the installed list, which its reply stands for,
+// and the icon files, whose stamps tell their changes: a refresh that finds it as last published
+// publishes nothing.
+struct GridInputs {
+  std::string installed_reply;
+  std::vector<protocol::RunningAppSummary> running;
+  std::set<std::string> stopping;
+  std::set<std::string> launching;
+  std::string message;
+  bool installing = false;
+  std::string filter;
+  bool known = false;
+  DiagnosticsSettingState audio;
+  DiagnosticsSettingState graphics;
+  friend bool operator==(const GridInputs&, const GridInputs&) = default;
+};
+
 // The launcher's shared application record: created once at start-up, held by the UI
 // callbacks, the refresh timer, the shell-event reader and every running worker. Each field has
 // its own lock; code holds one at a time and none across a daemon request, a thread start, a
@@ -236,6 +253,8 @@ struct LauncherAppState {
   // notifications becomes a few publications; the grid as last posted, which only they touch.
   SerialJob grid_publication{std::chrono::milliseconds(16)};
   std::shared_ptr<PostedAppGrid> posted_app_grid;
+  // What the last whole publication was built from.
+  Guarded<std::optional<GridInputs>> published_grid_inputs;
   // Set once the daemon's app list has been read: before it, an empty grid is no empty list.
   std::atomic<bool> app_lists_known = false;
   // The reloads of the app lists, the stores, the extensions and the logs.
