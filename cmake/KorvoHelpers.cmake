@@ -4,7 +4,11 @@
 # or optimisation level may warn where ours does not, and must not stop a user's build.
 add_library(korvo_warnings INTERFACE)
 target_compile_options(korvo_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers $<$<BOOL:${KORVO_WARNINGS_AS_ERRORS}>:-Werror>)
+  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers $<$<BOOL:${KORVO_WARNINGS_AS_ERRORS}>:-Werror>
+  # GCC 12 at -O3 takes a text inserted before another in libstdc++'s string concatenation for an
+  # overlapping copy that cannot happen (its known -Wrestrict false positive): left out of Release
+  # builds there, so they stop on real faults only.
+  $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 
 if(KORVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
