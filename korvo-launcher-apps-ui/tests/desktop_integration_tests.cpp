@@ -7,9 +7,6 @@
 #include <QQuickWindow>
 #include <malloc.h>
 #include <wayland-client.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
 
 #include <fmt/format.h>
 
@@ -142,6 +139,11 @@ TEST_F(Activation, LaunchesAndTheControlsEditorCarryTheCompositorsTokenOnceTheWi
   }
   EXPECT_NE(launch_tokens[1], editor_tokens[1]);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime counts the heap itself; GCC 12 ships no header declaring it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 // The heap in use, as the allocator in force counts it.
 std::size_t heap_in_use() {
