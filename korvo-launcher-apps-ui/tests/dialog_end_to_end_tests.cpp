@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "grid_places.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -108,6 +107,12 @@ class DialogEndToEnd : public ::testing::Test {
     return shots + "/" + name;
   }
   std::size_t clears() { return admin_payloads<p::request::ClearAppData>(session.daemon()).size(); }
+  // Space on the grid's focused tile opens its options, which the daemon sees as one more
+  // GetPermissions: pressed after the keys under test, it arrives after anything they sent.
+  bool barrier() {
+    const std::size_t loads = session.request_count("GetPermissions");
+    return session.key("space") && session.wait_for_request("GetPermissions", loads + 1);
+  }
 
   korvo::testing::TempDir dir;
   LauncherSession session;
@@ -135,7 +140,7 @@ TEST_F(DialogEndToEnd, ClearDataIsAskedOnceAndSentOnlyOnConfirmation) {
   ASSERT_TRUE(session.wait_for_request("ClearAppData")) << session.output();
   // Accepting closes the options view with the dialog.
   EXPECT_TRUE(eventually([&] { return near(at(probe), bare, 3); }));
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(barrier());
   const auto sent = admin_payloads<p::request::ClearAppData>(session.daemon());
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].package_name, "org.example.notes");
@@ -150,7 +155,9 @@ TEST_F(DialogEndToEnd, UninstallIsAskedInRedAndEscapeSendsNothing) {
   session.screenshot(shot + "/uninstall-confirmation.png");
   session.key("Escape");
   ASSERT_TRUE(dialog_gone());
-  std::this_thread::sleep_for(300ms);
+  // Escape again closes the options view, back on the grid.
+  session.key("Escape");
+  ASSERT_TRUE(barrier());
   EXPECT_TRUE(admin_payloads<p::request::UninstallApp>(session.daemon()).empty());
 }
 

@@ -67,6 +67,19 @@ struct SettingsCase : ::testing::Test {
     }
     return false;
   }
+  // The key pressed, and then until one more of its calls is recorded. The launcher meets its
+  // keys in order and starts each one's program as it meets it, so a program the keys before it
+  // started has been recorded by then.
+  bool barrier(const std::string& key, const std::string& call) {
+    const auto count = [&] {
+      const std::string calls = file("calls");
+      std::size_t found = 0;
+      for (std::size_t at = calls.find(call); at != std::string::npos; at = calls.find(call, at + call.size())) ++found;
+      return found;
+    };
+    const std::size_t before = count();
+    return session.key(key) && eventually([&] { return count() > before; });
+  }
   void keys(const std::string& key, int times) {
     for (int i = 0; i < times; ++i) session.key(key);
   }
@@ -169,21 +182,28 @@ TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenO
   const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
   std::filesystem::create_directories(shots);
   session.screenshot(shots + "/archive-dialog.png");
+  const std::string copy = "wl-copy\n", open = "xdg-open\t" + reports + "\n";
   ASSERT_TRUE(press_until("Return", [&] { return file("calls").find("xdg-open") != std::string::npos; }))
       << file("calls");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(file("calls"), "wl-copy\nxdg-open\t" + reports + "\n");
+  // Space once more copies again: once its call is in, whatever Return started is too.
+  ASSERT_TRUE(barrier("space", copy));
+  EXPECT_EQ(file("calls"), copy + open + copy);
   EXPECT_EQ(session.request_count("CreateDiagnosticArchive"), 1u);
 
-  // Held past the server's auto-repeat delay, each key acts once: its repeats start nothing.
-  for (const char* held : {"Return", "space"}) {
+  // Held past the server's auto-repeat delay, each key acts once: its repeats start nothing. The
+  // other key, pressed after the release, is the barrier.
+  struct Held {
+    const char* key;
+    const std::string& call;
+    const char* other;
+    const std::string& other_call;
+  };
+  for (const Held held : {Held{"Return", open, "space", copy}, Held{"space", copy, "Return", open}}) {
     const std::string before = file("calls");
-    testing::run_capture("DISPLAY=" + session.display().name() + " xdotool keydown " + held + " sleep 1.2 keyup " +
-                         held);
-    ASSERT_TRUE(eventually([&] { return file("calls").size() > before.size(); })) << held;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(std::ranges::count(file("calls"), '\n'), std::ranges::count(before, '\n') + 1)
-        << held << "\n" << file("calls");
+    testing::run_capture("DISPLAY=" + session.display().name() + " xdotool keydown " + held.key + " sleep 1.2 keyup " +
+                         held.key);
+    ASSERT_TRUE(barrier(held.other, held.other_call)) << held.key;
+    EXPECT_EQ(file("calls"), before + held.call + held.other_call) << held.key;
   }
 }
 
