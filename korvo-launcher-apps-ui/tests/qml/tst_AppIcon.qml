@@ -33,6 +33,7 @@ Rectangle {
         // A test that fills the image globals leaves them empty again for the next.
         function cleanup() {
             TestImages.clear()
+            Theme.ui_scale = 1
         }
 
         readonly property var layer_names: ["AppIconLayerA", "AppIconLayerB", "AppIconSquircleA", "AppIconLayerD",

@@ -195,14 +195,19 @@ Rectangle {
             const at = controller.mapToItem(column.contentItem, 0, 0)
             tryCompare(column, "contentY", Math.min(column.contentHeight - column.height, at.y + controller.height - column.height))
             compare(chooser_column.contentY, 0)
-            // Going back up to a row wholly in view leaves the column where it is, past the time a
-            // scroll would take.
+            // Going back up to a row wholly in view leaves the column where it is: once its request
+            // is counted, the column's tracker has served it in the same pass, and no motion moves it.
+            tryVerify(() => !column.scrolling)
             const before = column.contentY
             const row = part(page, "action_set_rows").children[0]
             const top = row.mapToItem(column.contentItem, 0, 0).y
             verify(top >= before && top + row.height <= before + column.height, "the row is wholly in view")
+            const requests = page.editor_scroll_request
+            const moves = createTemporaryObject(spy_component, stage, { target: column, signalName: "contentYChanged" })
             page.focus_index = 15
-            wait(400)
+            tryCompare(page, "editor_scroll_request", requests + 1)
+            tryVerify(() => !column.scrolling)
+            compare(moves.count, 0)
             compare(column.contentY, before)
             page.row_action_focused = true
             page.sheet_open = false

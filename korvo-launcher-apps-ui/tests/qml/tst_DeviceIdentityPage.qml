@@ -42,7 +42,6 @@ Item {
             input.cursorPosition = input.text.length
             for (const c of text) keyClick(c)
         }
-        function cleanup() { Theme.ui_scale = 1 }
 
         function test_row_titles_and_the_note_follow_the_scope() {
             const global_page = page({})

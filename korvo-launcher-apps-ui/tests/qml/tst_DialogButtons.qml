@@ -93,7 +93,6 @@ Rectangle {
                 compare(findChild(button, "label").x, data.width / 2, "scale " + scale)
                 compare(findChild(button, "body").radius, 13)
             }
-            Theme.ui_scale = 1
         }
 
         function test_a_secondary_minimum_width_is_its_own() {

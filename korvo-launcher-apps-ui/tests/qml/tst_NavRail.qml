@@ -210,17 +210,29 @@ Item {
             const stores = entry(made, "app_stores"), apps = entry(made, "apps"), quit = entry(made, "quit")
             mouseMove(stores)
             tryCompare(stores, "color", ColourRules.with_alpha("#e7eaf0", 0.07))
+            // The selected entry never changes: not while the pointer's entry fades out beside it.
+            const selected_changes = createTemporaryObject(spy_component, test, { target: apps, signalName: "colorChanged" })
             mouseMove(apps)
-            wait(200)
-            compare(apps.color, ColourRules.with_alpha("#3ea6ff", 0.13))
             tryCompare(stores, "color", Qt.color("transparent"))
-            mouseMove(quit)
-            tryCompare(quit, "color", ColourRules.with_alpha("#e7eaf0", 0.10))
-            // Halfway through the fade the colour is between its ends.
-            mouseMove(stores)
-            wait(60)
-            verify(quit.color !== Qt.color("#1f2228") && quit.color !== ColourRules.with_alpha("#e7eaf0", 0.10))
-            tryCompare(quit, "color", Qt.color("#1f2228"))
+            compare(selected_changes.count, 0)
+            compare(apps.color, ColourRules.with_alpha("#3ea6ff", 0.13))
+            // The fade passes through colours between its ends. Each value it takes is seen; a
+            // frame stalled past the whole fade would skip them, so it is tried a few times.
+            const lit = ColourRules.with_alpha("#e7eaf0", 0.10), rest = Qt.color("#1f2228")
+            let between = false
+            for (let attempt = 0; attempt < 5 && !between; ++attempt) {
+                mouseMove(quit)
+                tryCompare(quit, "color", lit)
+                const seen = []
+                // As texts: a colour read from a property follows the property.
+                const note = () => seen.push(String(quit.color))
+                quit.colorChanged.connect(note)
+                mouseMove(stores)
+                tryCompare(quit, "color", rest)
+                quit.colorChanged.disconnect(note)
+                between = seen.some(c => !Qt.colorEqual(c, lit) && !Qt.colorEqual(c, rest))
+            }
+            verify(between, "the quit entry's background fades")
         }
 
         function test_a_long_label_is_elided_and_the_height_stays() {
@@ -234,20 +246,16 @@ Item {
 
         function test_the_ui_scale_grows_rows_and_labels() {
             Theme.ui_scale = 2
-            try {
-                const made = rail({})
-                // The 32 px word is taller than the logo: the brand's row grows with it.
-                const brand = findChild(made, "brand")
-                compare(brand.height, findChild(brand, "word").implicitHeight)
-                verify(brand.height > 34)
-                const top = 22 + brand.height + 22
-                compare(rect_of(made, entry(made, "app_stores")), Qt.rect(16, top + 92 + 6, 256, 92))
-                fuzzyCompare(drawn_text_size(findChild(entry(made, "apps"), "label")), 29, 1e-6)
-                compare(findChild(entry(made, "apps"), "icon").size, 22)
-                compare(rect_of(made, mark_of(entry(made, "apps"))), Qt.rect(0, top + 46 - 12, 3, 24))
-            } finally {
-                Theme.ui_scale = 1
-            }
+            const made = rail({})
+            // The 32 px word is taller than the logo: the brand's row grows with it.
+            const brand = findChild(made, "brand")
+            compare(brand.height, findChild(brand, "word").implicitHeight)
+            verify(brand.height > 34)
+            const top = 22 + brand.height + 22
+            compare(rect_of(made, entry(made, "app_stores")), Qt.rect(16, top + 92 + 6, 256, 92))
+            fuzzyCompare(drawn_text_size(findChild(entry(made, "apps"), "label")), 29, 1e-6)
+            compare(findChild(entry(made, "apps"), "icon").size, 22)
+            compare(rect_of(made, mark_of(entry(made, "apps"))), Qt.rect(0, top + 46 - 12, 3, 24))
         }
     }
 

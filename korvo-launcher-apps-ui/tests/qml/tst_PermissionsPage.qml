@@ -218,7 +218,6 @@ Rectangle {
             fuzzyCompare(drawn_text_size(part(segments[0], "label")), 12 * data.scale, 1e-6)
             compare(selector.width, 202)
             compare(selector.height, 40)
-            Theme.ui_scale = 1
         }
 
         function test_a_click_sends_the_number_of_the_record_shown() {

@@ -104,7 +104,6 @@ Rectangle {
             compare(findChild(row, "knob").x, 26)
         }
 
-        function cleanup() { Theme.ui_scale = 1 }
         function find_text(item, text) {
             if (item.text === text)
                 return item

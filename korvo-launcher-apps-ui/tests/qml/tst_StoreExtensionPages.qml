@@ -175,7 +175,6 @@ Rectangle {
             verify(held(part(extensions, "install_button"), "glyph") !== null)
         }
 
-        function cleanup() { Theme.ui_scale = 1 }
         // Installed stores and extensions get the dark button with the accent badge, the others
         // the accent button with the plain one; the 14.5 px label is drawn at 21.75 at 1.5 times.
         function test_the_row_buttons_take_the_look_of_their_state() {

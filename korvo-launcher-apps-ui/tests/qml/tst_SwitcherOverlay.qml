@@ -146,7 +146,6 @@ Rectangle {
             const made = overlay({ rows: rows_of(0) })
             compare(made.band_height, 364)
             compare(made.band_offset, 1.1 * 364)
-            Theme.ui_scale = 1
         }
 
         function test_a_click_anywhere_dismisses_except_while_closing() {
