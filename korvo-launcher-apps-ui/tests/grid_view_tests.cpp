@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -62,11 +63,15 @@ class GridView : public ::testing::Test {
     publish(tiles);
   }
   // The positioners place their children when polished, which a loaded machine can put off past
-  // a few turns.
+  // a few turns; what follows a frame (hover under a moved pointer) comes with the next one.
   void settle() {
     for (int i = 0; i < 4; ++i) one_turn();
     EXPECT_TRUE(QQuickTest::qWaitForPolish(window_));
-    QTest::qWait(20);
+    QSignalSpy swapped(window_, &QQuickWindow::frameSwapped);
+    window_->update();
+    EXPECT_TRUE(swapped.wait(5000));
+    one_turn();
+    EXPECT_TRUE(QQuickTest::qWaitForPolish(window_));
   }
 
   // By object name through the visual tree, depth first.
