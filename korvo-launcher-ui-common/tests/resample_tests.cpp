@@ -1,4 +1,5 @@
-// The resampler's two builds and the premultiplication's byte orders agree exactly.
+// The resampler's two builds, each called by name, and the premultiplication's byte orders
+// agree exactly.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,9 @@ std::vector<std::uint8_t> noise(std::size_t bytes, std::uint32_t seed) {
   return out;
 }
 
-TEST(Resample, PortableBuildGivesTheSameBytesAsTheOneTheMachineRuns) {
+TEST(Resample, TheAvx2BuildGivesTheSameBytesAsThePortableOne) {
+#if defined(__x86_64__)
+  if (!resample_wide_available()) GTEST_SKIP() << "this CPU has no AVX2: only the portable build runs here";
   struct Case {
     std::uint32_t width, height, to_width, to_height;
     bool area;
@@ -34,12 +37,15 @@ TEST(Resample, PortableBuildGivesTheSameBytesAsTheOneTheMachineRuns) {
     };
     const auto xw = c.area ? area_weights(c.width, c.to_width) : lanczos3_weights(c.width, c.to_width);
     const auto yw = c.area ? area_weights(c.height, c.to_height) : lanczos3_weights(c.height, c.to_height);
-    std::vector<std::uint8_t> chosen(std::size_t{c.to_width} * c.to_height * 4);
-    std::vector<std::uint8_t> portable(chosen.size());
-    resample(c.width, read, xw, yw, chosen.data(), std::size_t{c.to_width} * 4);
+    std::vector<std::uint8_t> wide(std::size_t{c.to_width} * c.to_height * 4);
+    std::vector<std::uint8_t> portable(wide.size());
+    resample_avx2(c.width, read, xw, yw, wide.data(), std::size_t{c.to_width} * 4);
     resample_portable(c.width, read, xw, yw, portable.data(), std::size_t{c.to_width} * 4);
-    EXPECT_EQ(chosen, portable);
+    EXPECT_EQ(wide, portable);
   }
+#else
+  GTEST_SKIP() << "no AVX2 build on this architecture";
+#endif
 }
 
 TEST(Resample, EveryByteOrderPremultipliesAlike) {

@@ -179,6 +179,8 @@ namespace {
   }
 }
 
+}  // namespace
+
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] void resample_avx2(std::uint32_t source_width, const RowReader& read_row,
                                            const AxisWeights& x_weights, const AxisWeights& y_weights,
@@ -186,8 +188,6 @@ namespace {
   resample_body(source_width, read_row, x_weights, y_weights, out, stride);
 }
 #endif
-
-}  // namespace
 
 bool resample_wide_available() {
 #if defined(__x86_64__)

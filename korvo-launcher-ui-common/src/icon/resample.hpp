@@ -40,6 +40,12 @@ void resample(std::uint32_t source_width, const RowReader& read_row, const AxisW
               const AxisWeights& y_weights, std::uint8_t* out, std::size_t stride);
 void resample_portable(std::uint32_t source_width, const RowReader& read_row, const AxisWeights& x_weights,
                        const AxisWeights& y_weights, std::uint8_t* out, std::size_t stride);
+#if defined(__x86_64__)
+// Only where resample_wide_available() says so.
+[[gnu::target("avx2")]] void resample_avx2(std::uint32_t source_width, const RowReader& read_row,
+                                           const AxisWeights& x_weights, const AxisWeights& y_weights,
+                                           std::uint8_t* out, std::size_t stride);
+#endif
 bool resample_wide_available();
 
 // The pixels resampled to width x height with the Lanczos-3 filter.
