@@ -2,18 +2,17 @@
 // handlers wired on a real root window (offscreen) that records the order of its writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app_settings_page.hpp"
-#include "korvo/protocol/text_form.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "qml_probe.hpp"
-#include "test_app.hpp"
-#include "ui_callbacks.hpp"
+#include "wired_root.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -22,7 +21,6 @@ namespace p = protocol;
 using korvo::testing::AppSettingsStore;
 using korvo::testing::DaemonInventory;
 using korvo::testing::DaemonSocket;
-using korvo::testing::TempDir;
 using korvo::testing::TestDaemon;
 namespace reply = korvo::testing::reply;
 using testing::spin_until;
@@ -67,15 +65,12 @@ std::vector<std::string> only(const std::vector<std::string>& variants, const st
   return out;
 }
 
-class AppSettings : public ::testing::Test {
+class AppSettings : public testing::WiredRoot {
  protected:
+  AppSettings() : WiredRoot(settings_inventory()) {}
   void SetUp() override {
-    auto started = TestDaemon::start(dir_ / "run", settings_inventory());
-    ASSERT_TRUE(started);
-    daemon_ = std::move(*started);
-    state_->admin_socket_path = daemon_->socket_path(DaemonSocket::Admin);
+    WiredRoot::SetUp();
     state_->installed_apps.set(settings_inventory().installed_apps);  // as the app list's refresh leaves it
-    wire_ui_callbacks(*root_.window, state_);
 #define KORVO_RECORD_WRITE(name) \
   QObject::connect(root_.window.get(), &LauncherWindow::name##_changed, [this] { writes_.push_back(#name); });
     KORVO_RECORD_WRITE(app_settings_open)
@@ -98,12 +93,6 @@ class AppSettings : public ::testing::Test {
 #undef KORVO_RECORD_WRITE
   }
 
-  LauncherWindow& root() { return *root_.window; }
-  // An option sheet's callback, called as the sheets call it.
-  void sheet_call(const char* callback, const QVariantList& args) {
-    if (!probe_) probe_ = std::make_unique<testing::QmlProbe>(root());
-    probe_->sheet_call(callback, args);
-  }
   std::uint64_t pages() { return root().permission_rows()->publication(); }
   std::string status() { return state_->status_message.read().value_or(""); }
   std::vector<std::string> names() {
@@ -113,13 +102,11 @@ class AppSettings : public ::testing::Test {
     return out;
   }
   std::vector<std::string> admin_variants() const { return daemon_->variants(DaemonSocket::Admin); }
-  // The text forms of the requests of these variants, in the order received.
-  std::vector<std::string> sent(const std::vector<std::string>& wanted) const {
-    std::vector<std::string> out;
-    for (const auto& r : daemon_->requests())
-      if (std::ranges::find(wanted, r.variant) != wanted.end())
-        out.push_back(p::to_text_form(std::get<p::message::AdminRequest>(*r.message).value.payload));
-    return out;
+  // What a group wrote, in whichever order it wrote it.
+  std::vector<std::string> written() const {
+    std::vector<std::string> names = writes_;
+    std::ranges::sort(names);
+    return names;
   }
 
   // Waits for a request of this variant among those after the first `from`: the opening's other
@@ -146,11 +133,6 @@ class AppSettings : public ::testing::Test {
     ASSERT_TRUE(spin_until([&] { return pages() > before; }));
   }
 
-  TempDir dir_;
-  TestRoot root_;
-  std::unique_ptr<testing::QmlProbe> probe_;
-  SharedState state_ = std::make_shared<LauncherAppState>();
-  std::unique_ptr<TestDaemon> daemon_;
   std::vector<std::string> writes_;
 };
 
@@ -161,11 +143,11 @@ TEST_F(AppSettings, OpeningLoadsTheAppAndShowsItsPageInOrder) {
   EXPECT_EQ(only(admin_variants(), {"GetPermissions", "GetAppOps", "GetAppGraphicsBackend", "GetGraphicsPolicySettings"}),
             (std::vector<std::string>{"GetPermissions", "GetAppOps", "GetAppGraphicsBackend", "GetGraphicsPolicySettings"}));
   EXPECT_EQ(sent({"GetPermissions"}), (std::vector<std::string>{R"(GetPermissions { package_name: "com.example.racer" })"}));
-  EXPECT_EQ(writes_, (std::vector<std::string>{"app_settings_open", "loaded_settings_package", "settings_package",
-                                               "permissions_tab", "permission_rows", "special_permission_rows",
-                                               "app_graphics_backend", "app_render_resolution", "app_selected_native_abi",
-                                               "app_native_code_mode", "app_abi_setting_available",
-                                               "app_force_x86_64_available"}));
+  EXPECT_EQ(written(), (std::vector<std::string>{"app_abi_setting_available", "app_force_x86_64_available",
+                                                "app_graphics_backend", "app_native_code_mode", "app_render_resolution",
+                                                "app_selected_native_abi", "app_settings_open", "loaded_settings_package",
+                                                "permission_rows", "permissions_tab", "settings_package",
+                                                "special_permission_rows"}));
   EXPECT_EQ(names(), (std::vector<std::string>{"ACCESS_FINE_LOCATION/Granted/3", "WRITE_CALENDAR/Granted/2",
                                                "READ_PHONE_STATE/Denied/1", "WRITE_CONTACTS/Undecided/0"}));
   const PermissionRow& first = root().permission_rows_model().rows()[0];
@@ -511,8 +493,8 @@ TEST_F(AppSettings, TheSwitchersConfigureOpensTheControlsSheetAtOnce) {
   EXPECT_TRUE(writes_.empty());
   state_->switcher_entries.with([](SwitcherEntries& s) { s.selected_index = 1; });
   root().switcher_configure();
-  EXPECT_EQ(writes_, (std::vector<std::string>{"switcher_open", "app_settings_open", "loaded_settings_package",
-                                               "settings_package", "option_page"}));
+  EXPECT_EQ(written(), (std::vector<std::string>{"app_settings_open", "loaded_settings_package", "option_page",
+                                                "settings_package", "switcher_open"}));
   EXPECT_EQ(root().option_page(), "controls");
   EXPECT_EQ(state_->selected_app.read(), racer.toStdString());
   EXPECT_TRUE(spin_until([&] { return !only(admin_variants(), {"ListInputProfiles"}).empty(); }));

@@ -10,8 +10,7 @@
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "qml_probe.hpp"
-#include "test_app.hpp"
-#include "ui_callbacks.hpp"
+#include "wired_root.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -22,8 +21,6 @@ using korvo::testing::DaemonInventory;
 using korvo::testing::DaemonSocket;
 using korvo::testing::InputProfileStore;
 using korvo::testing::ScopedEnv;
-using korvo::testing::TempDir;
-using korvo::testing::TestDaemon;
 namespace reply = korvo::testing::reply;
 using testing::spin_until;
 
@@ -52,39 +49,18 @@ DaemonInventory controls_inventory(p::InputProfile assigned = valid_controls_pro
   return inventory;
 }
 
-template <class Request>
-std::vector<Request> sent(const std::vector<korvo::testing::ReceivedRequest>& requests) {
-  std::vector<Request> out;
-  for (const auto& r : requests)
-    if (const auto* admin = r.message ? std::get_if<p::message::AdminRequest>(&*r.message) : nullptr)
-      if (const auto* request = admin->value.payload.template get_if<Request>()) out.push_back(*request);
-  return out;
-}
-
-class ControlsPage : public ::testing::Test {
+class ControlsPage : public testing::WiredRoot {
  protected:
+  ControlsPage() : WiredRoot(controls_inventory()) {}
   void SetUp() override {
-    auto started = TestDaemon::start(dir_ / "run", controls_inventory());
-    ASSERT_TRUE(started);
-    daemon_ = std::move(*started);
-    state_->admin_socket_path = daemon_->socket_path(DaemonSocket::Admin);
-    wire_ui_callbacks(*root_.window, state_);
+    WiredRoot::SetUp();
     root_->set_loaded_settings_package(racer);
   }
 
-  LauncherWindow& root() { return *root_.window; }
-  // An option sheet's callback, called as the sheets call it.
-  void sheet_call(const char* callback, const QVariantList& args) {
-    if (!probe_) probe_ = std::make_unique<testing::QmlProbe>(root());
-    probe_->sheet_call(callback, args);
-  }
   std::uint64_t pages() { return root().controls_profile_rows()->publication(); }
   std::string status() { return root().controls_status().toStdString(); }
   std::size_t requests_so_far() const { return daemon_->requests().size(); }
-  std::vector<korvo::testing::ReceivedRequest> requests_since(std::size_t from) const {
-    auto all = daemon_->requests();
-    return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
-  }
+  std::size_t count_since(std::size_t from) const { return daemon_->requests().size() - from; }
   std::vector<std::string> variants_since(std::size_t from) const { return daemon_->variants(DaemonSocket::Admin, from); }
 
   // Opens the page of the loaded app as opening its options does, and waits until it is shown.
@@ -112,12 +88,6 @@ class ControlsPage : public ::testing::Test {
       if (profile.id == id) return profile;
     return {};
   }
-
-  TempDir dir_;
-  TestRoot root_;
-  std::unique_ptr<testing::QmlProbe> probe_;
-  SharedState state_ = std::make_shared<LauncherAppState>();
-  std::unique_ptr<TestDaemon> daemon_;
 };
 
 TEST_F(ControlsPage, ShowsTheAssignedProfileAndNothingForAnAppWithoutOne) {
@@ -242,10 +212,10 @@ TEST_F(ControlsPage, AssigningReadsTheIdFirstThenReloads) {
   std::size_t from = requests_so_far();
   raise("assign_input_profile", {QStringLiteral("abc")});
   EXPECT_EQ(status(), "Invalid profile id: UUID parsing failed: invalid length: found 3");
-  EXPECT_TRUE(requests_since(from).empty());
+  EXPECT_EQ(count_since(from), 0u);
 
   raise("assign_input_profile", {QStringLiteral("{00000000-0000-0000-0000-0000000000B2}")});
-  EXPECT_EQ(sent<p::request::AssignInputProfile>(requests_since(from)),
+  EXPECT_EQ(testing::admin_payloads<p::request::AssignInputProfile>(*daemon_, from),
             (std::vector<p::request::AssignInputProfile>{{racer.toStdString(), lower_racing().id.value}}));
   EXPECT_EQ(profile_rows(), (std::vector<std::string>{"Racing", "racing*"}));
   EXPECT_EQ(root().controls_assigned_profile(), "racing");
@@ -287,7 +257,7 @@ TEST_F(ControlsPage, EachEditSavesTheNextRevisionOfTheDaemonsProfile) {
     const std::size_t from = requests_so_far();
     raise(c.callback, c.args);
     EXPECT_EQ(status(), "");
-    const auto saves = sent<p::request::SaveInputProfile>(requests_since(from));
+    const auto saves = testing::admin_payloads<p::request::SaveInputProfile>(*daemon_, from);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].profile.revision, original.revision + 1);
     c.check(saves[0].profile);
@@ -329,14 +299,14 @@ TEST_F(ControlsPage, ARefusedEditSavesNothingAndSaysWhy) {
     const std::size_t from = requests_so_far();
     raise(c.callback, c.args);
     EXPECT_EQ(status(), c.want);
-    EXPECT_TRUE(sent<p::request::SaveInputProfile>(requests_since(from)).empty());
+    EXPECT_TRUE(testing::admin_payloads<p::request::SaveInputProfile>(*daemon_, from).empty());
   }
 
   root().set_loaded_settings_package(racer);
   const std::size_t from = requests_so_far();
   raise("controls_edit_c", {QStringLiteral(R"({"kind":"usb"})")});
   EXPECT_TRUE(status().starts_with("Invalid controller assignment: unknown variant `usb`")) << status();
-  EXPECT_TRUE(requests_since(from).empty());
+  EXPECT_EQ(count_since(from), 0u);
 }
 
 TEST_F(ControlsPage, RemovingTheLastBindingOfAnActionKeepsTheTouchControlsOthersStillUse) {
@@ -366,7 +336,7 @@ TEST_F(ControlsPage, TwoEditsStartedTogetherBothLandOneAfterTheOther) {
     if (v == "GetInputProfile" || v == "SaveInputProfile") edit_steps.push_back(v);
   EXPECT_EQ(edit_steps, (std::vector<std::string>{"GetInputProfile", "SaveInputProfile", "GetInputProfile",
                                                   "SaveInputProfile"}));
-  const auto saves = sent<p::request::SaveInputProfile>(requests_since(from));
+  const auto saves = testing::admin_payloads<p::request::SaveInputProfile>(*daemon_, from);
   ASSERT_EQ(saves.size(), 2u);
   EXPECT_EQ(saves[1].profile.revision, saves[0].profile.revision + 1);
 }
@@ -378,12 +348,12 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   EXPECT_EQ(status(), "Unknown controls template: Blank");
   raise("import_input_profile", {QStringLiteral("{")});
   EXPECT_TRUE(status().starts_with("Invalid profile JSON: ")) << status();
-  EXPECT_TRUE(requests_since(from).empty());
+  EXPECT_EQ(count_since(from), 0u);
 
   daemon_->script(DaemonSocket::Admin, "CreateInputProfileFromTemplate", reply::Admin{res::Ack{}});
   raise("create_profile_from_template", {QStringLiteral("keyboard_mouse")});
   EXPECT_EQ(status(), "Create template failed: unexpected input-profile response: Ack");
-  EXPECT_TRUE(sent<p::request::AssignInputProfile>(requests_since(from)).empty());
+  EXPECT_TRUE(testing::admin_payloads<p::request::AssignInputProfile>(*daemon_, from).empty());
 
   // A new profile is assigned by the id the daemon gave it.
   p::InputProfile made = lower_racing();
@@ -391,18 +361,18 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   from = requests_so_far();
   daemon_->script(DaemonSocket::Admin, "CreateInputProfileFromTemplate", reply::Admin{res::InputProfile{{made}}});
   raise("create_profile_from_template", {QStringLiteral("keyboard_mouse")});
-  EXPECT_EQ(sent<p::request::CreateInputProfileFromTemplate>(requests_since(from)),
+  EXPECT_EQ(testing::admin_payloads<p::request::CreateInputProfileFromTemplate>(*daemon_, from),
             (std::vector<p::request::CreateInputProfileFromTemplate>{
                 {p::InputProfileTemplate::KeyboardMouse, "Controls for com.example.racer"}}));
-  EXPECT_EQ(sent<p::request::AssignInputProfile>(requests_since(from)),
+  EXPECT_EQ(testing::admin_payloads<p::request::AssignInputProfile>(*daemon_, from),
             (std::vector<p::request::AssignInputProfile>{{package, made.id.value}}));
 
   from = requests_so_far();
   daemon_->script(DaemonSocket::Admin, "ImportInputProfile", reply::Admin{res::InputProfile{{made}}});
   raise("import_input_profile", {QString::fromStdString(p::input_profile_to_pretty_json(valid_controls_profile()))});
-  EXPECT_EQ(sent<p::request::ImportInputProfile>(requests_since(from)),
+  EXPECT_EQ(testing::admin_payloads<p::request::ImportInputProfile>(*daemon_, from),
             (std::vector<p::request::ImportInputProfile>{{valid_controls_profile()}}));
-  EXPECT_EQ(sent<p::request::AssignInputProfile>(requests_since(from)),
+  EXPECT_EQ(testing::admin_payloads<p::request::AssignInputProfile>(*daemon_, from),
             (std::vector<p::request::AssignInputProfile>{{package, made.id.value}}));
   daemon_->script(DaemonSocket::Admin, "ImportInputProfile", reply::Admin{res::Error{"refused"}});
   raise("import_input_profile", {QString::fromStdString(p::to_json(valid_controls_profile()))});
@@ -425,7 +395,7 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   daemon_->script(DaemonSocket::Admin, "OpenAppControlsEditor", reply::Admin{res::Error{"app is not running"}});
   raise("open_controls_editor", {});
   EXPECT_EQ(status(), "Open the app before editing its controls: app is not running");
-  EXPECT_EQ(sent<p::request::OpenAppControlsEditor>(requests_since(from)),
+  EXPECT_EQ(testing::admin_payloads<p::request::OpenAppControlsEditor>(*daemon_, from),
             (std::vector<p::request::OpenAppControlsEditor>{{package, std::nullopt}}));
   daemon_->script(DaemonSocket::Admin, "OpenAppControlsEditor", reply::Admin{res::InputProfiles{}});
   raise("open_controls_editor", {});

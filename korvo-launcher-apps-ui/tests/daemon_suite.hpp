@@ -9,6 +9,7 @@
 
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
+#include "sent_requests.hpp"
 
 namespace korvo::launcher::testing {
 
@@ -27,25 +28,6 @@ class DaemonSuite : public ::testing::Test {
   void SetUp() override { daemon_->set_inventory(korvo::testing::demo_inventory()); }
 
   static std::string admin() { return daemon_->socket_path(korvo::testing::DaemonSocket::Admin); }
-
-  // The admin requests from the `from`-th request on, as payloads.
-  static std::vector<protocol::AdminRequestPayload> sent_since(std::size_t from) {
-    std::vector<protocol::AdminRequestPayload> out;
-    const auto requests = daemon_->requests();
-    for (std::size_t i = from; i < requests.size(); ++i) {
-      if (!requests[i].message) continue;
-      if (const auto* request = std::get_if<protocol::message::AdminRequest>(&*requests[i].message))
-        out.push_back(request->value.payload);
-    }
-    return out;
-  }
-  template <class Request>
-  static std::vector<Request> sent_of_since(std::size_t from) {
-    std::vector<Request> out;
-    for (const auto& payload : sent_since(from))
-      if (const auto* request = payload.template get_if<Request>()) out.push_back(*request);
-    return out;
-  }
 
   static inline korvo::testing::TempDir* dir_ = nullptr;
   static inline korvo::testing::TestDaemon* daemon_ = nullptr;

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "device_identity_page.hpp"
-#include "korvo/protocol/text_form.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "qml_probe.hpp"
-#include "test_app.hpp"
-#include "ui_callbacks.hpp"
+#include "wired_root.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -20,8 +18,6 @@ namespace p = protocol;
 namespace identity = p::device_identity;
 using korvo::testing::DaemonInventory;
 using korvo::testing::DaemonSocket;
-using korvo::testing::TempDir;
-using korvo::testing::TestDaemon;
 using testing::spin_until;
 
 const QString racer = QStringLiteral("com.example.racer");
@@ -40,34 +36,23 @@ DaemonInventory identity_inventory() {
   return inventory;
 }
 
-class DeviceIdentityPages : public ::testing::Test {
+class DeviceIdentityPages : public testing::WiredRoot {
  protected:
+  DeviceIdentityPages() : WiredRoot(identity_inventory()) {}
   void SetUp() override {
-    auto started = TestDaemon::start(dir_ / "run", identity_inventory());
-    ASSERT_TRUE(started);
-    daemon_ = std::move(*started);
-    state_->admin_socket_path = daemon_->socket_path(DaemonSocket::Admin);
+    WiredRoot::SetUp();
     // A host without any identity: nothing of this machine is asked.
     state_->host_identity = {dir_ / "no-model", {}, std::vector<std::string>{}};
-    wire_ui_callbacks(*root_.window, state_);
     QObject::connect(root_.window.get(), &LauncherWindow::identity_open_changed,
                      [this] { opened_.push_back(root().identity_open()); });
   }
 
-  LauncherWindow& root() { return *root_.window; }
-  testing::QmlProbe& probe() {
-    if (!probe_) probe_ = std::make_unique<testing::QmlProbe>(root());
-    return *probe_;
-  }
   std::string status() { return state_->status_message.read().value_or(""); }
   // The text forms of the device identity requests from the `from`-th request on.
-  std::vector<std::string> sent(std::size_t from = 0) const {
-    std::vector<std::string> out;
-    const auto requests = daemon_->requests();
-    for (std::size_t i = from; i < requests.size(); ++i)
-      if (requests[i].variant.find("DeviceIdentity") != std::string::npos)
-        out.push_back(p::to_text_form(std::get<p::message::AdminRequest>(*requests[i].message).value.payload));
-    return out;
+  std::vector<std::string> identity_sent(std::size_t from = 0) const {
+    return sent({"GetDeviceIdentitySettings", "ListPredefinedDeviceIdentityProfiles", "GetAppDeviceIdentityProfile",
+                 "SetGlobalDeviceIdentityProfile", "SetAppDeviceIdentityProfile", "ClearAppDeviceIdentityProfile"},
+                from);
   }
   // Every publication writes the host flag first, false here: set to true, it tells when the
   // next one has landed.
@@ -92,12 +77,7 @@ class DeviceIdentityPages : public ::testing::Test {
             root().app_identity_device()};
   }
 
-  TempDir dir_;
-  TestRoot root_;
-  SharedState state_ = std::make_shared<LauncherAppState>();
-  std::unique_ptr<TestDaemon> daemon_;
   std::vector<bool> opened_;
-  std::unique_ptr<testing::QmlProbe> probe_;
 };
 
 TEST_F(DeviceIdentityPages, TogglingTwiceLoadsOnceAndShowsThenHidesThePage) {
@@ -141,13 +121,13 @@ TEST_F(DeviceIdentityPages, EachChoiceSendsItsRequestWithTheStoredSuffix) {
     SCOPED_TRACE(c.request);
     const std::size_t from = daemon_->requests().size();
     await_publication([&] { probe().call(c.callback, c.args); });
-    EXPECT_EQ(sent(from), (std::vector<std::string>{c.request}));
+    EXPECT_EQ(identity_sent(from), (std::vector<std::string>{c.request}));
     EXPECT_EQ(status(), "Device identity updated");
   }
   EXPECT_FALSE(root().app_identity_append_suffix());
   // Every change was shown from its reply: the page was loaded once, when it opened.
-  EXPECT_EQ(sent().front(), "GetDeviceIdentitySettings");
-  EXPECT_EQ(std::ranges::count(sent(), std::string("GetDeviceIdentitySettings")), 1);
+  EXPECT_EQ(identity_sent().front(), "GetDeviceIdentitySettings");
+  EXPECT_EQ(std::ranges::count(identity_sent(), std::string("GetDeviceIdentitySettings")), 1);
 }
 
 TEST_F(DeviceIdentityPages, TheAppPageShowsTheOpenAppAndSendsTheTypedTextsUntouched) {
@@ -157,7 +137,7 @@ TEST_F(DeviceIdentityPages, TheAppPageShowsTheOpenAppAndSendsTheTypedTextsUntouc
   EXPECT_EQ(app_fields(), (std::vector<QString>{"Racer Phone", "", "Acme", ""}));
   const std::size_t from = daemon_->requests().size();
   sheet("apply_app_custom_identity", {QStringLiteral("  Pixel  "), QString(), QString(), QString()});
-  EXPECT_EQ(sent(from), (std::vector<std::string>{
+  EXPECT_EQ(identity_sent(from), (std::vector<std::string>{
                             R"(SetAppDeviceIdentityProfile { package_name: "org.example.notes", profile: )"
                             R"(Custom(DeviceIdentityOverride { manufacturer: Some(""), brand: Some(""), model: Some("  Pixel  "), )"
                             R"(device: Some(""), product: None, board: None, build_fingerprint: None, build_id: None, )"
@@ -192,7 +172,7 @@ TEST_F(DeviceIdentityPages, ChoicesWithNothingToSendMarkCustomOnTheirPageOnly) {
   // A blank form is refused on the spot.
   probe().sheet_call("apply_app_custom_identity", {QStringLiteral(" "), QString(), QStringLiteral("\t"), QString()});
   EXPECT_EQ(status(), "Custom profile needs at least one field");
-  EXPECT_TRUE(sent(from).empty());
+  EXPECT_TRUE(identity_sent(from).empty());
 }
 
 TEST_F(DeviceIdentityPages, OpeningAnAppsOptionsShowsItsStoredIdentityAndTheSwitchKeepsIt) {
@@ -202,9 +182,9 @@ TEST_F(DeviceIdentityPages, OpeningAnAppsOptionsShowsItsStoredIdentityAndTheSwit
   const std::size_t from = daemon_->requests().size();
   root().set_loaded_settings_package(notes);
   sheet("set_app_device_name_suffix", {false});
-  ASSERT_EQ(sent(from).size(), 1u);
-  EXPECT_TRUE(sent(from)[0].starts_with(R"(SetAppDeviceIdentityProfile { package_name: "org.example.notes", profile: Custom()"))
-      << sent(from)[0];
+  ASSERT_EQ(identity_sent(from).size(), 1u);
+  EXPECT_TRUE(identity_sent(from)[0].starts_with(R"(SetAppDeviceIdentityProfile { package_name: "org.example.notes", profile: Custom()"))
+      << identity_sent(from)[0];
   EXPECT_EQ(app_fields(), (std::vector<QString>{"Racer Phone", "", "Acme", ""}));
 }
 

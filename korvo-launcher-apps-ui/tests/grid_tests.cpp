@@ -426,10 +426,10 @@ class GridActions : public testing::DaemonSuite {
   void TearDown() override { install_file_chooser(nullptr); }
 
   // The admin requests since the test began, as payloads.
-  std::vector<p::AdminRequestPayload> sent() const { return sent_since(from_); }
+  std::vector<p::AdminRequestPayload> sent() const { return testing::admin_payloads(*daemon_, from_); }
   template <class Request>
   std::vector<Request> sent_of() const {
-    return sent_of_since<Request>(from_);
+    return testing::admin_payloads<Request>(*daemon_, from_);
   }
   bool wait_for(std::size_t requests) const { return daemon_->wait_for_requests(from_ + requests); }
   std::string status() const { return state_->status_message.read().value_or(""); }

@@ -24,6 +24,7 @@
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "private_display.hpp"
+#include "sent_requests.hpp"
 #include "x11.hpp"
 
 namespace korvo::launcher::testing {
@@ -36,16 +37,6 @@ Env launcher_base_env();
 // The demo inventory with the stores an app's options load from (its settings, the input
 // profiles, the controllers), so that opening them fails nothing and shows no error dialog.
 korvo::testing::DaemonInventory options_inventory();
-
-// The payloads of type T among the admin requests the daemon has received, in arrival order.
-template <class T>
-std::vector<T> admin_payloads(const korvo::testing::TestDaemon& daemon) {
-  std::vector<T> found;
-  for (const auto& request : daemon.requests())
-    if (const auto* admin = request.message ? std::get_if<protocol::message::AdminRequest>(&*request.message) : nullptr)
-      if (const auto* payload = admin->value.payload.template get_if<T>()) found.push_back(*payload);
-  return found;
-}
 
 class LauncherSession {
  public:

@@ -123,23 +123,10 @@ class OptionsEndToEnd : public ::testing::Test {
     return wait_for_lit_row(row) && session_.key("Return") && wait_for_sheet_over(row);
   }
   // The text forms of the admin requests of these variants the daemon received, in order.
-  std::vector<std::string> sent(const std::vector<std::string>& variants) {
-    std::vector<std::string> out;
-    for (const auto& r : session_.daemon().requests())
-      if (std::ranges::find(variants, r.variant) != variants.end())
-        out.push_back(p::to_text_form(std::get<p::message::AdminRequest>(*r.message).value.payload));
-    return out;
-  }
+  std::vector<std::string> sent(const std::vector<std::string>& variants) { return testing::sent(session_.daemon(), variants); }
   // The text forms of the settings loads the daemon received, in order.
   std::vector<std::string> settings_loads() {
-    std::vector<std::string> out;
-    for (const auto& r : session_.daemon().requests()) {
-      if (r.variant != "GetPermissions" && r.variant != "GetAppOps" && r.variant != "GetAppGraphicsBackend" &&
-          r.variant != "GetGraphicsPolicySettings")
-        continue;
-      out.push_back(p::to_text_form(std::get<p::message::AdminRequest>(*r.message).value.payload));
-    }
-    return out;
+    return sent({"GetPermissions", "GetAppOps", "GetAppGraphicsBackend", "GetGraphicsPolicySettings"});
   }
   std::string screenshot(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(KORVO_BINARY_DIR) / "screenshots";

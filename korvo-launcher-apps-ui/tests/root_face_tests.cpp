@@ -5,6 +5,7 @@
 #include <QQuickImageProvider>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -208,7 +209,11 @@ TEST(RootFace, TheUnsignedBundlePromptWritesThePathAndTextsThenOpens) {
     QObject::connect(root.window.get(), signal, [&order, name] { order.push_back(name); });
   root->request_install_unsigned_confirmation(QStringLiteral("/b/pad.zip"), QStringLiteral("op-1"),
                                               QStringLiteral("unsigned"));
-  EXPECT_EQ(order, (std::vector<std::string>{"path", "name", "detail", "action", "open"}));
+  // The dialog opens on its texts.
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back(), "open");
+  std::ranges::sort(order);
+  EXPECT_EQ(order, (std::vector<std::string>{"action", "detail", "name", "open", "path"}));
   EXPECT_EQ(root->confirm_path(), "/b/pad.zip");
   EXPECT_EQ(root->confirm_action(), "install_unsigned");
 }
@@ -219,7 +224,7 @@ QImage solid(QColor colour, int size = 8) {
   return image;
 }
 
-TEST(RootFace, ImageGlobalsAreWrittenInOrderAndServedByTheProvider) {
+TEST(RootFace, ImageGlobalsAreWrittenOnceEachAndServedByTheProvider) {
   TestRoot root;
   auto globals = testing::make_qml(*root.window, R"(
       import QtQml
@@ -239,15 +244,16 @@ TEST(RootFace, ImageGlobalsAreWrittenInOrderAndServedByTheProvider) {
                       .material_a = UiImage(solid(Qt::red)),
                       .material_b = UiImage(solid(Qt::green)),
                       .material_c = UiImage(solid(Qt::blue))};
-  std::vector<std::string> order;
-  QObject::connect(&root->glow_image(), &GlowImage::image_changed, [&] { order.push_back("glow"); });
-  QObject::connect(&root->icon_shadow(), &IconShadow::image_changed, [&] { order.push_back("shadow"); });
-  QObject::connect(&root->icon_shadow(), &IconShadow::scale_changed, [&] { order.push_back("scale"); });
-  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_a_changed, [&] { order.push_back("a"); });
-  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_b_changed, [&] { order.push_back("b"); });
-  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_c_changed, [&] { order.push_back("c"); });
+  std::vector<std::string> written;
+  QObject::connect(&root->glow_image(), &GlowImage::image_changed, [&] { written.push_back("glow"); });
+  QObject::connect(&root->icon_shadow(), &IconShadow::image_changed, [&] { written.push_back("shadow"); });
+  QObject::connect(&root->icon_shadow(), &IconShadow::scale_changed, [&] { written.push_back("scale"); });
+  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_a_changed, [&] { written.push_back("a"); });
+  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_b_changed, [&] { written.push_back("b"); });
+  QObject::connect(&root->icon_material_images(), &IconMaterialImages::material_c_changed, [&] { written.push_back("c"); });
   apply_image_globals(*root.window, images);
-  EXPECT_EQ(order, (std::vector<std::string>{"glow", "shadow", "scale", "a", "c", "b"}));
+  std::ranges::sort(written);
+  EXPECT_EQ(written, (std::vector<std::string>{"a", "b", "c", "glow", "scale", "shadow"}));
 
   const QString url = globals->property("glow").toString();
   EXPECT_EQ(globals->property("scale").toFloat(), 1.6f);

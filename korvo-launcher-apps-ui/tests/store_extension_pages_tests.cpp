@@ -208,7 +208,7 @@ class PageActions : public testing::DaemonSuite {
 
   template <class Request>
   std::vector<Request> sent_of() const {
-    return sent_of_since<Request>(from_);
+    return testing::admin_payloads<Request>(*daemon_, from_);
   }
   std::string status() const { return state_->status_message.read().value_or(""); }
   const std::vector<StoreListRow>& store_rows() const { return root_->app_store_rows_model().rows(); }

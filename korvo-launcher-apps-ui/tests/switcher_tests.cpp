@@ -16,11 +16,8 @@
 #include <vector>
 
 #include "icon_store.hpp"
-#include "daemon_suite.hpp"
-#include "korvo/testing/scratch.hpp"
 #include "qml_probe.hpp"
-#include "test_app.hpp"
-#include "ui_callbacks.hpp"
+#include "wired_root.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -34,16 +31,13 @@ p::AppSummary installed(std::string package, std::optional<std::string> label, s
 
 p::RunningAppSummary running(std::string package) { return {.package_name = std::move(package)}; }
 
-class Switcher : public testing::DaemonSuite {
+class Switcher : public testing::WiredRoot {
  protected:
   void SetUp() override {
-    DaemonSuite::SetUp();
-    state_->admin_socket_path = admin();
-    wire_ui_callbacks(*root_.window, state_);
+    WiredRoot::SetUp();
     from_ = daemon_->requests().size();
   }
 
-  LauncherWindow& root() { return *root_.window; }
   // The rows shown, as "label|app_id" with "+icon" and "*home" marks.
   std::vector<std::string> rows() {
     std::vector<std::string> out;
@@ -70,18 +64,16 @@ class Switcher : public testing::DaemonSuite {
   }
   std::vector<std::string> stops() const {
     std::vector<std::string> out;
-    for (const auto& stop : sent_of_since<p::request::StopApp>(from_)) out.push_back(stop.package_name);
+    for (const auto& stop : testing::admin_payloads<p::request::StopApp>(*daemon_, from_)) out.push_back(stop.package_name);
     return out;
   }
   std::vector<std::string> launches() const {
     std::vector<std::string> out;
-    for (const auto& launch : sent_of_since<p::request::LaunchApp>(from_)) out.push_back(launch.package_name);
+    for (const auto& launch : testing::admin_payloads<p::request::LaunchApp>(*daemon_, from_))
+      out.push_back(launch.package_name);
     return out;
   }
 
-  korvo::testing::TempDir dir_;
-  TestRoot root_;
-  SharedState state_ = std::make_shared<LauncherAppState>();
   std::size_t from_ = 0;
 };
 
