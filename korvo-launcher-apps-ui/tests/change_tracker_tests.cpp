@@ -182,7 +182,6 @@ TEST_F(SwitcherTimers, ClosingBeforeTheEntranceFadesOutAndClearsEverything) {
   root->set_switcher_open(true);
   one_turn();
   EXPECT_TRUE(root->switcher_visible());
-  testing::spin_for(10ms);
   root->set_switcher_open(false);
   QElapsedTimer fade;
   fade.start();

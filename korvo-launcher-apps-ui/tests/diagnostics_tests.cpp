@@ -239,7 +239,7 @@ TEST_F(DiagnosticsFlows, LogsAreAskedForWithoutAFilterAndAFailedLoadKeepsTheText
 
   daemon_->script(DaemonSocket::Admin, "GetLogs", reply::Admin{p::response::Error{"busy"}});
   worker_load_logs(state, root.weak);
-  testing::spin_for(std::chrono::milliseconds(50));
+  testing::one_turn();  // for what it posted
   EXPECT_EQ(root->logs_text(), "00:00:01.000     0     0 I t: m\n");
   EXPECT_EQ(state->status_message.read(), std::nullopt);
 }

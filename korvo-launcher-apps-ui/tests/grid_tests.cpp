@@ -422,6 +422,7 @@ class GridActions : public testing::DaemonSuite {
     state_->installed_apps.set(korvo::testing::demo_inventory().installed_apps);
     state_->running_apps.set(korvo::testing::demo_inventory().running_apps);
     from_ = daemon_->requests().size();
+    holders_ = state_.use_count();
   }
   void TearDown() override { install_file_chooser(nullptr); }
 
@@ -437,6 +438,7 @@ class GridActions : public testing::DaemonSuite {
   TestRoot root_;
   SharedState state_ = std::make_shared<LauncherAppState>();
   std::size_t from_ = 0;
+  long holders_ = 0;
 };
 
 // An install at start-up publishes its status before the daemon's first list has come: no
@@ -468,13 +470,15 @@ TEST_F(GridActions, ASecondLaunchWhileTheFirstIsInFlightSendsNothing) {
   daemon_->script(DaemonSocket::Admin, "LaunchApp", reply::Silence{});
   ui_cb_launch_app(state_, root_.weak, QStringLiteral("com.example.racer"));
   ASSERT_TRUE(wait_for(1));
+  const long in_flight = state_.use_count();
   ui_cb_launch_app(state_, root_.weak, QStringLiteral("com.example.racer"));
   // Starting at once, before any answer.
   ASSERT_TRUE(spin_until([&] {
     const auto& rows = root_->app_grid_rows_model().rows();
     return rows.size() == 2 && rows[1].starting;
   }));
-  testing::spin_for(std::chrono::milliseconds(100));
+  // The first launch's worker waits for its answer still: the second adds none.
+  ASSERT_TRUE(testing::workers_ended(state_, in_flight));
   const auto launches = sent_of<p::request::LaunchApp>();
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0], (p::request::LaunchApp{.package_name = "com.example.racer", .activation_token = "token-7"}));
@@ -549,8 +553,10 @@ TEST_F(GridActions, InstallFromTheChooser) {
   EXPECT_EQ(log->filters, package_file_filters());
   EXPECT_EQ(file_filter_text(log->filters[0]), "Android packages (*.apk *.xapk *.apkm *.aab *.esb)");
   EXPECT_EQ(file_filter_text(log->filters[5]), "External Service Bundles (*.esb)");
+  // The chooser's answer holds the state too.
+  const long asking = state_.use_count();
   log->answer(std::nullopt);  // cancelled
-  testing::spin_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(testing::workers_ended(state_, asking));
   EXPECT_TRUE(sent().empty());
 
   daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Silence{});

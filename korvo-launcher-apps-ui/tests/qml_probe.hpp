@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app_state.hpp"
 #include "launcher_window.hpp"
 
 namespace korvo::launcher::testing {
@@ -72,13 +73,18 @@ inline bool spin_until(const std::function<bool()>& done,
   return true;
 }
 
-// Runs the event loop for a while, for what must not happen in it.
-inline void spin_for(std::chrono::milliseconds span) {
-  spin_until([] { return false; }, span);
-}
-
 // One turn of the event loop: the change trackers marked so far are processed in it, and no timer
 // started there is due yet.
 inline void one_turn() { QCoreApplication::processEvents(); }
+
+// Until every worker started since the shared state had `holders` holders has ended, and one turn
+// more for what they posted: a worker holds the state while it runs. A case reads the count where
+// none of its workers runs, acts, and then finds that whatever its acts sent has been sent.
+inline bool workers_ended(const SharedState& state, long holders,
+                          std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+  if (!spin_until([&] { return state.use_count() <= holders; }, bound)) return false;
+  one_turn();
+  return true;
+}
 
 }  // namespace korvo::launcher::testing

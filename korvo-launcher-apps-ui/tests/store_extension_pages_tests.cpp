@@ -203,6 +203,7 @@ class PageActions : public testing::DaemonSuite {
     daemon_->set_inventory(inventory);
     state_->admin_socket_path = admin();
     from_ = daemon_->requests().size();
+    holders_ = state_.use_count();
   }
   void TearDown() override { install_file_chooser(nullptr); }
 
@@ -222,6 +223,7 @@ class PageActions : public testing::DaemonSuite {
   TestRoot root_;
   SharedState state_ = std::make_shared<LauncherAppState>();
   std::size_t from_ = 0;
+  long holders_ = 0;
 };
 
 TEST_F(PageActions, AStoreInstallShowsAtOnceAndARefusalStaysOnItsRow) {
@@ -234,8 +236,7 @@ TEST_F(PageActions, AStoreInstallShowsAtOnceAndARefusalStaysOnItsRow) {
   ASSERT_TRUE(testing::spin_until([&] { return store_rows()[1].installing; }));
   EXPECT_EQ(store_rows()[1].status_text, "Resolving latest version...");
   daemon_->release_held();
-  ASSERT_TRUE(daemon_->wait_for_requests(from_ + 2));
-  testing::spin_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(testing::workers_ended(state_, holders_));
   // The daemon took it: the progress is the notifications' from now on.
   EXPECT_TRUE(store_rows()[1].installing);
 
@@ -250,8 +251,8 @@ TEST_F(PageActions, TheSecondClickClosesThePageAndListsNothing) {
   ui_cb_open_app_stores(state_, root_.weak);
   ASSERT_TRUE(testing::spin_until([&] { return store_rows().size() == 2; }));
   ui_cb_open_app_stores(state_, root_.weak);
-  ASSERT_TRUE(testing::spin_until([&] { return !root_->app_stores_open(); }));
-  testing::spin_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing::workers_ended(state_, holders_));
+  EXPECT_FALSE(root_->app_stores_open());
   EXPECT_EQ(sent_of<p::request::ListAppStores>().size(), 1u);
   EXPECT_FALSE(state_->app_stores_page_open.read());
 }
@@ -259,8 +260,7 @@ TEST_F(PageActions, TheSecondClickClosesThePageAndListsNothing) {
 TEST_F(PageActions, OpeningAStoreLaunchesTheInstalledStoresPackageOnly) {
   worker_list_app_stores(state_, root_.weak);
   for (const char* id : {"fdroid", "nowhere", "aurora"}) ui_cb_launch_store_app(state_, root_.weak, QString::fromUtf8(id));
-  ASSERT_TRUE(testing::spin_until([&] { return !sent_of<p::request::LaunchApp>().empty(); }));
-  testing::spin_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(testing::workers_ended(state_, holders_));
   const auto launches = sent_of<p::request::LaunchApp>();
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0].package_name, "org.store.Aurora");
@@ -298,8 +298,10 @@ TEST_F(PageActions, ABundleFromTheChooserWaitsUnderItsInstallName) {
   ASSERT_EQ(log->shown, 1);
   EXPECT_EQ(log->filters, std::vector<FileFilter>{extension_bundle_filter()});
   EXPECT_EQ(file_filter_text(log->filters[0]), "Korvo extension bundles (*.zip *.esb)");
+  // The chooser's answer holds the state too.
+  const long asking = state_.use_count();
   log->answer(std::nullopt);
-  testing::spin_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(testing::workers_ended(state_, asking));
   EXPECT_TRUE(sent_of<p::request::InstallExtension>().empty());
 
   daemon_->script(DaemonSocket::Admin, "InstallExtension", reply::Held{});

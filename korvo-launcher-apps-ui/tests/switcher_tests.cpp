@@ -36,6 +36,7 @@ class Switcher : public testing::WiredRoot {
   void SetUp() override {
     WiredRoot::SetUp();
     from_ = daemon_->requests().size();
+    holders_ = state_.use_count();
   }
 
   // The rows shown, as "label|app_id" with "+icon" and "*home" marks.
@@ -75,6 +76,7 @@ class Switcher : public testing::WiredRoot {
   }
 
   std::size_t from_ = 0;
+  long holders_ = 0;
 };
 
 TEST_F(Switcher, OpeningListsAllAppsThenEveryRunningAppInOrder) {
@@ -150,8 +152,7 @@ TEST_F(Switcher, ClosingStopsTheAppAndKeepsTheSelectionInTheList) {
   root().switcher_close_app();  // "All apps" stays and stops nothing
   EXPECT_EQ(rows(), (std::vector<std::string>{"All apps|*home", "b|b"}));
   // Each stop goes out on its own worker, so they may arrive in either order.
-  ASSERT_TRUE(spin_until([&] { return stops().size() >= 2; }));
-  testing::spin_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing::workers_ended(state_, holders_));
   std::vector<std::string> stopped = stops();
   std::ranges::sort(stopped);
   EXPECT_EQ(stopped, (std::vector<std::string>{"a", "b"}));
@@ -183,8 +184,7 @@ TEST_F(Switcher, ActivatingClosesAndLaunchesAnAppEntry) {
   select(2);
   root().switcher_activate();
   EXPECT_FALSE(root().switcher_open());
-  ASSERT_TRUE(spin_until([&] { return !launches().empty(); }));
-  testing::spin_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(testing::workers_ended(state_, holders_));
   EXPECT_EQ(launches(), std::vector<std::string>{"b"});
   // Entries and selection stay until the next opening.
   EXPECT_EQ(state_->switcher_entries.read().selected_index, 2u);
