@@ -108,10 +108,16 @@ class DialogEndToEnd : public ::testing::Test {
   }
   std::size_t clears() { return admin_payloads<p::request::ClearAppData>(session.daemon()).size(); }
   // Space on the grid's focused tile opens its options, which the daemon sees as one more
-  // GetPermissions: pressed after the keys under test, it arrives after anything they sent.
+  // GetPermissions: pressed after the keys under test, it arrives after anything they sent. A
+  // launcher still closing what was open may meet the key before it can act on it: pressed
+  // again then, a bounded number of times.
   bool barrier() {
     const std::size_t loads = session.request_count("GetPermissions");
-    return session.key("space") && session.wait_for_request("GetPermissions", loads + 1);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!session.key("space")) return false;
+      if (session.wait_for_request("GetPermissions", loads + 1, 500ms)) return true;
+    }
+    return false;
   }
 
   korvo::testing::TempDir dir;

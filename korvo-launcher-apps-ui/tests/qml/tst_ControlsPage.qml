@@ -21,6 +21,10 @@ Rectangle {
         id: model_component
         ListModel {}
     }
+    Component {
+        id: spy_component
+        SignalSpy {}
+    }
 
     LauncherTestCase {
         name: "ControlsPage"
