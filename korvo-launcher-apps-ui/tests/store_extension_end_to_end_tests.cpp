@@ -119,6 +119,13 @@ TEST_F(PagesEndToEnd, AStoreInstallsWithLiveProgressThenOpens) {
   // Installed first: its Open button is dark, the other's Install blue.
   ASSERT_TRUE(shows(store_button(0), QColor("#1f2228"))) << saved("stores.png");
   ASSERT_TRUE(shows(store_button(1), QColor("#3ea6ff"))) << saved("stores.png");
+  // The entry again closes the page (the grid's search box is back), and once more opens it.
+  click(rail_app_stores);
+  EXPECT_TRUE(eventually([&] { return !near(at(store_button(0)), QColor("#1f2228"), 4); })) << saved("closed.png");
+  const std::size_t listed = session.request_count("ListAppStores");
+  click(rail_app_stores);
+  ASSERT_TRUE(session.wait_for_request("ListAppStores", listed + 1));
+  ASSERT_TRUE(shows(store_button(1), QColor("#3ea6ff"))) << saved("stores.png");
 
   session.daemon().script(DaemonSocket::Admin, "InstallAppStore", reply::Held{});
   click(store_button(1));
@@ -148,10 +155,6 @@ TEST_F(PagesEndToEnd, AStoreInstallsWithLiveProgressThenOpens) {
   click(store_button(1));
   ASSERT_TRUE(session.wait_for_request("LaunchApp"));
   EXPECT_EQ(admin_payloads<p::request::LaunchApp>(session.daemon()).back().package_name, "org.zeta.store");
-
-  // The entry again closes the page: the grid's search box is back.
-  click(rail_app_stores);
-  EXPECT_TRUE(eventually([&] { return !near(at(store_button(1)), QColor("#1f2228"), 4); })) << saved("closed.png");
 }
 
 TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionGoesFromItsMenu) {
