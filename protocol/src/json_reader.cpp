@@ -45,22 +45,47 @@ constexpr auto hex_value = [] {
 
 namespace {
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+// What a one-letter escape stands for, or 0 where the letter is none (u is read apart).
+constexpr auto simple_escape = [] {
+  std::array<char, 256> t{};
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['/'] = '/';
+  t['b'] = '\b';
+  t['f'] = '\f';
+  t['n'] = '\n';
+  t['r'] = '\r';
+  t['t'] = '\t';
+  return t;
+}();
+
+// Writes the UTF-8 form of `cp` at `w` (room for four bytes); answers its length.
+std::size_t put_utf8(char* w, std::uint32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    w[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    w[0] = static_cast<char>(0xC0 | (cp >> 6));
+    w[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    w[0] = static_cast<char>(0xE0 | (cp >> 12));
+    w[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    w[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  w[0] = static_cast<char>(0xF0 | (cp >> 18));
+  w[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  w[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  w[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  char bytes[4];
+  out.append(bytes, put_utf8(bytes, cp));
 }
 
 }  // namespace
@@ -132,15 +157,24 @@ JsonResult<std::string_view> JsonReader::parse_string() {
       pos_ = stop + 1;
       return std::string_view(doc_.data() + start, stop - start);
     }
-    if (doc_[stop] == '\\' && quick_escaped_rest(start, stop, scratch_)) return std::string_view(scratch_);
+    std::string_view text;
+    if (doc_[stop] == '\\' && quick_escaped_rest(start, stop, text)) return text;
   }
   return parse_string_careful(open);
 }
 
-bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, std::string& out) {
+bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, std::string_view& out) {
   const char* d = doc_.data();
   const std::size_t size = doc_.size();
-  out.assign(d + start, backslash - start);
+  // Written straight into the scratch buffer's room, which grows only when a text outgrows it and
+  // is otherwise kept from text to text; its size is that room, not the text's length.
+  std::size_t n = 0;
+  auto room = [&](std::size_t k) {
+    if (scratch_.size() < n + k) scratch_.resize(std::max(2 * scratch_.size(), n + k + 64));
+    return scratch_.data() + n;
+  };
+  std::memcpy(room(backslash - start), d + start, backslash - start);
+  n = backslash - start;
   // Four hexadecimal digits at `at`, or a value above 0xFFFF.
   auto hex4 = [&](std::size_t at) -> std::uint32_t {
     if (size - at < 4) return 0x10000;
@@ -152,37 +186,35 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
   for (;;) {
     // At a backslash.
     if (i + 1 >= size) return false;
-    switch (d[i + 1]) {
-      case '"': out.push_back('"'); i += 2; break;
-      case '\\': out.push_back('\\'); i += 2; break;
-      case '/': out.push_back('/'); i += 2; break;
-      case 'b': out.push_back('\b'); i += 2; break;
-      case 'f': out.push_back('\f'); i += 2; break;
-      case 'n': out.push_back('\n'); i += 2; break;
-      case 'r': out.push_back('\r'); i += 2; break;
-      case 't': out.push_back('\t'); i += 2; break;
-      case 'u': {
-        std::uint32_t cp = hex4(i + 2);
-        if (cp > 0xFFFF || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+    char* w = room(4);
+    const char c = d[i + 1];
+    if (c != 'u') {
+      const char resolved = simple_escape[static_cast<unsigned char>(c)];
+      if (resolved == 0) return false;
+      *w = resolved;
+      ++n;
+      i += 2;
+    } else {
+      std::uint32_t cp = hex4(i + 2);
+      if (cp > 0xFFFF || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+      i += 6;
+      if (cp >= 0xD800 && cp <= 0xDBFF) {
+        if (size - i < 2 || d[i] != '\\' || d[i + 1] != 'u') return false;
+        const std::uint32_t low = hex4(i + 2);
+        if (low < 0xDC00 || low > 0xDFFF) return false;
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         i += 6;
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-          if (size - i < 2 || d[i] != '\\' || d[i + 1] != 'u') return false;
-          const std::uint32_t low = hex4(i + 2);
-          if (low < 0xDC00 || low > 0xDFFF) return false;
-          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          i += 6;
-        }
-        append_utf8(out, cp);
-        break;
       }
-      default: return false;
+      n += put_utf8(w, cp);
     }
     const std::size_t stop = checked_run(i);
     if (stop >= size) return false;
-    out.append(d + i, stop - i);
+    std::memcpy(room(stop - i), d + i, stop - i);
+    n += stop - i;
     i = stop;
     if (d[i] == '"') {
       pos_ = i + 1;
+      out = std::string_view(scratch_.data(), n);
       return true;
     }
     if (d[i] != '\\') return false;

@@ -668,10 +668,17 @@ struct QuickCodec<bool> {
   }
 };
 
+// A text is made at its size from what it reads as and moved into place: assigning it to the
+// string in place goes the general way of replacing content, which costs more and rounds the
+// room up to twice the short form's.
 template <>
 struct QuickCodec<std::string> {
   static KORVO_JSON_QUICK bool read(JsonReader& r, std::string& out) {
-    if (r.peek_token() == '"' && r.quick_string_into(out)) return true;
+    std::string_view text;
+    if (r.peek_token() == '"' && r.quick_text(text)) {
+      out = std::string(text);
+      return true;
+    }
     return detail::careful_from(r, r.offset(), out);
   }
 };
@@ -679,10 +686,18 @@ struct QuickCodec<std::string> {
 template <class X>
 struct QuickCodec<std::optional<X>> {
   static KORVO_JSON_QUICK bool read(JsonReader& r, std::optional<X>& out) {
-    if (r.peek_token() == 'n') {
+    const int c = r.peek_token();
+    if (c == 'n') {
       r.advance();
       out.reset();
       return r.quick_literal_rest("ull");
+    }
+    if constexpr (std::is_same_v<X, std::string>) {
+      std::string_view text;
+      if (c == '"' && r.quick_text(text)) {
+        out.emplace(text);
+        return true;
+      }
     }
     return detail::quick_read_member(r, out.emplace());
   }
@@ -713,11 +728,16 @@ struct QuickCodec<std::vector<X, A>> {
   }
 
  private:
-  // A record comes from a fresh one, not from value-initialising its place: that zeroes the whole
-  // record first, which costs a long record with few members present more than reading them.
+  // A record is built fresh in its place, through a conversion whose result initialises the place
+  // directly: value-initialising the place would zero the whole record first, and building one
+  // aside would cost a move and a destruction, each more than a record with few members present
+  // costs to read.
+  struct Fresh {
+    operator X() const { return X{}; }
+  };
   static KORVO_JSON_QUICK X& add(std::vector<X, A>& out) {
     if constexpr (DescribedRecord<X>)
-      return out.emplace_back(X{});
+      return out.emplace_back(Fresh{});
     else
       return out.emplace_back();
   }

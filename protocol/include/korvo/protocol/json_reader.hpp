@@ -151,23 +151,22 @@ class JsonReader {
     out = std::string_view(doc_.data() + start, stop - start);
     return true;
   }
-  // At a double quote: the string with its escapes resolved, into `out` (its content replaced),
-  // in one pass over the document that also checks the UTF-8. False, with the position unchanged
-  // and `out` in any state, wherever the careful reader could fail.
-  KORVO_JSON_QUICK bool quick_string_into(std::string& out) {
+  // At a double quote: the string with its escapes resolved, in one pass over the document that
+  // also checks the UTF-8; viewed in the document, or in the scratch buffer where it held escapes
+  // (valid until the next text is read). False, with the position unchanged, wherever the careful
+  // reader could fail.
+  KORVO_JSON_QUICK bool quick_text(std::string_view& out) {
     const std::size_t start = pos_ + 1;
     const std::size_t stop = checked_run(start);
     if (stop >= doc_.size()) return false;
     if (doc_[stop] == '"') {
-      out.assign(doc_.data() + start, stop - start);
+      out = std::string_view(doc_.data() + start, stop - start);
       pos_ = stop + 1;
       return true;
     }
-    // Resolved in the scratch buffer, whose room outlasts each text, then copied at its size: a
-    // member's own string would grow by steps as the escapes are resolved.
-    if (doc_[stop] != '\\' || !quick_escaped_rest(start, stop, scratch_)) return false;
-    out.assign(scratch_);
-    return true;
+    // Resolved in the scratch buffer, whose room outlasts each text, so that the member's own
+    // string is made once at its size instead of growing by steps as the escapes are resolved.
+    return doc_[stop] == '\\' && quick_escaped_rest(start, stop, out);
   }
   // At a double quote: whether the key `key` (which needs no escapes) and its colon stand here;
   // if so they are consumed, else nothing is.
@@ -286,8 +285,9 @@ class JsonReader {
       i += n;
     }
   }
-  // quick_string_into() from the first backslash on (the run before it checked).
-  bool quick_escaped_rest(std::size_t start, std::size_t backslash, std::string& out);
+  // quick_text() from the first backslash on (the run before it checked), resolved in the
+  // scratch buffer.
+  bool quick_escaped_rest(std::size_t start, std::size_t backslash, std::string_view& out);
   // The careful reading of the string at `open`, its quote: what gives every error its text and place.
   JsonResult<std::string_view> parse_string_careful(std::size_t open);
   JsonResult<std::string_view> parse_string_slow(std::size_t start, std::size_t run_end);
