@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -187,8 +188,23 @@ TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionG
   while (top > 0 && light({left + 2, top - 1})) --top;
   while (bottom + 1 < screen.height() && light({left + 2, bottom + 1})) ++bottom;
   saved("chooser.png");
-  session.click(left + 80, top + 85);
-  session.click(right - 153, bottom - 22);
+  // The chooser lists the folder on a thread of its own, so a click can come before the row: the
+  // row is chosen once the dark label of Open shows it enabled.
+  const QPoint open_button{right - 153, bottom - 22};
+  const auto open_enabled = [&] {
+    const QImage box = shot().copy(open_button.x() - 20, open_button.y() - 6, 40, 12);
+    int darkest = 255;
+    for (int y = 0; y < box.height(); ++y)
+      for (int x = 0; x < box.width(); ++x) darkest = std::min(darkest, qGray(box.pixel(x, y)));
+    return darkest < 0x50;
+  };
+  bool chosen = false;
+  for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
+    session.click(left + 80, top + 85);
+    chosen = eventually(open_enabled, 2s);
+  }
+  ASSERT_TRUE(chosen) << saved("chooser.png");
+  session.click(open_button.x(), open_button.y());
   ASSERT_TRUE(session.wait_for_request("InstallExtension")) << saved("chooser.png");
   auto sent = admin_payloads<p::request::InstallExtension>(session.daemon());
   EXPECT_EQ(sent.back(), (p::request::InstallExtension{home.str() + "/tools.zip", true, false}));
