@@ -48,6 +48,10 @@ function(korvo_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} korvo_warnings GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The test programs' own files are most of the optimised build's compile time: -O1 builds them
+  # about a quarter faster. The programs the end-to-end cases start stay optimised as users get
+  # them; the sanitizer build runs every case unoptimised anyway.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   target_compile_definitions(${name} PRIVATE
     KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}"
