@@ -20,6 +20,8 @@ namespace {
 namespace p = protocol;
 using namespace std::chrono_literals;
 
+constexpr std::uint32_t window_background = 0x14161B;
+
 QColor colour_of(std::uint32_t rgb) { return QColor::fromRgb(rgb); }
 
 // Each channel within the tolerance.
@@ -56,6 +58,9 @@ class DialogEndToEnd : public ::testing::Test {
     while (width > 1 && session.pixel(width - 1, 300).value_or(0) == 0) --width;
     places = GridPlaces::of(width, 2);
     probe = places.icon_centre(0) - QPoint(30, 30);
+    // The tile's face can be drawn after the glow, and a loaded machine can show the background
+    // there long enough to pass for the grid at rest: every colour is read over the face.
+    ASSERT_TRUE(eventually([&] { return at(probe) != colour_of(window_background); })) << saved("no-tile.png");
   }
   QColor at(QPoint point) { return colour_of(session.pixel(point.x(), point.y()).value_or(0)); }
   bool dialog_shown() {

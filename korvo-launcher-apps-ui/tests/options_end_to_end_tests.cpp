@@ -1,6 +1,8 @@
 // The per-app options view as the user meets it: the built launcher on an X server of the case's
 // own against the tests' daemon, driven by keys and clicks, seen through the screen and the
 // requests the daemon records.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -141,7 +143,8 @@ class OptionsEndToEnd : public ::testing::Test {
 
 TEST_F(OptionsEndToEnd, SpaceOpensTheViewAndTheKeysOpenAndCloseEachSheet) {
   ASSERT_TRUE(open_with_space());
-  ASSERT_TRUE(eventually([&] { return settings_loads().size() == 4; })) << session_.output();
+  ASSERT_TRUE(eventually([&] { return settings_loads().size() == 4; }))
+      << session_.output() << fmt::format("loads: {}", fmt::join(settings_loads(), "; "));
   EXPECT_EQ(settings_loads(), (std::vector<std::string>{R"(GetPermissions { package_name: "org.example.notes" })",
                                                         R"(GetAppOps { package_name: "org.example.notes" })",
                                                         R"(GetAppGraphicsBackend { package_name: "org.example.notes" })",
