@@ -84,18 +84,20 @@ namespace kp = korvo::protocol;
 
 kp::AppSummary frame_app(std::size_t i) {
   kp::AppSummary a;
+  kp::AppSummary::Details d;
   a.package_name = "com.example.game" + std::to_string(i * 7919 % 100003);
-  a.label = "Example Game " + std::to_string(i);
-  a.icon_path = "/home/user/.local/share/korvo/icons/" + a.package_name + ".png";
+  d.label = "Example Game " + std::to_string(i);
+  d.icon_path = "/home/user/.local/share/korvo/icons/" + a.package_name + ".png";
   a.desktop_entry_visible = i % 7 != 0;
   if (i % 3 != 0) a.native_abis = {"arm64-v8a", "armeabi-v7a"};
-  if (i % 3 == 1) a.selected_native_abi = "arm64-v8a";
+  if (i % 3 == 1) d.selected_native_abi = "arm64-v8a";
   a.native_code_mode = static_cast<kp::NativeCodeMode>(i % 3);
-  if (i % 3 == 2) a.native_bridge_name = "libndk_translation.so";
+  if (i % 3 == 2) d.native_bridge_name = "libndk_translation.so";
   a.abi_setting_available = i % 2 == 0;
   a.force_arm64_v8a_available = i % 2 == 0;
-  a.version_name = std::to_string(1 + i % 5) + "." + std::to_string(i % 13) + "." + std::to_string(i % 101);
-  a.version_code = 100000 + i * 31;
+  d.version_name = std::to_string(1 + i % 5) + "." + std::to_string(i % 13) + "." + std::to_string(i % 101);
+  d.version_code = 100000 + i * 31;
+  a.details = d;
   return a;
 }
 

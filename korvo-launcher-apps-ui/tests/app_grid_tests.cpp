@@ -14,12 +14,14 @@ namespace {
 namespace p = protocol;
 
 p::AppSummary app(std::string package, std::optional<std::string> label = std::nullopt) {
-  return {.package_name = std::move(package), .label = std::move(label)};
+  return {.package_name = std::move(package), .details = {{.label = std::move(label)}}};
 }
 p::AppSummary member(std::string package, std::string bundle, std::optional<std::string> primary = std::nullopt) {
   p::AppSummary a = app(std::move(package));
-  a.bundle_id = std::move(bundle);
-  a.bundle_primary_component = std::move(primary);
+  a.details.edit([&](auto& d) {
+    d.bundle_id = std::move(bundle);
+    d.bundle_primary_component = std::move(primary);
+  });
   return a;
 }
 
@@ -76,9 +78,11 @@ TEST(AppGrid, TilesTheirOrderAndRunStatus) {
 
 TEST(AppGrid, DisplayNamesAndVersionsComeFromThePrimary) {
   p::AppSummary primary = member("com.a.main", "suite.a");
-  primary.label = " Suite ";
-  primary.version_name = "2.1";
-  primary.icon_path = "/icons/suite.png";
+  primary.details.edit([](auto& d) {
+    d.label = " Suite ";
+    d.version_name = "2.1";
+    d.icon_path = "/icons/suite.png";
+  });
   const auto entries = build_app_grid_rows({member("com.a.helper", "suite.a", "com.a.main"), primary,
                                             app("org.example.blank", " \u00a0\t"), app("org.example.x", "X")},
                                            {}, {}, {});

@@ -32,9 +32,8 @@ DaemonInventory settings_inventory() {
   DaemonInventory inventory;
   p::AppSummary app;
   app.package_name = racer.toStdString();
-  app.label = "Racer";
+  app.details = {{.label = "Racer", .selected_native_abi = "x86_64"}};
   app.native_code_mode = p::NativeCodeMode::Host;
-  app.selected_native_abi = "x86_64";
   app.abi_setting_available = true;
   app.force_x86_64_available = true;
   p::AppSummary other;

@@ -58,7 +58,7 @@ TEST(GraphicsValues, FollowTheSelectedAppOrFallBack) {
   p::AppSummary app;
   app.package_name = "com.a";
   app.abi_preference = p::AbiPreference::ForceArm64V8a;
-  app.selected_native_abi = "arm64-v8a";
+  app.details = {{.selected_native_abi = "arm64-v8a"}};
   app.native_code_mode = p::NativeCodeMode::Translated;
   app.abi_setting_available = true;
   app.force_arm64_v8a_available = true;

@@ -41,7 +41,7 @@ QImage solid(QColor colour) {
 }
 
 p::AppSummary app(std::string package, std::string label, std::optional<std::string> icon = std::nullopt) {
-  return {.package_name = std::move(package), .label = std::move(label), .icon_path = std::move(icon)};
+  return {.package_name = std::move(package), .details = {{.label = std::move(label), .icon_path = std::move(icon)}}};
 }
 
 // Icons in every shape an installed package gives them, and apps the grid must leave out.
@@ -59,10 +59,12 @@ class GridInventory {
     native.native_abis = {"arm64-v8a"};
     native.native_abi_compatible = false;
     p::AppSummary helper = app("com.suite.helper", "Helper", write("helper.png", img::encode(solid(Qt::blue), "png")));
-    helper.bundle_id = "suite";
-    helper.bundle_primary_component = "com.suite.main";
+    helper.details.edit([](auto& d) {
+      d.bundle_id = "suite";
+      d.bundle_primary_component = "com.suite.main";
+    });
     p::AppSummary main = app("com.suite.main", "Suite", write("suite.jpg", img::encode(solid(QColor(0, 200, 0)), "jpeg")));
-    main.bundle_id = "suite";
+    main.details.edit([](auto& d) { d.bundle_id = "suite"; });
     inventory.installed_apps = {
         app("org.example.red", "Red", write("red.png", img::encode(solid(QColor(230, 0, 0)), "png"))),
         app("org.example.grey", "灰色", write("grey.png", img::encode(solid(QColor(128, 128, 128)), "png"))),
@@ -289,7 +291,8 @@ TEST(GridEndToEnd, InstallPicksAPackageInTheDialogAndShowsTheInstall) {
   img::write_file_bytes(home.str() + "/Racer.apk", "PK");
   img::write_file_bytes(home.str() + "/notes.txt", "not a package");
   korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
-  inventory.answers["InstallApp"] = p::response::InstalledApp{p::AppSummary{.package_name = "com.example.racer", .label = "Racer"}};
+  inventory.answers["InstallApp"] =
+      p::response::InstalledApp{p::AppSummary{.package_name = "com.example.racer", .details = {{.label = "Racer"}}}};
   LauncherSession session(inventory);
   session.daemon().script(DaemonSocket::Admin, "InstallApp", reply::Held{});
   ASSERT_TRUE(session.launch({}, {{"HOME", home.str()}})) << session.output();

@@ -369,9 +369,9 @@ TEST_F(GridIcons, AStampIsKeptUntilItsFolderReportsAChangeToIt) {
 TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) {
   TestRoot root;
   auto state = std::make_shared<LauncherAppState>();
-  p::AppSummary racer{.package_name = "com.example.racer", .label = "racer", .icon_path = write_png("r.png", Qt::red)};
-  racer.version_name = "1.2";
-  p::AppSummary notes{.package_name = "org.example.notes", .label = "Notes"};
+  p::AppSummary racer{.package_name = "com.example.racer",
+                      .details = {{.label = "racer", .icon_path = write_png("r.png", Qt::red), .version_name = "1.2"}}};
+  p::AppSummary notes{.package_name = "org.example.notes", .details = {{.label = "Notes"}}};
   notes.native_abis = {"arm64-v8a"};
   notes.native_abi_compatible = false;
   state->installed_apps.set({racer, notes});
@@ -575,7 +575,7 @@ TEST_F(GridActions, InstallFromTheChooser) {
 }
 
 TEST_F(GridActions, AnInstallSaysItsResultAndRefreshes) {
-  p::AppSummary installed{.package_name = "org.example.new", .label = "New"};
+  p::AppSummary installed{.package_name = "org.example.new", .details = {{.label = "New"}}};
   daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Admin{p::response::InstalledApp{installed}});
   worker_install_app("/d/\xff" "new.apk", state_, root_.weak);
   EXPECT_EQ(status(), "Installed New");
@@ -603,7 +603,7 @@ TEST_F(GridActions, ARefreshWithNothingChangedPublishesNothing) {
   };
   write_icon(QColor(200, 20, 30));
   auto inventory = korvo::testing::demo_inventory();
-  inventory.installed_apps[0].icon_path = icon;
+  inventory.installed_apps[0].details.edit([&](auto& d) { d.icon_path = icon; });
   daemon_->set_inventory(inventory);
   const auto shown = [&](QColor accent) {
     return spin_until([&] {
@@ -695,7 +695,8 @@ TEST_F(GridActions, AnInstallOutlastsTheBoundOfQuickRequests) {
   } bound;
   auto inventory = korvo::testing::demo_inventory();
   inventory.answers.insert_or_assign(
-      "InstallApp", p::response::InstalledApp{p::AppSummary{.package_name = "org.example.big", .label = "Big"}});
+      "InstallApp",
+      p::response::InstalledApp{p::AppSummary{.package_name = "org.example.big", .details = {{.label = "Big"}}}});
   daemon_->set_inventory(inventory);
   daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Held{});
   std::thread install([&] { worker_install_app("/d/big.apk", state_, root_.weak); });

@@ -220,7 +220,7 @@ TEST(Provisioning, ProvisionedApkVersionsAndPackageNames) {
   auto app = [](std::string name, std::optional<std::uint64_t> code) {
     protocol::AppSummary a;
     a.package_name = std::move(name);
-    a.version_code = code;
+    a.details = {{.version_code = code}};
     return a;
   };
   EXPECT_FALSE(provisioned_apk_installed_is_newer({}, apk));

@@ -166,15 +166,17 @@ JsonResult<std::string_view> JsonReader::parse_string() {
 bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, std::string_view& out) {
   const char* d = doc_.data();
   const std::size_t size = doc_.size();
-  // Written straight into the scratch buffer's room, which grows only when a text outgrows it and
-  // is otherwise kept from text to text; its size is that room, not the text's length.
-  std::size_t n = 0;
+  // Written straight into the scratch buffer's room after what is kept there, which grows only
+  // when a text outgrows it and is otherwise kept from text to text; its size is that room, not
+  // the text's length.
+  const std::size_t from = scratch_kept_;
+  std::size_t n = from;
   auto room = [&](std::size_t k) {
     if (scratch_.size() < n + k) scratch_.resize(std::max(2 * scratch_.size(), n + k + 64));
     return scratch_.data() + n;
   };
   std::memcpy(room(backslash - start), d + start, backslash - start);
-  n = backslash - start;
+  n += backslash - start;
   // Four hexadecimal digits at `at`, or a value above 0xFFFF.
   auto hex4 = [&](std::size_t at) -> std::uint32_t {
     if (size - at < 4) return 0x10000;
@@ -214,7 +216,7 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
     i = stop;
     if (d[i] == '"') {
       pos_ = i + 1;
-      out = std::string_view(scratch_.data(), n);
+      out = std::string_view(scratch_.data() + from, n - from);
       return true;
     }
     if (d[i] != '\\') return false;
@@ -240,7 +242,8 @@ JsonResult<std::string_view> JsonReader::parse_string_careful(std::size_t open) 
 }
 
 JsonResult<std::string_view> JsonReader::parse_string_slow(std::size_t start, std::size_t run_end) {
-  scratch_.assign(doc_.data() + start, run_end - start);
+  scratch_.resize(scratch_kept_);
+  scratch_.append(doc_.data() + start, run_end - start);
   pos_ = run_end;
   const char* data = doc_.data();
   const std::size_t size = doc_.size();
@@ -249,8 +252,9 @@ JsonResult<std::string_view> JsonReader::parse_string_slow(std::size_t start, st
     const auto c = static_cast<unsigned char>(data[pos_]);
     if (c == '"') {
       ++pos_;
-      if (!utf8_valid(scratch_)) return json_fail(error_here(std::string(msg_bad_code_point)));
-      return std::string_view(scratch_);
+      const std::string_view text = std::string_view(scratch_).substr(scratch_kept_);
+      if (!utf8_valid(text)) return json_fail(error_here(std::string(msg_bad_code_point)));
+      return text;
     }
     if (c == '\\') {
       ++pos_;

@@ -76,7 +76,7 @@ T filled(int depth) {
     T value{};
     std::apply(
         [&](const auto&... m) {
-          ((value.*(m.ptr) = filled<typename std::remove_cvref_t<decltype(m)>::Type>(depth + 1)), ...);
+          (m.set(value, filled<typename std::remove_cvref_t<decltype(m)>::Type>(depth + 1)), ...);
         },
         Describe<T>::members);
     return value;

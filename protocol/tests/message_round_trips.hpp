@@ -52,7 +52,7 @@ std::string array_form(const Alt& alt) {
   std::apply(
       [&](const auto&... m) {
         bool first = true;
-        ((out += (first ? "" : ","), out += to_json(alt.*(m.ptr)), first = false), ...);
+        ((out += (first ? "" : ","), out += to_json(m.of(alt)), first = false), ...);
       },
       Describe<Alt>::members);
   return out + "]";

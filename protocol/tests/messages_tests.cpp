@@ -20,7 +20,7 @@ using message_round_trips::envelope;
 template <class E, class Alt, class M>
 void expect_member_compared(const Alt& full, const M& member) {
   Alt one_off = full;
-  one_off.*(member.ptr) = {};
+  member.set(one_off, {});
   EXPECT_NE(one_off, full) << Describe<Alt>::name << "." << member.key;
   EXPECT_NE(E(one_off), E(full)) << Describe<Alt>::name << "." << member.key;
 }

@@ -439,9 +439,10 @@ TEST(QuickReader, AgreesOnRecordsInEveryForm) {
   std::vector<AppSummary> apps(300);
   for (std::size_t i = 0; i < apps.size(); ++i) {
     apps[i].package_name = "com.example.app" + std::to_string(i);
-    if (i > 100) apps[i].label = std::string(i, 'x');
+    AppSummary::Details details{.version_code = i * 1000};
+    if (i > 100) details.label = std::string(i, 'x');
+    apps[i].details = details;
     if (i % 3 == 0) apps[i].native_abis = {"arm64-v8a", "x86_64"};
-    apps[i].version_code = i * 1000;
   }
   const std::string list = to_json(apps);
   expect_quick_agrees<std::vector<AppSummary>>(list, "app list");

@@ -267,23 +267,23 @@ void fill_identity(AllRecordSamples& s) {
 
 void fill_summaries(AllRecordSamples& s) {
   std::get<AppSummary>(s) = AppSummary{.package_name = "com.example.game",
-                                       .label = "Game",
-                                       .icon_path = "/icons/game.png",
-                                       .desktop_entry_visible = false,
+                                       .details = {{.label = "Game",
+                                                    .icon_path = "/icons/game.png",
+                                                    .selected_native_abi = "x86_64",
+                                                    .native_bridge_name = "bridge",
+                                                    .bundle_id = "b",
+                                                    .bundle_display_name = "Bundle",
+                                                    .bundle_primary_component = "c",
+                                                    .version_name = "1.0",
+                                                    .version_code = 18446744073709551615u}},
                                        .native_abis = {"arm64-v8a", "x86_64"},
+                                       .desktop_entry_visible = false,
                                        .native_abi_compatible = false,
-                                       .selected_native_abi = "x86_64",
-                                       .native_code_mode = NativeCodeMode::Translated,
-                                       .native_bridge_name = "bridge",
-                                       .abi_preference = AbiPreference::ForceX86_64,
                                        .abi_setting_available = true,
                                        .force_x86_64_available = true,
                                        .force_arm64_v8a_available = true,
-                                       .bundle_id = "b",
-                                       .bundle_display_name = "Bundle",
-                                       .bundle_primary_component = "c",
-                                       .version_name = "1.0",
-                                       .version_code = 18446744073709551615u};
+                                       .native_code_mode = NativeCodeMode::Translated,
+                                       .abi_preference = AbiPreference::ForceX86_64};
   std::get<RunningAppSummary>(s) =
       RunningAppSummary{.package_name = "com.example", .display_session_id = "s1", .launcher_package_name = "l"};
   std::get<LaunchedAppSummary>(s) = LaunchedAppSummary{.package_name = "com.example", .pid = 4294967295u};

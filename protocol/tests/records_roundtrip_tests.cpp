@@ -15,6 +15,13 @@
 namespace korvo::protocol {
 namespace {
 
+// A member as the record holds it; a packed text as the string it was made from.
+template <class M>
+const M& held(const M& member) {
+  return member;
+}
+std::optional<std::string> held(const std::optional<std::string_view>& member) { return owned(member); }
+
 // The array form of a record: every member in declaration order, nested values as written.
 template <DescribedRecord T>
 std::string array_form(const T& value) {
@@ -22,7 +29,7 @@ std::string array_form(const T& value) {
   std::apply(
       [&](const auto&... m) {
         bool first = true;
-        ((out += first ? "" : ",", first = false, out += to_json(value.*(m.ptr))), ...);
+        ((out += first ? "" : ",", first = false, out += to_json(held(m.of(value)))), ...);
       },
       Describe<T>::members);
   return out + "]";

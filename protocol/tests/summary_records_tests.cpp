@@ -4,6 +4,7 @@
 #include "korvo/protocol/apps.hpp"
 #include "korvo/protocol/logs.hpp"
 #include "korvo/protocol/performance.hpp"
+#include "korvo/protocol/responses.hpp"
 #include "korvo/protocol/status.hpp"
 #include "records_test_support.hpp"
 
@@ -19,7 +20,7 @@ TEST(Summaries, AppDefaultsAndArrayLengths) {
   EXPECT_EQ(read_ok<AppSummary>(R"({"package_name":"p"})"), minimal);
   EXPECT_EQ(read_ok<AppSummary>(R"(["p",null,null])"), minimal);
   EXPECT_EQ(read_ok<AppSummary>(R"({"package_name":"p","version_code":null,"bundle_id":null})"), minimal);
-  EXPECT_EQ(read_ok<AppSummary>(R"({"package_name":"p","version_code":18446744073709551615})").version_code,
+  EXPECT_EQ(read_ok<AppSummary>(R"({"package_name":"p","version_code":18446744073709551615})").version_code(),
             18446744073709551615u);
   expect_errors<AppSummary>({
       {R"(["p",null])", "invalid length 2, expected struct AppSummary with 18 elements at line 1 column 10"},
@@ -74,11 +75,68 @@ TEST(Summaries, AppDefaultsAndArrayLengths) {
             "missing field `display` at line 1 column 70");
 }
 
+// An app's optional texts and version code share one block, made only when one of them is present,
+// whichever reader read it: the quick one, the careful one, or the buffered one inside a response.
+TEST(Summaries, AppDetailsArePackedOnlyWhenPresent) {
+  for (const char* doc : {R"({"package_name":"p"})", R"({"package_name":"p","label":null,"version_code":null})",
+                          R"(["p",null,null])"}) {
+    EXPECT_TRUE(read_ok<AppSummary>(doc).details.empty()) << doc;
+    EXPECT_TRUE(read_json_document_carefully<AppSummary>(doc)->details.empty()) << doc;
+  }
+  // The escaped texts are resolved in a buffer that the next text reuses; each keeps its own. The
+  // 20-digit code is one the quick reader leaves to the careful one.
+  const std::string doc =
+      R"({"package_name":"p","label":"a\"b","icon_path":"\u00e9/\ud83c\udfae","version_name":"",)"
+      R"("bundle_id":"plain","bundle_display_name":"tab\there","version_code":18446744073709551615})";
+  const auto response = [](const AppSummary& app) {
+    const auto read = read_ok<AdminResponsePayload>(to_json(AdminResponsePayload(response::InstalledApp{app})));
+    const auto* installed = read.get_if<response::InstalledApp>();
+    return installed != nullptr ? installed->value : AppSummary{};
+  };
+  const AppSummary quick = read_ok<AppSummary>(doc);
+  for (const AppSummary& app : {quick, *read_json_document_carefully<AppSummary>(doc), response(quick)}) {
+    EXPECT_EQ(app.label(), "a\"b");
+    EXPECT_EQ(app.icon_path(), "\u00e9/\U0001F3AE");
+    EXPECT_EQ(app.version_name(), "");
+    EXPECT_EQ(app.bundle_id(), "plain");
+    EXPECT_EQ(app.bundle_display_name(), "tab\there");
+    EXPECT_EQ(app.version_code(), 18446744073709551615u);
+    EXPECT_FALSE(app.native_bridge_name() || app.selected_native_abi() || app.bundle_primary_component());
+    EXPECT_EQ(app, quick);
+  }
+
+  // Copies are deep; an empty text is not an absent one.
+  AppSummary copy = quick;
+  copy.details.edit([](auto& d) {
+    d.label.reset();
+    d.native_bridge_name = "";
+  });
+  EXPECT_EQ(quick.label(), "a\"b");
+  EXPECT_FALSE(copy.label());
+  EXPECT_EQ(copy.native_bridge_name(), "");
+  EXPECT_EQ(copy.icon_path(), quick.icon_path());
+  EXPECT_NE(copy, quick);
+  copy.details.edit([](auto& d) {
+    d.label = "a\"b";
+    d.native_bridge_name.reset();
+  });
+  EXPECT_EQ(copy, quick);
+  copy.details.edit([](auto& d) { d = {}; });
+  EXPECT_TRUE(copy.details.empty());
+
+  expect_errors<AppSummary>({
+      {R"({"package_name":"p","label":"a\"","icon_path":5})",
+       "invalid type: integer `5`, expected a string at line 1 column 47"},
+      {R"({"package_name":"p","icon_path":"\ud800"})",
+       "lone leading surrogate in hex escape at line 1 column 40"},
+  });
+}
+
 // Members that are left out of the written object, and the optional ones written as null.
 TEST(Summaries, WrittenWithTheOmissions) {
   EXPECT_EQ(to_json(AppSummary{.package_name = "p"}),
             R"({"package_name":"p","label":null,"icon_path":null,"desktop_entry_visible":true,"native_abi_compatible":true,"native_code_mode":"pure-java","abi_preference":"auto","abi_setting_available":false,"force_x86_64_available":false,"force_arm64_v8a_available":false})");
-  EXPECT_EQ(to_json(AppSummary{.package_name = "p", .native_abis = {"x86_64"}, .version_code = 0}),
+  EXPECT_EQ(to_json(AppSummary{.package_name = "p", .details = {{.version_code = 0}}, .native_abis = {"x86_64"}}),
             R"({"package_name":"p","label":null,"icon_path":null,"desktop_entry_visible":true,"native_abis":["x86_64"],"native_abi_compatible":true,"native_code_mode":"pure-java","abi_preference":"auto","abi_setting_available":false,"force_x86_64_available":false,"force_arm64_v8a_available":false,"version_code":0})");
   EXPECT_EQ(to_json(RunningAppSummary{.package_name = "p"}), R"({"package_name":"p","display_session_id":null})");
   EXPECT_EQ(to_json(LaunchedRuntimeSummary{.package_name = "p", .pid = 1, .display_session_id = "s",

@@ -27,7 +27,7 @@ std::vector<SwitcherEntry> build_switcher_entries(const std::vector<p::RunningAp
     const auto found = std::ranges::find(installed, app.package_name, &p::AppSummary::package_name);
     if (found != installed.end()) {
       entry.title = grid_display_name(*found);
-      entry.icon_path = found->icon_path;
+      entry.icon_path = p::owned(found->icon_path());
     }
     entries.push_back(std::move(entry));
   }

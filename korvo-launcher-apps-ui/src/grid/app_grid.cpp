@@ -23,7 +23,7 @@ std::optional<IconStamp> icon_file_stamp(const std::optional<std::string>& path)
 bool is_hidden_grid_package(std::string_view package_name) { return package_name == "app.grapheneos.gmscompat"; }
 
 std::string grid_display_name(const p::AppSummary& app) {
-  if (app.label && !trim_unicode_whitespace(*app.label).empty()) return *app.label;
+  if (const auto label = app.label(); label && !trim_unicode_whitespace(*label).empty()) return std::string(*label);
   return app.package_name;
 }
 
@@ -38,13 +38,13 @@ bool no_usable_abi(const p::AppSummary& app) { return !app.native_abis.empty() &
 AppGridEntry entry_of(const p::AppSummary& app) {
   return {.package_name = app.package_name,
           .display_name = grid_display_name(app),
-          .version_name = app.version_name.value_or(""),
-          .icon_path = app.icon_path};
+          .version_name = std::string(app.version_name().value_or("")),
+          .icon_path = p::owned(app.icon_path())};
 }
 
 // The member the first one names as primary, when one has exactly that package; else the first.
 const p::AppSummary& bundle_primary(const std::vector<const p::AppSummary*>& members) {
-  const auto& named = members.front()->bundle_primary_component;
+  const auto named = members.front()->bundle_primary_component();
   if (named && !trim_unicode_whitespace(*named).empty()) {
     for (const p::AppSummary* member : members)
       if (member->package_name == *named) return *member;
@@ -66,8 +66,8 @@ std::vector<AppGridEntry> build_app_grid_rows(const std::vector<p::AppSummary>& 
   std::map<std::string, std::vector<const p::AppSummary*>> bundles;
   for (const auto& app : installed) {
     if (!app.desktop_entry_visible || is_hidden_grid_package(app.package_name)) continue;
-    if (app.bundle_id)
-      bundles[*app.bundle_id].push_back(&app);
+    if (const auto bundle = app.bundle_id())
+      bundles[std::string(*bundle)].push_back(&app);
     else
       singles.push_back(&app);
   }

@@ -125,7 +125,7 @@ AppAbiInfo app_abi_info(std::span<const p::AppSummary> installed, const std::opt
   const auto app = std::ranges::find(installed, *selected, &p::AppSummary::package_name);
   if (app == installed.end()) return {};
   return {.abi_preference = std::string(p::enum_wire_name(app->abi_preference)),
-          .selected_native_abi = app->selected_native_abi.value_or(""),
+          .selected_native_abi = std::string(app->selected_native_abi().value_or("")),
           .native_code_mode = std::string(p::enum_wire_name(app->native_code_mode)),
           .abi_setting_available = app->abi_setting_available,
           .force_x86_64_available = app->force_x86_64_available,

@@ -297,7 +297,7 @@ bool provisioned_apk_installed_is_newer(const std::vector<protocol::AppSummary>&
                                         const manifest::ProvisionedApk& apk) {
   auto it = std::find_if(installed.begin(), installed.end(),
                          [&](const protocol::AppSummary& a) { return a.package_name == apk.package_name; });
-  return it != installed.end() && it->version_code && *it->version_code > apk.version_code;
+  return it != installed.end() && it->version_code() && *it->version_code() > apk.version_code;
 }
 
 Status provisioned_apk_package_matches(const manifest::ProvisionedApk& apk, const protocol::AppSummary& installed) {

@@ -519,10 +519,10 @@ DaemonInventory demo_inventory() {
   DaemonInventory inventory;
   p::AppSummary notes;
   notes.package_name = "org.example.notes";
-  notes.label = "Notes";
+  notes.details = {{.label = "Notes"}};
   p::AppSummary racer;
   racer.package_name = "com.example.racer";
-  racer.label = "Racer";
+  racer.details = {{.label = "Racer"}};
   racer.native_abis = {"arm64-v8a"};
   inventory.installed_apps = {notes, racer};
   inventory.running_apps = {{"org.example.notes", "display-1", std::nullopt}};

@@ -15,25 +15,54 @@
 
 namespace korvo::protocol {
 
+// An app as the daemon lists it. Lists hold thousands, many naming little beyond the package, so
+// the optional texts and the version code are packed in one block, made only when one of them is
+// set: read them as `app.label()`, set them with `app.details.edit([](auto& d) { d.label = … })`.
 struct AppSummary {
+  struct Details {
+    std::optional<std::string> label;
+    std::optional<std::string> icon_path;
+    std::optional<std::string> selected_native_abi;
+    std::optional<std::string> native_bridge_name;
+    std::optional<std::string> bundle_id;
+    std::optional<std::string> bundle_display_name;
+    std::optional<std::string> bundle_primary_component;
+    std::optional<std::string> version_name;
+    std::optional<std::uint64_t> version_code;
+    static constexpr auto packed_members = std::tuple{&Details::label,
+                                                      &Details::icon_path,
+                                                      &Details::selected_native_abi,
+                                                      &Details::native_bridge_name,
+                                                      &Details::bundle_id,
+                                                      &Details::bundle_display_name,
+                                                      &Details::bundle_primary_component,
+                                                      &Details::version_name,
+                                                      &Details::version_code};
+  };
+
   std::string package_name;
-  std::optional<std::string> label;
-  std::optional<std::string> icon_path;
-  bool desktop_entry_visible = true;
+  Packed<Details> details;
   std::vector<std::string> native_abis;
+  bool desktop_entry_visible = true;
   bool native_abi_compatible = true;
-  std::optional<std::string> selected_native_abi;
-  NativeCodeMode native_code_mode = NativeCodeMode::PureJava;
-  std::optional<std::string> native_bridge_name;
-  AbiPreference abi_preference = AbiPreference::Auto;
   bool abi_setting_available = false;
   bool force_x86_64_available = false;
   bool force_arm64_v8a_available = false;
-  std::optional<std::string> bundle_id;
-  std::optional<std::string> bundle_display_name;
-  std::optional<std::string> bundle_primary_component;
-  std::optional<std::string> version_name;
-  std::optional<std::uint64_t> version_code;
+  NativeCodeMode native_code_mode = NativeCodeMode::PureJava;
+  AbiPreference abi_preference = AbiPreference::Auto;
+
+  std::optional<std::string_view> label() const { return details.get<&Details::label>(); }
+  std::optional<std::string_view> icon_path() const { return details.get<&Details::icon_path>(); }
+  std::optional<std::string_view> selected_native_abi() const { return details.get<&Details::selected_native_abi>(); }
+  std::optional<std::string_view> native_bridge_name() const { return details.get<&Details::native_bridge_name>(); }
+  std::optional<std::string_view> bundle_id() const { return details.get<&Details::bundle_id>(); }
+  std::optional<std::string_view> bundle_display_name() const { return details.get<&Details::bundle_display_name>(); }
+  std::optional<std::string_view> bundle_primary_component() const {
+    return details.get<&Details::bundle_primary_component>();
+  }
+  std::optional<std::string_view> version_name() const { return details.get<&Details::version_name>(); }
+  std::optional<std::uint64_t> version_code() const { return details.get<&Details::version_code>(); }
+
   friend bool operator==(const AppSummary&, const AppSummary&) = default;
 };
 
@@ -89,26 +118,27 @@ struct LauncherPresentationRequest {
 template <>
 struct Describe<AppSummary> {
   using T = AppSummary;
+  using D = AppSummary::Details;
   static constexpr std::string_view name = "AppSummary";
   static constexpr auto members = std::tuple{
       required("package_name", &T::package_name),
-      optional("label", &T::label),
-      optional("icon_path", &T::icon_path),
+      optional<&D::label>("label", &T::details),
+      optional<&D::icon_path>("icon_path", &T::details),
       defaulted("desktop_entry_visible", &T::desktop_entry_visible),
       defaulted("native_abis", &T::native_abis, omit_when_empty),
       defaulted("native_abi_compatible", &T::native_abi_compatible),
-      defaulted("selected_native_abi", &T::selected_native_abi, omit_when_absent),
+      defaulted<&D::selected_native_abi>("selected_native_abi", &T::details, omit_when_absent),
       defaulted("native_code_mode", &T::native_code_mode),
-      defaulted("native_bridge_name", &T::native_bridge_name, omit_when_absent),
+      defaulted<&D::native_bridge_name>("native_bridge_name", &T::details, omit_when_absent),
       defaulted("abi_preference", &T::abi_preference),
       defaulted("abi_setting_available", &T::abi_setting_available),
       defaulted("force_x86_64_available", &T::force_x86_64_available),
       defaulted("force_arm64_v8a_available", &T::force_arm64_v8a_available),
-      defaulted("bundle_id", &T::bundle_id, omit_when_absent),
-      defaulted("bundle_display_name", &T::bundle_display_name, omit_when_absent),
-      defaulted("bundle_primary_component", &T::bundle_primary_component, omit_when_absent),
-      defaulted("version_name", &T::version_name, omit_when_absent),
-      defaulted("version_code", &T::version_code, omit_when_absent)};
+      defaulted<&D::bundle_id>("bundle_id", &T::details, omit_when_absent),
+      defaulted<&D::bundle_display_name>("bundle_display_name", &T::details, omit_when_absent),
+      defaulted<&D::bundle_primary_component>("bundle_primary_component", &T::details, omit_when_absent),
+      defaulted<&D::version_name>("version_name", &T::details, omit_when_absent),
+      defaulted<&D::version_code>("version_code", &T::details, omit_when_absent)};
 };
 
 template <>

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "korvo/protocol/packed.hpp"
+
 namespace korvo::protocol {
 
 // Specialised once per record and enum (see protocol/README.md).
@@ -38,7 +40,35 @@ struct MemberDesc {
   M C::*ptr;
   Presence presence;
   WriteRule write;
+
+  constexpr const M& of(const C& value) const { return value.*ptr; }
+  constexpr M& of(C& value) const { return value.*ptr; }
+  void set(C& value, M member) const { value.*ptr = std::move(member); }
 };
+
+// A member kept in the record's packed block (packed.hpp): read as a view of the block, and set
+// by packing the block again.
+template <class C, class B, std::size_t I>
+struct PackedMemberDesc {
+  using Class = C;
+  using Block = B;
+  using Type = std::remove_cvref_t<decltype(std::declval<B&>().*std::get<I>(B::packed_members))>;
+  static constexpr std::size_t slot = I;
+  std::string_view key;
+  Packed<B> C::*block;
+  Presence presence;
+  WriteRule write;
+
+  PackedView<Type> of(const C& value) const { return (value.*block).template at<I>(); }
+  void set(C& value, Type member) const {
+    (value.*block).edit([&](B& fields) { fields.*std::get<I>(B::packed_members) = std::move(member); });
+  }
+};
+
+template <class D>
+inline constexpr bool is_packed_member_v = false;
+template <class C, class B, std::size_t I>
+inline constexpr bool is_packed_member_v<PackedMemberDesc<C, B, I>> = true;
 
 template <class T>
 inline constexpr bool is_optional_v = false;
@@ -67,6 +97,18 @@ constexpr MemberDesc<C, M> optional(std::string_view key, M C::*ptr, WriteRule w
 template <class C, class M>
 constexpr MemberDesc<C, M> defaulted(std::string_view key, M C::*ptr, WriteRule write = WriteRule::Always) {
   return {key, ptr, Presence::Defaulted, write};
+}
+// The same for a member of the record's packed block: `optional<&Details::label>("label",
+// &AppSummary::details)`.
+template <auto member, class C, class B>
+constexpr PackedMemberDesc<C, B, Packed<B>::template index_of<member>()> optional(
+    std::string_view key, Packed<B> C::*block, WriteRule write = WriteRule::Always) {
+  return {key, block, Presence::Optional, write};
+}
+template <auto member, class C, class B>
+constexpr PackedMemberDesc<C, B, Packed<B>::template index_of<member>()> defaulted(
+    std::string_view key, Packed<B> C::*block, WriteRule write = WriteRule::Always) {
+  return {key, block, Presence::Defaulted, write};
 }
 
 // One variant of an enum: its declared name (text form) and its wire name (JSON). A catch-all
@@ -221,7 +263,7 @@ constexpr std::size_t catch_all_index() {
 // and other generic views are built on this.
 template <DescribedRecord T, class F>
 void for_each_member(const T& value, F&& f) {
-  std::apply([&](const auto&... m) { (f(m.key, value.*(m.ptr)), ...); }, Describe<T>::members);
+  std::apply([&](const auto&... m) { (f(m.key, m.of(value)), ...); }, Describe<T>::members);
 }
 
 // The declared name of an enum value's variant (not its wire name).

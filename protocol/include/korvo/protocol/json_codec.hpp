@@ -155,9 +155,9 @@ void write_members(JsonWriter& w, ObjectWriteState& state, const T& value) {
   std::apply(
       [&](const auto&... m) {
         (([&] {
-           if (omitted(value.*(m.ptr), m.write)) return;
+           if (omitted(m.of(value), m.write)) return;
            w.plain_key(state, m.key);
-           json_write(w, value.*(m.ptr));
+           json_write(w, m.of(value));
            w.value_done();
          }()),
          ...);
@@ -249,6 +249,12 @@ struct JsonCodec<std::string> {
     return {};
   }
   static void write(JsonWriter& w, const std::string& value) { w.string(value); }
+};
+
+// Written only: the view of a packed text.
+template <>
+struct JsonCodec<std::string_view> {
+  static void write(JsonWriter& w, std::string_view value) { w.string(value); }
 };
 
 template <>
@@ -397,6 +403,160 @@ struct JsonCodec<T> {
   static void write(JsonWriter& w, const T& value) { json_write(w, value.value); }
 };
 
+// ---- Records with packed members ----
+
+namespace detail {
+
+template <class T>
+inline constexpr bool has_packed_members = false;
+template <DescribedRecord T>
+inline constexpr bool has_packed_members<T> = std::apply(
+    [](const auto&... m) { return (is_packed_member_v<std::remove_cvref_t<decltype(m)>> || ...); },
+    Describe<T>::members);
+
+// The members of the packed block being read, gathered until the record is read whole and packed
+// in one allocation. Texts are viewed where they stand (the document, a buffered value), or kept
+// by the reader where their escapes were resolved (in a buffer the next text would reuse).
+template <class B>
+struct PackingStage {
+  static constexpr std::size_t K = Packed<B>::K;
+  PackedParts<K> parts;
+  JsonReader* reader = nullptr;  // none for buffered values, which outlast the record
+  std::uint32_t kept = 0;
+  std::size_t kept_at[K];  // of the members kept by the reader
+
+  void text(std::size_t i, std::string_view text) {
+    parts.set_text(i, text);  // a kept one's data is found again when the record is packed
+    kept &= ~(1u << i);
+    if (reader == nullptr) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto document = reinterpret_cast<std::uintptr_t>(reader->document().data());
+    if (at >= document && at + text.size() <= document + reader->document().size()) return;
+    kept_at[i] = reader->keep(text);
+    kept |= 1u << i;
+  }
+  void number(std::size_t i, const std::optional<std::uint64_t>& n) {
+    kept &= ~(1u << i);
+    if (n)
+      parts.set_number(i, *n);
+    else
+      parts.clear(i);
+  }
+  void clear(std::size_t i) {
+    kept &= ~(1u << i);
+    parts.clear(i);
+  }
+};
+
+// The stage of the record being read on this thread; each record with packed members sets its
+// own for the time it is read, so records nested in it keep theirs apart.
+inline thread_local void* packing_stage = nullptr;
+
+template <class D>
+PackingStage<typename D::Block>& stage_of(const D&) {
+  return *static_cast<PackingStage<typename D::Block>*>(packing_stage);
+}
+
+// Around the reading of a record with packed members: the stage starts from what the record holds
+// (usually nothing) and is packed once the record was read.
+template <DescribedRecord T>
+consteval std::size_t first_packed_member() {
+  std::size_t found = member_count<T>, i = 0;
+  std::apply(
+      [&](const auto&... m) {
+        ((found = found == member_count<T> && is_packed_member_v<std::remove_cvref_t<decltype(m)>> ? i : found, ++i),
+         ...);
+      },
+      Describe<T>::members);
+  return found;
+}
+
+template <DescribedRecord T>
+class PackingScope {
+  // All of a record's packed members share one block.
+  static constexpr auto member = std::get<first_packed_member<T>()>(Describe<T>::members);
+  using B = typename std::remove_cvref_t<decltype(member)>::Block;
+  static constexpr bool one_block = std::apply(
+      [](const auto&... m) {
+        return ([](const auto& d) {
+          using D = std::remove_cvref_t<decltype(d)>;
+          if constexpr (is_packed_member_v<D>)
+            return std::is_same_v<typename D::Block, B> && d.block == member.block;
+          else
+            return true;
+        }(m) && ...);
+      },
+      Describe<T>::members);
+  static_assert(one_block, "the packed members of a record share one block");
+
+ public:
+  PackingScope(T& out, JsonReader* reader) : previous_(packing_stage), mark_(reader != nullptr ? reader->kept() : 0) {
+    if (const Packed<B>& block = out.*member.block; !block.empty()) stage_.parts = block.parts();
+    stage_.reader = reader;
+    packing_stage = &stage_;
+  }
+  PackingScope(const PackingScope&) = delete;
+  PackingScope& operator=(const PackingScope&) = delete;
+  ~PackingScope() {
+    packing_stage = previous_;
+    if (stage_.reader != nullptr) stage_.reader->release_to(mark_);
+  }
+
+  void pack(T& out) {
+    auto& parts = stage_.parts;
+    for (std::size_t i = 0; i < PackingStage<B>::K; ++i)
+      if ((stage_.kept & (1u << i)) != 0) parts.text_data[i] = stage_.reader->kept_data() + stage_.kept_at[i];
+    Packed<B>& block = out.*member.block;
+    if (parts.present == 0 && block.empty()) return;
+    block = Packed<B>(parts);
+  }
+
+ private:
+  PackingStage<B> stage_;
+  void* previous_;
+  std::size_t mark_;
+};
+
+// Runs `read` (which returns a JsonStatus or a bool) for `out`, within a packing scope where the
+// record has packed members.
+template <DescribedRecord T, class F>
+KORVO_JSON_QUICK auto packing(T& out, JsonReader* reader, F&& read) {
+  if constexpr (!has_packed_members<T>) {
+    return std::forward<F>(read)();
+  } else {
+    PackingScope<T> scope(out, reader);
+    auto result = std::forward<F>(read)();
+    if (result) scope.pack(out);
+    return result;
+  }
+}
+
+template <class D>
+JsonStatus careful_read_packed(JsonReader& r, const D& m) {
+  auto& stage = stage_of(m);
+  if constexpr (std::is_same_v<typename D::Type, std::optional<std::string>>) {
+    if (r.peek_token() == '"') {
+      auto text = r.parse_string();
+      if (!text) return json_fail(std::move(text.error()));
+      stage.text(D::slot, *text);
+      return {};
+    }
+    std::optional<std::string> other;  // null, or an error
+    if (auto st = json_read_into(r, other); !st) return st;
+    if (other)
+      stage.text(D::slot, *other);
+    else
+      stage.clear(D::slot);
+  } else {
+    std::optional<std::uint64_t> n;
+    if (auto st = json_read_into(r, n); !st) return st;
+    stage.number(D::slot, n);
+  }
+  return {};
+}
+
+}  // namespace detail
+
 // ---- Records ----
 
 template <DescribedRecord T>
@@ -436,9 +596,9 @@ struct JsonCodec<T> {
     if (c < 0) return detail::eof_value(r);
     JsonStatus st;
     if (c == '{')
-      st = read_object(r, out);
+      st = detail::packing(out, &r, [&] { return read_object(r, out); });
     else if (c == '[')
-      st = read_array(r, out);
+      st = detail::packing(out, &r, [&] { return read_array(r, out); });
     else
       return json_fail(r.peek_invalid_type(record_expecting_text<T>()));
     if (!st) return st;
@@ -453,7 +613,11 @@ struct JsonCodec<T> {
 
   template <std::size_t I>
   static JsonStatus read_member(JsonReader& r, T& out) {
-    return json_read_into(r, out.*(std::get<I>(Describe<T>::members).ptr));
+    static constexpr auto& m = std::get<I>(Describe<T>::members);
+    if constexpr (is_packed_member_v<std::remove_cvref_t<decltype(m)>>)
+      return detail::careful_read_packed(r, m);
+    else
+      return json_read_into(r, out.*(m.ptr));
   }
 
   static constexpr std::array<ReadFn, N> readers = []<std::size_t... I>(std::index_sequence<I...>) {
@@ -775,6 +939,34 @@ struct QuickCodec<T> {
   static bool read(JsonReader& r, T& out) { return detail::quick_read_member(r, out.value); }
 };
 
+namespace detail {
+
+template <class D>
+KORVO_JSON_QUICK bool quick_read_packed(JsonReader& r, const D& m) {
+  if constexpr (std::is_same_v<typename D::Type, std::optional<std::string>>) {
+    auto& stage = stage_of(m);
+    const int c = r.peek_token();
+    if (c == 'n') {
+      r.advance();
+      stage.clear(D::slot);
+      return r.quick_literal_rest("ull");
+    }
+    std::string_view text;
+    if (c == '"' && r.quick_text(text)) {
+      stage.text(D::slot, text);
+      return true;
+    }
+    return careful_read_packed(r, m).has_value();
+  } else {
+    std::optional<std::uint64_t> n;
+    if (!QuickCodec<std::optional<std::uint64_t>>::read(r, n)) return false;
+    stage_of(m).number(D::slot, n);
+    return true;
+  }
+}
+
+}  // namespace detail
+
 template <DescribedRecord T>
   requires(!requires { typename Describe<T>::wire_form; })
 struct QuickCodec<T> {
@@ -784,7 +976,8 @@ struct QuickCodec<T> {
   static bool read(JsonReader& r, T& out) {
     const int c = r.peek_token();
     if (c != '{') return detail::careful_from(r, r.offset(), out);  // the array form, or an error
-    if (!r.quick_enter() || !read_members(r, out)) return false;
+    if (!r.quick_enter() || !detail::packing(out, &r, [&] { return read_members(r, out); }))
+      return false;
     r.advance();
     r.leave();
     if constexpr (requires { Describe<T>::after_read(out); }) {
@@ -796,7 +989,11 @@ struct QuickCodec<T> {
  private:
   template <std::size_t I>
   static KORVO_JSON_QUICK bool read_member(JsonReader& r, T& out) {
-    return detail::quick_read_member(r, out.*(std::get<I>(Describe<T>::members).ptr));
+    static constexpr auto& m = std::get<I>(Describe<T>::members);
+    if constexpr (is_packed_member_v<std::remove_cvref_t<decltype(m)>>)
+      return detail::quick_read_packed(r, m);
+    else
+      return detail::quick_read_member(r, out.*(m.ptr));
   }
 
   // Calls f.template operator()<I>() for the runtime index `index` < N.
@@ -963,6 +1160,30 @@ JsonStatus content_read_into(BufferedValue&& value, T& out) {
   return ContentCodec<T>::read(std::move(value), out);
 }
 
+namespace detail {
+
+template <class D>
+JsonStatus content_read_packed(BufferedValue&& value, const D& m) {
+  auto& stage = stage_of(m);
+  if constexpr (std::is_same_v<typename D::Type, std::optional<std::string>>) {
+    if (value.is_text()) {
+      // The buffered value outlasts the record's reading: nothing needs keeping.
+      stage.text(D::slot, value.text());
+      return {};
+    }
+    std::optional<std::string> other;  // null, or an error
+    if (auto st = content_read_into(std::move(value), other); !st) return st;
+    stage.clear(D::slot);
+  } else {
+    std::optional<std::uint64_t> n;
+    if (auto st = content_read_into(std::move(value), n); !st) return st;
+    stage.number(D::slot, n);
+  }
+  return {};
+}
+
+}  // namespace detail
+
 template <class I>
   requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
 struct ContentCodec<I> {
@@ -1109,8 +1330,8 @@ struct ContentCodec<T> {
   static constexpr std::size_t N = member_count<T>;
 
   static JsonStatus read(BufferedValue&& value, T& out) {
-    if (auto* map = value.map()) return read_map(*map, out);
-    if (auto* seq = value.sequence()) return read_sequence(*seq, out);
+    if (auto* map = value.map()) return detail::packing(out, nullptr, [&] { return read_map(*map, out); });
+    if (auto* seq = value.sequence()) return detail::packing(out, nullptr, [&] { return read_sequence(*seq, out); });
     return json_fail(content_invalid_type(value, record_expecting_text<T>()));
   }
 
@@ -1119,7 +1340,11 @@ struct ContentCodec<T> {
 
   template <std::size_t I>
   static JsonStatus read_member(BufferedValue&& value, T& out) {
-    return content_read_into(std::move(value), out.*(std::get<I>(Describe<T>::members).ptr));
+    static constexpr auto& m = std::get<I>(Describe<T>::members);
+    if constexpr (is_packed_member_v<std::remove_cvref_t<decltype(m)>>)
+      return detail::content_read_packed(std::move(value), m);
+    else
+      return content_read_into(std::move(value), out.*(m.ptr));
   }
 
   static constexpr std::array<ReadFn, N> readers = []<std::size_t... I>(std::index_sequence<I...>) {

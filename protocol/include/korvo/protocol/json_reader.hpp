@@ -127,6 +127,21 @@ class JsonReader {
   // could fail or where the input takes a rarer form; the caller then reads the value again
   // carefully from where it began (rewind()), or gives up. None of them builds an error.
   void rewind(std::size_t offset) { pos_ = offset; }
+  // Texts with escapes are resolved into the scratch buffer after what is kept there. A record
+  // that packs its texts keeps each one that is not in the document until it is read whole
+  // (keep() answers where the kept copy starts), then lets them go (release_to(kept() before)).
+  std::size_t kept() const { return scratch_kept_; }
+  const char* kept_data() const { return scratch_.data(); }
+  std::size_t keep(std::string_view text) {
+    const std::size_t at = scratch_kept_;
+    if (text.data() != scratch_.data() + at) {  // not the text just resolved there
+      if (scratch_.size() < at + text.size()) scratch_.resize(at + text.size());
+      std::memmove(scratch_.data() + at, text.data(), text.size());
+    }
+    scratch_kept_ = at + text.size();
+    return at;
+  }
+  void release_to(std::size_t mark) { scratch_kept_ = mark; }
   // Claims `bytes` of the document for records a guessed list capacity expects there, or answers
   // false when the guesses so far have claimed too much of it: all of them together claim at most
   // the document's size.
@@ -299,6 +314,7 @@ class JsonReader {
   std::uint8_t depth_ = initial_depth;
   std::size_t guess_allowance_ = doc_.size();
   std::string scratch_;
+  std::size_t scratch_kept_ = 0;
   std::vector<char> skip_stack_;
 };
 

@@ -31,6 +31,8 @@ template <class T>
 JsonValue json_value_of(const T& value) {
   if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string> || std::is_same_v<T, double>) {
     return JsonValue(value);
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    return JsonValue(std::string(value));
   } else if constexpr (std::is_integral_v<T>) {
     return JsonValue(value);
   } else if constexpr (std::is_same_v<T, Uuid>) {
@@ -52,7 +54,7 @@ JsonValue json_value_of(const T& value) {
     return JsonValue(std::string(Describe<T>::variants[index].wire));
   } else if constexpr (DescribedRecord<T>) {
     JsonValue out = JsonValue::object();
-    std::apply([&](const auto&... m) { (out.set(std::string(m.key), json_value_of(value.*(m.ptr))), ...); },
+    std::apply([&](const auto&... m) { (out.set(std::string(m.key), json_value_of(m.of(value))), ...); },
                Describe<T>::members);
     return out;
   } else {

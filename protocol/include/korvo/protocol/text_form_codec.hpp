@@ -137,7 +137,7 @@ bool text_form_member(TextOut& out, const T& value) {
   if constexpr (redacted_in_text_form<T>(m.key))
     return out.put_quoted("<redacted>");
   else
-    return text_form_value(out, value.*(m.ptr));
+    return text_form_value(out, m.of(value));
 }
 
 // `name { key: value, ... }`, or the name alone for a record without members.
@@ -169,7 +169,7 @@ bool text_form_value(TextOut& out, const T& value) {
       return out.put_integer(static_cast<std::uint64_t>(value));
   } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
     return out.put_float(value);
-  } else if constexpr (std::is_same_v<T, std::string>) {
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     return out.put_quoted(value);
   } else if constexpr (std::is_same_v<T, Uuid>) {
     return out.put_uuid(value);
