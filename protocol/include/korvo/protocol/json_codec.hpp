@@ -457,8 +457,6 @@ PackingStage<typename D::Block>& stage_of(const D&) {
   return *static_cast<PackingStage<typename D::Block>*>(packing_stage);
 }
 
-// Around the reading of a record with packed members: the stage starts from what the record holds
-// (usually nothing) and is packed once the record was read.
 template <DescribedRecord T>
 consteval std::size_t first_packed_member() {
   std::size_t found = member_count<T>, i = 0;
@@ -471,6 +469,8 @@ consteval std::size_t first_packed_member() {
   return found;
 }
 
+// Around the reading of a record with packed members: the stage starts from what the record holds
+// (usually nothing) and is packed once the record was read.
 template <DescribedRecord T>
 class PackingScope {
   // All of a record's packed members share one block.
@@ -541,12 +541,9 @@ JsonStatus careful_read_packed(JsonReader& r, const D& m) {
       stage.text(D::slot, *text);
       return {};
     }
-    std::optional<std::string> other;  // null, or an error
+    std::optional<std::string> other;  // null, or an error: a text starts with the quote
     if (auto st = json_read_into(r, other); !st) return st;
-    if (other)
-      stage.text(D::slot, *other);
-    else
-      stage.clear(D::slot);
+    stage.clear(D::slot);
   } else {
     std::optional<std::uint64_t> n;
     if (auto st = json_read_into(r, n); !st) return st;
