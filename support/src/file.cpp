@@ -124,7 +124,9 @@ namespace {
 
 Status secure_runtime_dir(std::string_view path, bool missing_ok) {
   std::string name(path);  // the empty path fails here with the system's not-found error
-  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // O_PATH needs no read permission, so a directory its owner may only write to and search
+  // (0300) is checked and kept like any other.
+  UniqueFd fd(::open(name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) {
     int err = errno;
     if (err == ENOENT && missing_ok && !path.empty()) return {};
@@ -140,7 +142,9 @@ Status secure_runtime_dir(std::string_view path, bool missing_ok) {
   if (st.st_uid != uid) {
     return fail(ErrorKind::PermissionDenied, fmt::format("runtime dir {} must be owned by uid {}", path, uid));
   }
-  if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0700) != 0) {
+  // fchmod refuses a descriptor opened with O_PATH; its /proc name reaches the very directory
+  // checked above, never whatever stands at the path by now.
+  if ((st.st_mode & 077) != 0 && ::chmod(fmt::format("/proc/self/fd/{}", fd.get()).c_str(), 0700) != 0) {
     return std::unexpected(Error::from_errno(errno));
   }
   return {};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -357,6 +359,70 @@ TEST(Directories, MakeDirectoriesAndPrivateRuntimeDirChecks) {
     auto refused = ensure_private_runtime_dir(foreign.string());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text, "runtime dir " + foreign.string() + " must be owned by uid 0");
+  }
+}
+
+// Directories their owner may not read: the checks need no read permission, so 0300 and 0500
+// stay as they are and 0333 becomes 0700. Root is never refused a read, so as root the cases run
+// in a child that has become nobody.
+TEST(Directories, APrivateRuntimeDirNeedsNoReadPermission) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    mode_t after;
+  };
+  const Case cases[] = {{"wx", 0300, 0300}, {"rx", 0500, 0500}, {"all-wx", 0333, 0700}, {"rwx", 0700, 0700}};
+  TempDir dir;
+  fs::path base = dir.path / "base";
+  ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
+  const bool root = ::getuid() == 0;
+  constexpr uid_t nobody = 65534;
+  if (root) {
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+    ASSERT_EQ(::chown(base.c_str(), nobody, nobody), 0);
+  }
+  // The outcome of each case, one line each: what a parent can compare once the child is gone.
+  auto run_cases = [&] {
+    std::string out;
+    for (const Case& c : cases) {
+      fs::path made = base / c.name;
+      if (::mkdir(made.c_str(), 0700) != 0 || ::chmod(made.c_str(), c.mode) != 0) {
+        out += fmt::format("{}: cannot be made\n", c.name);
+        continue;
+      }
+      auto secured = ensure_private_runtime_dir(made.string());
+      out += fmt::format("{}: {}\n", c.name, secured ? "ok" : secured.error().text);
+    }
+    return out;
+  };
+  std::string outcome;
+  if (!root) {
+    outcome = run_cases();
+  } else {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+    UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+      std::string text = run_cases();
+      ::_exit(::write(write_end.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    }
+    write_end.reset();
+    auto status = ChildProcess(pid, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+    ASSERT_TRUE(status) << status.error().text;
+    ASSERT_EQ(wait_status_text(*status), "exit status: 0");
+    char buffer[512];
+    for (ssize_t n; (n = ::read(read_end.get(), buffer, sizeof buffer)) > 0;) outcome.append(buffer, n);
+  }
+  std::string expected;
+  for (const Case& c : cases) expected += fmt::format("{}: ok\n", c.name);
+  EXPECT_EQ(outcome, expected);
+  for (const Case& c : cases) {
+    struct stat st {};
+    ASSERT_EQ(::stat((base / c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
   }
 }
 
