@@ -417,9 +417,14 @@ void Session::Answer(const FreeMemoryRequest& request) {
 
 void Session::Answer(const ExportDmaBufRequest& request) {
   constexpr Op op = Op::ExportDmaBuf;
-  // A registered device always has vkGetMemoryFdKHR: creating one without it fails.
-  auto record = KnownDevice(op, request.device);
-  if (!record) return SendResult(op, kInitFailed);
+  // A registered device always has vkGetMemoryFdKHR (creating one without it fails), so an
+  // unknown device is the one way to miss it; the line names the likely cause on the client's side.
+  auto record = tables_.LookupDevice(request.device);
+  if (!record || record->fns.vkGetMemoryFdKHR == nullptr) {
+    LogErr("EXPORT_DMA_BUF: device 0x{:x} has no vkGetMemoryFdKHR — was VK_KHR_external_memory_fd enabled?",
+           request.device);
+    return SendResult(op, kInitFailed);
+  }
   if (request.memory == 0) {
     LogErr("EXPORT_DMA_BUF: null memory id");
     return SendResult(op, kInitFailed);
