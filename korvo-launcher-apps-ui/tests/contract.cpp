@@ -64,8 +64,10 @@ QVariantList sample_arguments(const std::string& text) {
 
 }  // namespace
 
+std::string contract_path() { return std::string(KORVO_SOURCE_DIR) + "/korvo-launcher-apps-ui/CONTRACT.md"; }
+
 std::optional<Contract> read_contract() {
-  std::ifstream file(std::string(KORVO_SHARED_DIR) + "/design/ui-contract.md");
+  std::ifstream file(contract_path());
   if (!file) return std::nullopt;
   Contract contract;
   std::vector<std::string> header;

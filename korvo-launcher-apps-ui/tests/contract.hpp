@@ -1,6 +1,6 @@
 #pragma once
 
-// The launcher's UI contract (the design's ui-contract.md) read as a test fixture: its root
+// The launcher's UI contract (CONTRACT.md beside the launcher's sources) read as a test fixture: its root
 // properties with their types and defaults, and its callbacks with their arguments, handlers
 // and wiring order. A name the launcher spells otherwise fails against it.
 
@@ -33,7 +33,10 @@ struct Contract {
   std::vector<ContractCallback> callbacks;
 };
 
-// Empty when the design folder is not beside the tests.
+// The contract in the source tree the tests were built from.
+std::string contract_path();
+
+// Empty when that file cannot be read: the callers fail, naming contract_path().
 std::optional<Contract> read_contract();
 
 }  // namespace korvo::launcher::testing

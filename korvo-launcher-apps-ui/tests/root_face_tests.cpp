@@ -22,9 +22,9 @@ namespace {
 
 using testing::QmlProbe;
 
-testing::Contract contract_or_skip() {
+testing::Contract contract_or_fail() {
   auto contract = testing::read_contract();
-  if (!contract) throw std::runtime_error("the UI contract is not beside the tests");
+  if (!contract) throw std::runtime_error("cannot read the UI contract " + testing::contract_path());
   return *contract;
 }
 
@@ -39,7 +39,7 @@ QVariant contract_default(const testing::ContractProperty& p) {
 TEST(RootFace, EveryContractPropertyReadsItsDefaultThroughQml) {
   TestRoot root;
   QmlProbe qml(*root.window);
-  const auto contract = contract_or_skip();
+  const auto contract = contract_or_fail();
   ASSERT_GE(contract.properties.size(), 95u);
   for (const auto& p : contract.properties) {
     ASSERT_TRUE(qml.has(p.name)) << p.name;
@@ -57,7 +57,7 @@ TEST(RootFace, EveryContractPropertyReadsItsDefaultThroughQml) {
 // Every property and callback of the root is a name of the contract: no alias is declared.
 TEST(RootFace, DeclaresOnlyTheContractsNames) {
   TestRoot root;
-  const auto contract = contract_or_skip();
+  const auto contract = contract_or_fail();
   const QMetaObject* meta = root->metaObject();
   for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
     EXPECT_TRUE(contract.root_names.contains(meta->property(i).name())) << meta->property(i).name();
@@ -81,7 +81,7 @@ TEST(RootFace, EveryCallbackInvokedFromQmlReachesItsHandlerWithItsArguments) {
   });
   KORVO_ROOT_CALLBACKS(KORVO_RECORD)
 #undef KORVO_RECORD
-  for (const auto& c : contract_or_skip().callbacks) {
+  for (const auto& c : contract_or_fail().callbacks) {
     calls.clear();
     qml.call(c.name, c.arguments);
     ASSERT_EQ(calls.size(), 1u) << c.name;

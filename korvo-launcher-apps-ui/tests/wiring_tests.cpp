@@ -16,7 +16,7 @@ using testing::one_turn;
 
 TEST(Wiring, TheTableFollowsTheContractsWiringOrder) {
   const auto contract = testing::read_contract();
-  ASSERT_TRUE(contract);
+  ASSERT_TRUE(contract) << "cannot read the UI contract " << testing::contract_path();
   std::map<int, std::pair<std::string, std::string>> expected;
   for (const auto& c : contract->callbacks)
     if (c.wiring_order) expected[*c.wiring_order] = {c.name, *c.handler};
@@ -42,7 +42,7 @@ TEST(Wiring, EveryWiredCallbackReachesItsNamedHandler) {
   ::testing::internal::CaptureStderr();
   std::size_t wired = 0;
   const auto contract = testing::read_contract();
-  ASSERT_TRUE(contract);
+  ASSERT_TRUE(contract) << "cannot read the UI contract " << testing::contract_path();
   for (const auto& c : contract->callbacks) {
     // The ticks are the root's own (the hold tick invokes show_switcher).
     if (LauncherWindow::callback_kind(c.name) == CallbackKind::tick) continue;
