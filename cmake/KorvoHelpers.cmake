@@ -23,18 +23,6 @@ if(KORVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The public test corpora live beside the checkout; a checkout elsewhere finds them through this.
-if(NOT KORVO_SHARED_DIR)
-  set(KORVO_SHARED_DIR "")
-  foreach(candidate "${PROJECT_SOURCE_DIR}/../shared" "/work/shared")
-    if(IS_DIRECTORY "${candidate}/testdata")
-      get_filename_component(KORVO_SHARED_DIR "${candidate}" ABSOLUTE)
-      break()
-    endif()
-  endforeach()
-  set(KORVO_SHARED_DIR "${KORVO_SHARED_DIR}" CACHE PATH "Folder holding testdata/ (public test corpora)")
-endif()
-
 # korvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [RESOURCE_LOCK <resource>] [TIMEOUT <s>])
 # A GoogleTest program whose cases CTest lists one by one. Cases of programs that name the same
 # resource (a shared display, say) never run at once. Each case has its own time-out, far above
@@ -54,8 +42,7 @@ function(korvo_add_test name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   target_compile_definitions(${name} PRIVATE
     KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    KORVO_SHARED_DIR="${KORVO_SHARED_DIR}")
+    KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()

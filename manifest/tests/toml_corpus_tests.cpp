@@ -133,7 +133,8 @@ std::string compare(const TomlValue& v, const rapidjson::Value& j, std::size_t t
 }
 
 TEST(TomlCorpus, ValidDocumentsEqualTheirJsonTwins) {
-  if (!fs::exists(kCorpus)) GTEST_SKIP() << "toml-test corpus not installed at " << kCorpus;
+  ASSERT_TRUE(fs::exists(kCorpus)) << "the toml-test corpus is missing at " << kCorpus
+                                   << " (scripts/install-deps installs golang-github-burntsushi-toml-dev)";
   std::size_t checked = 0;
   for (const fs::path& file : corpus_files("valid")) {
     fs::path twin = file;
@@ -156,7 +157,8 @@ TEST(TomlCorpus, ValidDocumentsEqualTheirJsonTwins) {
 }
 
 TEST(TomlCorpus, InvalidDocumentsAreRefusedWithAPosition) {
-  if (!fs::exists(kCorpus)) GTEST_SKIP() << "toml-test corpus not installed at " << kCorpus;
+  ASSERT_TRUE(fs::exists(kCorpus)) << "the toml-test corpus is missing at " << kCorpus
+                                   << " (scripts/install-deps installs golang-github-burntsushi-toml-dev)";
   std::size_t checked = 0;
   for (const fs::path& file : corpus_files("invalid")) {
     std::string text = read_file(file);

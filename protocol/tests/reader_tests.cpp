@@ -24,6 +24,11 @@ std::string read_file(const std::filesystem::path& p) {
   return ss.str();
 }
 
+// The public JSONTestSuite's parsing files, kept in the tree with their licence.
+std::filesystem::path conformance_corpus() {
+  return std::filesystem::path(KORVO_SOURCE_DIR) / "protocol/tests/data/json-test-suite/test_parsing";
+}
+
 JsonStatus skim_document(std::string_view doc) {
   JsonReader r(doc);
   if (auto st = r.skip_value(); !st) return st;
@@ -37,11 +42,8 @@ JsonStatus hold_document(std::string_view doc) {
 }
 
 TEST(JsonConformance, AcceptsEveryValidAndRefusesEveryInvalidDocument) {
-  const char* shared_override = std::getenv("KORVO_SHARED_DIR");
-  const std::filesystem::path shared = shared_override ? shared_override : KORVO_SHARED_DIR;
-  const std::filesystem::path dir = shared / "testdata/json-test-suite/test_parsing";
-  // The corpus sits beside the checkout, not in it; a checkout elsewhere has nothing to read.
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "conformance corpus not found at " << dir;
+  const std::filesystem::path dir = conformance_corpus();
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the conformance corpus is missing: " << dir;
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
@@ -325,10 +327,8 @@ void expect_quick_agrees(std::string_view doc, std::string_view name) {
 }
 
 TEST(QuickReader, AgreesWithTheCarefulReaderOnTheConformanceCorpus) {
-  const char* shared_override = std::getenv("KORVO_SHARED_DIR");
-  const std::filesystem::path shared = shared_override ? shared_override : KORVO_SHARED_DIR;
-  const std::filesystem::path dir = shared / "testdata/json-test-suite/test_parsing";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "conformance corpus not found at " << dir;
+  const std::filesystem::path dir = conformance_corpus();
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the conformance corpus is missing: " << dir;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     const std::string doc = read_file(entry.path());
