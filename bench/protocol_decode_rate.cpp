@@ -15,10 +15,11 @@
 //                                      (all of them in each label)
 #include <malloc.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -37,20 +38,14 @@ namespace kp = korvo::protocol;
 bool counting = false;
 std::size_t live = 0, high = 0;
 
-void* allocate(std::size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (p == nullptr) throw std::bad_alloc();
-  if (counting) {
-    live += malloc_usable_size(p);
-    if (live > high) high = live;
-  }
-  return p;
+void note_allocated(void* p) {
+  if (!counting || p == nullptr) return;
+  live += malloc_usable_size(p);
+  if (live > high) high = live;
 }
 
-void release(void* p) {
-  if (p == nullptr) return;
-  if (counting) live -= std::min(live, malloc_usable_size(p));
-  std::free(p);
+void note_released(void* p) {
+  if (counting && p != nullptr) live -= std::min(live, malloc_usable_size(p));
 }
 
 bool read_file(const char* path, std::string& out) {
@@ -173,12 +168,49 @@ int encode(const std::string& text) {
 
 }  // namespace
 
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+// Every allocation of the program goes through these, not only those of `operator new`: the
+// records' packed blocks, for one, come from malloc itself.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) noexcept {
+  void* p = __libc_malloc(n);
+  note_allocated(p);
+  return p;
+}
+void* calloc(std::size_t count, std::size_t n) noexcept {
+  void* p = __libc_calloc(count, n);
+  note_allocated(p);
+  return p;
+}
+void* realloc(void* old, std::size_t n) noexcept {
+  note_released(old);
+  void* p = __libc_realloc(old, n);
+  // A failed realloc leaves the old block in place.
+  note_allocated(p == nullptr && n != 0 ? old : p);
+  return p;
+}
+void* memalign(std::size_t alignment, std::size_t n) noexcept {
+  void* p = __libc_memalign(alignment, n);
+  note_allocated(p);
+  return p;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept { return memalign(alignment, n); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
+  void* p = memalign(alignment, n);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) noexcept {
+  note_released(p);
+  __libc_free(p);
+}
+}
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc >= 3 ? std::string_view(argv[1]) : std::string_view();

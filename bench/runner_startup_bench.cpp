@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "backend/daemon_client.hpp"
+#include "case_medians.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/staged_manifest.hpp"
@@ -223,27 +223,26 @@ void no_op_steps(benchmark::State& state) {
 BENCHMARK(no_op_steps)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 // The usual table, then "runner start-up overhead: <wall> ms wall, <cpu> ms cpu (target < 20
-// ms)": the runner path less the no-op path. The cpu figure is this process's own, where the
-// runner's steps run; the wall figure also holds the waits on the programs it starts.
+// ms)": the runner path less the no-op path, each its repetitions' median. The cpu figure is this
+// process's own, where the runner's steps run; the wall figure also holds the waits on the
+// programs it starts.
 class OverheadReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    }
+    medians_.add(runs);
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto runner = times_.find("runner_startup");
-    auto floor = times_.find("no_op_steps");
-    if (runner == times_.end() || floor == times_.end()) return;
-    std::printf("runner start-up overhead: %.2f ms wall, %.2f ms cpu (target < 20 ms)\n",
-                runner->second.first - floor->second.first, runner->second.second - floor->second.second);
+    const auto runner = medians_.median("runner_startup");
+    const auto floor = medians_.median("no_op_steps");
+    if (!runner || !floor) return;
+    std::printf("runner start-up overhead: %.2f ms wall, %.2f ms cpu (target < 20 ms)\n", runner->real - floor->real,
+                runner->cpu - floor->cpu);
   }
 
  private:
-  std::map<std::string, std::pair<double, double>> times_;
+  korvo::bench::CaseMedians medians_;
 };
 
 }  // namespace

@@ -90,6 +90,8 @@ function(korvo_add_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} korvo_warnings benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # The benchmarks' own helpers (bench/*.hpp), also for the ones that live beside their program.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   target_compile_definitions(${name} PRIVATE
     KORVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVO_BINARY_DIR="${PROJECT_BINARY_DIR}")

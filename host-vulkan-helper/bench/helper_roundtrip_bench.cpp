@@ -2,6 +2,7 @@
 // two processes over a bare sequenced-packet socket. Requests that do no Vulkan work should stay
 // within twice the floor.
 
+#include "case_medians.hpp"
 #include "harness.hpp"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <map>
 #include <string>
 
 namespace {
@@ -58,25 +58,24 @@ void BM_HelperHelloRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_HelperHelloRoundTrip);
 
+// The usual table, then the helper's round trip over the floor's, each its repetitions' median.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (!run.error_occurred && run.iterations > 0) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
+    medians_.add(runs);
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto floor = seconds_.find("BM_BareSeqpacketPingPong");
-    auto helper = seconds_.find("BM_HelperHelloRoundTrip");
-    if (floor == seconds_.end() || helper == seconds_.end()) return;
+    const auto floor = medians_.median("BM_BareSeqpacketPingPong");
+    const auto helper = medians_.median("BM_HelperHelloRoundTrip");
+    if (!floor || !helper || floor->real <= 0) return;
     fmt::print("helper HELLO round trip / bare SOCK_SEQPACKET ping-pong: {:.2f} (target <= 2.00)\n",
-               helper->second / floor->second);
+               helper->real / floor->real);
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  korvo::bench::CaseMedians medians_;
 };
 
 }  // namespace
