@@ -164,16 +164,19 @@ TEST_F(AdminClient, PushedNotificationsReachTheStateThroughTheStream) {
   EXPECT_EQ(state->stopping_packages.get(), std::set<std::string>{});
   EXPECT_EQ(state->running_apps.get(),
             (std::vector<p::RunningAppSummary>{{"org.example.notes", "display-9", std::nullopt}}));
-  // Neither the package nor the session names a launch: nothing changes.
+  // Neither the package nor the session names a launch: no mark goes, but the app is in front.
   next(n::ForegroundPresentationChanged{"org.example.other", "display-5"});
   EXPECT_EQ(state->launching_packages.get()->size(), 1u);
+  EXPECT_EQ(state->foreground_package.read(), std::optional<std::string>("org.example.other"));
   next(n::ForegroundPresentationChanged{"org.example.racer", "display-5"});
   EXPECT_TRUE(state->launching_packages.get()->empty());
+  EXPECT_EQ(state->foreground_package.read(), std::optional<std::string>("org.example.racer"));
 
   log::set_program_name("korvo-launcher-apps-ui");
   ::testing::internal::CaptureStderr();
   next(n::RaiseLauncherWithToken{"token-1"});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "korvo-launcher-apps-ui: launcher raise skipped: no Wayland activator\n");
+  EXPECT_EQ(state->foreground_package.read(), std::nullopt);
 
   stream.close();
 

@@ -96,9 +96,14 @@ void apply_shell_notification(const SharedState& shared, const WeakWindow& weak,
     launch_marks_apply_notification(state, payload);
     state.stopping_packages.with([&](std::set<std::string>& packages) { packages.insert(stopping->package_name); });
     publish_app_grid(shared, weak);
-  } else if (payload.holds_alternative<n::ForegroundPresentationChanged>()) {
-    if (launch_marks_apply_notification(state, payload)) publish_app_grid(shared, weak);
+  } else if (const auto* front = payload.get_if<n::ForegroundPresentationChanged>()) {
+    launch_marks_apply_notification(state, payload);
+    state.foreground_package.set(front->package_name);
+    publish_app_grid(shared, weak);
   } else if (const auto* raise = payload.get_if<n::RaiseLauncherWithToken>()) {
+    // The launcher in front means no app is.
+    state.foreground_package.set(std::nullopt);
+    publish_app_grid(shared, weak);
     raise_launcher(state, weak, raise->token);
   } else if (const auto* store = payload.get_if<n::AppStoreInstallProgress>()) {
     const bool done = apply_app_store_install_progress(state, *store);
