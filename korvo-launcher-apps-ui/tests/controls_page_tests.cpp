@@ -212,6 +212,9 @@ TEST_F(ControlsPage, AssigningReadsTheIdFirstThenReloads) {
   std::size_t from = requests_so_far();
   raise("assign_input_profile", {QStringLiteral("abc")});
   EXPECT_EQ(status(), "Invalid profile id: UUID parsing failed: invalid length: found 3");
+  // A chooser position with no record sends no id, and hears why nothing happened.
+  raise("assign_input_profile", {QString()});
+  EXPECT_EQ(status(), "Invalid profile id: UUID parsing failed: invalid length: found 0");
   EXPECT_EQ(count_since(from), 0u);
 
   raise("assign_input_profile", {QStringLiteral("{00000000-0000-0000-0000-0000000000B2}")});

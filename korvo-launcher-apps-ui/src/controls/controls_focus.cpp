@@ -121,10 +121,8 @@ void ControlsFocus::act(int position, bool secondary) {
   SheetCalls& calls = root->sheet_calls();
   const int p = profile_count();
   if (position == 0) return calls.clear_app_input_profile();
-  if (position >= 1 && position <= p) {
-    if (const QString id = field(profiles_, position - 1, "id"); !id.isEmpty()) calls.assign_input_profile(id);
-    return;
-  }
+  // A record without an id still goes to the handler, whose refusal is the user's answer.
+  if (position >= 1 && position <= p) return calls.assign_input_profile(field(profiles_, position - 1, "id"));
   if (position > p && position <= saturating_add(p, 4))
     return calls.create_profile_from_template(QString::fromLatin1(starting_points[std::size_t(position - p - 1)]));
   if (!editor_available_ || position < editor_focus_start()) return;

@@ -145,14 +145,18 @@ Rectangle {
             compare(page.focus_count, 17)
             page.focus_model.activate()
             verify(!page.json_mode)
-            // Rows whose record has no id: nothing is asked that the handler could only refuse.
+            // A profile without an id goes to the handler, which tells the user it is not one.
             page.focus_index = 1
             page.focus_model.activate()
+            compare(spy.count, 1)
+            compare(spy.calls[0][0], "assign_input_profile")
+            compare(spy.calls[0][1], ["", ""])
+            // A binding without an id asks nothing.
             page.focus_index = page.editor_focus_start + 5
             page.focus_model.activate()
             page.row_action_focused = true
             page.focus_model.activate()
-            compare(spy.count, 0)
+            compare(spy.count, 1)
         }
 
         function test_focused_binding_row_data() {
@@ -454,17 +458,15 @@ Rectangle {
             stage.width = 1280
         }
 
-        // Each pair of starting points shares what its two labels leave of the row, equally.
-        function test_the_starting_points_share_what_their_labels_leave() {
+        // Each pair of starting points halves its row, whatever their labels' widths.
+        function test_the_starting_points_halve_their_rows() {
             const page = loaded({})
             for (const [a, b] of [["start_native_gamepad", "start_touch_dual_stick"], ["start_keyboard_mouse", "start_blank"]]) {
                 const left = part(page, a), right = part(page, b)
-                const labels = [part(left, "label").implicitWidth, part(right, "label").implicitWidth]
-                verify(labels[0] !== labels[1], a)
-                const share = (left.parent.parent.width - 8 - labels[0] - labels[1]) / 2
-                verify(share > 0, a)
-                fuzzyCompare(left.width, labels[0] + share, 1e-6)
-                fuzzyCompare(right.width, labels[1] + share, 1e-6)
+                verify(part(left, "label").implicitWidth !== part(right, "label").implicitWidth, a)
+                const half = (left.parent.parent.width - 8) / 2
+                fuzzyCompare(left.width, half, 1e-6)
+                fuzzyCompare(right.width, half, 1e-6)
                 compare(right.x, left.x + left.width + 8)
             }
         }
@@ -489,6 +491,27 @@ Rectangle {
                 const at = field.positionAt(1, (line + 0.5) * line_height)
                 verify(at > 0 && field.text[at - 1] === " ", "line " + line + " starts at " + at)
             }
+        }
+
+        // "Rename" is read out as the text it is, like the editor's other labels.
+        function test_rename_is_a_text_to_assistive_technology() {
+            const label = part(loaded({}), "rename").children[0]
+            compare(label.Accessible.role, Accessible.StaticText)
+            compare(label.Accessible.name, "Rename")
+        }
+
+        // Return and Enter break no line in the JSON field; what is typed still arrives.
+        function test_return_in_the_json_field_breaks_no_line() {
+            const page = loaded({ json_mode: true })
+            const field = part(page, "json_text")
+            field.text = "{}"
+            field.forceActiveFocus()
+            field.cursorPosition = 1
+            for (const key of [Qt.Key_Return, Qt.Key_Enter])
+                keyClick(key)
+            keyClick("a")
+            compare(field.text, "{a}")
+            compare(page.profile_json_text, "{a}")
         }
 
         // A pasted profile far beyond a line input's cap reaches the import whole, line breaks and all.

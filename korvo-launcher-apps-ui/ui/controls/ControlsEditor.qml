@@ -184,7 +184,6 @@ Column {
                 size: 11 * Theme.ui_scale
                 font.weight: 800
                 color: Theme.accent_light
-                Accessible.role: Accessible.Button
             }
             MouseArea {
                 anchors.fill: parent

@@ -78,6 +78,9 @@ Column {
                 color: Theme.label_text_color
                 onTextChanged: if (text !== json.page.profile_json_text) json.page.profile_json_text = text
                 onCursorRectangleChanged: field_view.follow(cursorRectangle)
+                // A line input in all but its cap: Return and Enter break no line.
+                Keys.onReturnPressed: event => { event.accepted = true }
+                Keys.onEnterPressed: event => { event.accepted = true }
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Profile JSON"
             }

@@ -86,16 +86,16 @@ Column {
             text: "STARTING POINT"
         }
     }
-    // Each row's two buttons are their labels' widths plus an equal share of what the labels
-    // leave of the row; never narrower than their labels.
+    // Each row's two buttons are equal halves of it; the chooser is never so narrow that a half
+    // is narrower than a label.
     Row {
         id: first_row
-        readonly property real spare: Math.max(0, (chooser.width - 8 - native_pad.implicitWidth - dual_stick.implicitWidth) / 2)
+        readonly property real half: (chooser.width - 8) / 2
         spacing: 8
         ControlsButton {
             id: native_pad
             objectName: "start_native_gamepad"
-            width: implicitWidth + first_row.spare
+            width: first_row.half
             text: "Native pad"
             highlighted: chooser.page.focus_index === chooser.rows + 1
             onClicked: chooser.page.act(chooser.rows + 1, false)
@@ -103,7 +103,7 @@ Column {
         ControlsButton {
             id: dual_stick
             objectName: "start_touch_dual_stick"
-            width: implicitWidth + first_row.spare
+            width: first_row.half
             text: "Dual stick"
             highlighted: chooser.page.focus_index === chooser.rows + 2
             onClicked: chooser.page.act(chooser.rows + 2, false)
@@ -111,12 +111,12 @@ Column {
     }
     Row {
         id: second_row
-        readonly property real spare: Math.max(0, (chooser.width - 8 - keyboard.implicitWidth - blank.implicitWidth) / 2)
+        readonly property real half: (chooser.width - 8) / 2
         spacing: 8
         ControlsButton {
             id: keyboard
             objectName: "start_keyboard_mouse"
-            width: implicitWidth + second_row.spare
+            width: second_row.half
             text: "Keyboard"
             highlighted: chooser.page.focus_index === chooser.rows + 3
             onClicked: chooser.page.act(chooser.rows + 3, false)
@@ -124,7 +124,7 @@ Column {
         ControlsButton {
             id: blank
             objectName: "start_blank"
-            width: implicitWidth + second_row.spare
+            width: second_row.half
             text: "Blank"
             highlighted: chooser.page.focus_index === chooser.rows + 4
             onClicked: chooser.page.act(chooser.rows + 4, false)
