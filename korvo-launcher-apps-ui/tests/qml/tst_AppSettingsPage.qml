@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Korvo.Launcher
+import KorvoTest
 
 // The options list at the launcher's width, opened and with its animations let run.
 Rectangle {
@@ -121,6 +122,17 @@ Rectangle {
             compare(icon.size, 76)
             verify(icon.glyph_mode)
             compare(icon.text, "apps")
+        }
+
+        // The app's picture and its sheen are images to assistive technology, with no label.
+        function test_the_header_icons_pictures_are_images() {
+            const page = opened({ app_name: "Racer", app_has_icon: true, app_icon: TestImages.picture() })
+            for (const name of ["AppIconLayerA", "AppIconLayerB"]) {
+                const layer = part(part(page, "app_icon"), name).item
+                verify(layer, name)
+                compare(layer.Accessible.role, Accessible.Graphic, name)
+                compare(layer.Accessible.name, "", name)
+            }
         }
 
         function test_selection_and_hover_highlight_apart() {

@@ -135,6 +135,7 @@ Item {
                 source: root.image
                 fillMode: Image.PreserveAspectFit
                 smooth: true
+                Accessible.role: Accessible.Graphic
             }
             // qmllint enable unqualified
         }
@@ -146,6 +147,7 @@ Item {
                 source: IconMaterialImages.material_a
                 fillMode: Image.Stretch
                 smooth: true
+                Accessible.role: Accessible.Graphic
             }
         }
         Conditional {
