@@ -11,6 +11,14 @@ Item {
         id: page_component
         DeviceIdentityPage { content_width: 404; height: implicitHeight }
     }
+    Component {
+        id: app_sheet_component
+        AppDeviceIdentityPage { sheet_width: 440; sheet_height: 800 }
+    }
+    Component {
+        id: global_host_component
+        GlobalDeviceIdentityHost { width: 420; height: 800 }
+    }
     SignalSpy { id: chosen; signalName: "select_identity_profile" }
     SignalSpy { id: suffix; signalName: "set_append_suffix" }
     SignalSpy { id: applied; signalName: "apply_custom_identity" }
@@ -148,6 +156,31 @@ Item {
             compare(findChild(field(made, "model"), "box").height, 40)
             fuzzyCompare(drawn_text_size(findChild(field(made, "model"), "caption")), 23, 1e-6)
             compare(findChild(form(made), "apply").height, 42)
+        }
+
+        // Both hosts' viewports are at least as wide as the page's narrowest: at twice the scale
+        // the suffix's label is whole and the page scrolls sideways instead of cutting it.
+        function test_the_viewport_is_as_wide_as_the_page_needs_data() {
+            return [
+                { tag: "app sheet", component: app_sheet_component, scroll: "identity_scroll", margins: 36, width: 440 },
+                { tag: "all apps", component: global_host_component, scroll: "scroll", margins: 32, width: 420 },
+            ]
+        }
+        function test_the_viewport_is_as_wide_as_the_page_needs(data) {
+            const host = createTemporaryObject(data.component, stage)
+            const view = findChild(host, data.scroll)
+            const made = findChild(host, "DeviceIdentityPage")
+            const label = findChild(findChild(made, "suffix"), "label")
+            compare(view.width, data.width)
+            compare(view.contentWidth, data.width)
+            compare(made.content_width, data.width - data.margins)
+            Theme.ui_scale = 2
+            settle(made)
+            verify(label.implicitWidth > data.width - data.margins - 60, "the label fits at twice the scale")
+            fuzzyCompare(view.contentWidth, label.implicitWidth + 60 + data.margins, 1e-6)
+            fuzzyCompare(made.content_width, view.contentWidth - data.margins, 1e-6)
+            verify(label.width >= label.implicitWidth - 1e-6, label.width + " of " + label.implicitWidth)
+            compare(view.width, data.width)
         }
     }
 }

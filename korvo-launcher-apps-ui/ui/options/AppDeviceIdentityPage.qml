@@ -12,7 +12,8 @@ OptionSheet {
         objectName: "identity_scroll"
         anchors.fill: parent
         clip: true
-        contentWidth: width
+        // Sideways too once the page's narrowest is wider than the panel.
+        contentWidth: Math.max(width, identity_page.minimum_width + 36)
         contentHeight: Math.max(height, identity_page.implicitHeight + 16 + 14)
         boundsBehavior: Flickable.StopAtBounds
 
@@ -21,7 +22,7 @@ OptionSheet {
             objectName: "DeviceIdentityPage"
             x: 18
             y: 16
-            content_width: Math.max(0, scroll.width - 36)
+            content_width: Math.max(0, scroll.contentWidth - 36)
             height: implicitHeight
             app_scope: LauncherWindow.settings_package
             selected_profile_id: LauncherWindow.app_identity_profile

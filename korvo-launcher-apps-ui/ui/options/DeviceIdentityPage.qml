@@ -36,6 +36,8 @@ Item {
                                          ...OptionChoices.identity_defaults]
     readonly property var other_rows: [...OptionChoices.identity_presets, { id: "custom", label: "Custom\u2026" }]
 
+    // The narrowest the page lays out; a host gives it at least this and scrolls sideways.
+    readonly property real minimum_width: suffix.minimum_width
     width: content_width
     implicitWidth: content_width
     implicitHeight: column.implicitHeight
@@ -131,6 +133,7 @@ Item {
             // qmllint enable unqualified
         }
         SuffixToggleRow {
+            id: suffix
             objectName: "suffix"
             Layout.fillWidth: true
             Layout.minimumHeight: 52

@@ -13,7 +13,8 @@ Rectangle {
         width: 420
         height: host.height
         clip: true
-        contentWidth: width
+        // Sideways too once the page's narrowest is wider than the column.
+        contentWidth: Math.max(width, identity_page.minimum_width + 32)
         contentHeight: Math.max(height, identity_page.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
 
@@ -22,7 +23,7 @@ Rectangle {
             objectName: "DeviceIdentityPage"
             x: 16
             y: 16
-            content_width: scroll.width - 32
+            content_width: scroll.contentWidth - 32
             height: implicitHeight
             selected_profile_id: LauncherWindow.global_identity_profile
             host_identity_available: LauncherWindow.identity_state_flag

@@ -10,6 +10,9 @@ Item {
     signal toggled(bool value)
 
     implicitHeight: 52
+    // The label is neither cut nor wrapped: the row is never narrower than the label and its box.
+    readonly property real minimum_width: 14 + 22 + 10 + label.implicitWidth + 14
+    Layout.minimumWidth: minimum_width
     opacity: enabled ? 1 : 0.4
 
     Rectangle {
@@ -50,6 +53,7 @@ Item {
                 }
             }
             LauncherText {
+                id: label
                 objectName: "label"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
