@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <functional>
+
 #include "app_state.hpp"
 #include "qml_probe.hpp"
 #include "test_app.hpp"
@@ -230,6 +232,59 @@ TEST_F(GridView, PointerSelectionLaunchAndOptions) {
   root_->set_settings_package("app0");
   settle();
   EXPECT_TRUE(all[0]->property("highlighted").toBool());
+}
+
+// Whatever covers the grid takes the pointer: a tile under the options view, one of its sheets, a
+// dialog or the app menu is not selected by the pointer crossing it, and the options view keeps
+// its app's header.
+TEST_F(GridView, NothingUnderACoverSeesThePointer) {
+  struct Cover {
+    const char* name;
+    std::function<void(LauncherWindow&, bool)> show;
+  };
+  const std::vector<Cover> covers = {
+      {"options view", [](LauncherWindow& r, bool on) { r.set_app_settings_open(on); }},
+      {"option sheet",
+       [](LauncherWindow& r, bool on) {
+         r.set_app_settings_open(on);
+         r.set_option_page(on ? "permissions" : "");
+       }},
+      {"storage sheet",
+       [](LauncherWindow& r, bool on) {
+         r.set_app_settings_open(on);
+         r.set_option_page(on ? "storage" : "");
+       }},
+      {"confirmation", [](LauncherWindow& r, bool on) { r.set_confirm_open(on); }},
+      {"error", [](LauncherWindow& r, bool on) { r.set_error_open(on); }},
+      {"archive dialog", [](LauncherWindow& r, bool on) { r.set_archive_dialog_open(on); }},
+      {"app menu", [](LauncherWindow& r, bool on) { r.set_app_menu_open(on); }},
+  };
+  AppGridPublication publication;
+  for (const char* name : {"Alpha", "Beta", "Gamma"})
+    publication.entries.push_back({.package_name = std::string("org.") + name, .display_name = name, .initial = "A"});
+  apply_app_grid(*root_.window, state_, std::move(publication));
+  settle();
+  const auto all = tiles();
+  ASSERT_EQ(all.size(), 3u);
+  for (const Cover& cover : covers) {
+    SCOPED_TRACE(cover.name);
+    hover(all[0]);
+    root_->set_settings_package("org.Alpha");
+    cover.show(*root_.window, true);
+    settle();
+    hover(all[1]);
+    hover(all[2]);
+    EXPECT_EQ(root_->selected_app_index(), 0);
+    auto* header = find("title", find("AppSettingsPage"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->property("text").toString().toStdString(), "Alpha");
+    // Off the tiles before the cover goes, so the grid does not meet the pointer on its way out.
+    QTest::mouseMove(window_, QPoint(2, 2));
+    settle();
+    cover.show(*root_.window, false);
+    settle();
+  }
+  EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(GridView, TheAppMenuOffersItsItemsByRunStateAndActs) {

@@ -45,6 +45,8 @@ Item {
     MouseArea {
         objectName: "backdrop_touch"
         anchors.fill: parent
+        // Takes the hover too, so nothing under the dialog sees the pointer.
+        hoverEnabled: true
         onClicked: dialog.backdrop_clicked()
     }
 
@@ -74,6 +76,7 @@ Item {
         MouseArea {
             objectName: "card_touch"
             anchors.fill: parent
+            hoverEnabled: true
         }
 
         Column {

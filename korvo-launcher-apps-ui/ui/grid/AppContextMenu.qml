@@ -25,6 +25,8 @@ Item {
     MouseArea {
         objectName: "backdrop"
         anchors.fill: parent
+        // Takes the hover too, so no tile under the menu sees the pointer.
+        hoverEnabled: true
         acceptedButtons: Qt.AllButtons
         onClicked: LauncherWindow.app_menu_open = false
     }

@@ -79,6 +79,8 @@ Item {
             objectName: "scrim_touch"
             anchors.fill: parent
             enabled: page.open
+            // Takes the hover too, so no tile under the view sees the pointer.
+            hoverEnabled: true
             onClicked: page.back()
         }
     }
@@ -108,6 +110,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             enabled: page.open
+            hoverEnabled: true
         }
         Rectangle {
             width: 1

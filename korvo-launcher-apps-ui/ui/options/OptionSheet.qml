@@ -48,6 +48,8 @@ Item {
             objectName: "scrim_touch"
             anchors.fill: parent
             enabled: sheet.sheet_open
+            // Takes the hover too, so nothing under the sheet sees the pointer.
+            hoverEnabled: true
             onClicked: sheet.close_requested()
         }
     }
@@ -77,6 +79,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             enabled: sheet.sheet_open
+            hoverEnabled: true
         }
         Rectangle {
             width: 1

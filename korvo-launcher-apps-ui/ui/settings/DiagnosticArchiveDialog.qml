@@ -41,6 +41,8 @@ Item {
     MouseArea {
         objectName: "backdrop_touch"
         anchors.fill: parent
+        // Takes the hover too, so nothing under the dialog sees the pointer.
+        hoverEnabled: true
         onClicked: if (!dialog.creating) dialog.close()
     }
     BoxShadow {
@@ -68,6 +70,7 @@ Item {
         MouseArea {
             objectName: "card_touch"
             anchors.fill: parent
+            hoverEnabled: true
         }
         ColumnLayout {
             id: column
