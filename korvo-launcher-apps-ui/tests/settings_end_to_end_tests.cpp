@@ -224,5 +224,69 @@ TEST_F(SettingsCase, AWlCopyThatStopsReadingIsReapedAndTheLauncherLivesOn) {
   EXPECT_EQ(::kill(session.launcher().pid(), 0), 0);
 }
 
+// The line under the archive's path as the screen shows it: the band above the dialog's buttons
+// (found by the "Open directory" fill), across the card's content; none while no button is drawn.
+std::optional<std::vector<std::uint32_t>> archive_detail_line(LauncherSession& session) {
+  const auto window = session.window();
+  const auto geometry = window ? session.display().x11().geometry(*window) : std::nullopt;
+  if (!geometry) return std::nullopt;
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> screen = session.display().x11().screenshot(width, height);
+  if (screen.empty()) return std::nullopt;
+  const auto at = [&](int x, int y) { return screen[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+  const int centre = geometry->x + geometry->width / 2;
+  const auto accent = [](std::uint32_t rgb) { return (rgb & 0xff) > 200 && (rgb >> 16) < 120; };
+  const int bottom = std::min(height, geometry->y + geometry->height);
+  for (int y = geometry->y + 40; y < bottom; ++y) {
+    if (!accent(at(centre - 130, y))) continue;
+    std::vector<std::uint32_t> band;
+    for (int row = y - 30; row < y - 8; ++row)
+      for (int x = centre - 238; x < centre + 238; ++x) band.push_back(at(x, row));
+    return band;
+  }
+  return std::nullopt;
+}
+
+bool holds_text(const std::vector<std::uint32_t>& band) {
+  return std::ranges::any_of(band, [](std::uint32_t rgb) {
+    return std::min({rgb >> 16 & 0xff, rgb >> 8 & 0xff, rgb & 0xff}) > 150;
+  });
+}
+
+// On the software renderer a text that a worker's answer changes reaches the screen with its own
+// frame, though nothing else is drawn after it: the line under the archive's path reads each
+// key's result as it comes, not the one before.
+TEST_F(SettingsCase, OnTheSoftwareRendererTheArchiveDialogShowsEachResultAsItComes) {
+  const std::string reports = dir / "Korvo Reports";
+  ASSERT_TRUE(make_directories(reports));
+  session.daemon().set_inventory([&] {
+    auto inventory = settings_inventory();
+    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{reports + "/diag.zip", 0};
+    return inventory;
+  }());
+  ASSERT_TRUE(launch({{"QT_XCB_GL_INTEGRATION", "none"}})) << session.output();
+  keys("Down", 5);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
+  const auto line = [&] { return archive_detail_line(session); };
+  // Ready: its buttons are drawn (the band above them is the path's box then).
+  std::optional<std::vector<std::uint32_t>> ready;
+  ASSERT_TRUE(eventually([&] { return bool(ready = line()); }));
+  ASSERT_TRUE(barrier("Return", "xdg-open"));
+  std::vector<std::uint32_t> opened;
+  ASSERT_TRUE(eventually([&] {
+    const auto shown = line();
+    if (shown && holds_text(*shown) && shown != ready) opened = *shown;
+    return !opened.empty();
+  }));
+  ASSERT_TRUE(barrier("space", "wl-copy"));
+  EXPECT_TRUE(eventually([&] {
+    const auto shown = line();
+    return shown && holds_text(*shown) && *shown != opened;
+  }));
+  ASSERT_TRUE(barrier("Return", "xdg-open"));
+  EXPECT_TRUE(eventually([&] { return line() == opened; }));
+}
+
 }  // namespace
 }  // namespace korvo::launcher

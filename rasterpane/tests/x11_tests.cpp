@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "korvo/testing/private_xvfb.hpp"
 #include "rasterpane/rasterpane.hpp"
@@ -223,6 +224,57 @@ TEST(X11WithoutSharedMemory, WarnsOnceAndSendsWholeImages) {
   context.reset();
   window.reset();
   xcb_disconnect(c);
+}
+
+// A frame is on the window once presented, though the presenter's connection is not used again
+// (no next frame, no other request of the toolkit's): a second client of the server sees it.
+TEST(X11Frames, ReachTheServerWithoutWaitingForTheNextFrame) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> server_arguments;
+  };
+  for (const Case& server_case : {Case{"shared memory", {}}, Case{"whole images", {"-extension", "MIT-SHM"}}}) {
+    SCOPED_TRACE(server_case.name);
+    korvo::testing::PrivateXvfb server(server_case.server_arguments);
+    ASSERT_FALSE(server.display().empty()) << "Xvfb cannot be started";
+    xcb_connection_t* c = connect_retrying(server.display());
+    xcb_connection_t* observer = connect_retrying(server.display());
+    ASSERT_FALSE(xcb_connection_has_error(c) || xcb_connection_has_error(observer));
+    std::optional<Window> window(std::in_place, c);
+    const auto seen = [&](int x, int y, std::uint32_t colour) {
+      for (int attempt = 0; attempt < 200; ++attempt) {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            observer, xcb_get_image(observer, XCB_IMAGE_FORMAT_Z_PIXMAP, window->id(), std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
+            nullptr);
+        std::uint32_t value = 0;
+        if (reply != nullptr) std::memcpy(&value, xcb_get_image_data(reply), 4);
+        std::free(reply);
+        if ((value & 0xffffff) == colour) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    };
+    {
+      std::optional<Result<Context>> context;
+      {
+        // The server without MIT-SHM says so once; that line is another case's.
+        CapturedStderr captured;
+        context.emplace(create_context(XcbDisplayHandle{c, 0}));
+      }
+      ASSERT_TRUE(*context) << context->error().text();
+      auto surface = create_surface(**context, XcbWindowHandle{window->id(), std::nullopt});
+      ASSERT_TRUE(surface) << surface.error().text();
+      ASSERT_TRUE(surface->resize(64, 48));
+      const DamageRect all{0, 0, 64, 48}, corner{4, 4, 8, 8};
+      present(*surface, 0x2040c0, {&all, 1});
+      EXPECT_TRUE(seen(63, 47, 0x2040c0));
+      present(*surface, 0xe0a010, {&corner, 1});
+      EXPECT_TRUE(seen(5, 5, 0xe0a010));
+    }
+    window.reset();
+    xcb_disconnect(observer);
+    xcb_disconnect(c);
+  }
 }
 
 }  // namespace

@@ -343,10 +343,12 @@ class X11Surface : public detail::SurfaceBackend {
           discard(c, cookie);
         }
         shared.done = xcb_get_input_focus(c);
-        if (xcb_connection_has_error(c))
-          return std::unexpected(SurfaceError::platform_failure("Failed to draw image to window", connection_text(c)));
       }
     }
+    // The requests leave the client now: nothing else may write on the connection before the
+    // next frame, and a frame kept in its buffer until then shows the one before it.
+    if (xcb_flush(c) <= 0 || xcb_connection_has_error(c))
+      return std::unexpected(SurfaceError::platform_failure("Failed to draw image to window", connection_text(c)));
     presented_ = true;
     return {};
   }
