@@ -231,18 +231,17 @@ TEST(VulkanStaging, WindowLoaderDirectoryOnThePhoneProfile) {
             "create " + (dir / "flat/window-vulkan-loader") + ": Not a directory (os error 20)");
 }
 
-TEST(AppArmorProfile, NewestRuntimeProfileByVersion) {
+TEST(AppArmorProfile, GreatestRuntimeProfileByBytes) {
   const std::string p(kRuntimeProfilePrefix);
   struct Case {
     std::vector<std::string> files;
     std::optional<std::string> profile;
   };
   const Case cases[] = {
-      {{p + "1.2", p + "1.10", p + "1.9.7"}, "io.ostrane.korvo_runtime_1.10"},
-      {{p + "2", p + "1.99.99"}, "io.ostrane.korvo_runtime_2"},
-      {{p + "1.2.0", p + "1.2"}, "io.ostrane.korvo_runtime_1.2.0"},  // equal numbers: by bytes
-      {{p + "beta", p + "alpha"}, "io.ostrane.korvo_runtime_beta"},
-      {{p + "zz", p + "0.1"}, "io.ostrane.korvo_runtime_0.1"},  // a version outranks other names
+      {{p + "1.10", p + "1.2"}, "io.ostrane.korvo_runtime_1.2"},  // bytes, not version numbers
+      {{p + "1.2", p + "1.10", p + "1.9.7"}, "io.ostrane.korvo_runtime_1.9.7"},
+      {{p + "1.2.0", p + "1.2"}, "io.ostrane.korvo_runtime_1.2.0"},
+      {{p + "beta", p + "alpha", p + "0.1"}, "io.ostrane.korvo_runtime_beta"},
       {{p}, "io.ostrane.korvo_runtime_"},
       {{"click_io.ostrane.korvo_runtime", "CLICK_io.ostrane.korvo_runtime_9", "click_other_1.0"}, std::nullopt},
       {{}, std::nullopt},
@@ -253,17 +252,6 @@ TEST(AppArmorProfile, NewestRuntimeProfileByVersion) {
     EXPECT_EQ(runtime_apparmor_find_profile(dir.str()), c.profile) << (c.files.empty() ? "" : c.files.front());
   }
   EXPECT_EQ(runtime_apparmor_find_profile("/nonexistent/profiles"), std::nullopt);
-
-  // One order for every pair, whatever the directory lists first: the three names below would
-  // go round in a circle if versions and other names were compared by different rules.
-  const std::string names[] = {p + "1.10", p + "1.9", p + "1.2", p + "1.5z", p};
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    EXPECT_FALSE(runtime_profile_name_less(names[i], names[i]));
-    for (std::size_t j = i + 1; j < std::size(names); ++j) {
-      EXPECT_TRUE(runtime_profile_name_less(names[j], names[i])) << names[j] << " < " << names[i];
-      EXPECT_FALSE(runtime_profile_name_less(names[i], names[j]));
-    }
-  }
 }
 
 TEST(AppArmorProfile, ExportAppendsAndAnnounces) {

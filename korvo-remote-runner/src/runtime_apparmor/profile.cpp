@@ -2,37 +2,12 @@
 
 #include <dirent.h>
 
-#include <algorithm>
 #include <memory>
 
-#include "extension_reconcile/version_order.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
 
 namespace korvo::runner {
-
-namespace {
-
-// The part after the prefix when it is a dotted number.
-std::optional<std::string_view> version_suffix(std::string_view name) {
-  std::string_view rest = name.substr(std::min(name.size(), kRuntimeProfilePrefix.size()));
-  if (rest.empty() || extension_version_compare(rest, rest) == VersionOrder::Unorderable) return std::nullopt;
-  return rest;
-}
-
-}  // namespace
-
-bool runtime_profile_name_less(std::string_view a, std::string_view b) {
-  auto va = version_suffix(a);
-  auto vb = version_suffix(b);
-  if (va && vb) {
-    VersionOrder order = extension_version_compare(*va, *vb);
-    if (order != VersionOrder::Equal) return order == VersionOrder::Less;
-  } else if (va.has_value() != vb.has_value()) {
-    return vb.has_value();
-  }
-  return a < b;
-}
 
 std::optional<std::string> runtime_apparmor_find_profile(std::string_view dir) {
   struct CloseDir {
@@ -44,7 +19,9 @@ std::optional<std::string> runtime_apparmor_find_profile(std::string_view dir) {
   while (dirent* entry = ::readdir(listing.get())) {
     std::string_view name = entry->d_name;
     if (!utf8_valid(name) || !name.starts_with(kRuntimeProfilePrefix)) continue;
-    if (!best || !runtime_profile_name_less(name, *best)) best = std::string(name);
+    // Byte order alone, so a name ending "_1.2" outranks one ending "_1.10"; a total order, so
+    // the choice does not depend on the order the directory lists its entries in.
+    if (!best || name >= *best) best = std::string(name);
   }
   if (!best) return std::nullopt;
   return best->substr(std::string_view("click_").size());
