@@ -75,6 +75,17 @@ TEST_F(Controls, ProfileFilesThatDoNotReadSendNothing) {
   EXPECT_TRUE(controls(command::ControlsImport{broken}).error().starts_with("failed to parse " + broken + ": "));
   EXPECT_TRUE(controls(command::ControlsValidate{extra}).error().starts_with("failed to parse " + extra +
                                                                             ": trailing characters at line"));
+  // Beyond a float's range: it would read as infinity and go out as null.
+  std::string document = p::input_profile_to_pretty_json(profile(racer_id, "x"));
+  const std::string minimum = "\"minimum\": -1.0";
+  ASSERT_NE(document.find(minimum), std::string::npos) << document;
+  document.replace(document.find(minimum), minimum.size(), "\"minimum\": 1e300");
+  const std::string huge = write("huge.json", document);
+  for (const CliCommand& c : {CliCommand(command::ControlsSave{huge}), CliCommand(command::ControlsValidate{huge}),
+                              CliCommand(command::ControlsImport{huge})}) {
+    EXPECT_EQ(controls(c).error(), "failed to parse " + huge +
+                                       ": device_layouts[0].axis_calibrations[0].minimum is out of range for its number type");
+  }
   EXPECT_TRUE(sent_variants().empty());
 }
 

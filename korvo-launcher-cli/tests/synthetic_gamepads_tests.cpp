@@ -67,6 +67,13 @@ TEST_F(SyntheticGamepads, FilesThatDoNotReadSendNothing) {
   const std::string trailing = write("axes.json", p::to_json(p::GamepadAxesEvent{}) + "x");
   EXPECT_TRUE(gamepads(command::SyntheticGamepadsAxes{trailing}).error().starts_with(
       "failed to parse " + trailing + ": trailing characters"));
+  std::string huge = p::to_json(p::GamepadAxesEvent{});
+  const std::size_t left_y = huge.find("\"left_y\":");
+  ASSERT_NE(left_y, std::string::npos) << huge;
+  huge.replace(left_y, huge.find(',', left_y) - left_y, "\"left_y\":1e300");
+  const std::string overflowing = write("huge.json", huge);
+  EXPECT_EQ(gamepads(command::SyntheticGamepadsAxes{overflowing}).error(),
+            "failed to parse " + overflowing + ": left_y is out of range for its number type");
   EXPECT_TRUE(sent_variants().empty());
 }
 

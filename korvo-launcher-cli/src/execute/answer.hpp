@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korvo/protocol/apps.hpp"
+#include "korvo/protocol/finite_numbers.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/messages.hpp"
 #include "korvo/protocol/uuid.hpp"
@@ -89,12 +90,18 @@ Status print_each(const DaemonEndpoint& daemon, protocol::AdminRequestPayload pa
 }
 
 // A record file a command reads: "failed to read {path}: …" or "failed to parse {path}: …".
+// A number beyond its float's range reads as infinity, which the request would carry as null
+// and the daemon could not read; the member is named here instead, before anything is sent.
 template <class T>
 Result<T> read_record_file(const std::string& path) {
   auto bytes = read_file(path);
   if (!bytes) return fail(fmt::format("failed to read {}: {}", path, bytes.error().text));
   auto record = protocol::read_json_document<T>(*bytes);
   if (!record) return fail(fmt::format("failed to parse {}: {}", path, record.error().text()));
+  if (auto bad = protocol::first_non_finite_number(*record)) {
+    return fail(ErrorKind::InvalidData,
+                fmt::format("failed to parse {}: {} is out of range for its number type", path, bad->path));
+  }
   return std::move(*record);
 }
 
