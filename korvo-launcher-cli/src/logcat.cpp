@@ -1,6 +1,7 @@
 #include "logcat.hpp"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,9 +65,13 @@ Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& opt
   socket->reset();
   if (!records) return std::unexpected(records.error().with_context("read logcat records"));
 
+  // The programs that read the stream get the app's bytes as logged; a terminal gets them with
+  // their control characters escaped but tabs, so an app's log cannot drive it.
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
   std::string line;
   for (const auto& record : *records) {
-    line = shown(protocol::log_record_logcat_line(record));
+    line = protocol::log_record_logcat_line(record);
+    if (terminal) line = escape_control_characters(line, LineBreaks::KeepTabs);
     line += '\n';
     write_stdout_lines(line);
   }

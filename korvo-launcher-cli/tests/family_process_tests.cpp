@@ -102,18 +102,24 @@ TEST_F(Personalities, LogcatPrintsTheBatchAndFailsOnOneLine) {
   auto listener = transport::listen_unix_stream(dir / "logcat.sock");
   ASSERT_TRUE(listener);
   const std::string body =
-      R"([{"timestamp_ms":1700000000123,"source":"app","level":"Error","message":"boom","pid":42,"tid":7,"tag":""}])";
+      R"([{"timestamp_ms":1700000000123,"source":"app","level":"Error","message":"boom\t\u001b[31m","pid":42,"tid":7,"tag":""}])";
+  // One batch per connection: a pipe, then a terminal.
   std::thread service([&] {
-    UniqueFd client(::accept(listener->get(), nullptr, nullptr));
-    auto n = static_cast<std::uint32_t>(body.size());
-    std::string frame{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
-    frame += body;
-    (void)!::write(client.get(), frame.data(), frame.size());
+    for (int i = 0; i < 2; ++i) {
+      UniqueFd client(::accept(listener->get(), nullptr, nullptr));
+      auto n = static_cast<std::uint32_t>(body.size());
+      std::string frame{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
+      frame += body;
+      (void)!::write(client.get(), frame.data(), frame.size());
+    }
   });
   auto r = run({logcat, "-d"}, {"KORVO_LOG_SOCKET=" + dir.str()});
-  service.join();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "11-14 22:13:20.123    42     7 E app: boom\n");
+  EXPECT_EQ(r.out, "11-14 22:13:20.123    42     7 E app: boom\t\x1b[31m\n");  // the app's bytes
+  auto shown = testing::run_measured({logcat, "-d"}, {"KORVO_LOG_SOCKET=" + dir.str()}, testing::Output::Terminal);
+  service.join();
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, "11-14 22:13:20.123    42     7 E app: boom\t\\u{1b}[31m\r\n");  // the terminal's line end
 
   r = run({logcat, "-c"}, {});
   EXPECT_EQ(r.status, 0);

@@ -65,7 +65,7 @@ constexpr std::string_view batch = R"([
 
 constexpr std::string_view batch_lines =
     "01-01 00:00:00.000    42     7 W Net: down\n"
-    "11-14 22:13:20.123 1234567     1 I app: a \"quoted\"\\tmessage\n"  // the tab escaped
+    "11-14 22:13:20.123 1234567     1 I app: a \"quoted\"\tmessage\n"  // unchanged: not a terminal
     "02-29 00:00:00.000     0     0 F boot: \n"
     "01-01 00:00:00.005 12345 54321 V T: v\n";
 

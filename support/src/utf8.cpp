@@ -130,7 +130,7 @@ std::string escape_control_characters(std::string_view text, LineBreaks breaks) 
     const std::size_t length = c ? c->length : 1;
     const bool layout = cp == '\t' || cp == '\n' || cp == '\r';
     const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-    if (!control || (layout && breaks == LineBreaks::Keep)) {
+    if (!control || (layout && breaks == LineBreaks::Keep) || (cp == '\t' && breaks == LineBreaks::KeepTabs)) {
       out.append(text.substr(pos, length));
     } else if (!c) {
       fmt::format_to(std::back_inserter(out), "\\x{{{:02x}}}", static_cast<unsigned>(b));

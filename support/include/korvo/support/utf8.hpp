@@ -36,8 +36,9 @@ std::string utf8_lossy(std::string_view text);
 // the protocol's text forms write it (\0, \t, \n, \r, else \u{hex}), so that outside text
 // can neither start a line of its own nor drive the terminal. A byte 0x80 to 0x9F outside any
 // character, a C1 control to an 8-bit terminal, becomes \x{hex}; every other byte stays.
-// LineBreaks::Keep leaves line feeds, carriage returns and tabs: a report's own layout.
-enum class LineBreaks { Escape, Keep };
+// LineBreaks::Keep leaves line feeds, carriage returns and tabs: a report's own layout;
+// LineBreaks::KeepTabs leaves tabs alone, for a line that stays one line.
+enum class LineBreaks { Escape, Keep, KeepTabs };
 std::string escape_control_characters(std::string_view text, LineBreaks breaks = LineBreaks::Escape);
 
 // The text without leading and trailing Unicode white space (ASCII blanks, NEL, NBSP, the
