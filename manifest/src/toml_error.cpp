@@ -10,15 +10,6 @@
 namespace korvo::manifest {
 namespace {
 
-// Characters written as \u{..} in a quoted string: controls, invisible format characters,
-// line and paragraph separators, private use and non-characters.
-bool is_unprintable(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
-         (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000 ||
-         (c & 0xFFFE) == 0xFFFE;
-}
-
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (std::size_t pos = 0; pos < text.size();) {
@@ -36,7 +27,7 @@ std::string quoted(std::string_view text) {
       case '\n': out += "\\n"; break;
       case 0: out += "\\0"; break;
       default:
-        if (is_unprintable(c->code_point)) {
+        if (unicode_needs_escape(c->code_point)) {
           out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c->code_point));
         } else {
           out.append(text.substr(pos, c->length));

@@ -65,6 +65,10 @@ TEST(ValueForms, RefusalsAreWordedAndPlaced) {
       {"env", env, "[[\"A\", \"v\\u0000\"]]", "invalid value: string \"v\\0\", expected a string without NUL characters", 7},
       {"bool", boolean, "\"a\\\"b\\\\c\\td\\r\\n\\u0000\\u0001\xC3\xA9\\u200b\"",
        "invalid type: string \"a\\\"b\\\\c\\td\\r\\n\\0\\u{1}\xC3\xA9\\u{200b}\", expected a boolean", 0},
+      // No-break and ideographic spaces, a combining accent and an unassigned code point: as the
+      // protocol's text forms write them.
+      {"bool", boolean, "\"\xC2\xA0\xE3\x80\x80" "e\xCC\x81\xCD\xB8\"",
+       "invalid type: string \"\\u{a0}\\u{3000}e\\u{301}\\u{378}\", expected a boolean", 0},
       {"u16", u16, "0", "", {}},
       {"u16", u16, "65535", "", {}},
       {"u16", u16, "65536", "invalid value: integer `65536`, expected u16", 0},

@@ -12,24 +12,6 @@
 namespace korvo::protocol {
 namespace {
 
-struct CodeRange {
-  char32_t first;
-  char32_t last;
-};
-
-// Unprintable and grapheme-extending code points, in ascending order.
-constexpr CodeRange unprintable[] = {
-#include "unprintable_ranges.inc"
-};
-
-bool needs_unicode_escape(char32_t cp) {
-  auto it = std::upper_bound(std::begin(unprintable), std::end(unprintable), cp,
-                             [](char32_t c, const CodeRange& r) { return c < r.first; });
-  if (it == std::begin(unprintable)) return false;
-  --it;
-  return cp <= it->last;
-}
-
 // The two-character escapes; 0 for a byte that has none.
 constexpr char short_escape(unsigned char c) {
   switch (c) {
@@ -133,7 +115,7 @@ bool TextOut::put_quoted(std::string_view text) {
     } else if (!ch) {
       // Not a character at all: the byte, so that the text stays one line of valid UTF-8.
       len = static_cast<std::size_t>(fmt::format_to(escape, "\\x{{{:02x}}}", b) - escape);
-    } else if (needs_unicode_escape(ch->code_point)) {
+    } else if (korvo::unicode_needs_escape(ch->code_point)) {
       len = static_cast<std::size_t>(
           fmt::format_to(escape, "\\u{{{:x}}}", static_cast<std::uint32_t>(ch->code_point)) - escape);
     } else {

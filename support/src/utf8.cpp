@@ -187,6 +187,28 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
 
 namespace {
 
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+
+// In ascending order.
+constexpr CodeRange escaped_ranges[] = {
+#include "unprintable_ranges.inc"
+};
+
+}  // namespace
+
+bool unicode_needs_escape(char32_t cp) {
+  auto it = std::upper_bound(std::begin(escaped_ranges), std::end(escaped_ranges), cp,
+                             [](char32_t c, const CodeRange& r) { return c < r.first; });
+  if (it == std::begin(escaped_ranges)) return false;
+  --it;
+  return cp <= it->last;
+}
+
+namespace {
+
 struct LowerRun {
   char32_t first, last;
   std::uint32_t stride;

@@ -41,6 +41,12 @@ std::string utf8_lossy(std::string_view text);
 enum class LineBreaks { Escape, Keep, KeepTabs };
 std::string escape_control_characters(std::string_view text, LineBreaks breaks = LineBreaks::Escape);
 
+// True for a code point that a quoted one-line rendering writes as \u{hex}: the unprintable
+// ones (controls, format characters, separators and spaces but the ASCII space, surrogates,
+// private use, unassigned) and the grapheme-extending ones (combining marks), which would
+// otherwise join the character before them. One rule for every text form of the system.
+bool unicode_needs_escape(char32_t code_point);
+
 // The text without leading and trailing Unicode white space (ASCII blanks, NEL, NBSP, the
 // U+2000 spaces, line and paragraph separators, ideographic space…). Ill-formed bytes stay.
 std::string_view trim_unicode_whitespace(std::string_view text);

@@ -5,7 +5,7 @@ Those are the unprintable ones (general categories Cc, Cf, Cs, Co, Cn, Zl, Zp, a
 the space) and the ones that extend a grapheme (Grapheme_Extend: the combining marks and a few
 others). The data is Debian's unicode-data package; run this again when it moves on:
 
-    protocol/tools/unprintable_ranges.py [/usr/share/unicode]
+    support/tools/unprintable_ranges.py [/usr/share/unicode]
 """
 import pathlib
 import re
