@@ -224,27 +224,47 @@ TEST_F(SettingsCase, AWlCopyThatStopsReadingIsReapedAndTheLauncherLivesOn) {
   EXPECT_EQ(::kill(session.launcher().pid(), 0), 0);
 }
 
-// The line under the archive's path as the screen shows it: the band above the dialog's buttons
-// (found by the "Open directory" fill), across the card's content; none while no button is drawn.
-std::optional<std::vector<std::uint32_t>> archive_detail_line(LauncherSession& session) {
+// The archive dialog as the screen shows it: the window's horizontal centre and the top of the
+// dialog's buttons, found by the "Open directory" fill left of the centre inside the window; no
+// buttons while none is drawn there.
+struct ArchiveDialogShot {
+  std::vector<std::uint32_t> screen;
+  int width = 0;
+  int centre = 0;
+  std::optional<int> buttons_top;
+  std::uint32_t at(int x, int y) const { return screen[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  // Rows [from, to) across the card's content.
+  std::vector<std::uint32_t> band(int from, int to) const {
+    std::vector<std::uint32_t> pixels;
+    for (int row = from; row < to; ++row)
+      for (int x = centre - 238; x < centre + 238; ++x) pixels.push_back(at(x, row));
+    return pixels;
+  }
+};
+
+std::optional<ArchiveDialogShot> archive_dialog_shot(LauncherSession& session) {
   const auto window = session.window();
   const auto geometry = window ? session.display().x11().geometry(*window) : std::nullopt;
   if (!geometry) return std::nullopt;
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> screen = session.display().x11().screenshot(width, height);
-  if (screen.empty()) return std::nullopt;
-  const auto at = [&](int x, int y) { return screen[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
-  const int centre = geometry->x + geometry->width / 2;
+  ArchiveDialogShot shot;
+  int height = 0;
+  shot.screen = session.display().x11().screenshot(shot.width, height);
+  if (shot.screen.empty()) return std::nullopt;
+  shot.centre = geometry->x + geometry->width / 2;
   const auto accent = [](std::uint32_t rgb) { return (rgb & 0xff) > 200 && (rgb >> 16) < 120; };
-  const int bottom = std::min(height, geometry->y + geometry->height);
-  for (int y = geometry->y + 40; y < bottom; ++y) {
-    if (!accent(at(centre - 130, y))) continue;
-    std::vector<std::uint32_t> band;
-    for (int row = y - 30; row < y - 8; ++row)
-      for (int x = centre - 238; x < centre + 238; ++x) band.push_back(at(x, row));
-    return band;
-  }
-  return std::nullopt;
+  for (int y = std::max(geometry->y, 40); y < std::min(height, geometry->y + geometry->height); ++y)
+    if (accent(shot.at(shot.centre - 130, y))) {
+      shot.buttons_top = y;
+      break;
+    }
+  return shot;
+}
+
+// The line under the archive's path: the band above the dialog's buttons.
+std::optional<std::vector<std::uint32_t>> archive_detail_line(LauncherSession& session) {
+  const auto shot = archive_dialog_shot(session);
+  if (!shot || !shot->buttons_top) return std::nullopt;
+  return shot->band(*shot->buttons_top - 30, *shot->buttons_top - 8);
 }
 
 bool holds_text(const std::vector<std::uint32_t>& band) {
@@ -286,6 +306,43 @@ TEST_F(SettingsCase, OnTheSoftwareRendererTheArchiveDialogShowsEachResultAsItCom
   }));
   ASSERT_TRUE(barrier("Return", "xdg-open"));
   EXPECT_TRUE(eventually([&] { return line() == opened; }));
+}
+
+// A path of 70,000 characters: its box stays a few lines tall and scrolls, and the buttons under
+// it are in the window, within the pointer's reach.
+TEST_F(SettingsCase, AVeryLongArchivePathScrollsInItsBoxAndLeavesTheButtonsInReach) {
+  const std::string reports = dir / "Korvo Reports";
+  ASSERT_TRUE(make_directories(reports));
+  session.daemon().set_inventory([&] {
+    auto inventory = settings_inventory();
+    inventory.answers["CreateDiagnosticArchive"] =
+        p::response::DiagnosticArchiveCreated{reports + "/" + std::string(70'000, 'd'), 0};
+    return inventory;
+  }());
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 5);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
+  // The box ends 16 above the buttons, and once the path is laid out its text reaches the box's
+  // foot.
+  std::optional<ArchiveDialogShot> shot;
+  ASSERT_TRUE(eventually([&] {
+    shot = archive_dialog_shot(session);
+    return shot && shot->buttons_top && holds_text(shot->band(*shot->buttons_top - 32, *shot->buttons_top - 26));
+  }));
+  const int top = *shot->buttons_top;
+  // A turn of the wheel over the box shows more of the path.
+  const std::vector<std::uint32_t> before = shot->band(top - 100, top - 26);
+  session.move_pointer(shot->centre, top - 60);
+  session.click(shot->centre, top - 60, 5);
+  EXPECT_TRUE(eventually([&] {
+    const auto now = archive_dialog_shot(session);
+    return now && now->buttons_top == top && now->band(top - 100, top - 26) != before;
+  }));
+  const std::size_t opened = file("calls").size();
+  session.click(shot->centre - 130, top + 20);
+  EXPECT_TRUE(eventually([&] { return file("calls").size() > opened; })) << file("calls");
+  EXPECT_NE(file("calls").find("xdg-open\t" + reports + "\n"), std::string::npos) << file("calls");
 }
 
 }  // namespace

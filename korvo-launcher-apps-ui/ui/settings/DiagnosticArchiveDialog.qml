@@ -17,6 +17,8 @@ Item {
     readonly property bool failed: !creating && !ready
     readonly property real card_width: Math.min(width - 40, 540)
     readonly property real content_width: card_width - 64
+    // The path box's text area at most: six lines of the path.
+    readonly property real path_max_height: 96 * Theme.ui_scale
 
     signal close()
     signal copy_path()
@@ -158,24 +160,37 @@ Item {
                 Layout.fillWidth: true
                 condition: dialog.ready
                 // qmllint disable unqualified
+                // However long the path, the box stays a few lines tall and scrolls, so the card
+                // and its buttons stay in the window.
                 sourceComponent: Rectangle {
-                    implicitHeight: path_text.implicitHeight + 20
+                    implicitHeight: path_scroll.height + 20
                     color: Theme.field_surface
                     border.width: 1
                     border.color: Theme.field_border
                     radius: Theme.field_radius
-                    LauncherText {
-                        id: path_text
-                        objectName: "path"
+                    Flickable {
+                        id: path_scroll
+                        objectName: "path_scroll"
                         x: 12
                         y: 10
                         width: dialog.card_width - 88
-                        text: dialog.archive_path
-                        verticalAlignment: Text.AlignVCenter
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        font.family: Theme.mono_font_family
-                        size: 11 * Theme.ui_scale
-                        color: Theme.label_text_color
+                        height: Math.min(path_text.implicitHeight, dialog.path_max_height)
+                        contentWidth: width
+                        contentHeight: path_text.implicitHeight
+                        flickableDirection: Flickable.VerticalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        LauncherText {
+                            id: path_text
+                            objectName: "path"
+                            width: path_scroll.width
+                            text: dialog.archive_path
+                            verticalAlignment: Text.AlignVCenter
+                            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                            font.family: Theme.mono_font_family
+                            size: 11 * Theme.ui_scale
+                            color: Theme.label_text_color
+                        }
                     }
                 }
                 // qmllint enable unqualified
