@@ -47,16 +47,12 @@ class DialogEndToEnd : public ::testing::Test {
  protected:
   DialogEndToEnd() : session(dialog_inventory()) {}
   void SetUp() override {
-    ASSERT_TRUE(session.launch()) << session.output();
+    // A package in the home folder, where the file picker starts.
+    korvo::testing::write_text(dir / "Racer.apk", "PK");
+    ASSERT_TRUE(session.launch({}, {{"HOME", dir.str()}})) << session.output();
     // The first tile takes the keyboard's focus once the grid has its apps: its glow shows.
-    ASSERT_TRUE(eventually([&] {
-      const auto glow = session.pixel(places.glow_probe().x(), places.glow_probe().y());
-      return glow && colour_of(*glow).blue() > colour_of(*glow).red() + 4;
-    }));
-    // The window is as wide as its first row of pixels that is not the black root window.
-    int width = 1280;
-    while (width > 1 && session.pixel(width - 1, 300).value_or(0) == 0) --width;
-    places = GridPlaces::of(width, 2);
+    ASSERT_TRUE(session.wait_for_tile_focus());
+    places = GridPlaces::of(session.drawn_width(), 2);
     probe = places.icon_centre(0) - QPoint(30, 30);
     // The tile's face can be drawn after the glow, and a loaded machine can show the background
     // there long enough to pass for the grid at rest: every colour is read over the face.
@@ -113,16 +109,13 @@ class DialogEndToEnd : public ::testing::Test {
   }
   std::size_t clears() { return admin_payloads<p::request::ClearAppData>(session.daemon()).size(); }
   // Space on the grid's focused tile opens its options, which the daemon sees as one more
-  // GetPermissions: pressed after the keys under test, it arrives after anything they sent. A
-  // launcher still closing what was open may meet the key before it can act on it: pressed
-  // again then, a bounded number of times.
+  // GetPermissions: pressed after the keys under test, it arrives after anything they sent. It is
+  // pressed once, when the grid shows bare again (what was over it has closed) with the tile's
+  // glow: before that, the launcher would meet it while still closing and leave it unanswered.
   bool barrier() {
     const std::size_t loads = session.request_count("GetPermissions");
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      if (!session.key("space")) return false;
-      if (session.wait_for_request("GetPermissions", loads + 1, 500ms)) return true;
-    }
-    return false;
+    return eventually([&] { return near(at(probe), bare, 3); }) && session.wait_for_tile_focus() &&
+           session.key("space") && session.wait_for_request("GetPermissions", loads + 1);
   }
 
   korvo::testing::TempDir dir;
@@ -210,6 +203,61 @@ TEST_F(DialogEndToEnd, EachFailedActionShowsTheErrorDialogAndAFailedRefreshNone)
   ASSERT_TRUE(session.wait_for_request("ListInstalledApps", lists + 2));
   EXPECT_TRUE(near(at(probe), bare, 3));
   EXPECT_LT(count_near(disc), 100);
+}
+
+// The file picker hands the keyboard back to where it was however it closes: after it, Down
+// from the toolbar's Install focuses the first tile again and Space opens its options. The error
+// dialog of a chosen package that fails to install closes with Escape.
+TEST_F(DialogEndToEnd, TheKeysWorkAfterTheFilePickerHoweverItCloses) {
+  using korvo::testing::DaemonSocket;
+  namespace reply = korvo::testing::reply;
+  session.daemon().script(DaemonSocket::Admin, "InstallApp", reply::Admin{p::response::Error{"no space left"}});
+  // The error card's icon disc: #E0726D at 14 % over the card.
+  const QColor disc("#35292e");
+  // The window's centre, where the picker stands over the bare page.
+  const QPoint centre(places.width / 2, 300);
+  bare = settled();
+  struct Way {
+    const char* name;
+    std::function<void()> close;
+    bool chosen;
+  };
+  const Way ways[] = {
+      {"Escape", [&] { session.key("Escape"); }, false},
+      // The path typed into the picker's location field, and Return.
+      {"a chosen file",
+       [&] {
+         session.key("ctrl+l");
+         session.type(dir / "Racer.apk");
+         session.key("Return");
+       },
+       true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    // Up to the toolbar's search box, Right to Install, Return opens the picker.
+    session.key("Up");
+    session.key("Right");
+    session.key("Return");
+    ASSERT_TRUE(eventually([&] { return at(centre) != colour_of(window_background); })) << saved("picker.png");
+    way.close();
+    if (way.chosen) {
+      ASSERT_TRUE(session.wait_for_request("InstallApp")) << saved("picker.png");
+      ASSERT_TRUE(eventually([&] { return count_near(disc) > 1000; })) << saved("install-failed.png");
+      session.key("Escape");
+      ASSERT_TRUE(eventually([&] { return count_near(disc) < 100; })) << saved("install-failed.png");
+    } else {
+      ASSERT_TRUE(eventually([&] { return at(centre) == colour_of(window_background); })) << saved("picker.png");
+    }
+    session.key("Down");
+    ASSERT_TRUE(barrier()) << saved("after-picker.png");
+    // Escape closes the options view again, for the next way.
+    session.key("Escape");
+    ASSERT_TRUE(eventually([&] { return near(at(probe), bare, 3); })) << saved("after-picker.png");
+  }
+  const auto sent = admin_payloads<p::request::InstallApp>(session.daemon());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].apk_path, dir / "Racer.apk");
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ namespace korvo::launcher::testing {
 namespace {
 
 namespace p = protocol;
-using namespace std::chrono_literals;
 
 const auto [window_width, window_height] = desktop_window_size(1280, 800, 1);
 const int panel_x = int(window_width) - 440;
@@ -44,15 +43,10 @@ class IdentityEndToEnd : public ::testing::Test {
   }
   // Space on the first tile opens its options; the third row is the identity sheet.
   bool open_identity_sheet() {
-    if (!session.wait_for_request("ListSessions")) return false;
     // The window takes the keyboard where the pointer clicked: the hint bar gives it to the shell.
     if (!session.click(int(window_width) - 10, int(window_height) - 10)) return false;
-    bool opened = false;
-    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-      if (!session.key("space")) return false;
-      opened = session.wait_for_request("GetPermissions", 1, 500ms);
-    }
-    if (!opened) return false;
+    if (!session.wait_for_tile_focus() || !session.key("space") || !session.wait_for_request("GetPermissions"))
+      return false;
     // Each key once the list shows the row before it lit, so none lands before the list has the keys.
     for (int row = 1; row <= 2; ++row)
       if (!eventually([&] { return option_row_lit(row - 1); }) || !session.key("Down")) return false;

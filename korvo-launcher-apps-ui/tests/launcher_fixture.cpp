@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "grid_places.hpp"
+
 namespace korvo::launcher::testing {
 
 namespace {
@@ -97,6 +99,7 @@ bool LauncherSession::xdotool(const std::vector<std::string>& args) {
 }
 
 bool LauncherSession::key(const std::string& keys) { return xdotool({"key", "--clearmodifiers", keys}); }
+bool LauncherSession::type(const std::string& text) { return xdotool({"type", "--clearmodifiers", text}); }
 
 // A synchronous move to where the pointer already is waits for a motion that never comes.
 bool LauncherSession::click(int x, int y, int button) {
@@ -118,6 +121,20 @@ std::optional<std::uint32_t> LauncherSession::pixel(int x, int y) { return displ
 
 bool LauncherSession::wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound) {
   return within(bound, [&] { return pixel(x, y) == rgb; });
+}
+
+int LauncherSession::drawn_width() {
+  int width = 1280;
+  while (width > 1 && pixel(width - 1, 300).value_or(0) == 0) --width;
+  return width;
+}
+
+bool LauncherSession::wait_for_tile_focus(int tiles, std::chrono::milliseconds bound) {
+  return within(bound, [&] {
+    const QPoint probe = GridPlaces::of(drawn_width(), tiles).glow_probe();
+    const auto glow = pixel(probe.x(), probe.y());
+    return glow && (*glow & 0xFF) > (*glow >> 16 & 0xFF) + 4;
+  });
 }
 
 bool LauncherSession::screenshot(const std::string& png_path) {

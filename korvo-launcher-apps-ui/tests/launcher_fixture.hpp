@@ -67,6 +67,8 @@ class LauncherSession {
   // xdotool on the case's display: keys by their X names ("Escape", "Return", "ctrl+a"), a click
   // at a screen position, the pointer moved there. True when xdotool succeeded.
   bool key(const std::string& keys);
+  // The text typed on the keyboard, one key after the other.
+  bool type(const std::string& text);
   bool click(int x, int y, int button = 1);
   bool move_pointer(int x, int y);
   // The launcher's window resized as a user would, from its top left corner.
@@ -74,6 +76,13 @@ class LauncherSession {
   // The colour of a screen pixel (0xRRGGBB), and a bounded wait for one.
   std::optional<std::uint32_t> pixel(int x, int y);
   bool wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound = default_bound);
+  // The window's width as drawn: up to its last column of pixels that is not the black root
+  // window (1 while nothing is drawn).
+  int drawn_width();
+  // Until the grid's first tile has the keyboard's focus, seen as its glow between the first two
+  // rows of a grid of `tiles`: the state a key meant for the tile needs, so that key is pressed
+  // once, after this.
+  bool wait_for_tile_focus(int tiles = 2, std::chrono::milliseconds bound = default_bound);
   // The screen written as a PNG file, for a look at what the user sees.
   bool screenshot(const std::string& png_path);
 

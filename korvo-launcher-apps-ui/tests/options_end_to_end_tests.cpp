@@ -108,14 +108,9 @@ class OptionsEndToEnd : public ::testing::Test {
   }
   // Space on the focused tile, once the grid's first publication has put the focus there.
   bool open_with_space() {
-    if (!session_.wait_for_request("ListSessions")) return false;
     // The window takes the keyboard where the pointer clicked: the hint bar gives it to the shell.
     if (!session_.click(int(window_width) - 10, int(window_height) - 10)) return false;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      if (!session_.key("space")) return false;
-      if (session_.wait_for_request("GetPermissions", 1, std::chrono::milliseconds(500))) return true;
-    }
-    return false;
+    return session_.wait_for_tile_focus() && session_.key("space") && session_.wait_for_request("GetPermissions");
   }
   // Return on the focused tile's options row `row` (Down first), until its sheet is at rest.
   bool open_sheet(int row) {

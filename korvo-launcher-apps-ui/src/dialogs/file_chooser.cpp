@@ -1,8 +1,10 @@
 #include "file_chooser.hpp"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QUrl>
@@ -20,17 +22,21 @@ std::string file_filter_text(const FileFilter& filter) {
 }
 
 // Hands the dialog's answer on once, as a local path (anything else is no file), then lets the
-// dialog go.
+// dialog go. Before the answer runs, the keyboard goes back where it was when the dialog opened:
+// the dialog, closing, leaves it on the window's content item, which passes no key on to the
+// shell, so every key would be dead until a click or Tab.
 class FileAnswerRelay : public QObject {
   Q_OBJECT
  public:
-  FileAnswerRelay(QObject* dialog, FileAnswer answer) : QObject(dialog), answer_(std::move(answer)) {}
+  FileAnswerRelay(QObject* dialog, FileAnswer answer, std::function<void()> give_keys_back)
+      : QObject(dialog), answer_(std::move(answer)), give_keys_back_(std::move(give_keys_back)) {}
 
  public slots:
   void answered(const QUrl& url) {
     if (!answer_) return;
     FileAnswer answer = std::exchange(answer_, nullptr);
     parent()->deleteLater();
+    give_keys_back_();
     if (url.isLocalFile())
       answer(std::filesystem::path(url.toLocalFile().toStdString()));
     else
@@ -39,6 +45,7 @@ class FileAnswerRelay : public QObject {
 
  private:
   FileAnswer answer_;
+  std::function<void()> give_keys_back_;
 };
 
 namespace {
@@ -64,7 +71,16 @@ class DialogFileChooser : public FileChooser {
       return;
     }
     dialog->setParent(window);
-    auto* relay = new FileAnswerRelay(dialog, std::move(answer));
+    // Where the keys went before: an item that is gone or hidden by then, or the bare content
+    // item, leaves them to the root's key scope.
+    QPointer<QQuickItem> before = window->activeFocusItem();
+    auto give_keys_back = [&root, window, before] {
+      if (before && before != window->contentItem() && before->window() == window && before->isVisible())
+        before->forceActiveFocus(Qt::PopupFocusReason);
+      else
+        launcher_window_return_focus(root);
+    };
+    auto* relay = new FileAnswerRelay(dialog, std::move(answer), std::move(give_keys_back));
     QObject::connect(dialog, SIGNAL(answered(QUrl)), relay, SLOT(answered(QUrl)));
     QMetaObject::invokeMethod(dialog, "open");
   }
