@@ -16,12 +16,13 @@ void run_program(const ProgramIdentity& identity, const std::function<Status()>&
   ::signal(SIGPIPE, SIG_IGN);
   auto outcome = body();
   if (!outcome) {
-    // Reporting waits for delivery itself; the guard is left unreleased.
+    // Reporting waits for the error's delivery itself, before the line.
     report_error_to_tracking(outcome.error());
     log::error(outcome.error());
+    if (identity.close.on_error) error_tracking.reset();
     end_process_now(1);
   }
-  error_tracking.reset();
+  if (identity.close.on_success) error_tracking.reset();
   end_process_now(0);
 }
 

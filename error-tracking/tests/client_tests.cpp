@@ -34,6 +34,7 @@ int thread_count() {
 }
 
 TEST(ErrorTracking, ReportArrivesTaggedAndScrubbed) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   Collector collector(Collector::Mode::Answer);
   std::string dsn = collector.dsn();
   setenv(dsn_environment_variable, dsn.c_str(), 1);
@@ -73,6 +74,7 @@ TEST(ErrorTracking, ReportArrivesTaggedAndScrubbed) {
 }
 
 TEST(ErrorTracking, BlankOrInvalidEndpointStartsNothing) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   for (const char* setting : {"", " \t\n", "not an endpoint"}) {
     setenv(dsn_environment_variable, setting, 1);
     int threads = thread_count();

@@ -11,7 +11,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
+namespace korvo::error_tracking::detail {
+bool dsn_environment_override_enabled();  // the library's compiled setting
+}  // namespace korvo::error_tracking::detail
+
 namespace korvo::test {
+
+bool endpoint_from_environment() { return error_tracking::detail::dsn_environment_override_enabled(); }
+
 namespace {
 
 UniqueFd bound_socket(std::uint16_t& port) {

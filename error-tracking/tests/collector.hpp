@@ -13,6 +13,14 @@
 
 namespace korvo::test {
 
+// Whether this build lets KORVO_ERROR_TRACKING_DSN replace the compiled endpoint, as the tests'
+// builds do (KORVO_ERROR_TRACKING_ENV_OVERRIDE); a test that points reports at its collector
+// that way is skipped in any other.
+bool endpoint_from_environment();
+#define KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT()                                                 \
+  if (!::korvo::test::endpoint_from_environment())                                                    \
+  GTEST_SKIP() << "built without KORVO_ERROR_TRACKING_ENV_OVERRIDE"
+
 // A crash-report collector on loopback: records every HTTP request it reads, and either answers
 // it or holds the connection open without a word.
 class Collector {

@@ -89,6 +89,7 @@ std::map<std::string, std::optional<std::string>> with_endpoint(std::string dsn)
 constexpr auto generous_bound = 6s;
 
 TEST(FatalError, ReportedScrubbedWhilePrintedInFull) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   Collector collector(Collector::Mode::Answer);
   Outcome outcome = run_probe("report", "launch failed: TOKEN=abc in /home/ann", with_endpoint(collector.dsn()));
   EXPECT_EQ(outcome.exit_status, 1);
@@ -101,6 +102,7 @@ TEST(FatalError, ReportedScrubbedWhilePrintedInFull) {
 }
 
 TEST(FatalError, EndpointThatNeverAnswersChangesNeitherStatusNorOutput) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   // Each mode is a program's end: the command line's and the runner's fatal errors, the
   // guard's release at a normal end, and a fatal internal error.
   struct Case {
@@ -143,6 +145,7 @@ TEST(FatalError, WithoutEndpointOnlyTheProgramsOwnLinesAppear) {
 }
 
 TEST(FatalInternalError, RecordedAsFatalEvent) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   Collector collector(Collector::Mode::Answer);
   Outcome outcome = run_probe("internal", "failed printing to stdout: I/O error", with_endpoint(collector.dsn()));
   EXPECT_EQ(outcome.exit_status, 101);
@@ -156,6 +159,7 @@ TEST(FatalInternalError, RecordedAsFatalEvent) {
 }
 
 TEST(FatalInternalError, UncaughtExceptionIsReportedThenEndsTheProcessAsUsual) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   Collector collector(Collector::Mode::Answer);
   Outcome outcome = run_probe("uncaught", "worker broke", with_endpoint(collector.dsn()));
   EXPECT_EQ(outcome.signal, SIGABRT);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "collector.hpp"
 #include "internal.hpp"
 #include "korvo/error_tracking/client.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
@@ -65,6 +66,7 @@ TEST(ScrubText, Table) {
 }
 
 TEST(ScrubText, ReadsHomeAndEndpointOnEveryCall) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   std::string text = "/home/ann/x at " + dsn;
   setenv(dsn_environment_variable, dsn.c_str(), 1);
   setenv("HOME", "/home/ann", 1);
@@ -179,6 +181,7 @@ TEST(Dsn, CompiledSettingIsBlankOnlyWhenAllUnicodeWhiteSpace) {
   };
   for (auto [text, blank] : cases) EXPECT_EQ(is_blank(text), blank) << text;
 
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   setenv(dsn_environment_variable, " https://k@h/7\n", 1);
   EXPECT_EQ(compiled_dsn(), " https://k@h/7\n");  // as configured, not trimmed
   setenv(dsn_environment_variable, "\xC2\xA0 ", 1);

@@ -43,7 +43,8 @@ Personality personality_for_executable(std::string_view path) {
 }
 
 void run_cli(int argc, char** argv) {
-  run_program({"korvo", "launcher-cli"}, [&] {
+  // Neither end waits for crash reporting: a command's own end is not held up by a slow service.
+  run_program({"korvo", "launcher-cli", {.on_success = false, .on_error = false}}, [&] {
     auto outcome = run_personality(argc, argv);
     // What is buffered is printed before the end or the error line, and its failure decides.
     flush_stdout();

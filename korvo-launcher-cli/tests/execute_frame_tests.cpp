@@ -165,6 +165,7 @@ TEST(ExecutorFrame, ClosedReaderEndsWithStatusZero) {
 }
 
 TEST(ExecutorFrame, FailureIsReportedOnceScrubbedAndSuccessNotAtAll) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   TempDir dir;
   std::string runtime = dir / "run";
   korvo::test::Collector collector(korvo::test::Collector::Mode::Answer);

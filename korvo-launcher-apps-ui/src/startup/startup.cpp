@@ -152,7 +152,7 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
 void launcher_main(int argc, char** argv) {
   // Detached workers and the shell-event reader may still run at the end: run_program ends the
   // process without the static destructors they could race.
-  run_program({program_name, "launcher-apps-ui"}, [&]() -> Status {
+  run_program({program_name, "launcher-apps-ui", {.on_success = true, .on_error = false}}, [&]() -> Status {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     auto options = parse_launcher_options(args);
     if (!options) return std::unexpected(options.error());

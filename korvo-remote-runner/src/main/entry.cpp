@@ -49,7 +49,7 @@ Status runner_run(const ArgList& args, const Personalities& personalities) {
 }
 
 void runner_main(int argc, char** argv) {
-  run_program({"korvo-remote-runner", "remote-runner"}, [&] {
+  run_program({"korvo-remote-runner", "remote-runner", {.on_success = true, .on_error = true}}, [&] {
     ArgList args(argv, argv + argc);
     ProcessEnv env = ProcessEnv::current();
     return runner_run(args, default_personalities(env));
