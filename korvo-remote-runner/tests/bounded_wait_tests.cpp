@@ -331,15 +331,16 @@ TEST(DaemonPidFile, ADeviceOrAFifoIsRefusedUnread) {
 }
 
 // The built runner outside Flatpak mode: SIGTERM or SIGINT while it waits on a daemon that never
-// binds, or on a client that never ends, ends the run at once with the wait's error.
-TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitOnSigtermOrSigintOutsideFlatpak) {
+// binds, or on a client that never ends, ends the wait at once, and then the runner by that
+// signal, as an uncaught one would.
+TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitAndThenItselfBySigtermOrSigintOutsideFlatpak) {
   struct Case {
     std::string name;
     std::string daemon_args;
     ArgList args;
     int signal;
     std::function<bool(const RunnerBundle&)> waiting;
-    std::string error;  // the last line, after the prefix; {korvo}: the bundle's client
+    std::string status;
   };
   auto daemon_pid = [](const RunnerBundle& b) { return fs::exists(b.root + "/run/launcher-daemon.pid"); };
   auto launching = [](const RunnerBundle& b) {
@@ -347,10 +348,9 @@ TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitOnSigtermOrSigintOutsideFlatpak) {
     return std::find(all.begin(), all.end(), Lines{"korvo", "launch", "com.example.game"}) != all.end();
   };
   const Case cases[] = {
-      {"daemon sockets", R"(, "--socket-delay-ms", "600000")", {}, SIGTERM, daemon_pid,
-       "termination requested while waiting for Korvo startup"},
+      {"daemon sockets", R"(, "--socket-delay-ms", "600000")", {}, SIGTERM, daemon_pid, "signal: 15 (SIGTERM)"},
       {"the client's launch", "", {"--desktop", "--launch-package", "com.example.game"}, SIGINT, launching,
-       "termination requested while waiting for {korvo}"},
+       "signal: 2 (SIGINT)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -373,10 +373,8 @@ TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitOnSigtermOrSigintOutsideFlatpak) {
     auto status = runner->wait();
     ASSERT_TRUE(status) << status.error().text;
     EXPECT_LT(Clock::now() - signalled, kLate);
-    EXPECT_EQ(wait_status_text(*status), "exit status: 1");
-    std::string expected = c.error;
-    if (auto at = expected.find("{korvo}"); at != std::string::npos) expected.replace(at, 7, b.root + "/bin/korvo");
-    EXPECT_TRUE(read_text(err).ends_with("korvo-remote-runner: " + expected + "\n")) << read_text(err);
+    EXPECT_EQ(wait_status_text(*status), c.status) << read_text(err);
+    EXPECT_EQ(read_text(err).find("termination requested"), std::string::npos) << read_text(err);
     // A failed start outside Flatpak mode leaves its stack; a daemon not yet recorded is ended here.
     auto pid = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"));
     if (pid && records_of_bundle(b).empty()) ::kill(static_cast<pid_t>(*pid), SIGKILL);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -15,12 +17,17 @@ namespace {
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is raised from a signal handler");
 
 std::atomic<TerminationRequest*> g_caught{nullptr};
+// The first caught signal, 0 before one: what the process ends by, once its waits have ended.
+std::atomic<int> g_first_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal is stored from a signal handler");
 
 // Without a descriptor (none could be made) a wait looks at the flag this often instead.
 constexpr std::chrono::milliseconds kFlagOnlySlice{100};
 
-extern "C" void raise_process_termination(int) {
+extern "C" void raise_process_termination(int signal) {
   int saved = errno;
+  int none = 0;
+  g_first_signal.compare_exchange_strong(none, signal);
   if (TerminationRequest* request = g_caught.load()) request->raise();
   errno = saved;
 }
@@ -44,6 +51,20 @@ TerminationRequest& process_termination_request() {
 }
 
 const TerminationRequest* caught_termination_request() { return g_caught.load(); }
+
+int caught_termination_signal() { return g_first_signal.load(); }
+
+void end_by_signal(int signal) {
+  std::fflush(nullptr);
+  ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  // A signal whose default action does not end the process: the shell's status for it.
+  std::_Exit(128 + signal);
+}
 
 Status catch_termination_signal(int signal) {
   g_caught.store(&process_termination_request());  // made here, never inside the handler

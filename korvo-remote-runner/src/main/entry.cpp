@@ -8,6 +8,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
+#include "korvo/support/termination.hpp"
 #include "main/startup.hpp"
 
 namespace korvo::runner {
@@ -52,7 +53,11 @@ void runner_main(int argc, char** argv) {
   run_program({"korvo-remote-runner", "remote-runner", {.on_success = true, .on_error = true}}, [&] {
     ArgList args(argv, argv + argc);
     ProcessEnv env = ProcessEnv::current();
-    return runner_run(args, default_personalities(env));
+    auto outcome = runner_run(args, default_personalities(env));
+    // Outside Flatpak mode SIGTERM and SIGINT are caught only so that every wait and child
+    // ends cleanly; the runner then ends by the signal, as a caller that sent it expects.
+    if (int signal = caught_termination_signal(); signal != 0 && !env.flatpak_mode()) end_by_signal(signal);
+    return outcome;
   });
 }
 

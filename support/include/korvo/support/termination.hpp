@@ -43,6 +43,14 @@ const TerminationRequest* caught_termination_request();
 // the request's descriptor instead. The error is the system's description alone.
 Status catch_termination_signal(int signal);
 
+// The first signal that raised the process's request through catch_termination_signal, or 0.
+int caught_termination_signal();
+
+// Ends the process by `signal` as if it had never been caught: its default action restored,
+// the signal unblocked and raised, so a parent's wait sees that signal. For a program that
+// catches a signal only to end its waits and children cleanly first.
+[[noreturn]] void end_by_signal(int signal);
+
 enum class WaitWake { Ready, Terminated, TimedOut };
 
 // Waits until one of `fds` is readable (or hung up), `request` is raised, or `timeout` has
