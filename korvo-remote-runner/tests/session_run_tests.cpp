@@ -130,6 +130,20 @@ TEST(SessionRun, DesktopSessionStartsBothLaunchersAndLaunchesThroughTheClient) {
   EXPECT_TRUE(fs::exists(b.root + "/sessions/s/launcher-shell.log"));
   EXPECT_TRUE(fs::exists(b.root + "/sessions/s/launcher-apps-ui.log"));
 
+  // A second start while this stack runs leaves its daemon's sockets where they are, and says why.
+  out = b.run({"--manifest", b.manifest, "--desktop", "--launch-package", "com.example.game_2"});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 1");
+  EXPECT_EQ(out->err, "korvo-remote-runner: another session's daemon is listening on " + b.root +
+                          "/run/launcher-bootstrap.sock\n");
+  for (std::string_view socket : {"launcher-bootstrap.sock", "launcher-protocol.sock"}) {
+    EXPECT_TRUE(fs::exists(b.root + "/run/" + std::string(socket))) << socket;
+  }
+  EXPECT_EQ(records_of(b), records);
+  auto stopped = b.run({"--manifest", b.manifest, "--stop"});
+  ASSERT_TRUE(stopped) << stopped.error().text;
+  EXPECT_TRUE(stopped->success()) << stopped->err;
+
   // A package name that could be an option or a path is refused before the client runs; the
   // stack stays up outside Flatpak mode.
   fs::remove(b.calls);

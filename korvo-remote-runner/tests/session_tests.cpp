@@ -5,6 +5,7 @@
 #include "post_start/benchmark_settings.hpp"
 #include "session/directories.hpp"
 #include "session/environment.hpp"
+#include "korvo/transport/unix_socket.hpp"
 #include "test_support.hpp"
 
 namespace korvo::runner {
@@ -151,6 +152,24 @@ TEST(SessionDirectories, PlainBundleLayoutAndStaleEndpoints) {
   }
   for (std::string_view made : {"bundle/sessions/one", "bundle/data", "diag/x"}) EXPECT_TRUE(fs::is_directory(dir / made));
   ASSERT_TRUE(runner_prepare_session_dirs(m, ProcessEnv()));  // everything exists already
+
+  // A socket something accepts on is another session's, in either directory: nothing there is
+  // removed, and the error says whose it is. One whose server has gone is stale as before.
+  for (const std::string& d : {run, xdg}) {
+    const std::string live = d + "/launcher-bootstrap.sock", gone = d + "/launcher-admin.sock";
+    const std::string pid = d + "/launcher-daemon.pid";
+    auto listener = transport::listen_unix_stream(live);
+    ASSERT_TRUE(listener) << listener.error().text;
+    ASSERT_TRUE(transport::listen_unix_stream(gone));  // closed at once: its file stays behind
+    write_text(pid, "42");
+    auto refused = runner_prepare_session_dirs(m, ProcessEnv());
+    ASSERT_FALSE(refused) << d;
+    EXPECT_EQ(refused.error().text, "another session's daemon is listening on " + live);
+    for (const std::string& kept : {live, gone, pid}) EXPECT_TRUE(fs::exists(kept)) << kept;
+    listener->reset();
+    ASSERT_TRUE(runner_prepare_session_dirs(m, ProcessEnv())) << d;
+    for (const std::string& removed : {live, gone, pid}) EXPECT_FALSE(fs::exists(removed)) << removed;
+  }
 }
 
 TEST(SessionDirectories, FlatpakStartCleansOnlyTheControlSocketDirectory) {

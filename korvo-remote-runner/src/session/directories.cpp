@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -13,13 +16,30 @@
 #include "korvo/support/path.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
+#include "korvo/transport/unix_socket.hpp"
 
 namespace korvo::runner {
 namespace {
 
-bool stale_endpoint_name(std::string_view name) {
+bool endpoint_name(std::string_view name) {
   std::string text = utf8_lossy(name);
   return text.ends_with(".sock") || text.ends_with(".seqpacket") || text.ends_with(".pid");
+}
+
+// Something accepts on the socket: a connection is made, or refused for another reason than
+// that nothing listens there (a peer of another user, a socket of another type, a full backlog).
+// A file that is no socket, or a socket whose server has gone, is refused or missing.
+bool something_listens(const std::string& path) {
+  auto connected = transport::connect_unix_stream(path);
+  if (connected) return true;
+  switch (connected.error().kind) {
+    case ErrorKind::ConnectionRefused:
+    case ErrorKind::NotFound:
+    case ErrorKind::InvalidInput:  // no socket address can name it: nobody reaches it by its path
+      return false;
+    default:
+      return true;
+  }
 }
 
 }  // namespace
@@ -42,7 +62,9 @@ Status runner_prepare_session_dirs(const manifest::LaunchManifest& manifest, con
       return fail(made.error().kind, fmt::format("mkdir diagnostics {}: {}", diagnostics->value, made.error().text));
     }
   }
-  if (plain_bundle) runtime_dir_remove_stale_endpoints(bundle_run);
+  if (plain_bundle) {
+    if (auto cleaned = runtime_dir_remove_stale_endpoints(bundle_run); !cleaned) return cleaned;
+  }
   auto runtime = path_parent(manifest.control_socket_path);
   // A bare socket name has the working directory as its parent, which is not the runner's to
   // lock down or clean.
@@ -50,14 +72,13 @@ Status runner_prepare_session_dirs(const manifest::LaunchManifest& manifest, con
   if (auto made = ensure_private_runtime_dir(*runtime); !made) {
     return fail(made.error().kind, fmt::format("mkdir runtime {}: {}", *runtime, made.error().text));
   }
-  runtime_dir_remove_stale_endpoints(*runtime);
-  return {};
+  return runtime_dir_remove_stale_endpoints(*runtime);
 }
 
-void runtime_dir_remove_stale_endpoints(std::string_view dir) {
+Status runtime_dir_remove_stale_endpoints(std::string_view dir) {
   std::string path(dir);
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) return;
+  if (!fd) return {};
   int dir_fd = fd.get();
   struct CloseDir {
     void operator()(DIR* d) const { ::closedir(d); }
@@ -65,12 +86,25 @@ void runtime_dir_remove_stale_endpoints(std::string_view dir) {
   std::unique_ptr<DIR, CloseDir> listing(::fdopendir(fd.release()));
   if (!listing) {
     ::close(dir_fd);
-    return;
+    return {};
   }
+  std::vector<std::string> endpoints;
   while (dirent* entry = ::readdir(listing.get())) {
-    // Removed relative to the opened directory, as a file: a directory of that name stays.
-    if (stale_endpoint_name(entry->d_name)) ::unlinkat(dir_fd, entry->d_name, 0);
+    if (endpoint_name(entry->d_name)) endpoints.emplace_back(entry->d_name);
   }
+  std::sort(endpoints.begin(), endpoints.end());  // the same socket named whatever the listing order
+  // A socket that something still accepts on belongs to a session that is running: removing it
+  // would leave that daemon running and unreachable, so nothing of the directory is removed.
+  for (const std::string& name : endpoints) {
+    if (name.ends_with(".pid")) continue;
+    std::string socket = path_join(path, name);
+    if (something_listens(socket)) {
+      return fail(ErrorKind::AlreadyExists, fmt::format("another session's daemon is listening on {}", socket));
+    }
+  }
+  // Removed relative to the opened directory, as a file: a directory of that name stays.
+  for (const std::string& name : endpoints) ::unlinkat(dir_fd, name.c_str(), 0);
+  return {};
 }
 
 }  // namespace korvo::runner
