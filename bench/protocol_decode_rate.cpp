@@ -12,7 +12,12 @@
 //                                      "escapes" (\" \\ \n \t \/), "unicode-escapes"
 //                                      (\u00e9, \u65e5, surrogate pairs), "utf8" (non-ASCII
 //                                      UTF-8 as it is, up to four-byte characters) and "mixed"
-//                                      (all of them in each label)
+//                                      (all of them in each label); with every member present,
+//                                      "scripts-100" and "scripts-30" (labels of about that
+//                                      many characters of mixed scripts and emoji), "escaped-400"
+//                                      and "escaped-100" (labels of about that many bytes dense
+//                                      with escapes beside raw UTF-8); "unknown" (members the
+//                                      record does not know between its own)
 #include <malloc.h>
 
 #include <cerrno>
@@ -23,6 +28,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,12 +133,71 @@ std::string label_of(std::string_view shape, std::size_t i) {
   return label + " " + std::to_string(i);
 }
 
+// A text of at least `length` bytes as JSON writes it, of words taken in turn from `words`
+// starting at i, with the record's number at the end.
+std::string long_text(std::span<const std::string_view> words, std::size_t i, std::size_t length) {
+  std::string text;
+  for (std::size_t k = 0; text.size() < length; ++k) {
+    if (!text.empty()) text += ' ';
+    text += words[(i + k * 7) % words.size()];
+  }
+  return text + " " + std::to_string(i);
+}
+
+// Labels of about 100 characters of mixed scripts (Latin, Greek, Cyrillic, CJK, emoji), as
+// UTF-8 without escapes.
+std::string scripts_label(std::size_t i, std::size_t length) {
+  static constexpr std::string_view words[] = {"Café",     "日記",      "🎮",       "Ελληνικά", "Москва", "Straße",
+                                               "東京タワー", "Galaxy",    "🚀 Rocket", "naïve",    "한국어",  "Radio Ω",
+                                               "Puzzle",   "北京烤鸭",   "😀😃",     "Über",     "Ñandú",   "Weather"};
+  return long_text(words, i, length);
+}
+
+// Labels of about 400 bytes dense with escapes beside raw UTF-8.
+std::string escaped_label(std::size_t i, std::size_t length) {
+  static constexpr std::string_view words[] = {
+      R"(Say \"hi\")", R"(C:\\Games\\)", R"(two\nlines)", R"(\u00e9t\u00e9)", R"(\ud83c\udfae)", "日記",
+      "Straße",        R"(\u65e5\u672c)", R"(tab\tbed)",   "🎮 Arcade",        R"(\"\\\/\b\f\r)", R"(\u03a9mega)",
+      R"(\ud83d\ude00 smile)", "Ελληνικά"};
+  return long_text(words, i, length);
+}
+
+// Every member of the record, in declaration order, with `label` and the bundle's display name.
+std::string full_record(const std::string& package, std::size_t i, const std::string& label,
+                        const std::string& display_name) {
+  return R"({"package_name":")" + package + R"(","label":")" + label + R"(","icon_path":"/var/lib/korvo/icons/)" +
+         package + R"(.png","desktop_entry_visible":true,"native_abis":["arm64-v8a","armeabi-v7a"],)" +
+         R"("native_abi_compatible":true,"selected_native_abi":"arm64-v8a","native_code_mode":"translated",)" +
+         R"("native_bridge_name":"libndk_translation.so","abi_preference":"auto","abi_setting_available":true,)" +
+         R"("force_x86_64_available":false,"force_arm64_v8a_available":true,"bundle_id":"bundle-)" +
+         std::to_string(i) + R"(","bundle_display_name":")" + display_name +
+         R"(","bundle_primary_component":")" + package + R"(.MainActivity","version_name":"2.)" +
+         std::to_string(i % 13) + "." + std::to_string(i) + R"(","version_code":)" + std::to_string(1000 + 37 * i) +
+         "}";
+}
+
+// The reference's members with members the record does not know between them: texts, numbers,
+// lists and nested objects, which the reader skips.
+std::string unknown_members_record(const std::string& package, std::size_t i) {
+  const std::string n = std::to_string(i);
+  return R"({"package_name":")" + package + R"(","store":{"id":"store-)" + n +
+         R"(","rank":)" + n + R"(,"tags":["game","puzzle",{"weight":0.25}],"featured":false},"label":"Notes )" + n +
+         R"(","rating":4.5e0,"icon_path":"/var/lib/korvo/icons/)" + package +
+         R"(.png","screenshots":["/shots/)" + n + R"(-1.png","/shots/)" + n +
+         R"(-2.png"],"native_abis":["arm64-v8a"],"installer":null,"updated":"2026-12-28T05:15:26Z",)" +
+         R"("version_name":"1.)" + std::to_string(i % 13) + R"(","permissions_requested":[[1,2],[3,4]],)" +
+         R"("version_code":)" + std::to_string(1000 + i) + "}";
+}
+
 int make(std::string_view shape, const char* count) {
   const bool labels = shape == "escapes" || shape == "unicode-escapes" || shape == "utf8" || shape == "mixed";
+  const bool full = shape == "scripts-100" || shape == "scripts-30" || shape == "escaped-400" || shape == "escaped-100";
   char* end = nullptr;
   const unsigned long n = std::strtoul(count, &end, 10);
-  if ((!labels && shape != "sparse") || end == count || *end != '\0') {
-    std::fprintf(stderr, "--make: the shapes are sparse, escapes, unicode-escapes, utf8 and mixed, then a count\n");
+  if ((!labels && !full && shape != "sparse" && shape != "unknown") || end == count || *end != '\0') {
+    std::fprintf(stderr,
+                 "--make: the shapes are sparse, escapes, unicode-escapes, utf8, mixed, scripts-100, scripts-30, "
+                 "escaped-400, escaped-100 and unknown, then a count\n");
     return 1;
   }
   static constexpr std::string_view groups[] = {"games", "tools", "media"};
@@ -140,6 +205,21 @@ int make(std::string_view shape, const char* count) {
   for (std::size_t i = 0; i < n; ++i) {
     if (i > 0) out += ',';
     const std::string package = "com.example." + std::string(groups[i % 3]) + ".app" + std::to_string(i);
+    if (full) {
+      // The number in the name is the label's length in characters (scripts) or in bytes as
+      // written (escaped).
+      const std::size_t length = std::strtoul(shape.substr(shape.find('-') + 1).data(), nullptr, 10);
+      const bool scripts = shape.starts_with("scripts");
+      // A character of these scripts takes two to four bytes: about three on average.
+      const std::size_t bytes = scripts ? length * 3 : length;
+      auto text = [&](std::size_t k) { return scripts ? scripts_label(k, bytes) : escaped_label(k, bytes); };
+      out += full_record(package, i, text(i), text(i + 5));
+      continue;
+    }
+    if (shape == "unknown") {
+      out += unknown_members_record(package, i);
+      continue;
+    }
     out += R"({"package_name":")" + package + '"';
     if (labels) {
       out += R"(,"label":")" + label_of(shape, i) + R"(","icon_path":"/var/lib/korvo/icons/)" + package +

@@ -528,6 +528,41 @@ JsonStatus JsonReader::end_array() {
   return json_fail(error_at_peek("trailing characters"));
 }
 
+std::size_t JsonReader::skippable_number_end() const {
+  const char* d = doc_.data();
+  const std::size_t size = doc_.size();
+  std::size_t i = pos_;
+  if (d[i] == '-') ++i;
+  const std::size_t digits = i;
+  if (i < size && d[i] == '0') {
+    ++i;
+    if (i < size && is_digit(d[i])) return 0;
+  } else {
+    while (i < size && is_digit(d[i])) ++i;
+    if (i == digits) return 0;
+  }
+  const std::size_t whole_digits = i - digits;
+  if (i < size && d[i] == '.') {
+    const std::size_t fraction = ++i;
+    while (i < size && is_digit(d[i])) ++i;
+    if (i == fraction) return 0;
+  }
+  long exponent = 0;
+  if (i < size && (d[i] == 'e' || d[i] == 'E')) {
+    ++i;
+    const bool negative = i < size && d[i] == '-';
+    if (i < size && (d[i] == '+' || d[i] == '-')) ++i;
+    const std::size_t first = i;
+    for (; i < size && is_digit(d[i]) && i - first < 4; ++i) exponent = exponent * 10 + (d[i] - '0');
+    if (i == first || (i < size && is_digit(d[i]))) return 0;
+    if (negative) exponent = -exponent;
+  }
+  // Below 10^300 a double holds the value: only a number near the range's end or past it needs
+  // the reader's conversion, which refuses it ("number out of range").
+  if (static_cast<long>(whole_digits) + exponent > 300) return 0;
+  return i;
+}
+
 JsonStatus JsonReader::skip_string() {
   auto s = parse_string();
   if (!s) return json_fail(std::move(s.error()));
@@ -585,7 +620,11 @@ JsonStatus JsonReader::skip_value() {
         break;
       default:
         if (c == '-' || is_digit(c)) {
-          if (auto n = parse_number(); !n) return json_fail(std::move(n.error()));
+          if (const std::size_t end = skippable_number_end(); end != 0) {
+            pos_ = end;
+          } else if (auto n = parse_number(); !n) {
+            return json_fail(std::move(n.error()));
+          }
           break;
         }
         return json_fail(error_at_peek("expected value"));

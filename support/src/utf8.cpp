@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -70,13 +77,147 @@ void utf8_append(std::string& out, char32_t cp) {
   }
 }
 
-bool utf8_valid(std::string_view text) {
+namespace {
+
+bool valid_one_by_one(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     long length = sequence_length(text, pos);
     if (length < 0) return false;
     pos += static_cast<std::size_t>(length);
   }
   return true;
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes at a time by table look-ups (the method of Keiser and Lemire, "Validating UTF-8
+// in less than one instruction per byte"): each byte's faults are looked up from the high half of
+// the byte before it, the low half of that byte and its own high half, and the three answers
+// meet in one bit per fault; the continuations that a three- or four-byte lead asks for are told
+// apart from stray ones by the bytes two and three places back. Labels in CJK scripts or emoji
+// are mostly such sequences, which the byte-by-byte walk takes one branch at a time.
+namespace lookup {
+
+constexpr std::uint8_t too_short = 1 << 0;   // a lead followed by ASCII or by another lead
+constexpr std::uint8_t too_long = 1 << 1;    // a continuation after ASCII
+constexpr std::uint8_t overlong_3 = 1 << 2;  // E0 80..9F
+constexpr std::uint8_t too_large = 1 << 3;   // F4 90..BF, F5.. 90..BF
+constexpr std::uint8_t surrogate = 1 << 4;   // ED A0..BF
+constexpr std::uint8_t overlong_2 = 1 << 5;  // C0, C1
+constexpr std::uint8_t too_large_1000 = 1 << 6;  // F5.. 80..8F
+constexpr std::uint8_t overlong_4 = 1 << 6;      // F0 80..8F
+constexpr std::uint8_t two_conts = 1 << 7;   // a continuation after a continuation
+constexpr std::uint8_t carry = too_short | too_long | two_conts;
+
+alignas(16) constexpr std::uint8_t first_high[16] = {
+    too_long, too_long, too_long, too_long, too_long, too_long, too_long, too_long,  // ASCII
+    two_conts, two_conts, two_conts, two_conts,                                      // continuation
+    too_short | overlong_2,                                                          // C0..CF
+    too_short,                                                                       // D0..DF
+    too_short | overlong_3 | surrogate,                                              // E0..EF
+    too_short | too_large | too_large_1000 | overlong_4};                            // F0..FF
+alignas(16) constexpr std::uint8_t first_low[16] = {
+    carry | overlong_3 | overlong_2 | overlong_4,  // _0
+    carry | overlong_2,                            // _1
+    carry,
+    carry,
+    carry | too_large,                   // _4
+    carry | too_large | too_large_1000,  // _5
+    carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000 | surrogate,  // _D
+    carry | too_large | too_large_1000,
+    carry | too_large | too_large_1000};
+alignas(16) constexpr std::uint8_t second_high[16] = {
+    too_short, too_short, too_short, too_short, too_short, too_short, too_short, too_short,  // ASCII
+    too_long | overlong_2 | two_conts | overlong_3 | too_large_1000 | overlong_4,            // 80..8F
+    too_long | overlong_2 | two_conts | overlong_3 | too_large,                              // 90..9F
+    too_long | overlong_2 | two_conts | surrogate | too_large,                               // A0..AF
+    too_long | overlong_2 | two_conts | surrogate | too_large,                               // B0..BF
+    too_short, too_short, too_short, too_short};                                             // leads
+// A block whose last three bytes open a sequence the block does not finish: a lead at the last
+// byte, a three- or four-byte lead at the one before, a four-byte lead before that.
+alignas(16) constexpr std::uint8_t ends_open[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+
+__attribute__((target("ssse3"))) inline __m128i table(const std::uint8_t (&t)[16]) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+}
+
+// The faults of the block `in`, whose bytes before it are `prev`'s: one bit set per fault.
+__attribute__((target("ssse3"))) inline __m128i block_faults(__m128i in, __m128i prev) {
+  const __m128i low_half = _mm_set1_epi8(0x0F);
+  const __m128i prev1 = _mm_alignr_epi8(in, prev, 15);
+  const __m128i prev2 = _mm_alignr_epi8(in, prev, 14);
+  const __m128i prev3 = _mm_alignr_epi8(in, prev, 13);
+  const __m128i b1_high = _mm_shuffle_epi8(table(first_high), _mm_and_si128(_mm_srli_epi16(prev1, 4), low_half));
+  const __m128i b1_low = _mm_shuffle_epi8(table(first_low), _mm_and_si128(prev1, low_half));
+  const __m128i b2_high = _mm_shuffle_epi8(table(second_high), _mm_and_si128(_mm_srli_epi16(in, 4), low_half));
+  const __m128i special = _mm_and_si128(_mm_and_si128(b1_high, b1_low), b2_high);
+  // 0x80 where the byte two back is a three- or four-byte lead, or the byte three back a four-byte
+  // one: there a continuation is due, and the two_conts bit above says it came.
+  const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+  const __m128i fourth = _mm_subs_epu8(prev3, _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+  const __m128i due = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+  return _mm_xor_si128(due, special);
+}
+
+struct Blocks {
+  __m128i prev, faults, open;
+};
+
+__attribute__((target("ssse3"))) inline void step(Blocks& b, __m128i in) {
+  if (_mm_movemask_epi8(in) == 0) {
+    b.faults = _mm_or_si128(b.faults, b.open);  // an ASCII block cannot finish what the last one opened
+    b.open = _mm_setzero_si128();
+  } else {
+    b.faults = _mm_or_si128(b.faults, block_faults(in, b.prev));
+    b.open = _mm_subs_epu8(in, table(ends_open));
+  }
+  b.prev = in;
+}
+
+__attribute__((target("ssse3"))) bool valid_by_blocks(const char* data, std::size_t size) {
+  Blocks b{_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  std::size_t i = 0;
+  for (; i + 16 <= size; i += 16) step(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+  if (i < size) {
+    // The rest, padded with ASCII.
+    alignas(16) char last[16] = {};
+    std::memcpy(last, data + i, size - i);
+    step(b, _mm_load_si128(reinterpret_cast<const __m128i*>(last)));
+  }
+  const __m128i faults = _mm_or_si128(b.faults, b.open);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(faults, _mm_setzero_si128())) == 0xFFFF;
+}
+
+}  // namespace lookup
+#endif
+
+// From the first byte above ASCII on.
+bool valid_from_wide(std::string_view text) {
+#if defined(__x86_64__)
+  static const bool blocks = __builtin_cpu_supports("ssse3");
+  if (blocks && text.size() >= 16) return lookup::valid_by_blocks(text.data(), text.size());
+#endif
+  return valid_one_by_one(text);
+}
+
+}  // namespace
+
+bool utf8_valid(std::string_view text) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  while (i + 16 <= size && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i))) == 0) i += 16;
+#endif
+  while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+  return i == size || valid_from_wide(text.substr(i));
 }
 
 std::optional<Utf8Error> utf8_error(std::string_view text) {

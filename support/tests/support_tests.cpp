@@ -48,6 +48,34 @@ TEST(Utf8, LossyReplacesEachMaximalInvalidSequence) {
   }
 }
 
+// The check by sixteen-byte blocks against the walk one sequence at a time (utf8_error), with
+// every two bytes and three-byte forms standing across a block's end, after ASCII and after
+// sequences of each length.
+TEST(Utf8, ValidAgreesWithTheWalkWhereverASequenceFalls) {
+  const std::string befores[] = {"", "a", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x8E\xAE"};
+  const unsigned char thirds[] = {0x41, 0x80, 0x9F, 0xA0, 0xBF, 0xC3};
+  std::size_t mismatches = 0;
+  auto check = [&](const std::string& text) {
+    if (utf8_valid(text) != !utf8_error(text).has_value() && ++mismatches <= 10)
+      ADD_FAILURE() << ::testing::PrintToString(text);
+  };
+  for (const std::string& before : befores) {
+    for (std::size_t at : {14u, 15u, 16u, 31u}) {
+      const std::string head = std::string(at - std::min(at, before.size()), 'x') + before;
+      for (unsigned a = 0x80; a < 0x100; ++a) {
+        for (unsigned b = 0x3F; b < 0x100; b = b == 0x3F ? 0x80 : b + 1) {
+          const std::string pair = {char(a), char(b)};
+          check(head + pair);
+          check(head + pair + std::string(20, 'y'));
+          if (a >= 0xE0 && b >= 0x80 && b < 0xC0)
+            for (unsigned char c : thirds) check(head + pair + char(c) + "\x80\x80tail of the block");
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(Utf8, LowerCaseByUnicodesMappings) {
   struct Case {
     std::string in, out;

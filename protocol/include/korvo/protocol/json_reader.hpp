@@ -267,38 +267,50 @@ class JsonReader {
     }
     return 0;
   }
+  // Whether the run [from, to), which holds no stop byte, is well-formed UTF-8. A short one (the
+  // pieces between escapes, mostly) is walked here; a long one is checked by blocks. A sequence
+  // cannot hold a stop byte, so one cut by the run's end is found broken.
+  KORVO_JSON_QUICK bool valid_run(std::size_t from, std::size_t to) const {
+    if (to - from >= 32) return utf8_valid(std::string_view(doc_.data() + from, to - from));
+    for (std::size_t k = from; k < to;) {
+      if (static_cast<unsigned char>(doc_[k]) < 0x80) {
+        ++k;
+        continue;
+      }
+      const std::size_t n = utf8_sequence_at(k);
+      if (n == 0) return false;
+      k += n;
+    }
+    return true;
+  }
   // The index of the first quote, backslash or control byte from `i` on (the size if none), every
-  // byte of 0x80 or above before it checked as part of well-formed UTF-8 on the way; `npos` (above
-  // any size) where one is not. Sixteen bytes at a time; the sequences themselves are checked where
-  // the block's top bits show one.
+  // byte of 0x80 or above before it checked as part of well-formed UTF-8; `npos` (above any size)
+  // where one is not. The stop is found sixteen bytes at a time; a run that held bytes above ASCII
+  // is then checked whole.
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   KORVO_JSON_QUICK std::size_t checked_run(std::size_t i) const {
     const char* d = doc_.data();
     const std::size_t size = doc_.size();
-    for (;;) {
+    const std::size_t from = i;
+    unsigned wide = 0;
 #if defined(__SSE2__)
-      while (i + 16 <= size) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const unsigned stops = json_string_stops(v);
-        const unsigned wide = static_cast<unsigned>(_mm_movemask_epi8(v)) & (stops != 0 ? (stops & (0u - stops)) - 1 : 0xFFFFu);
-        if (wide != 0) {
-          i += static_cast<std::size_t>(__builtin_ctz(wide));
-          break;
-        }
-        if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctz(stops));
-        i += 16;
+    for (; i + 16 <= size; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      const unsigned stops = json_string_stops(v);
+      if (stops != 0) {
+        wide |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((stops & (0u - stops)) - 1);
+        i += static_cast<std::size_t>(__builtin_ctz(stops));
+        return wide == 0 || valid_run(from, i) ? i : npos;
       }
-#endif
-      for (; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(d[i]);
-        if (c >= 0x80) break;
-        if (c == '"' || c == '\\' || c < 0x20) return i;
-      }
-      if (i >= size) return size;
-      const std::size_t n = utf8_sequence_at(i);
-      if (n == 0) return npos;
-      i += n;
+      wide |= static_cast<unsigned>(_mm_movemask_epi8(v));
     }
+#endif
+    for (; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(d[i]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      wide |= c & 0x80;
+    }
+    return wide == 0 || valid_run(from, i) ? i : npos;
   }
   // quick_text() from the first backslash on (the run before it checked), resolved in the
   // scratch buffer.
@@ -308,6 +320,9 @@ class JsonReader {
   JsonResult<std::string_view> parse_string_slow(std::size_t start, std::size_t run_end);
   JsonStatus parse_escape(std::string& out);
   JsonStatus skip_string();
+  // At '-' or a digit: where the number ends when it is well formed and within the range a double
+  // holds, which is all a skipped value needs; 0 where parse_number() must decide.
+  std::size_t skippable_number_end() const;
 
   std::string_view doc_;
   std::size_t pos_ = 0;
