@@ -14,12 +14,14 @@ class AnsweringChooser : public FileChooser {
   struct Log {
     int shown = 0;
     std::vector<FileFilter> filters;
+    StartFolder start;
     FileAnswer answer;
   };
   explicit AnsweringChooser(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-  void choose(LauncherWindow&, std::vector<FileFilter> filters, FileAnswer answer) override {
+  void choose(LauncherWindow&, std::vector<FileFilter> filters, StartFolder start, FileAnswer answer) override {
     ++log_->shown;
     log_->filters = std::move(filters);
+    log_->start = std::move(start);
     log_->answer = std::move(answer);
   }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
 #include <QImage>
 
 #include <fcntl.h>
@@ -551,6 +552,7 @@ TEST_F(GridActions, InstallFromTheChooser) {
   ui_cb_install_picked_files(state_, root_.weak);
   ASSERT_EQ(log->shown, 1);
   EXPECT_EQ(log->filters, package_file_filters());
+  EXPECT_EQ(log->start, QDir::homePath().toStdString());
   EXPECT_EQ(file_filter_text(log->filters[0]), "Android packages (*.apk *.xapk *.apkm *.aab *.esb)");
   EXPECT_EQ(file_filter_text(log->filters[5]), "External Service Bundles (*.esb)");
   // The chooser's answer holds the state too.

@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QImage>
 
@@ -266,26 +268,36 @@ TEST_F(PageActions, OpeningAStoreLaunchesTheInstalledStoresPackageOnly) {
   EXPECT_EQ(launches[0].package_name, "org.store.Aurora");
 }
 
-TEST_F(PageActions, StoreIconsAreFramedOnceAndAHugeOneGivesNone) {
+// A store's icon is its file's own picture, as Qt's reader gives it: not framed as a tile. A file
+// that is no picture's (one too large to hold, a FIFO) gives none, and the FIFO does not hold
+// the worker.
+TEST_F(PageActions, StoreIconsAreTheirFilesPicturesDecodedOnce) {
   namespace img = ui_common::testing;
   korvo::testing::TempDir dir;
-  const std::string icon = dir.str() + "/store.png";
-  img::write_file_bytes(icon, img::encode(img::picture(64, 64, [](int, int) { return QColor(Qt::red); }), "png"));
+  // Named as another format: the content picks the reader.
+  const std::string icon = dir.str() + "/store.jpg";
+  img::write_file_bytes(icon, img::encode(img::picture(64, 48, [](int x, int) { return QColor(x < 32 ? Qt::red : Qt::blue); }), "png"));
   const std::string huge = dir.str() + "/huge.png";
   img::write_file_bytes(huge, img::png_header_only(60000, 60000));
-  state_->app_stores.set({store("a", "Alpha", true, icon), store("b", "Beta", true, huge)});
+  const std::string fifo = dir.str() + "/fifo.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  state_->app_stores.set({store("a", "Alpha", true, icon), store("b", "Beta", true, huge), store("c", "Gamma", true, fifo)});
   // From a worker, as the list's reload and the notifications publish: the UI thread reads no file.
   const auto publish = [&] { std::async(std::launch::async, [&] { publish_app_stores_page(*state_, root_.weak); }).wait(); };
   publish();
-  ASSERT_TRUE(testing::spin_until([&] { return store_rows().size() == 2; }));
+  ASSERT_TRUE(testing::spin_until([&] { return store_rows().size() == 3; }));
+  const QImage picture = store_rows()[0].icon.image();
   EXPECT_TRUE(store_rows()[0].has_icon);
-  EXPECT_EQ(store_rows()[0].icon.image().size(), QSize(256, 256));
+  EXPECT_EQ(picture.size(), QSize(64, 48));
+  EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_EQ(picture.pixelColor(63, 47), QColor(Qt::blue));
   EXPECT_FALSE(store_rows()[1].has_icon);
+  EXPECT_FALSE(store_rows()[2].has_icon);
   const QString url = store_rows()[0].icon.url();
-  // A burst of progress republishes the same image, not a new decode.
+  // A burst of progress republishes the same image, not a new decode; the FIFO is never read.
   apply_app_store_install_progress(*state_, {"a", p::AppStoreInstallPhase::Downloading, 42, "mirror"});
   publish();
-  EXPECT_EQ(state_->icons.decodes(), 2u);
+  EXPECT_EQ(state_->store_icons.decodes(), 2u);
   ASSERT_TRUE(testing::spin_until([&] { return store_rows()[0].installing; }));
   EXPECT_EQ(store_rows()[0].status_text, "Downloading... 42% (mirror)");
   EXPECT_EQ(store_rows()[0].icon.url(), url);
@@ -298,6 +310,7 @@ TEST_F(PageActions, ABundleFromTheChooserWaitsUnderItsInstallName) {
   ASSERT_EQ(log->shown, 1);
   EXPECT_EQ(log->filters, std::vector<FileFilter>{extension_bundle_filter()});
   EXPECT_EQ(file_filter_text(log->filters[0]), "Korvo extension bundles (*.zip *.esb)");
+  EXPECT_EQ(log->start, std::nullopt);
   // The chooser's answer holds the state too.
   const long asking = state_.use_count();
   log->answer(std::nullopt);

@@ -55,16 +55,15 @@ constexpr const char* dialog_url = "qrc:/Korvo/Launcher/FileChooserDialog.qml";
 // QtQuick.Dialogs' FileDialog over the launcher's window; it goes once it has answered.
 class DialogFileChooser : public FileChooser {
  public:
-  void choose(LauncherWindow& root, std::vector<FileFilter> filters, FileAnswer answer) override {
+  void choose(LauncherWindow& root, std::vector<FileFilter> filters, StartFolder start, FileAnswer answer) override {
     QQuickWindow* window = launcher_window_window(root);
     QQmlComponent component(qmlEngine(window), QUrl(QString::fromLatin1(dialog_url)), QQmlComponent::PreferSynchronous);
     QStringList name_filters;
     for (const FileFilter& filter : filters) name_filters << QString::fromStdString(file_filter_text(filter));
-    // It starts in the user's home: the launcher's own working directory means nothing to the user.
-    QObject* dialog = component.createWithInitialProperties(
-        {{QStringLiteral("nameFilters"), name_filters},
-         {QStringLiteral("currentFolder"), QUrl::fromLocalFile(QDir::homePath())},
-         {QStringLiteral("parentWindow"), QVariant::fromValue(window)}});
+    QVariantMap properties{{QStringLiteral("nameFilters"), name_filters},
+                           {QStringLiteral("parentWindow"), QVariant::fromValue(window)}};
+    if (start) properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(QString::fromStdString(start->string())));
+    QObject* dialog = component.createWithInitialProperties(properties);
     if (dialog == nullptr) {
       log::info("file chooser unavailable: {}", component.errorString().toStdString());
       answer(std::nullopt);
@@ -114,7 +113,8 @@ const std::vector<FileFilter>& package_file_filters() {
 }
 
 void pick_package_file(LauncherWindow& root, FileAnswer answer) {
-  file_chooser().choose(root, package_file_filters(), std::move(answer));
+  // The user's home: the launcher's own working directory means nothing to the user.
+  file_chooser().choose(root, package_file_filters(), QDir::homePath().toStdString(), std::move(answer));
 }
 
 const FileFilter& extension_bundle_filter() {
@@ -123,7 +123,7 @@ const FileFilter& extension_bundle_filter() {
 }
 
 void pick_extension_bundle_file(LauncherWindow& root, FileAnswer answer) {
-  file_chooser().choose(root, {extension_bundle_filter()}, std::move(answer));
+  file_chooser().choose(root, {extension_bundle_filter()}, std::nullopt, std::move(answer));
 }
 
 }  // namespace korvo::launcher

@@ -15,7 +15,9 @@ Rgb unpacked(ui_common::PackedRgb colour) {
 
 // The scene graph draws premultiplied pixels: converted here, on the decoding thread, each shown
 // tile's upload is a plain copy on the UI thread.
-DecodedIcon decode(const std::string& path, int side) {
+DecodedIcon decode(const std::string& path, int side, IconStore::Decode kind) {
+  if (kind == IconStore::Decode::Picture)
+    return {.image = ui_common::load_toolkit_image(path).convertToFormat(QImage::Format_ARGB32_Premultiplied)};
   const auto loaded = ui_common::load_icon_with_accent(path);
   DecodedIcon icon{.accent = unpacked(loaded.accent)};
   if (!loaded.icon) return icon;
@@ -52,7 +54,7 @@ DecodedIcon IconStore::get(const std::string& path, const std::optional<IconStam
 
   DecodedIcon icon;
   try {
-    icon = decode(path, side_.load());
+    icon = decode(path, side_.load(), decode_);
   } catch (...) {
     // Whoever waits for this decode is let go with no icon.
     lock.lock();

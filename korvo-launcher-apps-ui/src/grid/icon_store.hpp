@@ -29,6 +29,11 @@ struct DecodedIcon {
 
 class IconStore {
  public:
+  // What a decode makes of a file: the tile (framed, with its accent), or the file's own picture
+  // as the toolkit's reader gives it (unframed, the default accent).
+  enum class Decode { Tile, Picture };
+  explicit IconStore(Decode decode = Decode::Tile) : decode_(decode) {}
+
   // The side of the images the store keeps, at most the framed icon's: the largest the tiles draw
   // them (in device pixels), so that no tile's memory holds more pixels than it shows. Set before
   // the first decode; the framed size until then.
@@ -57,6 +62,7 @@ class IconStore {
     // What was ready before this stamp's decode started, for peek() meanwhile.
     std::optional<DecodedIcon> previous;
   };
+  const Decode decode_;
   std::atomic<int> side_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable ready_;

@@ -236,8 +236,10 @@ struct LauncherAppState {
   Guarded<std::map<std::string, InstallProgress>> extension_progress;
   // Install name to bundle path, for the installs this launcher started.
   Guarded<std::map<std::string, std::string>> pending_extension_bundles;
-  // The tiles' icons and accents, for the grid, the switcher and the store rows.
+  // The tiles' icons and accents, for the grid and the switcher.
   IconStore icons;
+  // The store rows' icons: each file's own picture, unframed.
+  IconStore store_icons{IconStore::Decode::Picture};
   // The grid's icon stamps, kept while nothing changes in the icons' folders.
   IconStamps icon_stamps;
   // How many tiles a screen shows at most: a publication meeting more new icons decodes those

@@ -65,12 +65,12 @@ ExtensionListRow extension_row(const ExtensionViewRow& item) {
           .running = item.running};
 }
 
-// The store's icon file, when it loads, becomes the row's image: framed and bounded as the grid's,
-// through the icon store, so a burst of progress does not decode the file again (and the UI
+// The store's icon file, when it loads, becomes the row's image as it is, unframed: through an
+// icon store of its own, so a burst of progress does not decode the file again (and the UI
 // thread, publishing, only takes what a worker decoded).
 StoreListRow app_store_row(LauncherAppState& state, const StoreViewRow& item) {
   const auto text = [](const std::string& s) { return QString::fromStdString(s); };
-  const UiImage icon(icon_for(state.icons, item.icon_path).image);
+  const UiImage icon(icon_for(state.store_icons, item.icon_path).image);
   return {.display_name = text(item.display_name),
           .store_id = text(item.id),
           .initial = text(item.initial),

@@ -264,6 +264,20 @@ std::optional<QImage> decode_image(std::string_view path, DecodeSize size) {
 
 }  // namespace detail
 
+QImage load_toolkit_image(std::string_view path) {
+  std::optional<QByteArray> bytes = read_icon_bytes(path);
+  if (!bytes) return {};
+  QBuffer file(&*bytes);
+  file.open(QIODevice::ReadOnly);
+  // Qt's own reader, choosing the format from the content; its allocation limit refuses an
+  // image too large to hold before a pixel is read.
+  QImageReader reader(&file);
+  reader.setDecideFormatFromContent(true);
+  QImage image = reader.read();
+  detail::after_qt_pixel_code();
+  return image;
+}
+
 std::optional<RgbaBitmap> decode_image_file(std::string_view path, DecodeSize size) {
   const auto image = detail::decode_image(path, size);
   if (!image) return std::nullopt;

@@ -51,6 +51,12 @@ enum class DecodeSize {
 // directory gives none at once.
 std::optional<RgbaBitmap> decode_image_file(std::string_view path, DecodeSize size);
 
+// The file as the toolkit's own image reader decodes it, whatever its name (the content picks
+// the format), neither framed nor reduced. The same file checks as decode_image_file: only a
+// regular file of at most icon_file_bound bytes is read, opened without blocking. A null image
+// for any failure.
+QImage load_toolkit_image(std::string_view path);
+
 // A decoded image framed as a tile: a dense (full-bleed) image cropped square and resampled, any
 // other centred at 192 px on white; then its edge pixels extended and the squircle cut into its
 // alpha. None when no pixel has alpha >= 16. The result is icon_size square.
