@@ -119,6 +119,8 @@ Rectangle {
             verify(label.clip)
             compare(label.elide, Text.ElideNone)
             compare(label.truncated, false)
+            // Still centred, so the clip cuts both of its ends, not only the last.
+            compare(label.horizontalAlignment, Text.AlignHCenter)
         }
 
         Component {

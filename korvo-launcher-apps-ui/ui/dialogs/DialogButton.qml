@@ -64,8 +64,8 @@ Item {
                     font.weight: 800
                     size: (button.compact ? 12.5 : 14) * Theme.ui_scale
                     color: button.label_colour
-                    // Too long: cut at the end, not on both sides.
-                    horizontalAlignment: implicitWidth > width ? Text.AlignLeft : Text.AlignHCenter
+                    // Too long, it stays centred and both its ends are cut.
+                    horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     wrapMode: Text.NoWrap
                     elide: Text.ElideNone
