@@ -283,6 +283,29 @@ Rectangle {
             tryVerify(() => segment.x !== first)
             verify(segment.x >= 0 && segment.x + segment.width <= 248 + 0.01)
         }
+
+        // Every segment follows the one clock: two rows of a page, and a page's row made later,
+        // sit at the same x; with no row left the clock stops, and the window with it.
+        function test_the_progress_segments_move_in_step() {
+            const segment = page => part(held(rows(page, "ExtensionRow")[0], "progress"), "segment")
+            const page = createTemporaryObject(extensions_component, stage, {
+                extensions: model_of([extension("x", { installing: true }), extension("y", { installing: true })]) })
+            const both = [0, 1].map(i => part(held(rows(page, "ExtensionRow")[i], "progress"), "segment"))
+            const first = both[0].x
+            tryVerify(() => both[0].x !== first)
+            compare(both[1].x, both[0].x)
+            const later = createTemporaryObject(extensions_component, stage,
+                                                { extensions: model_of([extension("z", { installing: true })]) })
+            const joined = segment(later)
+            compare(joined.x, both[0].x)
+            const at = joined.x
+            tryVerify(() => joined.x !== at)
+            compare(joined.x, both[0].x)
+            verify(AnimationClock.frames.running)
+            page.destroy()
+            later.destroy()
+            tryVerify(() => !AnimationClock.frames.running)
+        }
     }
 
     Component {
