@@ -239,6 +239,26 @@ Rectangle {
                 compare(held(row, "version").text, "v1.2")
         }
 
+        // The name line is as tall as its texts, with or without the version, and the name and
+        // state lines together sit centred in the row, the version centred on the name line.
+        function test_the_name_line_is_as_tall_as_its_texts_data() {
+            return [{ tag: "with a version", version: "1.2" }, { tag: "without", version: "" }]
+        }
+        function test_the_name_line_is_as_tall_as_its_texts(data) {
+            const page = createTemporaryObject(extensions_component, stage,
+                                               { extensions: model_of([extension("x", { version: data.version, installed: true })]) })
+            const row = rows(page, "ExtensionRow")[0]
+            const line = part(row, "name_line"), name = part(row, "name"), state = part(row, "state_line")
+            waitForItemPolished(line.parent)
+            const version = held(row, "version")
+            compare(version !== null, data.version !== "")
+            fuzzyCompare(line.height, Math.max(name.implicitHeight, version ? version.implicitHeight : 0), 1e-6)
+            const top = line.mapToItem(row, 0, 0).y, bottom = state.mapToItem(row, 0, state.height).y
+            fuzzyCompare((top + bottom) / 2, row.height / 2, 0.5)
+            if (version)
+                fuzzyCompare(version.mapToItem(line, 0, version.height / 2).y, line.height / 2, 0.5)
+        }
+
         function test_extension_requests() {
             const page = createTemporaryObject(extensions_component, stage, { extensions: model_of([
                 extension("inst", { installed: true, action_id: "setup", action_label: "Set up" }),

@@ -92,9 +92,11 @@ Item {
                         color: Theme.primary_text_color
                         elide: Text.ElideRight
                     }
+                    // Centred on the line at its own height: filling the line's height would make
+                    // the line taller than its texts.
                     Conditional {
                         objectName: "version"
-                        Layout.fillHeight: true
+                        Layout.alignment: Qt.AlignVCenter
                         condition: (row.extension.version || "") !== "" && !row.installing
                         // qmllint disable unqualified
                         sourceComponent: Component { ExtensionRowVersion { version: row.extension.version } }
