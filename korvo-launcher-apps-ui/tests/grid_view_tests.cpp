@@ -461,5 +461,67 @@ TEST_F(GridView, AKeySelectionScrollsItsRowIntoViewAndHoverNeverDoes) {
   EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), kept);
 }
 
+// A list of thousands: only the rows in view and a few beside them have tiles, wherever the keys
+// and the pointer take the view, and each tile shows the app its place holds.
+TEST_F(GridView, OnlyTheRowsNearTheViewHaveTilesAndEachShowsItsPlacesApp) {
+  window_->setHeight(800);
+  constexpr int count = 3000;
+  publish_count(count);
+  auto* grid = part("AppGrid");
+  auto* scroll = find("scroll_area", grid);
+  auto* column = find("column", grid);
+  const int columns = grid->property("columns").toInt();
+  const int rows = (count + columns - 1) / columns;
+  EXPECT_EQ(column->height(), 108 + 210 * rows);
+  const std::size_t most = std::size_t(columns) * std::size_t(scroll->height() / 210 + 6);
+  // Every tile made stands at its app's place and shows it.
+  const auto check_tiles = [&](const char* where) {
+    std::size_t made = 0;
+    for (QQuickItem* loader : find_all("AppTile")) {
+      auto* tile = loader->property("item").value<QQuickItem*>();
+      if (tile == nullptr) continue;
+      ++made;
+      const int index = tile->property("app_index").toInt();
+      EXPECT_EQ(tile->mapToItem(column, QPointF(0, 0)).toPoint(), QPoint(170 * (index % columns), 12 + 210 * (index / columns)))
+          << where << " " << index;
+      EXPECT_EQ(find("name", tile)->property("text").toString().toStdString(), "app" + std::to_string(index)) << where;
+    }
+    EXPECT_GT(made, 0u) << where;
+    EXPECT_LE(made, most) << where;
+  };
+  check_tiles("at the top");
+  const auto focus_tile = [&](int index) {
+    root_->set_focus_zone(1);
+    root_->set_selected_app_index(index);
+    root_->set_selection_serial(root_->selection_serial() + 1);
+    settle();
+  };
+  // The last tile, then the keys from there: the view follows and the selected tile is lit.
+  focus_tile(count - 1);
+  EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), 12.0 + 210 * rows - scroll->height());
+  check_tiles("at the end");
+  key(Qt::Key_Up);
+  key(Qt::Key_Left);
+  const int selected = count - 1 - columns - 1;
+  EXPECT_EQ(root_->selected_app_index(), selected);
+  QQuickItem* lit = tiles()[std::size_t(selected)];
+  ASSERT_NE(lit, nullptr);
+  EXPECT_TRUE(lit->property("highlighted").toBool());
+  // A row in the middle, scrolled to by hand: hovering its tile selects that tile's app.
+  scroll->setProperty("contentY", 210.0 * (rows / 2));
+  settle();
+  check_tiles("in the middle");
+  const int middle = (rows / 2 + 1) * columns + 1;
+  ASSERT_NE(tiles()[std::size_t(middle)], nullptr);
+  hover(tiles()[std::size_t(middle)]);
+  EXPECT_EQ(root_->selected_app_index(), middle);
+  click(tiles()[std::size_t(middle)]);
+  EXPECT_EQ(calls_, std::vector<std::string>{"launch_app:app" + std::to_string(middle)});
+  // Back to the first row, its top at the visible top.
+  focus_tile(0);
+  EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), 12);
+  check_tiles("back at the top");
+}
+
 }  // namespace
 }  // namespace korvo::launcher

@@ -14,21 +14,23 @@ Item {
     readonly property real content_x: (width - content_width) * 0.5
     readonly property real row_pitch: 180 + Theme.row_gap
     // The column's height by its layout: paddings, rows, gaps and the bottom spacer.
-    readonly property real column_height: column.implicitHeight
+    readonly property real column_height: 108 + row_pitch * row_count
 
-    // Every row and cell exists at once, but the tiles, the costly part, are made rows at a time:
-    // those in view (and the next row) at once, the others a few rows each turn of the event loop
-    // after, so a grid of hundreds of apps shows its first screen without waiting for the rest
-    // and no frame waits for all of them.
+    // Only the rows in view and a few beside them exist: a pool of row slots, each showing one
+    // grid row at that row's place, so a list of thousands of apps costs what a screenful does.
+    // A row leaving the pool's span hands its slot to the row entering it on the other side;
+    // the rows that stay keep their tiles.
     readonly property int row_count: Math.max(0, LauncherShell.grid_row_count)
-    readonly property int rows_in_view: Math.ceil((scroll.contentY + scroll.height) / row_pitch) + 1
-    property int rows_made: 0
-    readonly property int tile_rows: Math.max(rows_made, rows_in_view)
-    Timer {
-        interval: 1
-        repeat: true
-        running: grid.tile_rows < grid.row_count
-        onTriggered: grid.rows_made = Math.min(grid.row_count, grid.tile_rows + 3)
+    readonly property int spare_rows: 2
+    readonly property int slot_count: Math.min(row_count, Math.ceil(scroll.height / row_pitch) + 1 + 2 * spare_rows)
+    readonly property int first_row: {
+        const top = Math.floor((scroll.contentY - 12) / row_pitch) - spare_rows
+        return Math.max(0, Math.min(row_count - slot_count, isNaN(top) ? 0 : top))
+    }
+    // The row slot `slot` shows: each row of the span falls on the slot of its number modulo the
+    // pool's size.
+    function slot_row(slot) {
+        return first_row + ((slot - first_row) % slot_count + slot_count) % slot_count
     }
 
     // Each key selection moves the view only as far as the row needs.
@@ -57,36 +59,35 @@ Item {
         y: 84
         width: grid.width
         height: grid.height - 84
-        contentWidth: Math.max(width, column.implicitWidth)
-        contentHeight: Math.max(height, column.implicitHeight)
+        contentWidth: Math.max(width, grid.content_width)
+        contentHeight: Math.max(height, grid.column_height)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
-        Column {
+        Item {
             id: column
             objectName: "column"
             // A block wider than the area starts at the content's left edge, so all of it can be
             // scrolled to.
             x: Math.max(0, grid.content_x)
             width: grid.content_width
-            topPadding: 12
-            bottomPadding: 16
-            spacing: Theme.row_gap
+            height: grid.column_height
 
             Repeater {
                 objectName: "rows"
-                model: Math.max(0, LauncherShell.grid_row_count)
+                model: grid.slot_count
                 AppGridRow {
-                    required property int modelData
-                    row_number: modelData
+                    required property int index
+                    row_number: grid.slot_row(index)
+                    y: 12 + grid.row_pitch * row_number
                     width: grid.content_width
                     columns: grid.columns
-                    tiles_made: modelData < grid.tile_rows
                 }
             }
             // The last row is never flush with the bottom.
             Item {
                 objectName: "spacer"
+                y: 12 + grid.row_pitch * grid.row_count
                 width: 1
                 height: 80
             }

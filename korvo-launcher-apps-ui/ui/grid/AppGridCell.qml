@@ -8,8 +8,6 @@ Item {
     property int row_number: 0
     property int column_number: 0
     property int columns: 1
-    // The tile waits for this, made a moment after the cell when it is out of view.
-    property bool tile_made: true
 
     // Saturating at the ends of int; NaN gives 0.
     readonly property int app_index: {
@@ -27,7 +25,7 @@ Item {
         objectName: "AppTile"
         width: cell.width
         height: cell.height
-        condition: cell.has_tile && cell.tile_made
+        condition: cell.has_tile
         // qmllint disable unqualified
         sourceComponent: Component {
             AppTile {

@@ -8,8 +8,6 @@ Row {
     id: grid_row
     property int row_number: 0
     property int columns: 1
-    // Whether the row's tiles are made yet (AppGrid makes them rows at a time).
-    property bool tiles_made: true
 
     spacing: Theme.column_gap
 
@@ -21,7 +19,6 @@ Row {
             row_number: grid_row.row_number
             column_number: modelData
             columns: grid_row.columns
-            tile_made: grid_row.tiles_made
         }
     }
 }
