@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QSignalSpy>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -406,6 +407,29 @@ TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) 
   EXPECT_EQ(state->app_grid_filter.read(), " NOT ");
   ASSERT_TRUE(spin_until([&] { return root->app_grid_rows_model().rows().size() == 1; }));
   EXPECT_EQ(root->app_grid_rows_model().rows()[0].name, "Notes");
+}
+
+// Grids published while the UI thread is busy reach it once, as the latest of them, instead of
+// each in turn after it: a flood of run-state changes never queues up work for the UI.
+TEST(GridPublication, GridsMadeWhileTheUiThreadIsBusyReachItOnceAsTheLatest) {
+  TestRoot root;
+  auto state = std::make_shared<LauncherAppState>();
+  state->installed_apps.set({p::AppSummary{.package_name = "org.example.a", .details = {{.label = "A"}}}});
+  publish_app_grid(state, root.weak);
+  ASSERT_TRUE(spin_until([&] { return root->app_grid_rows_model().rows().size() == 1 && !state->grid_publication.busy(); }));
+  testing::one_turn();
+  QSignalSpy messages(root.window.get(), &LauncherWindow::app_grid_message_changed);
+  // The UI thread turns no loop while four grids are published one after the other.
+  for (const char* message : {"one", "two", "three", "four"}) {
+    launcher_set_status_message(*state, message);
+    publish_app_grid(state, root.weak);
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (state->grid_publication.busy() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(state->grid_publication.busy()) << message;
+  }
+  ASSERT_TRUE(spin_until([&] { return root->app_grid_message() == "four"; }));
+  testing::one_turn();
+  EXPECT_EQ(messages.count(), 1);
 }
 
 class FixedActivator : public WindowActivator {

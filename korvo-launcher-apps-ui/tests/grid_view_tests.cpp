@@ -200,6 +200,17 @@ TEST_F(GridView, TheStatusLineSaysTheFirstStateThatHolds) {
   EXPECT_TRUE(find("icon", all[2])->property("dimmed").toBool());
   EXPECT_FALSE(find("icon", all[3])->property("dimmed").toBool());
   EXPECT_EQ(find("name", all[3])->property("text").toString(), "d");
+
+  // A run state that comes and goes changes the status line in place: its parts are the ones the
+  // first state made, hidden while the app is idle.
+  QQuickItem* layer = part("AppTileSecondaryLayer", all[1]);
+  ASSERT_NE(layer, nullptr);
+  for (const char* flags : {"", "l", "", "s"}) {
+    publish({{"a", ""}, {"b", flags}, {"c", "lr"}, {"d", "r"}, {"e", "n"}, {"f", "ls"}});
+    EXPECT_EQ(part("AppTileSecondaryLayer", tiles()[1]), layer) << flags;
+    EXPECT_EQ(layer->isVisible(), *flags != 0) << flags;
+  }
+  EXPECT_EQ(badge(tiles()[1]), "Stopping\u2026");
 }
 
 TEST_F(GridView, PointerSelectionLaunchAndOptions) {

@@ -1,5 +1,9 @@
 #include "app_workers.hpp"
 
+#include <memory>
+#include <mutex>
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "admin_client.hpp"
@@ -19,9 +23,36 @@ namespace p = protocol;
 
 struct PostedAppGrid {
   AppGridPublication publication;
+  // The publication the UI thread has yet to apply. One closure at a time is on its way there:
+  // a publication made while it waits takes the waiting one's place, so a UI thread that falls
+  // behind a burst applies the latest grid once instead of every grid in turn.
+  std::mutex mutex;
+  std::optional<AppGridPublication> waiting;
 };
 
 namespace {
+
+void post_latest_app_grid(const SharedState& state, const WeakWindow& weak, AppGridPublication publication) {
+  std::shared_ptr<PostedAppGrid> posted = state->posted_app_grid;
+  {
+    std::lock_guard lock(posted->mutex);
+    const bool on_its_way = posted->waiting.has_value();
+    posted->waiting = std::move(publication);
+    if (on_its_way) return;
+  }
+  const bool sent = post_to_window(weak, [state, posted](LauncherWindow& root) {
+    std::optional<AppGridPublication> latest;
+    {
+      std::lock_guard lock(posted->mutex);
+      latest.swap(posted->waiting);
+    }
+    if (latest) apply_app_grid(root, *state, std::move(*latest));
+  });
+  if (!sent) {
+    std::lock_guard lock(posted->mutex);
+    posted->waiting.reset();
+  }
+}
 
 // Whether the field holds the value (not when it is broken), compared under its lock.
 template <typename T>
@@ -69,7 +100,7 @@ void publish_app_grid_now(const SharedState& state, const WeakWindow& weak) {
   if (state->posted_app_grid && state->posted_app_grid->publication == publication) return;
   if (!state->posted_app_grid) state->posted_app_grid = std::make_shared<PostedAppGrid>();
   state->posted_app_grid->publication = publication;
-  post_app_grid(state, weak, std::move(publication));
+  post_latest_app_grid(state, weak, std::move(publication));
 }
 
 }  // namespace

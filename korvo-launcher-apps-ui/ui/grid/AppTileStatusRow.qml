@@ -15,11 +15,18 @@ Item {
 
     height: 16
 
-    Conditional {
+    // Made the first time the app has a status, then kept and only hidden while it has none: a
+    // stream of run-state changes (stopping, exited, starting) turns the tile's status line on
+    // and off without making and dropping its parts each time.
+    readonly property bool status_shown: Conditions.app_tile_status_shown(status_row)
+    Loader {
         objectName: "AppTileSecondaryLayer"
+        property bool made: false
         width: status_row.width
         height: 16
-        condition: Conditions.app_tile_status_shown(status_row)
+        active: status_row.status_shown || made
+        visible: status_row.status_shown
+        onLoaded: made = true
         // qmllint disable unqualified
         sourceComponent: Component {
             AppTileSecondaryLayer {
