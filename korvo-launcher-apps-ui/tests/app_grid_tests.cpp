@@ -115,7 +115,11 @@ TEST(AppGrid, TheFilterMatchesDisplayNamesInAnyCase) {
 TEST(AppGrid, Initials) {
   for (const auto& [name, initial] : std::vector<std::pair<std::string, std::string>>{
            {"racer", "R"}, {"Notes", "N"}, {"\xC3\xA9" "cole", "\xC3\xA9"}, {"\xE6\x97\xA5\xE8\xA8\x98", "\xE6\x97\xA5"},
-           {"9lives", "9"}, {"", "?"}, {"\xFFx", "\uFFFD"}, {"\xF0\x9F\x8E\xAE pad", "\xF0\x9F\x8E\xAE"}})
+           {"9lives", "9"}, {"", "?"}, {"\xFFx", "\uFFFD"}, {"\xF0\x9F\x8E\xAE pad", "\xF0\x9F\x8E\xAE"},
+           // What draws nothing of its own is passed over to the first character that shows.
+           {"\u202Ekpa.live", "K"}, {"\u2067\u200F\u05E9", "\u05E9"}, {"\uFEFF\u200B\u2060notes", "N"},
+           {" \t\u00A0x", "X"}, {"\u0301\u0301e", "E"}, {"\U000E0041\uFE0Fq", "Q"}, {"\u202E\u202C", "?"},
+           {"\u202E\xFF", "\uFFFD"}})
     EXPECT_EQ(grid_initial(name), initial) << name;
 }
 

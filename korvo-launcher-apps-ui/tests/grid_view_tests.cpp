@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "app_state.hpp"
@@ -532,6 +534,49 @@ TEST_F(GridView, OnlyTheRowsNearTheViewHaveTilesAndEachShowsItsPlacesApp) {
   focus_tile(0);
   EXPECT_DOUBLE_EQ(scroll->property("contentY").toDouble(), 12);
   check_tiles("back at the top");
+}
+
+// Texts from outside drawn outside the tiles keep the order of their letters: an override in
+// an error or a file's name draws as the letters it holds, not as what they spell backwards.
+TEST_F(GridView, DirectionControlsInTheDialogAndTheOverlayDrawNothing) {
+  publish_count(1);
+  struct Case {
+    const char* place;
+    const char* label;
+    std::function<void(const QString&)> show;
+  };
+  const std::vector<Case> cases = {
+      {"ErrorDialog", "message",
+       [&](const QString& text) {
+         root_->set_error_message(text);
+         root_->set_error_open(true);
+       }},
+      {"InstallingOverlay", "label",
+       [&](const QString& text) { apply_app_grid(*root_.window, state_, {.message = text, .installing = true}); }},
+  };
+  for (const Case& c : cases) {
+    // What the label draws, cut out of the window.
+    const auto drawn = [&](const QString& text) {
+      c.show(text);
+      settle();
+      QQuickItem* label = find(c.label, part(c.place));
+      EXPECT_NE(label, nullptr) << c.place;
+      if (label == nullptr) return QImage();
+      const QRectF box = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+      return window_->grabWindow().copy(box.toAlignedRect());
+    };
+    const QImage spoofed = drawn("Error: cannot launch \u202Ekpa.live");
+    EXPECT_EQ(find(c.label, part(c.place))->property("text").toString().toStdString(), "Error: cannot launch kpa.live")
+        << c.place;
+    const QImage plain = drawn("Error: cannot launch kpa.live");
+    const QImage reversed = drawn("Error: cannot launch evil.apk");
+    EXPECT_TRUE(spoofed == plain) << c.place << ": the override reordered the text";
+    EXPECT_FALSE(plain == reversed) << c.place;
+    std::filesystem::create_directories(KORVO_BINARY_DIR "/test-screens");
+    spoofed.save(QString(KORVO_BINARY_DIR "/test-screens/direction-controls-%1.png").arg(c.place));
+    root_->set_error_open(false);
+    apply_app_grid(*root_.window, state_, {});
+  }
 }
 
 }  // namespace

@@ -104,13 +104,40 @@ std::vector<AppGridEntry> filter_app_grid_rows(std::vector<AppGridEntry> entries
   return entries;
 }
 
+namespace {
+
+// Code points that draw nothing of their own at the start of a name: controls, spaces, format
+// characters (direction controls, joiners, the byte-order mark, tags), variation selectors and
+// the combining marks that have no letter to sit on.
+bool draws_nothing_alone(char32_t c) {
+  struct Span {
+    char32_t first, last;
+  };
+  static constexpr Span spans[] = {
+      {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x0300, 0x036F}, {0x0483, 0x0489},
+      {0x061C, 0x061C}, {0x115F, 0x1160}, {0x180B, 0x180F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
+      {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F}, {0x20D0, 0x20FF}, {0x3164, 0x3164},
+      {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF9, 0xFFFB},
+      {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+  };
+  if (unicode_whitespace(c)) return true;
+  return std::ranges::any_of(spans, [c](Span s) { return c >= s.first && c <= s.last; });
+}
+
+}  // namespace
+
 std::string grid_initial(std::string_view display_name) {
-  if (display_name.empty()) return "?";
-  const auto first = utf8_decode(display_name, 0);
-  // A name that does not start with a whole character shows its first byte's replacement.
-  if (!first) return "\uFFFD";
-  if (first->code_point >= 'a' && first->code_point <= 'z') return std::string(1, char(first->code_point - 32));
-  return std::string(display_name.substr(0, first->length));
+  for (std::size_t at = 0; at < display_name.size();) {
+    const auto next = utf8_decode(display_name, at);
+    // A name that is not whole characters there shows its byte's replacement.
+    if (!next) return "\uFFFD";
+    if (!draws_nothing_alone(next->code_point)) {
+      if (next->code_point >= 'a' && next->code_point <= 'z') return std::string(1, char(next->code_point - 32));
+      return std::string(display_name.substr(at, next->length));
+    }
+    at += next->length;
+  }
+  return "?";
 }
 
 }  // namespace korvo::launcher

@@ -69,7 +69,7 @@ std::vector<AppGridEntry> build_app_grid_rows(const std::vector<protocol::AppSum
 // them for a blank filter. The order stays.
 std::vector<AppGridEntry> filter_app_grid_rows(std::vector<AppGridEntry> entries, std::string_view filter);
 
-// The first character of the name, a to z in upper case; "?" for an empty name.
+// The first visible character of the name, a to z in upper case; "?" for a name without one.
 std::string grid_initial(std::string_view display_name);
 
 // The key an app runs under in the running list.

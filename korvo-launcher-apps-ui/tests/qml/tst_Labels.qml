@@ -46,6 +46,43 @@ Item {
             compare(Labels.shown(data.name), data.shown)
         }
 
+        // A text from outside that may take several lines keeps them, each isolated on its own.
+        function test_what_is_drawn_of_a_text_data() {
+            return [
+                { tag: "plain", text: "Error: cannot launch org.example", shown: "Error: cannot launch org.example" },
+                { tag: "none", text: undefined, shown: "" },
+                { tag: "override", text: "Error: cannot launch \u202Ekpa.live", shown: "Error: cannot launch kpa.live" },
+                { tag: "lines kept", text: "first\nsecond\r\nthird", shown: "first\nsecond\r\nthird" },
+                { tag: "controls across lines", text: "\u202Eone\n\u2067two\u2069\n", shown: "one\ntwo\n" },
+                { tag: "right to left, by line", text: "log\n\u05E9\u05DC\u05D5\u05DD x\nend",
+                  shown: "log\n\u2068\u05E9\u05DC\u05D5\u05DD x\u2069\nend" },
+            ]
+        }
+        function test_what_is_drawn_of_a_text(data) {
+            compare(Labels.shown_lines(data.text), data.shown)
+        }
+
+        // Marks stacked on one letter draw on the name's line, not over the icon or the status.
+        function test_stacked_marks_stay_on_the_name_line() {
+            tile.app = stage.tile_app("a")
+            const name = findChild(tile, "name")
+            waitForRendering(tile)
+            const bare = grabImage(tile)
+            tile.app = stage.tile_app("a" + "\u0301".repeat(300))
+            waitForRendering(tile)
+            const marked = grabImage(tile)
+            const top = name.mapToItem(tile, 0, 0).y
+            let changed = []
+            for (let y = 0; y < tile.height; ++y) {
+                if (y >= top && y < top + name.height)
+                    continue
+                for (let x = 0; x < tile.width; ++x)
+                    if (String(marked.pixel(x, y)) !== String(bare.pixel(x, y)))
+                        changed.push(x + "," + y)
+            }
+            compare(changed.slice(0, 5), [])
+        }
+
         // A tile draws its name as plain text on one line.
         function test_a_tile_draws_a_single_plain_line() {
             tile.app = stage.tile_app("<b>first</b>\nsecond")

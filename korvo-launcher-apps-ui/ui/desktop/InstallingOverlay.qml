@@ -34,7 +34,7 @@ Rectangle {
         LauncherText {
             objectName: "label"
             width: parent.width
-            text: LauncherWindow.app_grid_message !== "" ? LauncherWindow.app_grid_message : "Installing\u2026"
+            text: LauncherWindow.app_grid_message !== "" ? Labels.shown(LauncherWindow.app_grid_message) : "Installing\u2026"
             font.family: Theme.ui_font_family
             size: 24 * Theme.ui_scale
             color: Theme.icon_color

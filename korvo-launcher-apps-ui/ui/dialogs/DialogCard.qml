@@ -118,7 +118,7 @@ Item {
             LauncherText {
                 objectName: "title"
                 width: dialog.content_width
-                text: dialog.title
+                text: Labels.shown_lines(dialog.title)
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.ui_font_family
@@ -130,7 +130,7 @@ Item {
             LauncherText {
                 objectName: "message"
                 width: dialog.content_width
-                text: dialog.message
+                text: Labels.shown_lines(dialog.message)
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignHCenter
                 font.family: Theme.ui_font_family

@@ -37,6 +37,8 @@ Column {
         size: 13 * Theme.ui_scale
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
+        // Marks stacked on one letter reach far above and below the line: they stay on it.
+        clip: true
         color: body.highlighted ? Theme.primary_text_color : Theme.value_text_color
     }
 

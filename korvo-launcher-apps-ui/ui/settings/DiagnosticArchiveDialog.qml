@@ -133,7 +133,7 @@ Item {
                 condition: true
                 // qmllint disable unqualified
                 sourceComponent: LauncherText {
-                    text: dialog.message()
+                    text: Labels.shown_lines(dialog.message())
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
@@ -184,7 +184,7 @@ Item {
                             id: path_text
                             objectName: "path"
                             width: path_scroll.width
-                            text: dialog.archive_path
+                            text: Labels.shown_lines(dialog.archive_path)
                             verticalAlignment: Text.AlignVCenter
                             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                             font.family: Theme.mono_font_family
@@ -201,7 +201,7 @@ Item {
                 condition: dialog.detail_text.length !== 0
                 // qmllint disable unqualified
                 sourceComponent: LauncherText {
-                    text: dialog.detail_text
+                    text: Labels.shown_lines(dialog.detail_text)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family

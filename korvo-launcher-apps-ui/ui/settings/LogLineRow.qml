@@ -24,7 +24,7 @@ Flickable {
         // TextEdit whose implicitWidth is read lays a new text out twice more on every change.
         width: Math.max(view.width / scale, contentWidth)
         height: Math.max(view.height / scale, contentHeight)
-        text: view.text
+        text: Labels.shown_lines(view.text)
         textFormat: TextEdit.PlainText
         readOnly: true
         selectByMouse: true

@@ -94,7 +94,7 @@ Item {
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 Layout.bottomMargin: 10
-                text: "Session: " + panel.session
+                text: "Session: " + Labels.shown(panel.session)
                 elide: Text.ElideRight
                 font.family: Theme.mono_font_family
                 font.weight: 700

@@ -3,8 +3,9 @@ import QtQuick
 
 // How a name the daemon supplies (an app's label, a store's, an extension's or a profile's name,
 // a permission's label) is drawn: as one line of plain text, isolated from what is drawn around
-// it. The name itself, which the launcher hands back to the daemon, is never changed; only what
-// is drawn is.
+// it; and every other text from outside (an error, a status, a path, log lines) the same way,
+// line by line. The text itself, which the launcher hands back to the daemon or copies, is never
+// changed; only what is drawn is.
 QtObject {
     // Explicit direction controls (embeddings, overrides, isolates) would reorder the letters,
     // drawing "kpa.live" as "evil.apk": they are left out. A line break would make a tile name of
@@ -22,5 +23,13 @@ QtObject {
         const name = text === undefined || text === null ? "" : String(text)
         const line = name.replace(direction_controls, "").replace(line_breaks, " ")
         return right_to_left.test(line) ? "\u2068" + line + "\u2069" : line
+    }
+
+    // A text from outside drawn where it may take several lines (a daemon's error, a status, a
+    // path, log lines): the same, its line breaks kept and each line isolated on its own.
+    readonly property var line_text: /[^\n\r\u000B\u000C\u0085\u2028\u2029]+/g
+    function shown_lines(text) {
+        const name = text === undefined || text === null ? "" : String(text)
+        return name.replace(direction_controls, "").replace(line_text, line => right_to_left.test(line) ? "\u2068" + line + "\u2069" : line)
     }
 }
