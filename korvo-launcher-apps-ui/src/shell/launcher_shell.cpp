@@ -27,8 +27,8 @@ int saturating_int(double value) {
   return int(value);
 }
 
-double grid_width_for(double window_width, double rail_width) {
-  const double width = window_width - rail_width - 64;
+double grid_width_for(double window_width, double rail_width, double side_panels_width) {
+  const double width = window_width - rail_width - side_panels_width - 64;
   // NaN too gives no width.
   return width > 0 ? width : 0;
 }
@@ -125,6 +125,7 @@ LauncherShell::LauncherShell(LauncherWindow& root) : QObject(nullptr), root_(roo
   connect(root_.app_grid_rows(), &RecordListModel::count_changed, this, &LauncherShell::recompute);
   connect(this, &LauncherShell::window_width_changed, this, &LauncherShell::recompute);
   connect(this, &LauncherShell::rail_width_changed, this, &LauncherShell::recompute);
+  connect(this, &LauncherShell::side_panels_width_changed, this, &LauncherShell::recompute);
   recompute();
 }
 
@@ -140,6 +141,12 @@ void LauncherShell::set_rail_width(double value) {
   emit rail_width_changed();
 }
 
+void LauncherShell::set_side_panels_width(double value) {
+  if (same(side_panels_width_, value)) return;
+  side_panels_width_ = value;
+  emit side_panels_width_changed();
+}
+
 void LauncherShell::set_controls_focus(ControlsFocus* focus) {
   if (controls_ == focus) return;
   controls_ = focus;
@@ -149,7 +156,7 @@ void LauncherShell::set_controls_focus(ControlsFocus* focus) {
 void LauncherShell::recompute() {
   const LauncherWindow& r = root_;
   const bool apps_page_active = !r.app_stores_open() && !r.extensions_open() && !r.settings_open();
-  const double grid_width = grid_width_for(window_width_, rail_width_);
+  const double grid_width = grid_width_for(window_width_, rail_width_, side_panels_width_);
   const int grid_columns = grid_columns_for(grid_width, app_rows());
   const int selected_app_row = grid_row_of(r.selected_app_index(), grid_columns);
   const int grid_row_count = grid_row_count_for(app_rows(), grid_columns);

@@ -30,10 +30,10 @@ class LauncherWindow;
 int saturating_add(int value, int step);
 int saturating_int(double value);
 
-// The app grid's metrics: the width left to the grid beside the rail (at least 0), the columns
-// that fit in it for `rows` apps (at least 1, at most max(rows, 1)), the grid row of a tile and
-// the number of grid rows.
-double grid_width_for(double window_width, double rail_width);
+// The app grid's metrics: the width left to the grid beside the rail and the open side panels
+// (at least 0), the columns that fit in it for `rows` apps (at least 1, at most max(rows, 1)),
+// the grid row of a tile and the number of grid rows.
+double grid_width_for(double window_width, double rail_width, double side_panels_width = 0);
 int grid_columns_for(double grid_width, int rows);
 int grid_row_of(int index, int columns);
 int grid_row_count_for(int rows, int columns);
@@ -100,10 +100,12 @@ class LauncherShell : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  // The widths the grid metrics read, bound by the root's layout: the window's and the rail
-  // cell's.
+  // The widths the grid metrics read, bound by the root's layout: the window's, the rail cell's
+  // and what the side panels open beside the pages take, their rules included.
   Q_PROPERTY(double window_width READ window_width WRITE set_window_width NOTIFY window_width_changed)
   Q_PROPERTY(double rail_width READ rail_width WRITE set_rail_width NOTIFY rail_width_changed)
+  Q_PROPERTY(double side_panels_width READ side_panels_width WRITE set_side_panels_width NOTIFY
+                 side_panels_width_changed)
   // The controls sheet's focus, which the sheet registers for the keys.
   Q_PROPERTY(korvo::launcher::ControlsFocus* controls_focus READ controls_focus WRITE set_controls_focus NOTIFY
                  controls_focus_changed)
@@ -125,6 +127,8 @@ class LauncherShell : public QObject {
   void set_window_width(double value);
   double rail_width() const { return rail_width_; }
   void set_rail_width(double value);
+  double side_panels_width() const { return side_panels_width_; }
+  void set_side_panels_width(double value);
   ControlsFocus* controls_focus() const { return controls_; }
   void set_controls_focus(ControlsFocus* focus);
 
@@ -169,6 +173,7 @@ class LauncherShell : public QObject {
  signals:
   void window_width_changed();
   void rail_width_changed();
+  void side_panels_width_changed();
   void controls_focus_changed();
   KORVO_SHELL_BOUND(KORVO_SHELL_BOUND_SIGNAL)
 
@@ -190,6 +195,7 @@ class LauncherShell : public QObject {
   std::uint64_t key_event_time_ = 0;
   double window_width_ = 0;
   double rail_width_ = 0;
+  double side_panels_width_ = 0;
   KORVO_SHELL_HINT_SETS(KORVO_SHELL_HINT_SET_MEMBER)
   KORVO_SHELL_BOUND(KORVO_SHELL_BOUND_MEMBER)
 };

@@ -3,13 +3,16 @@ import QtQuick.Window
 import Korvo.Launcher
 
 // The Apps page's header band, 84 px: the search box stretching from the left padding and the
-// Install button (132 px) at the right one, both at y 24. The keys move between them through the
+// Install button (132 px) at the right one, both at y 24. Where the two do not fit beside each
+// other the button keeps only its icon, and where even that does not fit it stays right of the
+// search box at its narrowest: the two never overlap. The keys move between them through the
 // shell (focus_zone AppsToolbar, toolbar_focus_index 0 or 1); the toolbar only draws that highlight.
 Item {
     id: toolbar
     readonly property bool search_highlighted: LauncherWindow.focus_zone === LauncherShell.AppsToolbar && LauncherWindow.toolbar_focus_index === 0
     readonly property bool install_highlighted: LauncherWindow.focus_zone === LauncherShell.AppsToolbar && LauncherWindow.toolbar_focus_index === 1
     readonly property real padding: Theme.page_padding
+    readonly property bool compact_install: width < 2 * padding + search.minimum_width + 16 + 132
 
     signal install_clicked()
     onInstall_clicked: LauncherWindow.install_from_files()
@@ -51,9 +54,9 @@ Item {
     Rectangle {
         id: install
         objectName: "install_button"
-        x: toolbar.width - toolbar.padding - width
+        x: Math.max(search.x + search.width + 16, toolbar.width - toolbar.padding - width)
         y: 24
-        width: 132
+        width: toolbar.compact_install ? Theme.control_height : 132
         height: Theme.control_height
         radius: Theme.button_radius
         color: Theme.accent_color
@@ -61,7 +64,7 @@ Item {
         // The highlight is a white ring; white is no token.
         border.color: toolbar.install_highlighted ? "#ffffff" : Theme.accent_color
         Accessible.role: Accessible.Button
-        Accessible.name: label.text
+        Accessible.name: "Install"
 
         MouseArea {
             objectName: "install_touch"
@@ -71,8 +74,8 @@ Item {
 
         Row {
             anchors.centerIn: parent
-            leftPadding: 14
-            rightPadding: 16
+            leftPadding: toolbar.compact_install ? 0 : 14
+            rightPadding: toolbar.compact_install ? 0 : 16
             spacing: 8
             MaterialIcon {
                 icon: "add"
@@ -83,6 +86,7 @@ Item {
             }
             LauncherText {
                 id: label
+                visible: !toolbar.compact_install
                 text: "Install"
                 height: Theme.control_height
                 font.family: Theme.ui_font_family

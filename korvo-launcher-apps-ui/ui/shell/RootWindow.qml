@@ -284,6 +284,13 @@ LauncherQuickWindow {
         property: "rail_width"
         value: rail.width
     }
+    // The logs panel and the identity page narrow the pages: the grid counts its columns in what
+    // is left.
+    Binding {
+        target: LauncherShell
+        property: "side_panels_width"
+        value: page_area.width - page_stack.width
+    }
 
     Conditional {
         objectName: "AppContextMenu"

@@ -1,0 +1,100 @@
+// The window's parts beside one another at the sizes the window allows: the logs panel open beside
+// each page, and a window made small.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "desktop_setup.hpp"
+#include "korvo/testing/test_daemon.hpp"
+#include "launcher_fixture.hpp"
+
+namespace korvo::launcher {
+namespace {
+
+namespace p = protocol;
+using testing::eventually;
+using testing::LauncherSession;
+
+constexpr std::uint32_t logs_fill = 0x181B21;
+// The window the launcher fits to the fixture's 1280 × 800 screen, from its top left corner.
+const auto [window_width, window_height] = desktop_window_size(1280, 800, 1);
+// The rail's entries ("Report a problem" above Quit at the rail's foot), and the logs panel's
+// left edge: 480 px and its 1 px rule.
+constexpr int rail_x = 125;
+const int report_problem_y = int(window_height) - 98;
+const int panel_left = int(window_width) - 481;
+
+korvo::testing::DaemonInventory five_apps() {
+  auto inventory = korvo::testing::demo_inventory();
+  inventory.installed_apps.clear();
+  inventory.running_apps.clear();
+  for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+    inventory.installed_apps.push_back(
+        p::AppSummary{.package_name = std::string("org.example.") + name, .details = {{.label = name}}});
+  return inventory;
+}
+
+// A generated tile's icon: the default accent, blue over red.
+bool icon_at(LauncherSession& session, int x, int y) {
+  const std::uint32_t rgb = session.pixel(x, y).value_or(0);
+  return int(rgb & 0xFF) > int((rgb >> 16) & 0xFF) + 80;
+}
+
+// With the logs panel open the grid has the page's width left beside it: two columns of the five
+// tiles, centred there, and no tile under the panel.
+TEST(LayoutEndToEnd, TheGridCountsItsColumnsInTheWidthTheLogsPanelLeaves) {
+  LauncherSession session(five_apps());
+  ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
+  // The first tile's icon (left of its letter), five columns without the panel.
+  ASSERT_TRUE(eventually([&] { return icon_at(session, 288 + (int(window_width) - 288 - 828) / 2 + 22 + 12, 160); }));
+  ASSERT_TRUE(session.click(rail_x, report_problem_y));
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  ASSERT_TRUE(session.wait_for_pixel(int(window_width) - 100, 50, logs_fill));
+  // Two columns of 148 px tiles 22 px apart, centred in the page: the third tile starts the
+  // second row, its icon 12 px down and 22 px in from the tile's edges (probed left of its letter).
+  const int page = panel_left - 288;
+  const int first_icon_x = 288 + (page - (2 * 148 + 22)) / 2 + 22;
+  EXPECT_TRUE(eventually([&] { return icon_at(session, first_icon_x + 12, 84 + 24 + 210 + 52); }));
+  EXPECT_TRUE(eventually([&] { return !icon_at(session, panel_left - 10, 160); }));
+}
+
+// At 1000 × 460 with the logs panel open the page is 231 px wide: the search box at its narrowest
+// and the Install button, down to its icon, stand side by side inside the page, 16 px apart.
+TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapInASmallWindow) {
+  LauncherSession session(five_apps());
+  ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
+  const auto window = session.window();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(session.click(rail_x, report_problem_y));
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  ASSERT_TRUE(session.resize_window(1000, 460));
+  ASSERT_TRUE(eventually([&] {
+    const auto geometry = session.display().x11().geometry(*window);
+    return geometry && geometry->width == 1000 && geometry->height == 460;
+  }));
+  ASSERT_TRUE(session.wait_for_pixel(1000 - 100, 50, logs_fill));
+  const int page_right = 1000 - 481, search_left = 288 + 32;
+  // Along the toolbar's middle: the search box's field, then the button's fill.
+  const auto accent = [&](int x) {
+    const std::uint32_t rgb = session.pixel(x, 24 + 22).value_or(0);
+    return (rgb & 0xFF) > 200 && (rgb >> 16) < 120;
+  };
+  int install_left = 0, install_right = 0;
+  EXPECT_TRUE(eventually([&] {
+    install_left = install_right = 0;
+    for (int x = 288; x < page_right; ++x)
+      if (accent(x)) {
+        if (install_left == 0) install_left = x;
+        install_right = x;
+      }
+    return install_left != 0 && install_right - install_left + 1 >= 40;
+  }));
+  EXPECT_GE(install_left, search_left + 58 + 16);
+  EXPECT_LT(install_right, page_right);
+  EXPECT_EQ(session.pixel(install_left - 17, 24 + 22), 0x2A2E36u) << "the search box's right border";
+}
+
+}  // namespace
+}  // namespace korvo::launcher
