@@ -175,6 +175,17 @@ Rectangle {
             verify(held(part(extensions, "install_button"), "glyph") !== null)
         }
 
+        // The last row going (an uninstall) is read to its end without a fault: a removed delegate's
+        // record is null while its parts still read it, and any warning fails the case.
+        function test_the_last_extension_row_goes_quietly() {
+            const model = model_of([extension("x", { installed: true, version: "1.0", action_id: "go",
+                                                     action_label: "Go" })])
+            const page = createTemporaryObject(extensions_component, stage, { extensions: model })
+            compare(rows(page, "ExtensionRow").length, 1)
+            model.remove(0)
+            tryVerify(() => rows(page, "ExtensionRow").length === 0)
+        }
+
         // Installed stores and extensions get the dark button with the accent badge, the others
         // the accent button with the plain one; the 14.5 px label is drawn at 21.75 at 1.5 times.
         function test_the_row_buttons_take_the_look_of_their_state() {

@@ -10,30 +10,32 @@ Item {
     // The extension's record: display_name, extension_id, initial, status_text, action_id,
     // action_label, status_detail, version, installed, installing, live_enabled, running.
     property var extension: ({})
+    // Every read of the record is guarded: a delegate whose row has been removed finds it null
+    // while its parts still read it.
     property bool desktop_layout: false
     signal launch_action(string extension_id, string action_id)
     // A point in the row's coordinates.
     signal open_context_menu(string extension_id, bool installed, bool installing, real x, real y)
 
-    readonly property bool installing: extension.installing === true
-    readonly property bool installed: extension.installed === true
-    readonly property string status_text: extension.status_text || ""
-    readonly property string action_id: extension.action_id || ""
+    readonly property bool installing: extension?.installing === true
+    readonly property bool installed: extension?.installed === true
+    readonly property string status_text: extension?.status_text || ""
+    readonly property string action_id: extension?.action_id || ""
     readonly property string state_line: {
         if (installing || status_text !== "")
             return status_text
-        if ((extension.status_detail || "") !== "")
-            return extension.status_detail
-        if (extension.running === true)
+        if ((extension?.status_detail || "") !== "")
+            return extension?.status_detail
+        if (extension?.running === true)
             return "Running"
-        return extension.live_enabled === true ? "Installed, live enabled" : "Installed, live disabled"
+        return extension?.live_enabled === true ? "Installed, live enabled" : "Installed, live disabled"
     }
 
     implicitHeight: Math.max(88, content.implicitHeight + 28)
     implicitWidth: content.implicitWidth + 32
 
     function ask_menu(x, y) {
-        row.open_context_menu(row.extension.extension_id || "", row.installed, row.installing, x, y)
+        row.open_context_menu(row.extension?.extension_id || "", row.installed, row.installing, x, y)
     }
 
     Rectangle {
@@ -85,7 +87,7 @@ Item {
                     LauncherText {
                         objectName: "name"
                         Layout.fillWidth: true
-                        text: Labels.shown(row.extension.display_name)
+                        text: Labels.shown(row.extension?.display_name)
                         font.family: Theme.ui_font_family
                         font.weight: 800
                         size: 16 * Theme.ui_scale
@@ -97,9 +99,9 @@ Item {
                     Conditional {
                         objectName: "version"
                         Layout.alignment: Qt.AlignVCenter
-                        condition: (row.extension.version || "") !== "" && !row.installing
+                        condition: (row.extension?.version || "") !== "" && !row.installing
                         // qmllint disable unqualified
-                        sourceComponent: Component { ExtensionRowVersion { version: row.extension.version } }
+                        sourceComponent: Component { ExtensionRowVersion { version: row.extension?.version || "" } }
                         // qmllint enable unqualified
                     }
                 }
@@ -138,10 +140,10 @@ Item {
                     // qmllint disable unqualified
                     sourceComponent: Component {
                         ExtensionRowDeleteControl {
-                            action_label: row.extension.action_label || ""
+                            action_label: row.extension?.action_label || ""
                             has_action: row.action_id !== ""
                             show_button_glyph: !row.desktop_layout
-                            onLaunch_action: row.launch_action(row.extension.extension_id, row.action_id)
+                            onLaunch_action: row.launch_action(row.extension?.extension_id, row.action_id)
                             onDelete_clicked: (x, y) => {
                                 const at = mapToItem(row, x, y)
                                 row.ask_menu(at.x, at.y)
@@ -159,9 +161,9 @@ Item {
                     sourceComponent: Component {
                         RowActionButton {
                             objectName: "ExtensionRowActionButton"
-                            label: row.extension.action_label || ""
+                            label: row.extension?.action_label || ""
                             show_button_glyph: !row.desktop_layout
-                            onClicked: row.launch_action(row.extension.extension_id, row.action_id)
+                            onClicked: row.launch_action(row.extension?.extension_id, row.action_id)
                         }
                     }
                     // qmllint enable unqualified
