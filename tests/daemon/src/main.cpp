@@ -24,8 +24,9 @@
 namespace {
 
 // The demo program's daemon: the shared demo inventory, with what the launcher's other pages
-// read (stores, extensions, an app's permissions, the diagnostics switches), so each page shows
-// something. The tests keep the smaller shared inventory.
+// read (stores, extensions, an app's permissions and controls, the diagnostics switches), so each
+// page shows something and an app's options open cleanly; the store installs as a daemon's would,
+// phase by phase. The tests keep the smaller shared inventory.
 korvo::testing::DaemonInventory demo_program_inventory() {
   namespace p = korvo::protocol;
   korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
@@ -39,12 +40,14 @@ korvo::testing::DaemonInventory demo_program_inventory() {
   inventory.modules = korvo::testing::ModuleStore{
       .extensions = {bridge},
       .app_stores = {{"demo-store", "org.example.store", "Demo Store", "Apps for trying the launcher",
-                      "https://store.example.org", false, std::nullopt}}};
+                      "https://store.example.org", false, std::nullopt}},
+      .store_install_step = std::chrono::milliseconds(600)};
   korvo::testing::AppSettingsStore settings;
   settings.permissions = {{"com.example.racer", "android.permission.CAMERA", p::PermissionState::Undecided},
                           {"com.example.racer", "android.permission.RECORD_AUDIO", p::PermissionState::Denied}};
   inventory.app_settings = settings;
   inventory.input_profiles = korvo::testing::InputProfileStore{};
+  inventory.answers.insert_or_assign("GetHostGamepads", p::response::HostGamepads{});
   inventory.answers.insert_or_assign("GetAudioDiagnosticsSettings", p::response::AudioDiagnosticsSettings{false, false});
   inventory.answers.insert_or_assign("GetGraphicsDiagnosticsSettings",
                                      p::response::GraphicsDiagnosticsSettings{false, false});

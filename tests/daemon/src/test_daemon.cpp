@@ -422,6 +422,39 @@ struct TestDaemon::State {
   }
 
   // Keeps the connection open and unanswered until the daemon stops; once it stops, it closes.
+  // Every open subscription gets the notification. The caller holds the lock.
+  std::size_t push_locked(const p::AdminNotificationPayload& payload);
+
+  // Waits one step, or less once the daemon stops (the wake pipe stays readable from then on):
+  // false then.
+  bool pause(std::chrono::milliseconds step) {
+    pollfd wake{wake_read.get(), POLLIN, 0};
+    return ::poll(&wake, 1, static_cast<int>(step.count())) == 0;
+  }
+
+  // An accepted store install played through its phases (ModuleStore::store_install_step).
+  void play_store_install(const std::string& store_id) {
+    using Phase = p::AppStoreInstallPhase;
+    std::chrono::milliseconds step{};
+    {
+      std::lock_guard lock(mutex);
+      if (!inventory.modules || !inventory.modules->store_install_step) return;
+      step = *inventory.modules->store_install_step;
+    }
+    const std::pair<Phase, std::uint8_t> phases[] = {
+        {Phase::Resolving, 0}, {Phase::Downloading, 40}, {Phase::Downloading, 100}, {Phase::Installing, 100}};
+    for (const auto& [phase, percent] : phases) {
+      if (!pause(step)) return;
+      std::lock_guard lock(mutex);
+      push_locked(p::notification::AppStoreInstallProgress{store_id, phase, percent, std::nullopt});
+    }
+    if (!pause(step)) return;
+    std::lock_guard lock(mutex);
+    for (p::AppStoreEntry& store : inventory.modules->app_stores)
+      if (store.id == store_id) store.installed = true;
+    push_locked(p::notification::AppStoreInstallProgress{store_id, Phase::Done, 100, std::nullopt});
+  }
+
   void hold(UniqueFd& conn) {
     std::lock_guard lock(mutex);
     if (!stopping) held.push_back(conn.release());
@@ -502,6 +535,9 @@ struct TestDaemon::State {
       return;  // Close
     }
     if (!send_bytes(conn.get(), bytes)) return;
+    if (const auto* admin = std::get_if<p::message::AdminRequest>(&*message); admin && answered_ack)
+      if (const auto* install = admin->value.payload.get_if<p::request::InstallAppStore>())
+        play_store_install(install->store_id);
     bool subscription = received.variant == "SubscribeShellEvents" || received.variant == "SubscribeNotificationShellEvents";
     if (subscription && answered_ack) {
       std::lock_guard lock(mutex);
@@ -630,13 +666,17 @@ void drop_closed_subscribers(std::vector<int>& subscribers) {
 
 }  // namespace
 
-std::size_t TestDaemon::push(const p::AdminNotificationPayload& payload) {
+std::size_t TestDaemon::State::push_locked(const p::AdminNotificationPayload& payload) {
   std::string bytes = framed(p::to_json(p::ProtocolMessage(p::message::AdminNotification{{payload}})));
-  std::lock_guard lock(state_->mutex);
-  drop_closed_subscribers(state_->subscribers);
+  drop_closed_subscribers(subscribers);
   std::size_t sent = 0;
-  for (int fd : state_->subscribers) sent += send_bytes(fd, bytes) ? 1 : 0;
+  for (int fd : subscribers) sent += send_bytes(fd, bytes) ? 1 : 0;
   return sent;
+}
+
+std::size_t TestDaemon::push(const p::AdminNotificationPayload& payload) {
+  std::lock_guard lock(state_->mutex);
+  return state_->push_locked(payload);
 }
 
 bool TestDaemon::wait_for_subscribers(std::size_t count, std::chrono::milliseconds timeout) const {

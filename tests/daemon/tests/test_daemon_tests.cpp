@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "korvo/support/child_process.hpp"
 
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -118,6 +122,52 @@ TEST(TestDaemon, KeepsTheDisplaySettingsFromAFreshDaemonsDefault) {
   ask(p::request::ClearAppDisplaySettings{"com.a"});
   EXPECT_EQ(effective("com.a"), (p::LauncherDisplayConfig{1, 2, 3}));
   EXPECT_EQ(effective("com.b"), (p::LauncherDisplayConfig{800, 600, 120}));
+}
+
+// The demo's daemon, as the demo starts it: an app's options load whole (the controls read the
+// host's gamepads), and its store installs phase by phase to done, then lists as installed.
+TEST(TestDaemon, TheDemoProgramOpensAnAppsOptionsAndInstallsItsStorePhaseByPhase) {
+  TempDir dir;
+  auto started = spawn_process({.argv = {KORVO_TEST_DAEMON_BIN, "--daemonize", "--runtime-dir", dir / "run", "--demo"},
+                                .environment = current_environment(),
+                                .stdout_mode = StdioMode::Null});
+  ASSERT_TRUE(started);
+  ASSERT_EQ(started->wait().value_or(-1), 0);
+  const std::string admin = dir / "run/launcher-admin.sock";
+  struct Stop {
+    std::string admin;
+    ~Stop() { (void)transport::send_admin_request(admin, p::request::Shutdown{}); }
+  } stop{admin};
+  auto ask = [&](p::AdminRequestPayload payload) { return *transport::send_admin_request(admin, std::move(payload)); };
+
+  EXPECT_TRUE(ask(p::request::GetHostGamepads{}).holds_alternative<p::response::HostGamepads>());
+
+  auto events = transport::open_shell_event_subscription(admin);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(ask(p::request::InstallAppStore{"demo-store"}), p::AdminResponsePayload(p::response::Ack{}));
+  using Phase = p::AppStoreInstallPhase;
+  std::vector<std::pair<Phase, int>> phases;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (phases.empty() || phases.back().first != Phase::Done) {
+    auto frame = transport::read_frame(events->get(), until);
+    ASSERT_TRUE(frame) << frame.error().text;
+    const auto* event = std::get_if<p::message::AdminNotification>(&*frame);
+    ASSERT_NE(event, nullptr);
+    if (const auto* progress = event->value.payload.get_if<p::notification::AppStoreInstallProgress>()) {
+      EXPECT_EQ(progress->store_id, "demo-store");
+      phases.emplace_back(progress->phase, progress->progress_percent);
+    }
+  }
+  EXPECT_EQ(phases, (std::vector<std::pair<Phase, int>>{{Phase::Resolving, 0},
+                                                         {Phase::Downloading, 40},
+                                                         {Phase::Downloading, 100},
+                                                         {Phase::Installing, 100},
+                                                         {Phase::Done, 100}}));
+  const p::AdminResponsePayload listed = ask(p::request::ListAppStores{});
+  const auto* stores = listed.get_if<p::response::AppStores>();
+  ASSERT_NE(stores, nullptr);
+  ASSERT_EQ(stores->value.size(), 1u);
+  EXPECT_TRUE(stores->value[0].installed);
 }
 
 }  // namespace

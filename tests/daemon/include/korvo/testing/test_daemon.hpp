@@ -50,6 +50,10 @@ struct AppSettingsStore {
 struct ModuleStore {
   std::vector<protocol::ExtensionEntry> extensions;
   std::vector<protocol::AppStoreEntry> app_stores;
+  // When set, the daemon plays a store install it has accepted as a daemon would, for the demo:
+  // one step apart, AppStoreInstallProgress resolving, downloading at 40 and 100 %, installing,
+  // then the store listed as installed and done, to every subscriber. A test pushes its own.
+  std::optional<std::chrono::milliseconds> store_install_step;
 };
 
 // What the daemon knows when no script says otherwise.
