@@ -126,7 +126,8 @@ TEST(StoreExtensionPages, NotificationsMoveTheProgressAndAskToConfirmAnUntrusted
   QCoreApplication::processEvents();
   EXPECT_TRUE(root->confirm_open());
   EXPECT_EQ(root->confirm_path(), "/home/u/pad.v2.zip");
-  EXPECT_EQ(root->confirm_name(), "op-1");
+  // The prompt names the extension, not the operation: "op-1" means nothing to the user.
+  EXPECT_EQ(root->confirm_name(), "pad.v2");
   EXPECT_EQ(root->confirm_detail(), "the bundle is not trusted");
   EXPECT_EQ(root->confirm_action(), "install_unsigned");
 

@@ -97,11 +97,6 @@ std::vector<StoreListRow> store_page_rows(LauncherAppState& state, const std::ve
   return rows;
 }
 
-// The progress key of a notification: its operation, or the extension when no operation is named.
-const std::string& progress_key(const p::notification::ExtensionInstallProgress& event) {
-  return event.operation_id ? *event.operation_id : event.extension_id;
-}
-
 }  // namespace
 
 std::string install_progress_label(ExtensionPhase phase, std::uint8_t percent, const std::optional<std::string>& detail) {
@@ -216,7 +211,8 @@ void apply_extension_notification(LauncherAppState& state, const WeakWindow& wea
   });
   if (!confirm || !bundle) return;
   post_install_unsigned_confirmation(weak, QString::fromStdString(utf8_lossy(*bundle)),
-                                     QString::fromStdString(progress_key(event)),
+                                     // The extension the user knows, not its operation's id.
+                                     QString::fromStdString(event.extension_id),
                                      QString::fromStdString(event.detail.value_or("the bundle is not trusted")));
 }
 
