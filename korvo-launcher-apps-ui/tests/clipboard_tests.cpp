@@ -29,31 +29,47 @@ struct FakeWlCopy {
   }
 };
 
-TEST(Clipboard, TheTextReachesWlCopysInputWhole) {
-  FakeWlCopy fake;
+// Each window system's program, as it is called and as its failures read.
+struct Program {
+  ClipboardProgram program;
+  std::string name;
+  std::string call;  // as the fake records it
+};
+const Program programs[] = {{ClipboardProgram::wl_copy, "wl-copy", "wl-copy\n"},
+                            {ClipboardProgram::xclip, "xclip", "xclip\t-selection\tclipboard\n"}};
+
+TEST(Clipboard, TheTextReachesTheProgramsInputWhole) {
   const std::string text = "{\n  \"name\": \"Ra\u00e7ing\"\n}" + std::string(300000, '.');
-  ASSERT_TRUE(copy_text_with_wl_copy(text));
-  EXPECT_EQ(read_file(fake.dir / "clipboard").value_or("?"), text);
-  EXPECT_EQ(read_file(fake.dir / "calls").value_or("?"), "wl-copy\n");  // no arguments
-  ASSERT_TRUE(copy_text_with_wl_copy(""));
-  EXPECT_EQ(read_file(fake.dir / "clipboard").value_or("?"), "");
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    FakeWlCopy fake;
+    ASSERT_TRUE(copy_text_to_clipboard(text, p.program));
+    EXPECT_EQ(read_file(fake.dir / "clipboard").value_or("?"), text);
+    EXPECT_EQ(read_file(fake.dir / "calls").value_or("?"), p.call);
+    ASSERT_TRUE(copy_text_to_clipboard("", p.program));
+    EXPECT_EQ(read_file(fake.dir / "clipboard").value_or("?"), "");
+  }
 }
 
 TEST(Clipboard, FailuresAreWordedForTheUser) {
-  FakeWlCopy fake;
-  fake.env.set("KORVO_FAKE_WL_COPY_STATUS", "3");
-  EXPECT_EQ(copy_text_with_wl_copy("x").error(), "wl-copy exited with exit status: 3");
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    FakeWlCopy fake;
+    fake.env.set("KORVO_FAKE_WL_COPY_STATUS", "3");
+    EXPECT_EQ(copy_text_to_clipboard("x", p.program).error(), p.name + " exited with exit status: 3");
 
-  fake.env.set("PATH", fake.dir.str());
-  EXPECT_EQ(copy_text_with_wl_copy("x").error(), "failed to start wl-copy: No such file or directory (os error 2)");
+    fake.env.set("PATH", fake.dir.str());
+    EXPECT_EQ(copy_text_to_clipboard("x", p.program).error(),
+              "failed to start " + p.name + ": No such file or directory (os error 2)");
+  }
 }
 
-// A wl-copy that leaves without reading: the write fails, the process survives it, and the child
-// is reaped all the same.
+// A program that leaves without reading: the write fails, the process survives it, and the
+// child is reaped all the same.
 TEST(Clipboard, AChildThatStopsReadingIsStillReaped) {
   FakeWlCopy fake;
   fake.env.set("KORVO_FAKE_WL_COPY_READ", "0");
-  auto copied = copy_text_with_wl_copy(std::string(1 << 20, 'x'));
+  auto copied = copy_text_to_clipboard(std::string(1 << 20, 'x'), ClipboardProgram::wl_copy);
   ASSERT_FALSE(copied);
   EXPECT_EQ(copied.error(), "failed to write to wl-copy: Broken pipe (os error 32)");
   auto pid_text = read_file(fake.dir / "pid");

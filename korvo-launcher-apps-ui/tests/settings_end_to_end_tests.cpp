@@ -39,8 +39,8 @@ korvo::testing::DaemonInventory settings_inventory() {
   return inventory;
 }
 
-// The launcher with the diagnostic entries, the fake wl-copy and xdg-open first on its search
-// path, both recording into the case's directory.
+// The launcher with the diagnostic entries, the fake clipboard program (on X11, xclip) and
+// xdg-open first on its search path, both recording into the case's directory.
 struct SettingsCase : ::testing::Test {
   SettingsCase() : session(settings_inventory()) {}
 
@@ -161,10 +161,22 @@ TEST_F(SettingsCase, ReportAProblemLoadsTheLogsAndReloadsThemWhileOpenAndTheBund
   session.key("Return");
   ASSERT_TRUE(eventually([&] { return file("clipboard") == bundle; }))
       << file("clipboard");
-  EXPECT_EQ(file("calls"), "wl-copy\n");
+  EXPECT_EQ(file("calls"), "xclip\t-selection\tclipboard\n");
 }
 
-TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenOnReturn) {
+// On X11 the copy goes through xclip, which owns the display's clipboard: another client reads the
+// path from it (wl-copy has no Wayland display to copy to here).
+TEST_F(SettingsCase, OnX11ACopyReachesTheDisplaysClipboard) {
+  ASSERT_TRUE(launch({{"PATH", "/usr/bin:/bin"}})) << session.output();
+  keys("Down", 4);
+  session.key("Return");
+  const auto clipboard = [&] {
+    return testing::run_capture("DISPLAY=" + session.display().name() + " xclip -o -selection clipboard 2>/dev/null");
+  };
+  EXPECT_TRUE(eventually([&] { return clipboard() == bundle; })) << clipboard() << session.output();
+}
+
+TEST_F(SettingsCase, TheArchivesPathGoesToTheClipboardOnSpaceAndItsDirectoryToXdgOpenOnReturn) {
   const std::string reports = dir / "Korvo Reports";
   ASSERT_TRUE(make_directories(reports));
   const std::string archive = reports + "/diag.zip";
@@ -182,7 +194,7 @@ TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenO
   const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
   std::filesystem::create_directories(shots);
   session.screenshot(shots + "/archive-dialog.png");
-  const std::string copy = "wl-copy\n", open = "xdg-open\t" + reports + "\n";
+  const std::string copy = "xclip\t-selection\tclipboard\n", open = "xdg-open\t" + reports + "\n";
   ASSERT_TRUE(press_until("Return", [&] { return file("calls").find("xdg-open") != std::string::npos; }))
       << file("calls");
   // Space once more copies again: once its call is in, whatever Return started is too.
@@ -207,9 +219,9 @@ TEST_F(SettingsCase, TheArchivesPathGoesToWlCopyOnSpaceAndItsDirectoryToXdgOpenO
   }
 }
 
-// A wl-copy that leaves without reading more than a pipe holds: the launcher lives on, says the
-// write failed and reaps the child.
-TEST_F(SettingsCase, AWlCopyThatStopsReadingIsReapedAndTheLauncherLivesOn) {
+// A clipboard program that leaves without reading more than a pipe holds: the launcher lives on,
+// says the write failed and reaps the child.
+TEST_F(SettingsCase, AClipboardProgramThatStopsReadingIsReapedAndTheLauncherLivesOn) {
   const std::string long_path = "/var/tmp/" + std::string(100 * 1024, 'x');
   ASSERT_TRUE(launch({{"KORVO_FAKE_WL_COPY_READ", "0"}, {"KORVO_DIAGNOSTICS_DIR", long_path}})) << session.output();
   keys("Down", 4);
@@ -299,7 +311,7 @@ TEST_F(SettingsCase, OnTheSoftwareRendererTheArchiveDialogShowsEachResultAsItCom
     if (shown && holds_text(*shown) && shown != ready) opened = *shown;
     return !opened.empty();
   }));
-  ASSERT_TRUE(barrier("space", "wl-copy"));
+  ASSERT_TRUE(barrier("space", "xclip"));
   EXPECT_TRUE(eventually([&] {
     const auto shown = line();
     return shown && holds_text(*shown) && *shown != opened;

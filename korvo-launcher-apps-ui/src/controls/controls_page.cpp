@@ -139,7 +139,7 @@ void worker_open_controls_editor(const SharedState& state, std::string package, 
 }
 
 void worker_copy_profile_json(const SharedState& state, std::string json, const WeakWindow& weak) {
-  auto copied = copy_text_with_wl_copy(json);
+  auto copied = copy_text_to_clipboard(json);
   if (copied) return launcher_post_text_to_ui(weak, "Profile JSON copied");
   launcher_set_status_message(*state, "Copy profile JSON failed: " + copied.error());
   post_failure(weak, "Copy failed: " + copied.error());

@@ -2,15 +2,37 @@
 
 #include <sys/wait.h>
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 #include "korvo/support/child_process.hpp"
 
 namespace korvo::launcher {
 
-std::expected<void, std::string> copy_text_with_wl_copy(std::string_view text) {
-  constexpr std::string_view program = "wl-copy";
-  auto child = spawn_process_with_input({.argv = {std::string(program)},
+namespace {
+
+std::atomic<ClipboardProgram> chosen_program{ClipboardProgram::wl_copy};
+
+}  // namespace
+
+std::vector<std::string> clipboard_command(ClipboardProgram program) {
+  if (program == ClipboardProgram::xclip) return {"xclip", "-selection", "clipboard"};
+  return {"wl-copy"};
+}
+
+void use_clipboard_of_platform(std::string_view qt_platform) {
+  chosen_program = qt_platform == "xcb" ? ClipboardProgram::xclip : ClipboardProgram::wl_copy;
+}
+
+ClipboardProgram chosen_clipboard_program() { return chosen_program; }
+
+std::expected<void, std::string> copy_text_to_clipboard(std::string_view text, ClipboardProgram which) {
+  std::vector<std::string> argv = clipboard_command(which);
+  const std::string program = argv.front();
+  // xclip stays behind, detached, to serve the selection: its output streams go nowhere, so
+  // nothing waits on them.
+  auto child = spawn_process_with_input({.argv = std::move(argv),
                                          .environment = current_environment(),
                                          .stdout_mode = StdioMode::Null,
                                          .stderr_mode = StdioMode::Null});
@@ -24,6 +46,10 @@ std::expected<void, std::string> copy_text_with_wl_copy(std::string_view text) {
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
     return std::unexpected(fmt::format("{} exited with {}", program, wait_status_text(*status)));
   return {};
+}
+
+std::expected<void, std::string> copy_text_to_clipboard(std::string_view text) {
+  return copy_text_to_clipboard(text, chosen_program);
 }
 
 }  // namespace korvo::launcher

@@ -60,7 +60,7 @@ void report_copy(const SharedState& state, const WeakWindow& weak, const std::ex
 
 std::expected<void, std::string> copy_unless_blank(std::string_view text, std::string_view what) {
   if (blank(text)) return std::unexpected(fmt::format("{} is empty", what));
-  return copy_text_with_wl_copy(text);
+  return copy_text_to_clipboard(text);
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ Status spawn_load_logs_worker(const SharedState& state, const WeakWindow& weak) 
 }
 
 void worker_copy_logs(const SharedState& state, const WeakWindow& weak, const std::string& text) {
-  report_copy(state, weak, copy_text_with_wl_copy(text), "Logs copied to clipboard");
+  report_copy(state, weak, copy_text_to_clipboard(text), "Logs copied to clipboard");
 }
 
 void worker_copy_bundle_path(const SharedState& state, const WeakWindow& weak, const std::string& path) {

@@ -61,7 +61,7 @@ Status spawn_load_logs_worker(const SharedState& state, const WeakWindow& weak);
 
 // ---- Copies and the directory opener ----
 
-// wl-copy of the text, then the status message (`copied`, or "Copy failed: …") and the grid.
+// The text to the clipboard, then the status message (`copied`, or "Copy failed: …") and the grid.
 // A blank bundle path is not copied: nothing would be.
 void worker_copy_logs(const SharedState& state, const WeakWindow& weak, const std::string& text);
 void worker_copy_bundle_path(const SharedState& state, const WeakWindow& weak, const std::string& path);

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "clipboard.hpp"
 #include "display.hpp"
 #include "korvo/support/log.hpp"
 #include "options.hpp"
@@ -52,6 +53,7 @@ Status ensure_ui_platform() {
   p->argv.push_back(nullptr);
   p->argc = static_cast<int>(p->words.size());
   p->app = std::make_unique<QGuiApplication>(p->argc, p->argv.data());
+  use_clipboard_of_platform(QGuiApplication::platformName().toStdString());
   platform = p.release();
   return {};
 }
