@@ -1,6 +1,6 @@
 // Time from process start to the first frame on screen: the launcher against the test daemon's
 // demo inventory, beside a minimal Qt Quick program with one empty window, both under Xvfb.
-// The target: the launcher within 1.5 times the floor.
+// The targets: the launcher within 1.5 times the floor; with no app installed, within 2 times.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -64,27 +65,48 @@ void first_frame(benchmark::State& state, const std::string& program, Env env) {
 void minimal_quick_window(benchmark::State& state) { first_frame(state, KORVO_MINIMAL_QUICK_BIN, {}); }
 BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-void launcher_first_frame(benchmark::State& state) {
-  // The daemon runs as a program of its own, as the real one does.
-  static korvo::testing::TempDir scratch;
-  static Child daemon(KORVO_TEST_DAEMON_BIN, {"--runtime-dir", scratch / "run", "--demo"}, {});
-  static const bool bound = [] {
+// The tests' daemon as a program of its own, as the real one runs, serving its runtime folder.
+struct Daemon {
+  korvo::testing::TempDir scratch;
+  std::optional<Child> child;
+  bool bound = false;
+  explicit Daemon(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--runtime-dir", scratch / "run"});
+    child.emplace(KORVO_TEST_DAEMON_BIN, args, Env{});
     for (int i = 0; i < 500 && !std::filesystem::exists(scratch / "run/launcher-bootstrap.sock"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return std::filesystem::exists(scratch / "run/launcher-bootstrap.sock");
-  }();
-  if (!bound) {
+    bound = std::filesystem::exists(scratch / "run/launcher-bootstrap.sock");
+  }
+};
+
+void launcher_on(benchmark::State& state, Daemon& daemon) {
+  if (!daemon.bound) {
     state.SkipWithError("the test daemon does not start");
     return;
   }
-  first_frame(state, KORVO_LAUNCHER_BIN, {{"KORVO_LAUNCHER_RUNTIME_DIR", scratch / "run"}});
+  first_frame(state, KORVO_LAUNCHER_BIN, {{"KORVO_LAUNCHER_RUNTIME_DIR", daemon.scratch / "run"}});
+}
+
+void launcher_first_frame(benchmark::State& state) {
+  static Daemon daemon({"--demo"});
+  launcher_on(state, daemon);
 }
 BENCHMARK(launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// No app installed: the launcher's own start-up, its empty Apps page.
+void empty_launcher_first_frame(benchmark::State& state) {
+  static Daemon daemon({});
+  launcher_on(state, daemon);
+}
+BENCHMARK(empty_launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return korvo::bench::run_time_ratio_benchmarks(argc, argv, "minimal_quick_window/iterations:15/manual_time",
-                                                 "launcher_first_frame/iterations:15/manual_time",
-                                                 "launcher first frame / minimal Qt Quick window", 1.5);
+  return korvo::bench::run_time_ratio_benchmarks(
+      argc, argv,
+      {{"minimal_quick_window/iterations:15/manual_time", "launcher_first_frame/iterations:15/manual_time",
+        "launcher first frame / minimal Qt Quick window", 1.5},
+       {"minimal_quick_window/iterations:15/manual_time", "empty_launcher_first_frame/iterations:15/manual_time",
+        "empty launcher first frame / minimal Qt Quick window", 2.0}});
 }

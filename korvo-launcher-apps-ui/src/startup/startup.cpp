@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,12 @@ void periodic_refresh(const SharedState& state, const WeakWindow& weak) {
 
 Status run_launcher_ui(bool show_copy_bundle_path) {
   quiet_image_decoder_messages();
+  // The sprites are pixels alone: drawn on a thread of their own while the renderer is chosen,
+  // the daemon asked and the window made, and taken where the window needs them first. Their
+  // painter reads the application's font, so they start once the application exists; without
+  // one the renderer's choice below fails and says why.
+  std::future<ImageGlobals> sprites;
+  if (ensure_ui_platform()) sprites = std::async(std::launch::async | std::launch::deferred, render_image_globals);
   auto renderer = choose_renderer();
   if (!renderer) return std::unexpected(renderer.error());
   const std::string platform = native_platform_name();
@@ -101,7 +108,7 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   const WeakWindow weak(root.get());
   ui_thread::open(qApp);
 
-  apply_image_globals(*root, render_image_globals());
+  apply_image_globals(*root, sprites.valid() ? sprites.get() : render_image_globals());
   apply_startup_flags(*root, show_copy_bundle_path);
   QQuickWindow* window = launcher_window_window(*root);
   window->setWindowStates(window->windowStates() & ~Qt::WindowFullScreen);
