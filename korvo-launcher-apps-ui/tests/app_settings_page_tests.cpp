@@ -304,6 +304,7 @@ TEST_F(AppSettings, ALaterLoadFailureReplacesAnEarlierStatus) {
   // The error dialog says it too, after the page.
   EXPECT_TRUE(spin_until([&] { return root().error_open(); }));
   EXPECT_EQ(root().error_message(), "Unexpected graphics policy response: Ack");
+  EXPECT_EQ(root().error_title(), "Couldn't load the app's settings");
   daemon_->script(DaemonSocket::Admin, "GetAppOps", reply::Admin{p::response::Error{"no ops"}});
   open();
   EXPECT_EQ(status(), "Load app ops failed: no ops");
@@ -320,6 +321,7 @@ TEST_F(AppSettings, AFailedPermissionChangeStillReloadsThePage) {
   change("set_permission_ask", {3});
   EXPECT_EQ(status(), "Error: refused");
   EXPECT_TRUE(spin_until([&] { return root().error_open() && root().error_message() == "Error: refused"; }));
+  EXPECT_EQ(root().error_title(), "Couldn't change the permission");
   EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, from)[0], "SetPermission");
   EXPECT_EQ(daemon_->variants(DaemonSocket::Admin, from)[1], "GetPermissions");
   EXPECT_EQ(names()[1], "ACCESS_FINE_LOCATION/Denied/3");  // the daemon's own state

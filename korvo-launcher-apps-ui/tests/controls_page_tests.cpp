@@ -59,6 +59,8 @@ class ControlsPage : public testing::WiredRoot {
 
   std::uint64_t pages() { return root().controls_profile_rows()->publication(); }
   std::string status() { return root().controls_status().toStdString(); }
+  // The error dialog's heading while it is open: a failure posts it before the status line.
+  std::string heading() { return root().error_open() ? root().error_title().toStdString() : ""; }
   std::size_t requests_so_far() const { return daemon_->requests().size(); }
   std::size_t count_since(std::size_t from) const { return daemon_->requests().size() - from; }
   std::vector<std::string> variants_since(std::size_t from) const { return daemon_->variants(DaemonSocket::Admin, from); }
@@ -73,6 +75,7 @@ class ControlsPage : public testing::WiredRoot {
   void raise(const char* callback, QVariantList args) {
     const std::uint64_t before = pages();
     root().set_controls_status(QString());
+    root().set_error_open(false);
     sheet_call(callback, args);
     ASSERT_TRUE(spin_until([&] { return pages() > before || !status().empty(); })) << callback;
   }
@@ -203,6 +206,8 @@ TEST_F(ControlsPage, AFailedLoadSaysWhichReadFailedAndKeepsThePage) {
     launcher_spawn_generation_worker(state_, racer.toStdString(), root_.weak);
     EXPECT_TRUE(spin_until([&] { return !status().empty(); })) << c.want;
     EXPECT_EQ(status(), c.want);
+    // The sheet's status line is the failure's place: no dialog comes over the options.
+    EXPECT_EQ(heading(), "") << c.want;
     EXPECT_EQ(root().controls_assigned_profile(), "Racing");
   }
 }
@@ -212,6 +217,7 @@ TEST_F(ControlsPage, AssigningReadsTheIdFirstThenReloads) {
   std::size_t from = requests_so_far();
   raise("assign_input_profile", {QStringLiteral("abc")});
   EXPECT_EQ(status(), "Invalid profile id: UUID parsing failed: invalid length: found 3");
+  EXPECT_EQ(heading(), "Couldn't assign the controls profile");
   // A chooser position with no record sends no id, and hears why nothing happened.
   raise("assign_input_profile", {QString()});
   EXPECT_EQ(status(), "Invalid profile id: UUID parsing failed: invalid length: found 0");
@@ -226,6 +232,7 @@ TEST_F(ControlsPage, AssigningReadsTheIdFirstThenReloads) {
   daemon_->script(DaemonSocket::Admin, "AssignInputProfile", reply::Admin{res::Error{"no such profile"}});
   raise("assign_input_profile", {QStringLiteral("00000000000000000000000000000001")});
   EXPECT_EQ(status(), "Assign profile failed: no such profile");
+  EXPECT_EQ(heading(), "Couldn't assign the controls profile");
   daemon_->script(DaemonSocket::Admin, "AssignInputProfile", reply::Admin{res::Ack{}});
   raise("assign_input_profile", {QStringLiteral("urn:uuid:00000000-0000-0000-0000-000000000001")});
   EXPECT_EQ(status(), "Unexpected assign-profile response: Ack");
@@ -302,6 +309,7 @@ TEST_F(ControlsPage, ARefusedEditSavesNothingAndSaysWhy) {
     const std::size_t from = requests_so_far();
     raise(c.callback, c.args);
     EXPECT_EQ(status(), c.want);
+    EXPECT_EQ(heading(), "Couldn't change the controls");
     EXPECT_TRUE(testing::admin_payloads<p::request::SaveInputProfile>(*daemon_, from).empty());
   }
 
@@ -309,6 +317,7 @@ TEST_F(ControlsPage, ARefusedEditSavesNothingAndSaysWhy) {
   const std::size_t from = requests_so_far();
   raise("controls_edit_c", {QStringLiteral(R"({"kind":"usb"})")});
   EXPECT_TRUE(status().starts_with("Invalid controller assignment: unknown variant `usb`")) << status();
+  EXPECT_EQ(heading(), "Couldn't change the controls");
   EXPECT_EQ(count_since(from), 0u);
 }
 
@@ -349,13 +358,16 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   std::size_t from = requests_so_far();
   raise("create_profile_from_template", {QStringLiteral("Blank")});
   EXPECT_EQ(status(), "Unknown controls template: Blank");
+  EXPECT_EQ(heading(), "Couldn't create the controls profile");
   raise("import_input_profile", {QStringLiteral("{")});
   EXPECT_TRUE(status().starts_with("Invalid profile JSON: ")) << status();
+  EXPECT_EQ(heading(), "Couldn't import the profile JSON");
   EXPECT_EQ(count_since(from), 0u);
 
   daemon_->script(DaemonSocket::Admin, "CreateInputProfileFromTemplate", reply::Admin{res::Ack{}});
   raise("create_profile_from_template", {QStringLiteral("keyboard_mouse")});
   EXPECT_EQ(status(), "Create template failed: unexpected input-profile response: Ack");
+  EXPECT_EQ(heading(), "Couldn't create the controls profile");
   EXPECT_TRUE(testing::admin_payloads<p::request::AssignInputProfile>(*daemon_, from).empty());
 
   // A new profile is assigned by the id the daemon gave it.
@@ -380,6 +392,7 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   daemon_->script(DaemonSocket::Admin, "ImportInputProfile", reply::Admin{res::Error{"refused"}});
   raise("import_input_profile", {QString::fromStdString(p::to_json(valid_controls_profile()))});
   EXPECT_EQ(status(), "Import failed: refused");
+  EXPECT_EQ(heading(), "Couldn't import the profile JSON");
 
   raise("clear_app_input_profile", {});
   EXPECT_EQ(root().controls_assigned_profile(), "No profile");
@@ -387,6 +400,7 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   daemon_->script(DaemonSocket::Admin, "ClearAppInputProfile", reply::Admin{res::Error{"busy"}});
   raise("clear_app_input_profile", {});
   EXPECT_EQ(status(), "Clear profile failed: busy");
+  EXPECT_EQ(heading(), "Couldn't clear the controls profile");
   daemon_->script(DaemonSocket::Admin, "ClearAppInputProfile", reply::Admin{res::Ack{}});
   raise("clear_app_input_profile", {});
   EXPECT_EQ(status(), "Unexpected clear-profile response: Ack");
@@ -398,6 +412,7 @@ TEST_F(ControlsPage, TemplatesImportsClearingAndTheAppsEditor) {
   daemon_->script(DaemonSocket::Admin, "OpenAppControlsEditor", reply::Admin{res::Error{"app is not running"}});
   raise("open_controls_editor", {});
   EXPECT_EQ(status(), "Open the app before editing its controls: app is not running");
+  EXPECT_EQ(heading(), "Couldn't open the controls editor");
   EXPECT_EQ(testing::admin_payloads<p::request::OpenAppControlsEditor>(*daemon_, from),
             (std::vector<p::request::OpenAppControlsEditor>{{package, std::nullopt}}));
   daemon_->script(DaemonSocket::Admin, "OpenAppControlsEditor", reply::Admin{res::InputProfiles{}});
@@ -426,6 +441,8 @@ TEST_F(ControlsPage, CopyingTheProfileJsonGoesThroughWlCopy) {
   env.set("KORVO_FAKE_WL_COPY_STATUS", "1");
   raise("copy_profile_json", {});
   EXPECT_EQ(status(), "Copy failed: wl-copy exited with exit status: 1");
+  EXPECT_EQ(heading(), "Couldn't copy");
+  EXPECT_EQ(root().error_message(), "Copy failed: wl-copy exited with exit status: 1");
   EXPECT_EQ(state_->status_message.get()->value_or(""), "Copy profile JSON failed: wl-copy exited with exit status: 1");
 }
 

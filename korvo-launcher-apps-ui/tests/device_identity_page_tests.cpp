@@ -172,6 +172,8 @@ TEST_F(DeviceIdentityPages, ChoicesWithNothingToSendMarkCustomOnTheirPageOnly) {
   // A blank form is refused on the spot.
   probe().sheet_call("apply_app_custom_identity", {QStringLiteral(" "), QString(), QStringLiteral("\t"), QString()});
   EXPECT_EQ(status(), "Custom profile needs at least one field");
+  EXPECT_TRUE(spin_until([&] { return root().error_open(); }));
+  EXPECT_EQ(root().error_title(), "Couldn't save the device identity");
   EXPECT_TRUE(identity_sent(from).empty());
 }
 
@@ -196,6 +198,8 @@ TEST_F(DeviceIdentityPages, AnUnexpectedAnswerIsReportedAndThePageShowsTheOldSet
   root().set_global_identity_profile(QStringLiteral("custom"));
   await_publication([&] { root().set_global_device_identity(QStringLiteral("oneplus12")); });
   EXPECT_EQ(status(), "Unexpected identity response: Ack");
+  EXPECT_TRUE(spin_until([&] { return root().error_open(); }));
+  EXPECT_EQ(root().error_title(), "Couldn't save the device identity");
   EXPECT_EQ(root().global_identity_profile(), "default");
   EXPECT_EQ(state_->device_identity.read(), stored_identity());
 }

@@ -658,37 +658,43 @@ TEST_F(GridActions, ARefreshWithNothingChangedPublishesNothing) {
   EXPECT_GT(root_->app_grid_rows_model().publication(), publications);
 }
 
-// Every failed action the user started opens the error dialog with the status line's text, one
-// dialog per failure; a success, and a failed refresh, open none.
-TEST_F(GridActions, EachFailedActionOpensTheErrorDialogWithItsText) {
+// Every failed action the user started opens the error dialog with the status line's text under
+// a heading that says what failed, one dialog per failure; a success, and a failed refresh, open
+// none.
+TEST_F(GridActions, EachFailedActionOpensTheErrorDialogWithItsHeadingAndText) {
   state_->app_stores.set({{"alpha", "org.alpha.store", "Alpha", "", "", true, std::nullopt}});
   struct Case {
     const char* what;
     const char* variant;
     korvo::testing::Reply answer;
     std::function<void()> act;
-    std::string failure;  // the dialog's text; none: the status line's, and no dialog
-    std::string status = "";
+    std::string heading;  // none: the status line's text, and no dialog
+    std::string failure;  // the dialog's text, or the status line's
   };
   const QString racer = QStringLiteral("com.example.racer");
   const auto refused = [](const char* why) { return reply::Admin{p::response::Error{why}}; };
   const std::vector<Case> cases = {
       {"launch", "LaunchApp", refused("no such app"), [&] { ui_cb_launch_app(state_, root_.weak, racer); },
-       "Error: no such app"},
+       "Couldn't open Racer", "Error: no such app"},
       {"stop", "StopApp", refused("not running"), [&] { ui_cb_stop_app(state_, root_.weak, racer); },
-       "Error: not running"},
+       "Couldn't stop Racer", "Error: not running"},
       {"uninstall", "UninstallApp", refused("in use"), [&] { ui_cb_uninstall_app(state_, root_.weak, racer); },
-       "Error: in use"},
+       "Couldn't uninstall Racer", "Error: in use"},
       {"clear data", "ClearAppData", refused("locked"), [&] { ui_cb_clear_app_data(state_, root_.weak, racer); },
-       "Error: locked"},
+       "Couldn't clear data for Racer", "Error: locked"},
+      {"a package the grid does not know", "LaunchApp", refused("no such app"),
+       [&] { ui_cb_launch_app(state_, root_.weak, QStringLiteral("org.gone")); }, "Couldn't open org.gone",
+       "Error: no such app"},
       {"install", "InstallApp", refused("corrupt archive"), [&] { worker_install_app("/d/a.apk", state_, root_.weak); },
-       "Install failed: corrupt archive"},
+       "Couldn't install a.apk", "Install failed: corrupt archive"},
       {"install answered otherwise", "InstallApp", reply::Admin{p::response::Ack{}},
-       [&] { worker_install_app("/d/a.apk", state_, root_.weak); }, "Unexpected install response: Ack"},
+       [&] { worker_install_app("/d/a.apk", state_, root_.weak); }, "Couldn't install a.apk",
+       "Unexpected install response: Ack"},
       {"store", "LaunchApp", refused("store gone"),
-       [&] { ui_cb_launch_store_app(state_, root_.weak, QStringLiteral("alpha")); }, "Error: store gone"},
+       [&] { ui_cb_launch_store_app(state_, root_.weak, QStringLiteral("alpha")); }, "Couldn't open Alpha",
+       "Error: store gone"},
       {"shutdown", "Shutdown", refused("busy"), [&] { worker_stack_shutdown(state_, root_.weak); },
-       "Shutdown failed: busy"},
+       "Couldn't shut down Korvo", "Shutdown failed: busy"},
       {"a launch that works", "LaunchApp", reply::Admin{p::response::Ack{}},
        [&] { ui_cb_launch_app(state_, root_.weak, racer); }, "", "Opened com.example.racer"},
       {"refresh", "ListInstalledApps", refused("down"), [&] { worker_refresh_apps(state_, root_.weak); }, "",
@@ -697,16 +703,18 @@ TEST_F(GridActions, EachFailedActionOpensTheErrorDialogWithItsText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     root_->set_error_open(false);
+    root_->set_error_title(QString());
     root_->set_error_message(QString());
     daemon_->script(DaemonSocket::Admin, c.variant, c.answer);
     c.act();
-    if (!c.failure.empty()) {
+    if (!c.heading.empty()) {
       ASSERT_TRUE(spin_until([&] { return root_->error_open(); }));
+      EXPECT_EQ(root_->error_title().toStdString(), c.heading);
       EXPECT_EQ(root_->error_message().toStdString(), c.failure);
       continue;
     }
     // A dialog would have been posted before the grid that says how it went.
-    ASSERT_TRUE(spin_until([&] { return root_->app_grid_message().toStdString() == c.status; }));
+    ASSERT_TRUE(spin_until([&] { return root_->app_grid_message().toStdString() == c.failure; }));
     EXPECT_FALSE(root_->error_open());
   }
 }

@@ -433,6 +433,7 @@ TEST_F(ShellWindow, TheConfirmationShowsTheShellsTextsForTheStagedAction) {
 TEST_F(ShellWindow, TheDialogsTextsAreTheirAccessibleLabels) {
   root->set_confirm_action(QStringLiteral("uninstall"));
   root->set_confirm_open(true);
+  root->set_error_title(QStringLiteral("Couldn't open Racer"));
   root->set_error_message(QStringLiteral("The runtime exited."));
   root->set_error_open(true);
   one_turn();
@@ -446,7 +447,7 @@ TEST_F(ShellWindow, TheDialogsTextsAreTheirAccessibleLabels) {
   EXPECT_EQ(name(child(confirm, "message")), shell.confirm_message());
   EXPECT_EQ(name(child(child(confirm, "first_button"), "label")), "Cancel");
   EXPECT_EQ(name(child(child(confirm, "second_button"), "label")), "Uninstall");
-  EXPECT_EQ(name(child(error, "title")), "Couldn't start the extension");
+  EXPECT_EQ(name(child(error, "title")), "Couldn't open Racer");
   EXPECT_EQ(name(child(error, "message")), "The runtime exited.");
   EXPECT_EQ(name(child(child(error, "second_button"), "label")), "Report a problem");
 }

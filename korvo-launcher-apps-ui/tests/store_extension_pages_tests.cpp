@@ -247,6 +247,9 @@ TEST_F(PageActions, AStoreInstallShowsAtOnceAndARefusalStaysOnItsRow) {
   ui_cb_install_app_store(state_, root_.weak, QStringLiteral("fdroid"));
   ASSERT_TRUE(testing::spin_until([&] { return !store_rows()[1].installing; }));
   EXPECT_EQ(store_rows()[1].status_text, "Install failed: offline");
+  EXPECT_TRUE(testing::spin_until([&] { return root_->error_open(); }));
+  EXPECT_EQ(root_->error_title(), "Couldn't install Droid");
+  EXPECT_EQ(root_->error_message(), "Install failed: offline");
   EXPECT_EQ(sent_of<p::request::InstallAppStore>(), std::vector<p::request::InstallAppStore>(2, {"fdroid"}));
 }
 
@@ -340,6 +343,8 @@ TEST_F(PageActions, ARefusedBundleInstallAndTheAcceptedPromptsSecondTry) {
     const auto* row = extension_row("tools");
     return row != nullptr && row->status_text == "Install failed: not a bundle";
   }));
+  EXPECT_TRUE(testing::spin_until([&] { return root_->error_open(); }));
+  EXPECT_EQ(root_->error_title(), "Couldn't install tools");
   EXPECT_FALSE(extension_row("tools")->installing);
   EXPECT_TRUE(state_->pending_extension_bundles.read().empty());
   EXPECT_EQ(sent_of<p::request::InstallExtension>(),
@@ -355,6 +360,9 @@ TEST_F(PageActions, ActionsAndUninstallSayWhatHappened) {
   daemon_->script(DaemonSocket::Admin, "LaunchExtensionAction", reply::Admin{p::response::Ack{}});
   ui_cb_launch_extension_action(state_, root_.weak, QStringLiteral("pad"), QStringLiteral("setup"));
   ASSERT_TRUE(testing::spin_until([&] { return status() == "Unexpected extension action response: Ack"; })) << status();
+  // An extension that did not start keeps the dialog's own heading.
+  EXPECT_TRUE(testing::spin_until([&] { return root_->error_open(); }));
+  EXPECT_EQ(root_->error_title(), "Couldn't start the extension");
   ui_cb_launch_extension_action(state_, root_.weak, QStringLiteral("pad"), QStringLiteral("nope"));
   ASSERT_TRUE(testing::spin_until([&] { return status().starts_with("Extension action failed: unknown action"); }))
       << status();
@@ -366,8 +374,13 @@ TEST_F(PageActions, ActionsAndUninstallSayWhatHappened) {
   EXPECT_TRUE(state_->extension_progress.read().empty());
   ui_cb_uninstall_extension(state_, root_.weak, QStringLiteral("old"));
   ASSERT_TRUE(testing::spin_until([&] { return status() == "Uninstall failed: unknown extension old"; })) << status();
+  EXPECT_TRUE(testing::spin_until([&] { return root_->error_title() == "Couldn't uninstall old"; }));
   // The status line is the grid's.
   ASSERT_TRUE(testing::spin_until([&] { return root_->app_grid_message() == "Uninstall failed: unknown extension old"; }));
+  // A listed one goes by its name.
+  daemon_->script(DaemonSocket::Admin, "UninstallExtension", reply::Admin{p::response::Error{"busy"}});
+  ui_cb_uninstall_extension(state_, root_.weak, QStringLiteral("pad"));
+  EXPECT_TRUE(testing::spin_until([&] { return root_->error_title() == "Couldn't uninstall Gamepad"; }));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 namespace r = protocol::request;
 
 void start_app_action(const SharedState& state, const WeakWindow& weak, protocol::AdminRequestPayload payload,
-                      std::string success_text) {
-  require_worker(spawn_app_action_worker(state, weak, std::move(payload), std::move(success_text)));
+                      AppActionTexts texts) {
+  require_worker(spawn_app_action_worker(state, weak, std::move(payload), std::move(texts)));
 }
 
 }  // namespace
@@ -57,20 +57,23 @@ void ui_cb_launch_app(const SharedState& state, const WeakWindow& weak, const QS
 void ui_cb_stop_app(const SharedState& state, const WeakWindow& weak, const QString& package_name) {
   std::string package = package_name.toStdString();
   state->stopping_packages.with([&](std::set<std::string>& stopping) { stopping.insert(package); });
-  std::string text = fmt::format("Stop initiated for {}", package);
-  start_app_action(state, weak, r::StopApp{std::move(package)}, std::move(text));
+  AppActionTexts texts{fmt::format("Stop initiated for {}", package),
+                       fmt::format("Couldn't stop {}", installed_app_name(*state, package))};
+  start_app_action(state, weak, r::StopApp{std::move(package)}, std::move(texts));
 }
 
 void ui_cb_uninstall_app(const SharedState& state, const WeakWindow& weak, const QString& package_name) {
   std::string package = package_name.toStdString();
-  std::string text = fmt::format("Uninstalled {}", package);
-  start_app_action(state, weak, r::UninstallApp{std::move(package)}, std::move(text));
+  AppActionTexts texts{fmt::format("Uninstalled {}", package),
+                       fmt::format("Couldn't uninstall {}", installed_app_name(*state, package))};
+  start_app_action(state, weak, r::UninstallApp{std::move(package)}, std::move(texts));
 }
 
 void ui_cb_clear_app_data(const SharedState& state, const WeakWindow& weak, const QString& package_name) {
   std::string package = package_name.toStdString();
-  std::string text = fmt::format("Cleared data for {}", package);
-  start_app_action(state, weak, r::ClearAppData{std::move(package)}, std::move(text));
+  AppActionTexts texts{fmt::format("Cleared data for {}", package),
+                       fmt::format("Couldn't clear data for {}", installed_app_name(*state, package))};
+  start_app_action(state, weak, r::ClearAppData{std::move(package)}, std::move(texts));
 }
 
 // The rail's Apps entry: every page flag clears, nothing else.

@@ -19,8 +19,8 @@ void start_edit(const SharedState& state, const WeakWindow& weak, const QString&
   spawn_controls_edit_worker(state, text(package), std::move(edit), weak);
 }
 
-void refuse(const WeakWindow& weak, const std::string& why) {
-  post_failure(weak, why);
+void refuse(const WeakWindow& weak, std::string_view heading, const std::string& why) {
+  post_failure(weak, heading, why);
   launcher_post_text_to_ui(weak, why);
 }
 
@@ -44,7 +44,7 @@ void ui_cb_controls_edit_b(const SharedState& state, const WeakWindow& weak, con
 void ui_cb_controls_edit_c(const SharedState& state, const WeakWindow& weak, const QString& package,
                            const QString& controller_json) {
   auto selector = p::read_json_document<p::ControllerSelector>(text(controller_json));
-  if (!selector) return refuse(weak, "Invalid controller assignment: " + selector.error().text());
+  if (!selector) return refuse(weak, controls_failure::edit, "Invalid controller assignment: " + selector.error().text());
   start_edit(state, weak, package, e::CycleControllerPlayer{std::move(*selector)});
 }
 
@@ -73,7 +73,7 @@ void ui_cb_controls_edit_h(const SharedState& state, const WeakWindow& weak, con
 void ui_cb_assign_input_profile(const SharedState& state, const WeakWindow& weak, const QString& package,
                                 const QString& profile_id) {
   auto id = p::Uuid::parse(text(profile_id));
-  if (!id) return refuse(weak, "Invalid profile id: " + id.error().text());
+  if (!id) return refuse(weak, controls_failure::assign, "Invalid profile id: " + id.error().text());
   spawn_assign_input_profile_worker(state, text(package), *id, weak);
 }
 
@@ -84,7 +84,7 @@ void ui_cb_clear_app_input_profile(const SharedState& state, const WeakWindow& w
 void ui_cb_create_profile_from_template(const SharedState& state, const WeakWindow& weak, const QString& package,
                                         const QString& template_id) {
   auto chosen = parse_controls_template(text(template_id));
-  if (!chosen) return refuse(weak, chosen.error());
+  if (!chosen) return refuse(weak, controls_failure::create, chosen.error());
   start([state, weak, package = text(package), chosen = *chosen] {
     worker_create_profile_from_template(state, package, chosen, weak);
   });
@@ -94,7 +94,7 @@ void ui_cb_import_input_profile(const SharedState& state, const WeakWindow& weak
                                 const QString& json) {
   // Sent as read: the daemon judges an imported profile.
   auto profile = p::input_profile_from_json_slice(text(json));
-  if (!profile) return refuse(weak, "Invalid profile JSON: " + profile.error().text());
+  if (!profile) return refuse(weak, controls_failure::import, "Invalid profile JSON: " + profile.error().text());
   start([state, weak, package = text(package), profile = std::move(*profile)]() mutable {
     worker_import_input_profile(state, package, std::move(profile), weak);
   });

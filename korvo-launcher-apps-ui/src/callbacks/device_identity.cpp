@@ -36,7 +36,7 @@ void apply_custom(const SharedState& state, const WeakWindow& weak, Scope packag
   if (p::identity_override_is_empty(fields)) {
     constexpr std::string_view refused = "Custom profile needs at least one field";
     launcher_set_status_message(*state, std::string(refused));
-    return post_failure(weak, refused);
+    return post_failure(weak, device_identity_save_failed, refused);
   }
   const bool append = current_device_identity_selection(*state, package).append_korvo_suffix;
   spawn_set_device_identity_worker(state, {std::move(package), p::device_identity::Custom{{std::move(fields)}}, append},

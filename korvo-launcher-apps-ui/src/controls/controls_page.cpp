@@ -80,7 +80,7 @@ void assign_input_profile(const SharedState& state, const std::string& package, 
                           const WeakWindow& weak) {
   auto assigned = exchange<res::InputProfileAssignments>(*state, req::AssignInputProfile{package, profile_id},
                                                          "Assign profile failed: ", "Unexpected assign-profile response: ");
-  if (!assigned) return post_controls_status_to_ui(weak, package, std::move(assigned.error()));
+  if (!assigned) return post_controls_status_to_ui(weak, package, controls_failure::assign, std::move(assigned.error()));
   launcher_spawn_generation_worker(state, package, weak);
 }
 
@@ -96,7 +96,7 @@ void apply_controls_edit(const SharedState& state, const std::string& package, c
   // Each edit reads, changes and saves the whole profile: two of them interleaved would lose one.
   std::lock_guard one_at_a_time(state->controls_edit_lock);
   if (auto done = edit_and_save(*state, package, edit); !done)
-    return post_controls_status_to_ui(weak, package, "Edit controls failed: " + done.error());
+    return post_controls_status_to_ui(weak, package, controls_failure::edit, "Edit controls failed: " + done.error());
   launcher_spawn_generation_worker(state, package, weak);
 }
 
@@ -118,14 +118,15 @@ std::expected<p::InputProfile, std::string> expect_input_profile_response(Result
 void worker_create_profile_from_template(const SharedState& state, std::string package,
                                          p::InputProfileTemplate profile_template, const WeakWindow& weak) {
   auto made = request_profile(*state, req::CreateInputProfileFromTemplate{profile_template, "Controls for " + package});
-  if (!made) return post_controls_status_to_ui(weak, package, "Create template failed: " + made.error());
+  if (!made)
+    return post_controls_status_to_ui(weak, package, controls_failure::create, "Create template failed: " + made.error());
   assign_input_profile(state, package, made->id.value, weak);
 }
 
 void worker_import_input_profile(const SharedState& state, std::string package, p::InputProfile profile,
                                  const WeakWindow& weak) {
   auto stored = request_profile(*state, req::ImportInputProfile{std::move(profile)});
-  if (!stored) return post_controls_status_to_ui(weak, package, "Import failed: " + stored.error());
+  if (!stored) return post_controls_status_to_ui(weak, package, controls_failure::import, "Import failed: " + stored.error());
   assign_input_profile(state, package, stored->id.value, weak);  // the id the daemon gave it
 }
 
@@ -134,7 +135,7 @@ void worker_open_controls_editor(const SharedState& state, std::string package, 
   // before the request as a launch asks.
   auto opened = exchange<res::Ack>(*state, req::OpenAppControlsEditor{package, request_activation_token(*state)},
                                    "Open the app before editing its controls: ", "Unexpected editor response: ");
-  if (!opened) return post_controls_status_to_ui(weak, package, std::move(opened.error()));
+  if (!opened) return post_controls_status_to_ui(weak, package, controls_failure::editor, std::move(opened.error()));
   post_app_settings_closing(weak);
 }
 
@@ -142,21 +143,21 @@ void worker_copy_profile_json(const SharedState& state, std::string json, const 
   auto copied = copy_text_to_clipboard(json);
   if (copied) return launcher_post_text_to_ui(weak, "Profile JSON copied");
   launcher_set_status_message(*state, "Copy profile JSON failed: " + copied.error());
-  post_failure(weak, "Copy failed: " + copied.error());
+  post_failure(weak, copy_failed_heading, "Copy failed: " + copied.error());
   launcher_post_text_to_ui(weak, "Copy failed: " + copied.error());
 }
 
 void worker_clear_app_input_profile(const SharedState& state, std::string package, const WeakWindow& weak) {
   auto cleared = exchange<res::InputProfileAssignments>(*state, req::ClearAppInputProfile{package},
                                                         "Clear profile failed: ", "Unexpected clear-profile response: ");
-  if (!cleared) return post_controls_status_to_ui(weak, package, std::move(cleared.error()));
+  if (!cleared) return post_controls_status_to_ui(weak, package, controls_failure::clear, std::move(cleared.error()));
   launcher_spawn_generation_worker(state, package, weak);
 }
 
-void post_controls_status_to_ui(const WeakWindow& weak, std::string package, std::string text) {
-  // Every text that comes this way is a failure; the sheet's status line shows it only while its
-  // editor does.
-  post_failure(weak, text);
+void post_controls_status_to_ui(const WeakWindow& weak, std::string package, std::string_view heading,
+                                std::string text) {
+  // Every text that comes this way is the failure of an action the user started.
+  post_failure(weak, heading, text);
   post_controls_status(weak, qt_text(package), qt_text(text));
 }
 
@@ -167,8 +168,8 @@ void post_controls_load_failure(const SharedState& state, std::uint64_t generati
     if (!controls_publication_applies(generation, state->request_generation.load(), package,
                                       root.loaded_settings_package()))
       return;
+    // The sheet's status line is this failure's place: no dialog over the options.
     root.set_controls_status(text);
-    apply_failure(root, text);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "admin_client.hpp"
@@ -56,9 +57,21 @@ void worker_open_controls_editor(const SharedState& state, std::string package, 
 void worker_copy_profile_json(const SharedState& state, std::string json, const WeakWindow& weak);
 void worker_clear_app_input_profile(const SharedState& state, std::string package, const WeakWindow& weak);
 
-// The sheet's status line: for the app whose settings were last requested; for it and the
-// newest load only (checked before posting as well); or always.
-void post_controls_status_to_ui(const WeakWindow& weak, std::string package, std::string text);
+// The headings of the sheet's failures in the error dialog.
+namespace controls_failure {
+inline constexpr std::string_view assign = "Couldn't assign the controls profile";
+inline constexpr std::string_view clear = "Couldn't clear the controls profile";
+inline constexpr std::string_view edit = "Couldn't change the controls";
+inline constexpr std::string_view create = "Couldn't create the controls profile";
+inline constexpr std::string_view import = "Couldn't import the profile JSON";
+inline constexpr std::string_view editor = "Couldn't open the controls editor";
+}  // namespace controls_failure
+
+// The sheet's status line: for the app whose settings were last requested (an action's failure,
+// which the error dialog says too, under the heading); for it and the newest load only (checked
+// before posting as well; a load's failure stays on the sheet); or always.
+void post_controls_status_to_ui(const WeakWindow& weak, std::string package, std::string_view heading,
+                                std::string text);
 void post_controls_load_failure(const SharedState& state, std::uint64_t generation, const WeakWindow& weak,
                                 std::string package, std::string text);
 void launcher_post_text_to_ui(const WeakWindow& weak, std::string text);

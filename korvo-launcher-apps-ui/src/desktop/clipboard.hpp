@@ -26,4 +26,7 @@ std::expected<void, std::string> copy_text_to_clipboard(std::string_view text, C
 // With the program chosen at start-up.
 std::expected<void, std::string> copy_text_to_clipboard(std::string_view text);
 
+// The error dialog's heading of a copy that failed.
+inline constexpr std::string_view copy_failed_heading = "Couldn't copy";
+
 }  // namespace korvo::launcher

@@ -171,19 +171,20 @@ std::variant<std::filesystem::path, std::string> plan_drop_install(const std::ve
 
 void handle_dropped_files(const SharedState& state, const WeakWindow& weak, const DropEvent& event) {
   post_drop_overlay(weak, std::holds_alternative<drop::HoverStarted>(event));
+  constexpr std::string_view heading = "Couldn't install the dropped files";
   if (const auto* failed = std::get_if<drop::Failed>(&event)) {
-    show_failure(state, weak, fmt::format("Drop failed: {}", failed->message));
+    show_failure(state, weak, heading, fmt::format("Drop failed: {}", failed->message));
     return;
   }
   const auto* dropped = std::get_if<drop::FilesDropped>(&event);
   if (dropped == nullptr) return;
   if (install_in_progress_get(*state)) {
-    show_failure(state, weak, "Install already in progress");
+    show_failure(state, weak, heading, "Install already in progress");
     return;
   }
   auto plan = plan_drop_install(dropped->paths);
   if (auto* message = std::get_if<std::string>(&plan)) {
-    show_failure(state, weak, std::move(*message));
+    show_failure(state, weak, heading, std::move(*message));
     return;
   }
   if (auto started = spawn_install_app_worker(state, weak, std::get<std::filesystem::path>(plan)); !started)

@@ -98,6 +98,7 @@
   P(QString, confirm_name, QString())                                          \
   P(QString, confirm_detail, QString())                                        \
   P(bool, error_open, false)                                                   \
+  P(QString, error_title, QStringLiteral("Couldn't start the extension"))      \
   P(QString, error_message, QString())
 
 // Declared on the root and written only by the UI.

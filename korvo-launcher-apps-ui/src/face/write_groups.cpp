@@ -99,13 +99,15 @@ void post_drop_overlay(const WeakWindow& weak, bool shown) {
   post_to_window(weak, [shown](LauncherWindow& root) { root.set_drop_overlay_shown(shown); });
 }
 
-void apply_failure(LauncherWindow& root, const QString& text) {
+void apply_failure(LauncherWindow& root, const QString& heading, const QString& text) {
+  root.set_error_title(heading);
   root.set_error_message(text);
   root.set_error_open(true);
 }
 
-void post_failure(const WeakWindow& weak, std::string_view text) {
-  post_group(weak, apply_failure, QString::fromUtf8(text.data(), qsizetype(text.size())));
+void post_failure(const WeakWindow& weak, std::string_view heading, std::string_view text) {
+  post_group(weak, apply_failure, QString::fromUtf8(heading.data(), qsizetype(heading.size())),
+             QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 void apply_app_settings_opening(LauncherWindow& root, const AppSettingsOpening& opening) {

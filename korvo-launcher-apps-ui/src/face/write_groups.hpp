@@ -83,11 +83,12 @@ void post_app_grid(const SharedState& state, const WeakWindow& weak, AppGridPubl
 // The drop-to-install overlay, shown while files are dragged over the window.
 void post_drop_overlay(const WeakWindow& weak, bool shown);
 
-// An action the user started has failed: the error dialog with its text, the message first. A
-// later failure's text replaces the one shown. Only actions the user started say so this way;
-// the periodic refreshes stay silent.
-void apply_failure(LauncherWindow& root, const QString& text);
-void post_failure(const WeakWindow& weak, std::string_view text);
+// An action the user started has failed: the error dialog with a heading that says what failed
+// ("Couldn't open Racer") and its text, the heading and the message before the flag. A later
+// failure replaces the one shown. Only actions the user started that have no place of their own
+// say so this way; the periodic refreshes stay silent, and a load a page shows stays on its page.
+void apply_failure(LauncherWindow& root, const QString& heading, const QString& text);
+void post_failure(const WeakWindow& weak, std::string_view heading, std::string_view text);
 
 // Opening the per-app options view (from the switcher's configure: the switcher closes first and
 // the controls sheet opens), and closing it.

@@ -1,5 +1,6 @@
 #include "app_workers.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -115,9 +116,18 @@ void show_status(const SharedState& state, const WeakWindow& weak, std::string t
   publish_app_grid(state, weak);
 }
 
-void show_failure(const SharedState& state, const WeakWindow& weak, std::string text) {
-  post_failure(weak, text);
+void show_failure(const SharedState& state, const WeakWindow& weak, std::string_view heading, std::string text) {
+  post_failure(weak, heading, text);
   show_status(state, weak, std::move(text));
+}
+
+std::string installed_app_name(LauncherAppState& state, const std::string& package) {
+  std::string name = package;
+  state.installed_apps.with([&](const std::vector<p::AppSummary>& apps) {
+    const auto found = std::ranges::find(apps, package, &p::AppSummary::package_name);
+    if (found != apps.end()) name = grid_display_name(*found);
+  });
+  return name;
 }
 
 void worker_refresh_apps(const SharedState& state, const WeakWindow& weak) {
@@ -177,30 +187,33 @@ void worker_launch_app(const std::string& package, const SharedState& state, con
   launch_mark_record_result(*state, package, reply);
   launch_request_end(*state, package);
   if (reply) show_status(state, weak, fmt::format("Opened {}", package));
-  else show_failure(state, weak, fmt::format("Error: {}", reply.error().text));
+  else
+    show_failure(state, weak, fmt::format("Couldn't open {}", installed_app_name(*state, package)),
+                 fmt::format("Error: {}", reply.error().text));
 }
 
 Status spawn_launch_app_worker(const SharedState& state, const WeakWindow& weak, std::string package) {
   return start_worker([state, weak, package = std::move(package)] { worker_launch_app(package, state, weak); });
 }
 
-void worker_app_action(const std::string& success_text, p::AdminRequestPayload payload, const SharedState& state,
+void worker_app_action(const AppActionTexts& texts, p::AdminRequestPayload payload, const SharedState& state,
                        const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, std::move(payload));
-  if (reply) show_status(state, weak, success_text);
-  else show_failure(state, weak, fmt::format("Error: {}", reply.error().text));
+  if (reply) show_status(state, weak, texts.success);
+  else show_failure(state, weak, texts.failure_heading, fmt::format("Error: {}", reply.error().text));
 }
 
 Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak, p::AdminRequestPayload payload,
-                               std::string success_text) {
-  return start_worker([state, weak, payload = std::move(payload), text = std::move(success_text)]() mutable {
-    worker_app_action(text, std::move(payload), state, weak);
+                               AppActionTexts texts) {
+  return start_worker([state, weak, payload = std::move(payload), texts = std::move(texts)]() mutable {
+    worker_app_action(texts, std::move(payload), state, weak);
   });
 }
 
 void worker_install_app(const std::filesystem::path& path, const SharedState& state, const WeakWindow& weak) {
+  const std::string heading = fmt::format("Couldn't install {}", utf8_lossy(path.filename().native()));
   if (!install_in_progress_try_begin(*state)) {
-    show_failure(state, weak, "Install already in progress");
+    show_failure(state, weak, heading, "Install already in progress");
     return;
   }
   show_status(state, weak, format_drop_install_progress(path));
@@ -208,7 +221,7 @@ void worker_install_app(const std::filesystem::path& path, const SharedState& st
   const bool installed = reply && reply->holds_alternative<p::response::InstalledApp>();
   std::string result = reply ? format_drop_install_result(std::move(*reply))
                              : fmt::format("Install failed: {}", reply.error().text);
-  if (!installed) post_failure(weak, result);
+  if (!installed) post_failure(weak, heading, result);
   launcher_set_status_message(*state, std::move(result));
   install_in_progress_end(*state);
   // The refresh publishes the grid, with the result and without the installing overlay.
@@ -220,18 +233,22 @@ Status spawn_install_app_worker(const SharedState& state, const WeakWindow& weak
 }
 
 // Nothing else shows a store that did not open.
-void worker_launch_store_app(const std::string& package, const SharedState& state, const WeakWindow& weak) {
+void worker_launch_store_app(const std::string& package, const std::string& store_name, const SharedState& state,
+                             const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, launch_request(package, *state));
-  if (!reply) post_failure(weak, fmt::format("Error: {}", reply.error().text));
+  if (!reply) post_failure(weak, fmt::format("Couldn't open {}", store_name), fmt::format("Error: {}", reply.error().text));
 }
 
-Status spawn_launch_store_app_worker(const SharedState& state, const WeakWindow& weak, std::string package) {
-  return start_worker([state, weak, package = std::move(package)] { worker_launch_store_app(package, state, weak); });
+Status spawn_launch_store_app_worker(const SharedState& state, const WeakWindow& weak, std::string package,
+                                     std::string store_name) {
+  return start_worker([state, weak, package = std::move(package), name = std::move(store_name)] {
+    worker_launch_store_app(package, name, state, weak);
+  });
 }
 
 void worker_stack_shutdown(const SharedState& state, const WeakWindow& weak) {
   if (auto done = request_stack_shutdown(state->admin_socket_path); !done) {
-    show_failure(state, weak, fmt::format("Shutdown failed: {}", done.error().text));
+    show_failure(state, weak, "Couldn't shut down Korvo", fmt::format("Shutdown failed: {}", done.error().text));
     return;
   }
   ui_thread::post_quit();

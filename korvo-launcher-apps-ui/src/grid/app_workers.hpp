@@ -23,8 +23,12 @@ void publish_app_grid(const SharedState& state, const WeakWindow& weak);
 
 // Sets the status line, which lives on the Apps page's grid, and publishes the grid.
 void show_status(const SharedState& state, const WeakWindow& weak, std::string text);
-// The same for a failed action the user started, which the error dialog also says.
-void show_failure(const SharedState& state, const WeakWindow& weak, std::string text);
+// The same for a failed action the user started, which the error dialog also says under the
+// heading.
+void show_failure(const SharedState& state, const WeakWindow& weak, std::string_view heading, std::string text);
+
+// The name the grid shows for an installed package; the package itself when none is installed.
+std::string installed_app_name(LauncherAppState& state, const std::string& package);
 
 // Reloads the app lists into the state, after settling the stopping and launching marks against
 // the new running list (a failure becomes the status "Refresh failed: …"), and publishes the grid.
@@ -35,18 +39,22 @@ Status spawn_refresh_apps_worker(const SharedState& state, const WeakWindow& wea
 // An activation token from the window's activator; none without one or when it gives none.
 std::optional<std::string> request_activation_token(LauncherAppState& state);
 
-// LaunchApp for the package: "Opened {}" or "Error: {}" (in the error dialog too), the launch mark
-// settled by the answer,
-// the package no longer in flight, then the grid.
+// LaunchApp for the package: "Opened {}" or "Error: {}" (in the error dialog too, under "Couldn't
+// open {name}"), the launch mark settled by the answer, the package no longer in flight, then the
+// grid.
 void worker_launch_app(const std::string& package, const SharedState& state, const WeakWindow& weak);
 Status spawn_launch_app_worker(const SharedState& state, const WeakWindow& weak, std::string package);
 
 // StopApp, UninstallApp or ClearAppData: the success text on any answer, "Error: {}" on a
-// failure (in the error dialog too), then the grid.
-void worker_app_action(const std::string& success_text, protocol::AdminRequestPayload payload, const SharedState& state,
+// failure (in the error dialog too, under the failure's heading), then the grid.
+struct AppActionTexts {
+  std::string success;
+  std::string failure_heading;
+};
+void worker_app_action(const AppActionTexts& texts, protocol::AdminRequestPayload payload, const SharedState& state,
                        const WeakWindow& weak);
 Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak, protocol::AdminRequestPayload payload,
-                               std::string success_text);
+                               AppActionTexts texts);
 
 // InstallApp for the file, one install at a time ("Install already in progress" otherwise):
 // "Installing {name}…" while it runs, then the result (anything but an installed app in the
@@ -55,9 +63,12 @@ Status spawn_app_action_worker(const SharedState& state, const WeakWindow& weak,
 void worker_install_app(const std::filesystem::path& path, const SharedState& state, const WeakWindow& weak);
 Status spawn_install_app_worker(const SharedState& state, const WeakWindow& weak, std::filesystem::path path);
 
-// LaunchApp for a store's app; its answer is not looked at, a failure goes to the error dialog.
-void worker_launch_store_app(const std::string& package, const SharedState& state, const WeakWindow& weak);
-Status spawn_launch_store_app_worker(const SharedState& state, const WeakWindow& weak, std::string package);
+// LaunchApp for a store's app; its answer is not looked at, a failure goes to the error dialog
+// ("Couldn't open {store}").
+void worker_launch_store_app(const std::string& package, const std::string& store_name, const SharedState& state,
+                             const WeakWindow& weak);
+Status spawn_launch_store_app_worker(const SharedState& state, const WeakWindow& weak, std::string package,
+                                     std::string store_name);
 
 // Asks the daemon to stop the stack: on success the launcher's event loop is asked to quit, on
 // failure the status becomes "Shutdown failed: …", which the error dialog says too.

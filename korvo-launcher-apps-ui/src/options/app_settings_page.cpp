@@ -140,7 +140,7 @@ void worker_load_app_settings(const SharedState& state, const std::string& packa
   if (auto failed = load_app_graphics_backend(*state, package)) failure = std::move(failed);
   if (auto failed = load_graphics_policy_settings(*state)) failure = std::move(failed);
   publish_app_settings_page(state, weak);
-  if (failure) post_failure(weak, *failure);
+  if (failure) post_failure(weak, "Couldn't load the app's settings", *failure);
 }
 
 void worker_set_permission(const SharedState& state, const std::string& package, const std::string& permission_name,
@@ -152,7 +152,7 @@ void worker_set_permission(const SharedState& state, const std::string& package,
   if (auto* permissions = reply ? reply->get_if<res::Permissions>() : nullptr)
     state->app_permissions.set(std::move(permissions->value));
   publish_page_and_grid(state, weak);
-  if (failed) post_failure(weak, *failed);
+  if (failed) post_failure(weak, "Couldn't change the permission", *failed);
 }
 
 void worker_set_app_op(const SharedState& state, const std::string& package, const std::string& op_name,
@@ -163,7 +163,7 @@ void worker_set_app_op(const SharedState& state, const std::string& package, con
   if (auto* ops = reply ? reply->get_if<res::AppOps>() : nullptr)
     state->app_ops.set(ensure_clipboard_permission_row(package, std::move(ops->value)));
   publish_page_and_grid(state, weak);
-  if (failed) post_failure(weak, *failed);
+  if (failed) post_failure(weak, "Couldn't change the permission", *failed);
 }
 
 void worker_set_abi_preference(const SharedState& state, const std::string& package, p::AbiPreference preference,
@@ -188,7 +188,7 @@ void worker_set_abi_preference(const SharedState& state, const std::string& pack
     }
   }
   publish_page_and_grid(state, weak);
-  if (failed) post_failure(weak, *failed);
+  if (failed) post_failure(weak, "Couldn't change the ABI preference", *failed);
 }
 
 void worker_set_graphics_backend(const SharedState& state, const std::string& package, p::GraphicsBackend backend,
@@ -199,7 +199,7 @@ void worker_set_graphics_backend(const SharedState& state, const std::string& pa
                               failed.value_or("Graphics backend set to " + std::string(p::enum_wire_name(backend))));
   if (auto reload = load_app_graphics_backend(*state, package)) failed = std::move(reload);
   publish_page_and_grid(state, weak);
-  if (failed) post_failure(weak, *failed);
+  if (failed) post_failure(weak, "Couldn't change the renderer", *failed);
 }
 
 void worker_set_render_resolution(const SharedState& state, const std::string& package,
@@ -210,7 +210,7 @@ void worker_set_render_resolution(const SharedState& state, const std::string& p
   // The app's own resolution lives in the policy settings.
   if (auto reload = load_graphics_policy_settings(*state)) failed = std::move(reload);
   publish_page_and_grid(state, weak);
-  if (failed) post_failure(weak, *failed);
+  if (failed) post_failure(weak, "Couldn't change the render resolution", *failed);
 }
 
 void run_package_change_in_order(const SharedState& state, const std::string& package, std::function<void()> change) {

@@ -59,7 +59,7 @@ void worker_load_device_identity(const SharedState& state, const WeakWindow& wea
   if (settings) state->device_identity.set(std::move(settings->value));
   else launcher_set_status_message(*state, settings.error());
   publish_device_identity_page(state, weak);
-  if (!settings) post_failure(weak, settings.error());
+  if (!settings) post_failure(weak, "Couldn't load the device identity", settings.error());
 }
 
 void worker_set_device_identity(const SharedState& state, DeviceIdentityRequest request, const WeakWindow& weak) {
@@ -74,7 +74,7 @@ void worker_set_device_identity(const SharedState& state, DeviceIdentityRequest 
     launcher_set_status_message(*state, settings.error());
   }
   publish_device_identity_page(state, weak);
-  if (!settings) post_failure(weak, settings.error());
+  if (!settings) post_failure(weak, device_identity_save_failed, settings.error());
 }
 
 void spawn_load_device_identity_worker(const SharedState& state, const WeakWindow& weak) {

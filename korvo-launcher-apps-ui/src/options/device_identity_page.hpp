@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app_state.hpp"
 #include "device_identity.hpp"
@@ -25,6 +26,9 @@ DeviceIdentityPageModel device_identity_page_model(const protocol::LauncherDevic
                                                    bool host_identity_available);
 // Builds the model, probing the host on the calling thread, and posts it. Worker threads only.
 void publish_device_identity_page(const SharedState& state, const WeakWindow& weak);
+
+// The heading of a change the daemon or the form refused.
+inline constexpr std::string_view device_identity_save_failed = "Couldn't save the device identity";
 
 // Worker threads; each ends with the page published, whatever the daemon answered.
 void worker_load_device_identity(const SharedState& state, const WeakWindow& weak);

@@ -55,7 +55,7 @@ void worker_diagnostics_setting(const SharedState& state, const WeakWindow& weak
 void report_copy(const SharedState& state, const WeakWindow& weak, const std::expected<void, std::string>& copied,
                  std::string_view success) {
   if (copied) show_status(state, weak, std::string(success));
-  else show_failure(state, weak, "Copy failed: " + copied.error());
+  else show_failure(state, weak, copy_failed_heading, "Copy failed: " + copied.error());
 }
 
 std::expected<void, std::string> copy_unless_blank(std::string_view text, std::string_view what) {

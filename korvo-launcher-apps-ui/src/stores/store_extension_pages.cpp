@@ -324,6 +324,18 @@ void set_progress(Guarded<std::map<std::string, InstallProgress>>& field, const 
   field.with([&](std::map<std::string, InstallProgress>& entries) { entries.insert_or_assign(key, std::move(progress)); });
 }
 
+// The name a listed store or extension goes by, for a failure's heading; its id when it is not
+// listed or has no name.
+template <class Entry>
+std::string listed_name(Guarded<std::vector<Entry>>& list, const std::string& id) {
+  std::string name = id;
+  list.with([&](const std::vector<Entry>& entries) {
+    const auto found = std::ranges::find(entries, id, &Entry::id);
+    if (found != entries.end() && !trim_unicode_whitespace(found->display_name).empty()) name = found->display_name;
+  });
+  return name;
+}
+
 }  // namespace
 
 void worker_install_extension(const std::filesystem::path& bundle, const std::string& install_name,
@@ -338,7 +350,7 @@ void worker_install_extension(const std::filesystem::path& bundle, const std::st
   const std::string failed = fmt::format("Install failed: {}", reply.error().text);
   set_progress(state->extension_progress, install_name, {failed, false});
   publish_extensions_page(*state, weak);
-  post_failure(weak, failed);
+  post_failure(weak, fmt::format("Couldn't install {}", install_name), failed);
 }
 
 Status spawn_install_extension_worker(const SharedState& state, const WeakWindow& weak, std::filesystem::path bundle,
@@ -362,7 +374,7 @@ void worker_uninstall_extension(const std::string& extension_id, const SharedSta
     require_worker(spawn_list_extensions_worker(state, weak));
     return;
   }
-  show_failure(state, weak,
+  show_failure(state, weak, fmt::format("Couldn't uninstall {}", listed_name(state->extensions, extension_id)),
                reply ? fmt::format("Unexpected uninstall response: {}", p::text_form(*reply))
                      : fmt::format("Uninstall failed: {}", reply.error().text));
   publish_extensions_page(*state, weak);
@@ -376,12 +388,14 @@ Status spawn_uninstall_extension_worker(const SharedState& state, const WeakWind
 void worker_launch_extension_action(const std::string& extension_id, const std::string& action_id,
                                     const SharedState& state, const WeakWindow& weak) {
   auto reply = admin_round_trip(state->admin_socket_path, p::request::LaunchExtensionAction{extension_id, action_id});
+  // The dialog's own heading is this failure's.
+  constexpr std::string_view heading = "Couldn't start the extension";
   if (!reply) {
-    show_failure(state, weak, fmt::format("Extension action failed: {}", reply.error().text));
+    show_failure(state, weak, heading, fmt::format("Extension action failed: {}", reply.error().text));
   } else if (const auto* launched = reply->get_if<p::response::LaunchResult>()) {
     show_status(state, weak, fmt::format("Launched extension action {} for {}", action_id, launched->value.package_name));
   } else {
-    show_failure(state, weak, fmt::format("Unexpected extension action response: {}", p::text_form(*reply)));
+    show_failure(state, weak, heading, fmt::format("Unexpected extension action response: {}", p::text_form(*reply)));
   }
   publish_extensions_page(*state, weak);
 }
@@ -399,7 +413,7 @@ void worker_install_app_store(const std::string& store_id, const SharedState& st
   const std::string failed = fmt::format("Install failed: {}", reply.error().text);
   set_progress(state->app_store_progress, store_id, {failed, false});
   publish_app_stores_page(*state, weak);
-  post_failure(weak, failed);
+  post_failure(weak, fmt::format("Couldn't install {}", listed_name(state->app_stores, store_id)), failed);
 }
 
 Status spawn_install_app_store_worker(const SharedState& state, const WeakWindow& weak, std::string store_id) {
@@ -416,7 +430,7 @@ Status spawn_open_app_store_worker(const SharedState& state, const WeakWindow& w
     if (found != stores.end()) package = found->package_name;
   });
   if (!package) return {};
-  return spawn_launch_store_app_worker(state, weak, std::move(*package));
+  return spawn_launch_store_app_worker(state, weak, std::move(*package), listed_name(state->app_stores, store_id));
 }
 
 void toggle_page(const SharedState& state, const WeakWindow& weak, LauncherPage page) {

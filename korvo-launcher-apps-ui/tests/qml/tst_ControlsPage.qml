@@ -410,6 +410,18 @@ Rectangle {
             verify(!status.visible)
         }
 
+        // A page that did not load has no editor, and its status line says why under the hint.
+        function test_status_line_without_a_profile() {
+            const page = loaded({ editor_available: false, editor_message: "Load controller inventory failed: gone" })
+            const status = part(page, "idle_status")
+            verify(status.visible)
+            compare(status.text, "Load controller inventory failed: gone")
+            compare(status.textFormat, Text.PlainText)
+            verify(status.y > part(page, "placeholder").y)
+            page.editor_message = ""
+            verify(!status.visible)
+        }
+
         // The buttons of a row: 82 and 64 wide, the second's tint stronger while it has the focus.
         function test_row_buttons() {
             const page = loaded({})

@@ -8,23 +8,41 @@ Item {
     property var page
     signal reveal_editor_band(real top, real height)
 
-    implicitHeight: page.editor_available ? body.height : placeholder.implicitHeight + 18
+    implicitHeight: page.editor_available ? body.height : idle.implicitHeight + 18
     // The wrapping placeholder fits any width; the editor has its own narrowest.
     Layout.minimumWidth: body.item ? body.item.Layout.minimumWidth : 0
 
-    LauncherText {
-        id: placeholder
-        objectName: "placeholder"
+    Column {
+        id: idle
         visible: !area.page.editor_available
         y: 18
         width: area.width
-        text: "Choose a profile or starting point to edit controls."
-        horizontalAlignment: Text.AlignLeft
-        wrapMode: Text.WordWrap
-        font.family: Theme.ui_font_family
-        size: 13 * Theme.ui_scale
-        font.weight: 700
-        color: Theme.secondary_text_color
+        spacing: 10
+        LauncherText {
+            id: placeholder
+            objectName: "placeholder"
+            width: idle.width
+            text: "Choose a profile or starting point to edit controls."
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.WordWrap
+            font.family: Theme.ui_font_family
+            size: 13 * Theme.ui_scale
+            font.weight: 700
+            color: Theme.secondary_text_color
+        }
+        // The status line without the editor: a page that did not load says why here.
+        LauncherText {
+            objectName: "idle_status"
+            visible: area.page.editor_message !== ""
+            width: idle.width
+            text: area.page.editor_message
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.WordWrap
+            font.family: Theme.ui_font_family
+            size: 12 * Theme.ui_scale
+            font.weight: 700
+            color: Theme.label_text_color
+        }
     }
     Conditional {
         id: body

@@ -1,8 +1,9 @@
 import QtQuick
 import Korvo.Launcher
 
-// A failure with a fixed heading and the root's message: "Close" (`closed`, also the backdrop)
-// and "Report a problem" (`report_clicked`). Its detail part is never shown.
+// A failure: a heading that says what failed (the root gives its own; an extension that did not
+// start is the default) and the root's message; "Close" (`closed`, also the backdrop) and
+// "Report a problem" (`report_clicked`). Its detail part is never shown.
 DialogCard {
     id: dialog
     signal closed()

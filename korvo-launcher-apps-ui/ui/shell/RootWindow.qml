@@ -456,6 +456,7 @@ LauncherQuickWindow {
         condition: LauncherWindow.error_open
         sourceComponent: Component {
             ErrorDialog {
+                title: LauncherWindow.error_title
                 message: LauncherWindow.error_message
                 desktop_mode: LauncherWindow.desktop_mode
                 onClosed: LauncherWindow.error_open = false
