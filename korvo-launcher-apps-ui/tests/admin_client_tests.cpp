@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -10,11 +12,14 @@
 #include "daemon_suite.hpp"
 #include "app_workers.hpp"
 #include "korvo/protocol/text_form.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
+#include "korvo/support/unique_fd.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "korvo/transport/frame.hpp"
+#include "korvo/transport/unix_socket.hpp"
 #include "shell_events.hpp"
 #include "store_extension_pages.hpp"
 #include "qml_probe.hpp"
@@ -66,6 +71,42 @@ TEST_F(AdminClient, DiscoveryNamesTheAdminSocketOrSaysWhatCameBack) {
   auto missing = bootstrap_get_admin_endpoint(dir_->str() + "/none.sock");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
+  // A daemon that no longer accepts, its queue full, is as late as a silent one.
+  korvo::testing::FullListener full(dir_->str() + "/full.sock");
+  ASSERT_TRUE(full.full());
+  auto queued = bootstrap_get_admin_endpoint(full.path(), short_wait);
+  ASSERT_FALSE(queued);
+  EXPECT_EQ(queued.error().text, "the launcher daemon did not answer within 50 ms");
+}
+
+// A socket served by another user is refused, and the refusal says which socket it was.
+TEST_F(AdminClient, APeerOfAnotherUserIsRefusedNamingTheSocket) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to serve a socket as another user";
+  korvo::testing::TempDir dir;
+  korvo::testing::fs::permissions(dir.path, korvo::testing::fs::perms::all);
+  const std::string path = dir / "foreign.sock";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t server = ::fork();
+  if (server == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    auto listener = transport::listen_unix_stream(path);
+    if (!listener) ::_exit(3);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+    UniqueFd conn(::accept(listener->get(), nullptr, nullptr));
+    char sink;
+    (void)!::read(conn.get(), &sink, 1);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  auto refused = admin_round_trip(path, p::request::Ping{}, short_wait);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text,
+            "launcher daemon socket " + path + ": socket is served by uid 65534, not by uid 0 or root");
+  EXPECT_TRUE(ChildProcess(server, std::chrono::steady_clock::now() + std::chrono::seconds(30)).wait());
 }
 
 TEST_F(AdminClient, RoundTripTakesAnyIdAndRefusesWhatIsNoAnswer) {

@@ -102,6 +102,26 @@ TEST(HostileDaemon, EveryExchangeEndsWithinTheBoundInLittleMemory) {
   }
 }
 
+// A daemon that listens but no longer accepts, its queue full: korvo gives up at the bound of the
+// exchange, for the bootstrap socket and for the admin socket alike.
+TEST(HostileDaemon, AFullListenQueueEndsAtTheBound) {
+  for (DaemonSocket socket : {DaemonSocket::Bootstrap, DaemonSocket::Admin}) {
+    TempDir dir;
+    auto daemon = TestDaemon::start(dir / "run", korvo::testing::demo_inventory());
+    ASSERT_TRUE(daemon) << daemon.error().text;
+    korvo::testing::FullListener full((*daemon)->socket_path(socket));
+    ASSERT_TRUE(full.full());
+    auto r = testing::run_measured({korvo_bin, "status"},
+                                   {"KORVO_LAUNCHER_RUNTIME_DIR=" + (*daemon)->runtime_dir(),
+                                    "KORVO_TEST_REPLY_TIMEOUT_MS=" + std::string(reply_bound_ms),
+                                    "KORVO_LAUNCHER_DAEMON_BIN=/bin/true"},
+                                   testing::Output::Pipe);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "korvo: launcher daemon socket " + full.path() + ": the daemon did not answer within " +
+                         std::string(reply_bound_text) + "\n");
+  }
+}
+
 // An install takes as long as its package: korvo waits for its answer past the bound of a quick
 // request (a status the same daemon leaves unanswered meanwhile fails at that bound) and reports
 // what the daemon says once it is done.

@@ -53,6 +53,8 @@ struct Hung {
   manifest::LaunchManifest m =
       manifest_around_daemon(dir, *daemon, "case \" $KORVO_FAKE_KORVO_HANG \" in *\" $1 \"*) exec sleep 30 ;; esac\n");
 
+  std::optional<korvo::testing::FullListener> full;  // in place of one of the daemon's sockets
+
   Hung() { fs::create_directories(state); }
   std::string admin() const { return daemon->socket_path(DaemonSocket::Admin); }
   bool called(std::string_view program) const {
@@ -105,6 +107,10 @@ std::vector<WaitCase> wait_cases() {
     };
   };
   auto asked = [](const Hung& h) { return !h.daemon->requests().empty(); };
+  // A daemon whose queue is full: nothing shows that the connect has begun, and nothing needs to,
+  // since a request raised before it ends it as well.
+  auto full = [](bool admin) { return [admin](Hung& h) { h.full.emplace(admin ? h.admin() : h.m.control_socket_path); }; };
+  auto at_once = [](const Hung&) { return true; };
   auto ran = [](std::string program) { return [program](const Hung& h) { return h.called(program); }; };
   const std::string late = "launcher daemon socket {admin}: the daemon did not answer within ";
   const std::string warn = "korvo-remote-runner: WARNING: ";
@@ -113,6 +119,12 @@ std::vector<WaitCase> wait_cases() {
       {"bootstrap", {}, silent(""), asked,
        [](Hung& h, const ProcessEnv& e) { return status_of(runner_bootstrap_exchange(h.m.control_socket_path, runner_bounds(e))); },
        "launcher daemon socket {bootstrap}: the daemon did not answer within 300 ms", "termination requested"},
+      {"bootstrap queue full", {}, full(false), at_once,
+       [](Hung& h, const ProcessEnv& e) { return status_of(runner_bootstrap_exchange(h.m.control_socket_path, runner_bounds(e))); },
+       "launcher daemon socket {bootstrap}: the daemon did not answer within 300 ms", "termination requested"},
+      {"admin queue full", {}, full(true), at_once,
+       [](Hung& h, const ProcessEnv& e) { return status_of(runner_admin_list_installed_apps(h.admin(), runner_bounds(e))); },
+       late + "300 ms", "termination requested"},
       {"installed apps", {}, silent("ListInstalledApps"), asked,
        [](Hung& h, const ProcessEnv& e) { return status_of(runner_admin_list_installed_apps(h.admin(), runner_bounds(e))); },
        late + "300 ms", "termination requested"},

@@ -14,14 +14,21 @@ namespace {
 
 namespace p = protocol;
 
-// Failed connects keep the system's text alone; a late reply says what the user waited for.
+// A late reply says what the user waited for.
 Error reply_timed_out(std::string_view, std::chrono::milliseconds timeout) {
   return Error(ErrorKind::TimedOut,
                fmt::format("the launcher daemon did not answer within {} ms", timeout.count()));
 }
 
+// A refused peer says which socket is served by whom; other failed connects keep the system's
+// text alone.
+Error connect_failed(std::string_view socket, Error error) {
+  if (error.kind != ErrorKind::PermissionDenied) return error;
+  return error.with_context(fmt::format("launcher daemon socket {}", socket));
+}
+
 transport::ExchangeRules launcher_rules(std::uint64_t request_id, std::chrono::milliseconds timeout) {
-  return transport::ExchangeRules{request_id, timeout, nullptr, reply_timed_out};
+  return transport::ExchangeRules{request_id, timeout, connect_failed, reply_timed_out};
 }
 
 template <class Expected>

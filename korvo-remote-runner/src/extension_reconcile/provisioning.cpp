@@ -114,7 +114,7 @@ std::optional<std::string> not_ready_reason(std::string_view admin_socket, const
   if (!it->running) return fmt::format("extension {} is not running", required.id);
   auto socket = extension_listing_control_socket(*it);
   if (!socket) return fmt::format("extension {} reports no control socket", required.id);
-  if (!transport::connect_unix_stream(*socket)) {
+  if (!transport::connect_unix_stream(*socket, std::chrono::steady_clock::now() + bounds.query)) {
     return fmt::format("extension {} control socket {} is not accepting connections", required.id, *socket);
   }
   return std::nullopt;

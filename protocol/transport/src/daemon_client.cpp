@@ -87,12 +87,6 @@ ExchangeRules client_exchange_rules() {
   return ExchangeRules{admin_request_id, reply_timeout(), client_connect_failed, daemon_reply_timed_out};
 }
 
-Result<UniqueFd> connect_daemon_socket(std::string_view socket, const ExchangeRules& rules) {
-  auto fd = connect_unix_stream(socket);
-  if (!fd && rules.connect_failed != nullptr) return std::unexpected(rules.connect_failed(socket, std::move(fd.error())));
-  return fd;
-}
-
 namespace {
 
 std::optional<Deadline> deadline_of(const ExchangeRules& rules) {
@@ -109,7 +103,22 @@ Result<T> worded(Result<T> reply, std::string_view socket, const ExchangeRules& 
   return reply;
 }
 
+// The connect shares the exchange's deadline: a daemon whose queue is full is as late as one that
+// accepted and never answered, and a termination request ends either wait the same way.
+Result<UniqueFd> connect_by(std::string_view socket, const ExchangeRules& rules, std::optional<Deadline> deadline) {
+  auto fd = connect_unix_stream(socket, deadline);
+  if (fd) return fd;
+  const ErrorKind kind = fd.error().kind;
+  if (kind == ErrorKind::TimedOut) return worded(std::move(fd), socket, rules);
+  if (kind == ErrorKind::Interrupted || rules.connect_failed == nullptr) return fd;
+  return std::unexpected(rules.connect_failed(socket, std::move(fd.error())));
+}
+
 }  // namespace
+
+Result<UniqueFd> connect_daemon_socket(std::string_view socket, const ExchangeRules& rules) {
+  return connect_by(socket, rules, deadline_of(rules));
+}
 
 Result<p::ProtocolMessage> exchange_on(int fd, std::string_view socket, const p::ProtocolMessage& request,
                                        const ExchangeRules& rules) {
@@ -118,16 +127,17 @@ Result<p::ProtocolMessage> exchange_on(int fd, std::string_view socket, const p:
 
 Result<p::ProtocolMessage> exchange_once(std::string_view socket, const p::ProtocolMessage& request,
                                          const ExchangeRules& rules) {
-  auto fd = connect_daemon_socket(socket, rules);
+  const auto deadline = deadline_of(rules);
+  auto fd = connect_by(socket, rules, deadline);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  return exchange_on(fd->get(), socket, request, rules);
+  return worded(exchange(fd->get(), request, deadline), socket, rules);
 }
 
 Result<std::string> exchange_once_body(std::string_view socket, const p::ProtocolMessage& request,
                                        const ExchangeRules& rules) {
-  auto fd = connect_daemon_socket(socket, rules);
-  if (!fd) return std::unexpected(std::move(fd.error()));
   const auto deadline = deadline_of(rules);
+  auto fd = connect_by(socket, rules, deadline);
+  if (!fd) return std::unexpected(std::move(fd.error()));
   if (auto st = write_frame(fd->get(), request, deadline); !st) return worded<std::string>(std::unexpected(st.error()), socket, rules);
   return worded(read_frame_body(fd->get(), deadline), socket, rules);
 }

@@ -1,5 +1,6 @@
 #include "korvo/transport/unix_socket.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -65,16 +66,55 @@ Status check_peer_uid(int fd, uid_t expected_uid) {
   return {};
 }
 
-Result<UniqueFd> connect_unix_stream(std::string_view path) {
+namespace {
+
+// A listener whose queue is full takes no connection and offers nothing to poll for one, so the
+// connect is tried again after a pause that grows from a few milliseconds to a tenth of a second.
+constexpr std::chrono::milliseconds kFirstConnectPause{2};
+constexpr std::chrono::milliseconds kLongestConnectPause{100};
+
+// Waits out one such pause, ended early by the watched termination request.
+Status pause_before_connecting_again(std::chrono::milliseconds pause, std::optional<Deadline> deadline) {
+  if (deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds(0)) return fail(ErrorKind::TimedOut, "no reply in time");
+    pause = std::min(pause, left);
+  }
+  switch (wait_readable_or_terminated({}, watched_termination_request(), pause)) {
+    case WaitWake::Terminated: return fail(ErrorKind::Interrupted, "termination requested");
+    case WaitWake::Ready:
+    case WaitWake::TimedOut: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<UniqueFd> connect_unix_stream(std::string_view path, std::optional<Deadline> deadline) {
   auto addr = socket_address(path);
   if (!addr) return std::unexpected(addr.error());
-  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // Non-blocking, so that a listener that stops accepting holds the connect only as long as the
+  // caller allows and a termination request still ends it.
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return std::unexpected(Error::from_errno(errno));
-  int rc;
-  do {
-    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return std::unexpected(Error::from_errno(errno));
+  auto pause = kFirstConnectPause;
+  while (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINPROGRESS) {
+      if (auto ready = wait_ready(fd.get(), POLLOUT, deadline); !ready) return std::unexpected(ready.error());
+      int err = 0;
+      socklen_t len = sizeof err;
+      if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return std::unexpected(Error::from_errno(errno));
+      if (err != 0) return std::unexpected(Error::from_errno(err));
+      break;
+    }
+    if (errno != EAGAIN) return std::unexpected(Error::from_errno(errno));
+    if (auto waited = pause_before_connecting_again(pause, deadline); !waited) return std::unexpected(waited.error());
+    pause = std::min(pause * 2, kLongestConnectPause);
+  }
+  // The reads and writes after it wait on their own terms, as on a blocking socket.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(Error::from_errno(errno));
   if (auto peer = check_peer_uid(fd.get(), ::getuid()); !peer) return std::unexpected(peer.error());
   return fd;
 }

@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "korvo/support/child_process.hpp"
+#include "korvo/support/termination.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/transport/frame.hpp"
@@ -168,6 +171,39 @@ TEST(UnixSocket, ConnectFailuresKeepTheirKind) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, ErrorKind::InvalidInput) << r.error().text;
   }
+}
+
+// A listener that stops accepting holds a connect only until its deadline or a termination
+// request, whichever comes first; once the queue has room again the connect goes through.
+TEST(UnixSocket, AConnectToAFullQueueEndsAtItsDeadlineOrOnTermination) {
+  testing::TempDir dir;
+  std::optional<testing::FullListener> full(std::in_place, dir / "full.sock");
+  ASSERT_TRUE(full->full());
+  using Clock = std::chrono::steady_clock;
+  auto late = connect_unix_stream(full->path(), Clock::now() + std::chrono::milliseconds(200));
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().kind, ErrorKind::TimedOut);
+
+  TerminationRequest request;
+  watch_termination_request(&request);
+  std::thread raiser([&] { request.raise(); });
+  auto ended = connect_unix_stream(full->path());  // no deadline: only the request ends it
+  raiser.join();
+  watch_termination_request(nullptr);
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(ended.error().kind, ErrorKind::Interrupted);
+  EXPECT_EQ(ended.error().text, "termination requested");
+
+  // A listener that accepts again: the connect waits for room and then stands.
+  full.reset();
+  auto listener = listen_unix_stream(dir / "busy.sock", 0);
+  ASSERT_TRUE(listener);
+  auto first = connect_unix_stream(dir / "busy.sock");  // fills the queue of one
+  ASSERT_TRUE(first);
+  std::thread acceptor([&] { UniqueFd taken(::accept(listener->get(), nullptr, nullptr)); });
+  auto admitted = connect_unix_stream(dir / "busy.sock", Clock::now() + std::chrono::seconds(10));
+  acceptor.join();
+  EXPECT_TRUE(admitted) << admitted.error().text;
 }
 
 TEST(UnixSocket, PeerOfAnotherUserIsRefused) {

@@ -77,7 +77,8 @@ ExchangeRules client_exchange_rules();
 // within {time}" (kind TimedOut).
 Error daemon_reply_timed_out(std::string_view socket, std::chrono::milliseconds timeout);
 
-// connect_unix_stream, a failure worded by the rules.
+// connect_unix_stream within the rules' time-out, a failure worded by the rules (a termination
+// request's as it is).
 Result<UniqueFd> connect_daemon_socket(std::string_view socket, const ExchangeRules& rules);
 // Writes the request and reads its reply on a connected socket, within the rules' time-out.
 Result<protocol::ProtocolMessage> exchange_on(int fd, std::string_view socket, const protocol::ProtocolMessage& request,

@@ -1,9 +1,18 @@
 #pragma once
 
 // Scratch space for tests: a temporary directory removed afterwards, files and scripts written
-// into it, and environment variables restored when the test ends.
+// into it, environment variables restored when the test ends, a socket nobody accepts on and a
+// disk with no room left.
 
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -74,6 +83,79 @@ class ScopedEnv {
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A listening socket at `path` that never accepts, its queue already full: a connect to it waits
+// until the one connecting gives up. The socket file is removed with the object.
+class FullListener {
+ public:
+  explicit FullListener(std::string path) : path_(std::move(path)) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path_.data(), std::min(path_.size(), sizeof addr.sun_path - 1));
+    ::unlink(path_.c_str());  // in place of a socket some daemon bound there
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener_, 0) != 0) {
+      return;
+    }
+    while (true) {  // until the queue takes no more
+      int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        full_ = errno == EAGAIN;
+        ::close(fd);
+        break;
+      }
+      queued_.push_back(fd);
+    }
+  }
+  FullListener(const FullListener&) = delete;
+  FullListener& operator=(const FullListener&) = delete;
+  ~FullListener() {
+    for (int fd : queued_) ::close(fd);
+    if (listener_ >= 0) ::close(listener_);
+    ::unlink(path_.c_str());
+  }
+  bool full() const { return full_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int listener_ = -1;
+  std::vector<int> queued_;
+  bool full_ = false;
+};
+
+// A small tmpfs mounted on a fresh directory, to be filled up once the test has put there what it
+// needs: every write after fill() fails for want of room. Mounting takes root; mounted() is false
+// without it. Unmounted with the object.
+class FullDisk {
+ public:
+  FullDisk() { mounted_ = ::mount("tmpfs", dir_.path.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0; }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  ~FullDisk() {
+    if (mounted_) ::umount2(dir_.path.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  std::string str() const { return dir_.str(); }
+  std::string operator/(std::string_view rest) const { return dir_ / rest; }
+  // Takes every block left; true when the disk is full.
+  bool fill() const {
+    const std::string filler = dir_ / ".filler";
+    std::ofstream out(filler, std::ios::binary | std::ios::app);
+    const std::string block(4096, 'f');
+    while (out.write(block.data(), block.size()) && out.flush()) {
+    }
+    out.close();
+    std::ofstream probe(dir_ / ".probe", std::ios::binary);
+    probe << 'x';
+    probe.flush();
+    return !probe;
+  }
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
 };
 
 }  // namespace korvo::testing
