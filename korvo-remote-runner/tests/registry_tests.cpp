@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +193,41 @@ TEST(ProcessRegistry, CorruptFileIsKeptAsideByRecordAndReportedByClear) {
   ASSERT_TRUE(record_process(b.registry, static_cast<std::uint32_t>(child.pid()), b.root));
   EXPECT_EQ(read_text(b.registry + ".corrupt"), "[{\"pid\": 1,");
   EXPECT_EQ(read_process_registry(b.registry)->size(), 1u);
+}
+
+// A registry that is a FIFO, a link to a device or far too long is refused unread, and a start
+// sets it aside and records into a fresh one. In a process of its own, so a read that blocks or
+// fills the memory fails the test instead of hanging or ending it.
+TEST(ProcessRegistry, WhatIsNoSmallRegularFileIsRefusedUnreadAndSetAside) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    std::string error;  // after "read process registry {path}: {path} "
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "is not a regular file"},
+      {"/dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, "is not a regular file"},
+      {"too long", [](const std::string& path) { write_text(path, "[" + std::string(kRegistryMaxBytes, ' ') + "]"); },
+       "is larger than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bundle b;
+    fs::create_directories(b.dir / "bundle/run");
+    c.make(b.registry);
+    ChildProcess child = start({b.sleep, "30"});
+    const std::string expected = "read process registry " + b.registry + ": " + b.registry + " " + c.error;
+    std::string outcome = in_own_process(b.dir / "stderr", [&] {
+      auto read = read_process_registry(b.registry);
+      return !read && read.error().text == expected &&
+             record_process(b.registry, static_cast<std::uint32_t>(child.pid()), b.root).has_value();
+    });
+    EXPECT_EQ(outcome, "exit status: 0") << read_text(b.dir / "stderr");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(b.registry + ".corrupt")));
+    auto records = read_process_registry(b.registry);
+    ASSERT_TRUE(records) << records.error().text;
+    EXPECT_EQ(records->size(), 1u);
+  }
 }
 
 TEST(ProcessRegistry, ClearKeepsOnlyLiveRecordsOfOtherRoots) {

@@ -157,6 +157,54 @@ TEST(StackStop, EveryStepRunsButAnUnreadableRegistryOrASurvivorFailsTheStop) {
   EXPECT_EQ(calls(b.calls_file), (std::vector<Lines>{{"korvo", "shutdown"}}));
 }
 
+// A registry or a parked rotation lock that is a FIFO or a link to a device is refused unread,
+// with a warning, and the stop goes on. Each stop runs in a process of its own, so a read that
+// blocks fails within the bound instead of hanging the test.
+TEST(StackStop, AStateFileThatIsNoRegularFileIsRefusedUnread) {
+  struct Case {
+    std::string name;
+    std::string file;  // in the bundle's runtime directory
+    std::function<void(const std::string&)> make;
+    std::string warning;  // {path}: the file
+    std::string error;    // of the stop
+  };
+  auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+  auto zero = [](const std::string& path) { fs::create_symlink("/dev/zero", path); };
+  const std::string registry_warning =
+      "korvo-remote-runner: WARNING: process registry unavailable: read process registry {path}: {path} is not a "
+      "regular file\n";
+  const std::string lock_warning =
+      "korvo-remote-runner: WARNING: cannot read the parked rotation-lock state: {path} is not a regular file\n";
+  const std::string incomplete = "stack stop incomplete: process registry unavailable";
+  const Case cases[] = {
+      {"registry FIFO", "runner-processes.json", fifo, registry_warning, incomplete},
+      {"registry /dev/zero", "runner-processes.json", zero, registry_warning, incomplete},
+      {"rotation lock FIFO", "rotation-lock.prev", fifo, lock_warning, "ok"},
+      {"rotation lock /dev/zero", "rotation-lock.prev", zero, lock_warning, "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bundle b;
+    stage_cli(b);
+    log::set_program_name("korvo-remote-runner");
+    b.env.set("KORVO_RUNNER_NO_SYSTEMD_ESCAPE", "1");
+    const std::string path = b.run + "/" + c.file;
+    c.make(path);
+    const std::string err = b.dir / "stderr";
+    std::string outcome = in_own_process(err, [&] {
+      StopRecorder r;
+      auto stopped = runner_stop_stack(b.manifest, r.context(b.env));
+      return (stopped ? std::string("ok") : stopped.error().text) == c.error;
+    });
+    EXPECT_EQ(outcome, "exit status: 0");
+    std::string expected = c.warning;
+    for (std::size_t at; (at = expected.find("{path}")) != std::string::npos;) expected.replace(at, 6, path);
+    EXPECT_TRUE(read_text(err).starts_with(expected)) << read_text(err);
+    EXPECT_EQ(calls(b.calls_file), (std::vector<Lines>{{"korvo", "shutdown"}}));  // the stop went on
+    fs::remove(path);
+  }
+}
+
 TEST(StackStop, ReplacedReleaseStopsTheOtherRootsStack) {
   Bundle b;
   stage_cli(b);

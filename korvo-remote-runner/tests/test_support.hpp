@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +64,22 @@ inline ChildProcess start(std::vector<std::string> argv) {
   auto child = spawn_process({.argv = std::move(argv), .environment = {"PATH=/usr/bin:/bin"}, .time_limit = kChildBound});
   if (!child) throw std::runtime_error(child.error().text);
   return std::move(*child);
+}
+
+// Runs `body` in a forked copy of the test, its standard error going to `err_file`, and waits for
+// it within kChildBound: a body that blocks for good (on a FIFO, say) fails the wait instead of
+// hanging the test. The outcome is "exit status: 0" when the body returned true.
+inline std::string in_own_process(const std::string& err_file, const std::function<bool()>& body) {
+  pid_t pid = ::fork();
+  if (pid < 0) return "fork failed";
+  if (pid == 0) {
+    if (std::freopen(err_file.c_str(), "w", stderr) == nullptr) ::_exit(2);
+    const bool ok = body();
+    std::fflush(stderr);
+    ::_exit(ok ? 0 : 1);
+  }
+  auto status = ChildProcess(pid, std::chrono::steady_clock::now() + kChildBound).wait();
+  return status ? wait_status_text(*status) : status.error().text;
 }
 
 // Polls until the condition holds or twenty seconds have passed (a loaded machine's start-ups

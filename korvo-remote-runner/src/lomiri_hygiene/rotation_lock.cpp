@@ -1,9 +1,9 @@
 #include "lomiri_hygiene/rotation_lock.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -29,6 +29,28 @@ bool set_rotation_lock(std::string_view value, const ProcessEnv& env) {
 }
 
 bool boolean_text(std::string_view text) { return text == "true" || text == "false"; }
+
+// Far more than "false" and a line feed: anything longer is not a value this runner parked.
+constexpr std::size_t kParkedValueMaxBytes = 4096;
+
+// The value parked by an earlier engage, read as the daemon's pid file is: a FIFO or a device
+// standing there is refused unread, so a stop never waits on it. An empty or cut file (a disk
+// that filled up under an older writer) holds no value: it saves nothing and restores nothing.
+struct ParkedValue {
+  std::optional<std::string> value;
+  std::optional<std::string> unreadable;  // why, when something stands there that cannot be read
+};
+
+ParkedValue read_parked_value(const std::string& parked) {
+  auto text = read_regular_file_utf8(parked, kParkedValueMaxBytes);
+  if (!text) {
+    if (text.error().kind == ErrorKind::NotFound) return {};
+    return {std::nullopt, std::move(text.error().text)};
+  }
+  std::string value(trim_unicode_whitespace(*text));
+  if (!boolean_text(value)) return {};
+  return {std::move(value), std::nullopt};
+}
 
 }  // namespace
 
@@ -57,8 +79,7 @@ void lomiri_engage_rotation_lock(std::string_view state_dir, const manifest::Env
     return;
   }
   std::string parked = rotation_lock_parked_path(state_dir);
-  struct stat st {};
-  if (::lstat(parked.c_str(), &st) == 0) {
+  if (read_parked_value(parked).value) {
     // The value from before the earlier engage is the true previous one; keep it.
     log::line("rotation-lock state already parked (previous engage was not restored); keeping it");
   } else if (auto written = write_file(parked, current); !written) {
@@ -75,15 +96,17 @@ void lomiri_engage_rotation_lock(std::string_view state_dir, const manifest::Env
 
 void lomiri_restore_rotation_lock(std::string_view state_dir, const ProcessEnv& env) {
   std::string parked = rotation_lock_parked_path(state_dir);
-  auto text = read_file(parked);
-  if (!text) return;
+  ParkedValue saved = read_parked_value(parked);
+  if (saved.unreadable) {
+    log::warn("cannot read the parked rotation-lock state: {}", *saved.unreadable);
+    return;  // left for the user: the next engage parks over it
+  }
   ::unlink(parked.c_str());
-  std::string value(trim_unicode_whitespace(utf8_lossy(*text)));
-  if (!boolean_text(value)) return;
-  if (set_rotation_lock(value, env)) {
-    log::info("restored the Lomiri rotation lock to {}", value);
+  if (!saved.value) return;
+  if (set_rotation_lock(*saved.value, env)) {
+    log::info("restored the Lomiri rotation lock to {}", *saved.value);
   } else {
-    log::warn("failed to restore the Lomiri rotation lock to {}", value);
+    log::warn("failed to restore the Lomiri rotation lock to {}", *saved.value);
   }
 }
 

@@ -40,7 +40,8 @@ std::string format_process_registry(const std::vector<ProcessRecord>& records) {
 }
 
 Result<std::vector<ProcessRecord>> read_process_registry(const std::string& path) {
-  auto text = read_file_utf8(path);
+  // A FIFO or a device in its place is refused unread, so a stop or a start never waits on it.
+  auto text = read_regular_file_utf8(path, kRegistryMaxBytes);
   if (!text) {
     if (text.error().kind == ErrorKind::NotFound) return std::vector<ProcessRecord>{};
     return fail(text.error().kind, fmt::format("read process registry {}: {}", path, text.error().text));

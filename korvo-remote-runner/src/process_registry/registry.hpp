@@ -22,6 +22,8 @@ using manifest::ProcessRecord;
 // by a rename, so two runners never lose each other's records and a reader never meets half a
 // file.
 inline constexpr std::string_view kRegistryFileName = "runner-processes.json";
+// Thousands of records; a larger file is refused as unreadable.
+inline constexpr std::size_t kRegistryMaxBytes = 1024 * 1024;
 
 // `runner-processes.json` beside the control socket, or in the bundle root when the control
 // socket path has no directory part at all.
@@ -31,7 +33,8 @@ std::string process_registry_path(const manifest::LaunchManifest& manifest);
 // indentation, no final newline.
 std::string format_process_registry(const std::vector<ProcessRecord>& records);
 
-// The records in file order; a missing file is an empty list.
+// The records in file order; a missing file is an empty list. Anything but a regular file of at
+// most kRegistryMaxBytes is refused unread ("{path} is not a regular file").
 Result<std::vector<ProcessRecord>> read_process_registry(const std::string& path);
 Status write_process_registry(const std::string& path, const std::vector<ProcessRecord>& records);
 
