@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 
 #include "execute/execute.hpp"
@@ -109,6 +110,26 @@ TEST_F(Controls, ShowAndExportWriteTheSameDocument) {
   answer("GetInputProfile", response::InputProfile{{profile(racer_id, "Racer pad")}});
   EXPECT_EQ(controls(command::ControlsExport{racer_id, dir.str()}).error(),
             "failed to write " + dir.str() + ": Is a directory (os error 21)");
+}
+
+// An export over an earlier one on a disk with no room left fails with the reason and leaves the
+// earlier document whole, with no temporary file beside it.
+TEST_F(Controls, AnExportOnAFullDiskLeavesTheEarlierOneWhole) {
+  korvo::testing::FullDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string path = disk / "old.json";
+  answer("GetInputProfile", response::InputProfile{{profile(racer_id, "Racer pad")}});
+  ASSERT_EQ(controls(command::ControlsExport{racer_id, path}).error(), "");
+  const std::string before = read_file(path).value_or("");
+  ASSERT_TRUE(disk.fill());
+  // Longer than the block the earlier document would give back if it were truncated first.
+  answer("GetInputProfile", response::InputProfile{{profile(racer_id, std::string(6000, 'r'))}});
+  EXPECT_EQ(controls(command::ControlsExport{racer_id, path}).error(),
+            "failed to write " + path + ": No space left on device (os error 28)");
+  EXPECT_EQ(read_file(path).value_or(""), before);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& file : std::filesystem::directory_iterator(disk.str())) ++files;
+  EXPECT_EQ(files, 3u);  // the filler, its probe and the earlier document
 }
 
 // A number too large for a float reads as infinity; written back it would be null, which no

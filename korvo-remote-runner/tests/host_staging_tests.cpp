@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "korvo/support/log.hpp"
@@ -56,6 +58,28 @@ TEST(DesktopEntries, ByteExactAndValid) {
             "X-Lomiri-Supported-Orientations=portrait\nX-Ubuntu-Supported-Orientations=portrait\nCategories=System;\n");
   EXPECT_EQ(validate(window.text), "");
   EXPECT_EQ(validate(drawer.text), "");
+}
+
+// On a disk with no room left the entry from before stays whole (an Exec= cut short would start
+// nothing), and no temporary file is left beside it.
+TEST(DesktopEntries, AFullDiskLeavesTheEntryFromBeforeWhole) {
+  korvo::testing::FullDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  manifest::LaunchManifest m = mobile_bundle(disk.str());
+  ASSERT_EQ(desktop_stage_window_hint_entry(m).kind, Kind::Written);
+  const std::string entry = disk / "korvo-window.desktop";
+  const std::string before = read_text(entry);
+  ASSERT_TRUE(disk.fill());
+  // Longer than the room the old entry's own block would give back if it were truncated first.
+  m.daemon_args = {"--window-binary", "/opt/" + std::string(6000, 'w')};
+  StagedEntry staged = desktop_stage_window_hint_entry(m);
+  EXPECT_EQ(staged.kind, Kind::Failed);
+  EXPECT_EQ(staged.text, "No space left on device (os error 28)");
+  EXPECT_EQ(read_text(entry), before);
+  std::vector<std::string> names;
+  for (const auto& file : fs::directory_iterator(disk.str())) names.push_back(file.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".filler", ".probe", "korvo-window.desktop"}));
 }
 
 TEST(DesktopEntries, ExecAndIconValuesAreQuotedAndEscaped) {

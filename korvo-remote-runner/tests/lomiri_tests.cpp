@@ -113,6 +113,33 @@ TEST(RotationLock, UnexpectedValuesAndFailures) {
   EXPECT_EQ(g.parked(), "<none>");
 }
 
+// The user's setting is never lost: a disk too full to park it leaves nothing parked, so the lock
+// is not taken; an empty parked file (an older writer's on a full disk) is nothing saved, so the
+// value is parked anew and the stop puts it back.
+TEST(RotationLock, AFullDiskOrAnEmptyParkedFileLosesNoSetting) {
+  korvo::testing::FullDisk disk;
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  Gsettings g;
+  g.state = disk.str();
+  ASSERT_TRUE(disk.fill());
+  g.env.set("KORVO_FAKE_GSETTINGS_VALUE", "true");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(g.engage(), "korvo-remote-runner: WARNING: cannot park rotation-lock state: No space left on device (os "
+                          "error 28)\n");
+    EXPECT_EQ(g.take_calls(), (std::vector<Lines>{kGet}));  // never locked without a way back
+    EXPECT_EQ(g.parked(), "<none>");
+  }
+
+  Gsettings h;
+  write_text(h.state + "/rotation-lock.prev", "");
+  h.env.set("KORVO_FAKE_GSETTINGS_VALUE", "true");
+  EXPECT_EQ(h.engage(), "korvo-remote-runner: engaged the Lomiri rotation lock (was true; restored on stop)\n");
+  EXPECT_EQ(h.parked(), "true");
+  h.take_calls();
+  EXPECT_EQ(h.restore(), "korvo-remote-runner: restored the Lomiri rotation lock to true\n");
+  EXPECT_EQ(h.take_calls(), (std::vector<Lines>{set_to("true")}));
+}
+
 TEST(DesktopHints, OwnEntriesAndHintValues) {
   const std::string apps = "/home/u/.local/share/applications";
   struct Case {

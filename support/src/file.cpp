@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -76,28 +79,47 @@ Status write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-Status write_and_close(UniqueFd fd, std::string_view bytes) {
+// The bytes on the disk before the rename makes them the file's: a crash or a full disk then
+// leaves the old file or the new one, never the new name over a part.
+Status write_sync_and_close(UniqueFd fd, std::string_view bytes) {
   auto written = write_all(fd.get(), bytes);
+  if (written && ::fsync(fd.get()) != 0) written = std::unexpected(Error::from_errno(errno));
   if (written && ::close(fd.release()) != 0) return std::unexpected(Error::from_errno(errno));
   return written;
+}
+
+// The file a path names, through its symbolic links, so that the rename replaces the file and
+// never a link (a user's link, or /dev/stdout); a missing one is the path as it is.
+std::string resolved(const std::string& path) {
+  std::unique_ptr<char, decltype(&::free)> target(::realpath(path.c_str(), nullptr), &::free);
+  return target ? std::string(target.get()) : path;
 }
 
 }  // namespace
 
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-  if (!fd) return std::unexpected(Error::from_errno(errno));
-  return write_and_close(std::move(fd), bytes);
-}
-
-Status replace_file(const std::string& path, std::string_view bytes, mode_t mode) {
-  // A name of this writer's own, so two writers never share a temporary file.
+  const std::string target = resolved(path);
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    // A FIFO, a terminal or another device takes the bytes as they come: nothing to replace.
+    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return std::unexpected(Error::from_errno(errno));
+    auto written = write_all(fd.get(), bytes);
+    if (written && ::close(fd.release()) != 0) return std::unexpected(Error::from_errno(errno));
+    return written;
+  }
+  // A name of this writer's own beside the file, so two writers never share a temporary file
+  // and the rename never crosses a file system.
   static std::atomic<unsigned> counter{0};
-  std::string temp = fmt::format("{}.{}-{}.tmp", path, ::getpid(), counter.fetch_add(1));
+  std::string temp = fmt::format("{}.{}-{}.tmp", target, ::getpid(), counter.fetch_add(1));
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!fd) return std::unexpected(Error::from_errno(errno));
-  auto written = write_and_close(std::move(fd), bytes);
-  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = std::unexpected(Error::from_errno(errno));
+  Status written;
+  // A file replaced keeps the permissions it had, as one rewritten in place would.
+  if (exists && ::fchmod(fd.get(), old.st_mode & 07777) != 0) written = std::unexpected(Error::from_errno(errno));
+  if (written) written = write_sync_and_close(std::move(fd), bytes);
+  if (written && ::rename(temp.c_str(), target.c_str()) != 0) written = std::unexpected(Error::from_errno(errno));
   if (!written) ::unlink(temp.c_str());
   return written;
 }

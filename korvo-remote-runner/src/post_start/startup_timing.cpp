@@ -11,7 +11,7 @@ Status startup_timing_write_json(const std::string& path, const StartupTiming& t
   if (auto parent = path_parent(path)) {
     if (auto made = make_directories(*parent); !made) return made;
   }
-  return replace_file(path, startup_timing_json(timing));
+  return write_file(path, startup_timing_json(timing));
 }
 
 void runner_write_startup_timing(const manifest::LaunchManifest& manifest, const StartupTiming& timing) {

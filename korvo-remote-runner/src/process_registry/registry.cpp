@@ -64,7 +64,7 @@ Status write_process_registry(const std::string& path, const std::vector<Process
       return fail(ErrorKind::InvalidData, "serialize process registry: path contains invalid UTF-8 characters");
     }
   }
-  if (auto written = replace_file(path, format_process_registry(records)); !written) {
+  if (auto written = write_file(path, format_process_registry(records)); !written) {
     return fail(written.error().kind, fmt::format("write process registry: {}", written.error().text));
   }
   return {};

@@ -20,12 +20,13 @@ Result<std::string> read_file_utf8(const std::string& path);
 // bytes" once that much was read. Other errors are the system's description alone.
 Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes);
 
-// Writes the bytes to the file, created (with `mode` before the umask) or truncated; a failure
-// part way leaves what was written. The error is the system's description alone.
+// Writes the file whole: the bytes go to a temporary file beside it (created with `mode` before
+// the umask, or with the mode of the file it replaces), flushed to the disk and renamed over it,
+// so a reader sees the old file or the new one and never a part. On failure (a full disk, say)
+// the old file stays as it was and the temporary one is removed. Symbolic links are followed, so
+// the file they name is replaced and they stay; a FIFO or a device is written as it is. The
+// error is the system's description alone.
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
-// Replaces the file whole: the bytes go to a temporary file beside it, which is renamed over it,
-// so a reader sees the old file or the new one and never a part.
-Status replace_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Creates the directory and every missing parent, each with `mode` before the umask; an
 // existing directory is success. The error is the system's description alone.
