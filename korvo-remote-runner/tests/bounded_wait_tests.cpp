@@ -353,6 +353,8 @@ TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitAndThenItselfBySigtermOrSigintOutsid
     int signal;
     std::function<bool(const RunnerBundle&)> waiting;
     std::string status;
+    std::string manifest_env = "";  // pairs for the manifest's env, each with a leading ", "
+    Vars vars = {};                 // for the runner
   };
   auto daemon_pid = [](const RunnerBundle& b) { return fs::exists(b.root + "/run/launcher-daemon.pid"); };
   auto launching = [](const RunnerBundle& b) {
@@ -363,16 +365,25 @@ TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitAndThenItselfBySigtermOrSigintOutsid
       {"daemon sockets", R"(, "--socket-delay-ms", "600000")", {}, SIGTERM, daemon_pid, "signal: 15 (SIGTERM)"},
       {"the client's launch", "", {"--desktop", "--launch-package", "com.example.game"}, SIGINT, launching,
        "signal: 2 (SIGINT)"},
+      // The request ends the settings tool and the start with it, before the daemon is started.
+      {"the settings tool", "", {}, SIGTERM,
+       [](const RunnerBundle& b) {
+         auto all = calls(b.calls);
+         return std::any_of(all.begin(), all.end(), [](const Lines& l) { return l[0] == "gsettings"; });
+       },
+       "signal: 15 (SIGTERM)", R"(, ["KORVO_PANEL_NATURAL_ORIENTATION", "portrait"])", {{"KORVO_FAKE_HANG", "gsettings"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunnerBundle b(c.daemon_args);
+    RunnerBundle b(c.daemon_args, c.manifest_env);
     b.stage_component("korvo-launcher-shell");
     b.stage_component("korvo-launcher-apps-ui");
     write_script(b.root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
                                         "[ \"$1\" != launch ] || exec sleep 30\n");
     const std::string err = b.dir / "stderr";
-    SpawnRequest request = b.runner({"--manifest", b.manifest}, {{"KORVO_TEST_STDERR", err}},
+    Vars vars = c.vars;
+    vars.emplace_back("KORVO_TEST_STDERR", err);
+    SpawnRequest request = b.runner({"--manifest", b.manifest}, vars,
                                     {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\""});
     request.argv.insert(request.argv.end(), c.args.begin(), c.args.end());
     request.stdout_mode = StdioMode::Null;
@@ -387,6 +398,11 @@ TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitAndThenItselfBySigtermOrSigintOutsid
     EXPECT_LT(Clock::now() - signalled, kLate);
     EXPECT_EQ(wait_status_text(*status), c.status) << read_text(err);
     EXPECT_EQ(read_text(err).find("termination requested"), std::string::npos) << read_text(err);
+    if (!c.manifest_env.empty()) {
+      auto all = calls(b.calls);
+      EXPECT_FALSE(std::any_of(all.begin(), all.end(), [](const Lines& l) { return l[0] == "korvo-log-sink"; }))
+          << "the daemon was started";
+    }
     // A failed start outside Flatpak mode leaves its stack; a daemon not yet recorded is ended here.
     auto pid = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"));
     if (pid && records_of_bundle(b).empty()) ::kill(static_cast<pid_t>(*pid), SIGKILL);

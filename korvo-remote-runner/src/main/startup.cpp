@@ -410,7 +410,11 @@ std::span<const StartupStep> runner_startup_steps() {
 
 Status run_startup(Startup& startup, std::span<const StartupStep> steps) {
   for (const StartupStep& step : steps) {
-    auto flow = step.run(startup);
+    // A request that a step took in its stride (a tool it ran was ended, and it went on without
+    // it) still ends the start here, before anything more is started.
+    auto flow = termination_requested()
+                    ? StepResult(failed(Error(ErrorKind::Interrupted, fmt::format("termination requested before {}", step.name))))
+                    : step.run(startup);
     if (!flow) {
       startup.guard.release(startup.stop_stack);
       return std::unexpected(std::move(flow.error()));
