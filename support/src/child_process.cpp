@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -71,29 +72,63 @@ WaitWake child_ended(int pidfd, pid_t pid, const TerminationRequest* request, co
 
 UniqueFd open_pidfd(pid_t pid) { return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))); }
 
-// SIGTERM, and SIGKILL when the child has not gone within the grace; then reaped.
-void end_child(pid_t pid, int pidfd, int* status) {
-  ::kill(pid, SIGTERM);
-  if (child_ended(pidfd, pid, nullptr, std::chrono::steady_clock::now() + kTerminateGrace) != WaitWake::Ready) {
-    ::kill(pid, SIGKILL);
+// The groups of the children started with one of their own and not yet reaped, for a signal
+// handler to end: a fixed table of atomics, since a handler may neither lock nor allocate.
+constexpr std::size_t kGroupSlots = 64;
+std::array<std::atomic<pid_t>, kGroupSlots> g_groups{};
+
+void remember_group(pid_t group) {
+  for (auto& slot : g_groups) {
+    pid_t none = 0;
+    if (slot.compare_exchange_strong(none, group)) return;
+  }  // more at once than the table holds: those are still ended at their limits, not by a signal
+}
+
+void forget_group(pid_t group) {
+  for (auto& slot : g_groups) {
+    pid_t same = group;
+    if (slot.compare_exchange_strong(same, 0)) return;
   }
+}
+
+// The child alone, or with `group` the group it leads.
+void signal_child(pid_t pid, bool group, int signal) { ::kill(group ? -pid : pid, signal); }
+
+// SIGTERM, and SIGKILL when the child has not gone within the grace; then reaped. A group is
+// sent the SIGKILL too when the child went first, since what it started may still run.
+void end_child(pid_t pid, int pidfd, int* status, bool group) {
+  signal_child(pid, group, SIGTERM);
+  const bool ended =
+      child_ended(pidfd, pid, nullptr, std::chrono::steady_clock::now() + kTerminateGrace) == WaitWake::Ready;
+  if (!ended || group) signal_child(pid, group, SIGKILL);
   (void)waited(pid, status);
+  if (group) forget_group(pid);
 }
 
 // Waits for the child while watching the request and the deadline; either ends the child first.
-Result<pid_t> waited_watched(pid_t pid, int* status, const Deadline& deadline) {
+Result<pid_t> waited_watched(pid_t pid, int* status, const Deadline& deadline, bool group) {
   const TerminationRequest* request = g_watched.load();
   if (request == nullptr && !deadline) return waited(pid, status);
   UniqueFd pidfd = open_pidfd(pid);
   switch (child_ended(pidfd.get(), pid, request, deadline)) {
     case WaitWake::Ready: return waited(pid, status);
     case WaitWake::Terminated:
-      end_child(pid, pidfd.get(), status);
+      end_child(pid, pidfd.get(), status, group);
       return fail(ErrorKind::Interrupted, "termination requested");
     case WaitWake::TimedOut: break;
   }
-  end_child(pid, pidfd.get(), status);
+  end_child(pid, pidfd.get(), status, group);
   return fail(ErrorKind::TimedOut, "the child did not end within its time limit and was ended");
+}
+
+void end_groups_and_reraise(int signal) {
+  const int saved = errno;
+  for (auto& slot : g_groups) {
+    if (pid_t group = slot.load(); group > 0) ::kill(-group, SIGTERM);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+  errno = saved;
 }
 
 Deadline earliest(const Deadline& a, const Deadline& b) {
@@ -142,7 +177,13 @@ Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes, bool input
   sigemptyset(&none);
   ::posix_spawnattr_setsigdefault(&setup.attributes, &all);
   ::posix_spawnattr_setsigmask(&setup.attributes, &none);
-  ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const bool group = request.own_process_group || request.time_limit.has_value();
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (group) {
+    ::posix_spawnattr_setpgroup(&setup.attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  ::posix_spawnattr_setflags(&setup.attributes, flags);
 
   std::array<UniqueFd, 2> write_ends;
   UniqueFd input_read;  // the child's end, closed here once it is started
@@ -177,7 +218,8 @@ Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes, bool input
   auto started = std::chrono::steady_clock::now();
   int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
   if (rc != 0) return std::unexpected(Error::from_errno(rc));
-  return ChildProcess(pid, request.time_limit ? Deadline(started + *request.time_limit) : std::nullopt);
+  if (group) remember_group(pid);
+  return ChildProcess(pid, request.time_limit ? Deadline(started + *request.time_limit) : std::nullopt, group);
 }
 
 bool executable_file(const std::string& path) {
@@ -187,28 +229,35 @@ bool executable_file(const std::string& path) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : deadline_(other.deadline_) { pid_ = other.release(); }
+// A move hands the child on, still remembered: only release() lets it go.
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), deadline_(other.deadline_), group_(other.group_) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
-    ChildProcess old(pid_);
+    ChildProcess old(pid_, std::nullopt, group_);
     deadline_ = other.deadline_;
-    pid_ = other.release();
+    group_ = other.group_;
+    pid_ = std::exchange(other.pid_, -1);
   }
   return *this;
 }
 
 ChildProcess::~ChildProcess() {
   if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
+  signal_child(pid_, group_, SIGKILL);
   int status = 0;
   (void)waited(pid_, &status);
+  if (group_) forget_group(pid_);
 }
 
 Result<int> ChildProcess::wait() {
   if (pid_ <= 0) return fail(ErrorKind::InvalidInput, "no child process to wait for");
   int status = 0;
-  auto done = waited_watched(pid_, &status, deadline_);
+  auto done = waited_watched(pid_, &status, deadline_, group_);
+  if (group_ && (done || done.error().kind == ErrorKind::Interrupted || done.error().kind == ErrorKind::TimedOut)) {
+    forget_group(pid_);  // reaped: the group id may be reused from now on
+  }
   if (!done && done.error().kind != ErrorKind::Interrupted && done.error().kind != ErrorKind::TimedOut) {
     return std::unexpected(std::move(done.error()));
   }
@@ -219,6 +268,7 @@ Result<int> ChildProcess::wait() {
 
 pid_t ChildProcess::release() {
   pid_t pid = pid_;
+  if (group_ && pid > 0) forget_group(pid);  // outlives its starter: no longer ended with it
   pid_ = -1;
   return pid;
 }
@@ -292,7 +342,8 @@ Result<CapturedOutput> run_collecting(const SpawnRequest& request, const Progres
     if (wake == WaitWake::TimedOut) {
       if (quiet_until && std::chrono::steady_clock::now() >= *quiet_until) {
         int status = 0;
-        end_child(child->release(), pidfd.get(), &status);
+        const bool group = child->leads_group();
+        end_child(child->release(), pidfd.get(), &status, group);
         return std::unexpected(watch->on_quiet());
       }
       break;
@@ -333,7 +384,18 @@ Result<CapturedOutput> run_collecting(const SpawnRequest& request, const Progres
 Result<CapturedOutput> run_process(const SpawnRequest& request) { return run_collecting(request, nullptr); }
 
 Result<CapturedOutput> run_process(const SpawnRequest& request, const ProgressWatch& watch) {
-  return run_collecting(request, &watch);
+  SpawnRequest grouped = request;  // ended at its quiet limit as at a time limit: all of it
+  grouped.own_process_group = true;
+  return run_collecting(grouped, &watch);
+}
+
+Status end_child_groups_on_signal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = end_groups_and_reraise;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (::sigaction(signal, &action, nullptr) != 0) return std::unexpected(Error::from_errno(errno));
+  return {};
 }
 
 void watch_termination_request(const TerminationRequest* request) { g_watched.store(request); }

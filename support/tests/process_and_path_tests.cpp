@@ -250,6 +250,70 @@ TEST(ChildProcess, ATimeLimitEndsTheChildTermThenKill) {
   EXPECT_NE(::kill(pid, 0), 0);  // reaped
 }
 
+// What a child started itself ends with it: at its time limit, on a termination request, when
+// its owner lets it go unwaited, and when a signal ends its owner, the child's whole process
+// group is ended.
+TEST(ChildProcess, EndingAChildEndsWhatItStarted) {
+  TempDir dir;
+  const std::string pid_file = dir / "grandchild";
+  enum class End { TimeLimit, Termination, Unwaited, OwnerSignalled };
+  for (End end : {End::TimeLimit, End::Termination, End::Unwaited, End::OwnerSignalled}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    fs::remove(pid_file);
+    SpawnRequest request{.argv = {"/bin/sh", "-c", "sleep 60 & echo $! > \"$0\"; wait", pid_file},
+                         .environment = {"PATH=/usr/bin:/bin"},
+                         .own_process_group = true};
+    if (end == End::TimeLimit) request.time_limit = std::chrono::milliseconds(300);
+    TerminationRequest termination;
+    if (end == End::Termination) watch_termination_request(&termination);
+    {
+      // The owner a signal ends is a process of its own, which starts the child and waits.
+      pid_t owner = -1;
+      if (end == End::OwnerSignalled) {
+        owner = ::fork();
+        ASSERT_GE(owner, 0);
+        if (owner == 0) {
+          if (!end_child_groups_on_signal(SIGTERM)) ::_exit(2);
+          auto started = spawn_process(request);
+          if (!started) ::_exit(3);
+          ChildProcess held = std::move(*started);
+          while (true) ::pause();
+        }
+      }
+      Result<ChildProcess> child = owner > 0 ? Result<ChildProcess>(ChildProcess()) : spawn_process(request);
+      ASSERT_TRUE(child) << child.error().text;
+      std::string text;
+      for (int i = 0; i < 2000 && (text = korvo::read_file(pid_file).value_or("")).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // until the shell has written it
+      }
+      ASSERT_FALSE(text.empty());
+      const pid_t grandchild = std::stoi(text);
+      if (end == End::Termination) termination.raise();
+      if (end == End::OwnerSignalled) {
+        ASSERT_EQ(::kill(owner, SIGTERM), 0);
+        auto status = ChildProcess(owner, std::chrono::steady_clock::now() + std::chrono::seconds(30)).wait();
+        ASSERT_TRUE(status) << status.error().text;
+        EXPECT_EQ(wait_status_text(*status), "signal: 15 (SIGTERM)");  // it still ends by the signal
+      } else if (end == End::Unwaited) {
+        *child = ChildProcess();  // dropped unwaited
+      } else {
+        EXPECT_FALSE(child->wait());
+      }
+      watch_termination_request(nullptr);
+      // Ended: gone, or a zombie until init reaps it.
+      auto alive = [&] {
+        auto stat = korvo::read_file(fmt::format("/proc/{}/stat", grandchild));
+        if (!stat) return false;
+        auto close = stat->rfind(')');
+        return close == std::string::npos || stat->substr(close + 2, 1) != "Z";
+      };
+      for (int i = 0; i < 2000 && alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_FALSE(alive()) << "the grandchild " << grandchild << " outlived the child";
+      if (alive()) ::kill(grandchild, SIGKILL);
+    }
+  }
+}
+
 // A watched child runs as long as the watch shows progress, whatever its length, and is ended
 // once the watch has been quiet for its limit, with the watch's own error.
 TEST(ChildProcess, AProgressWatchBoundsTheChildByItsQuietTime) {

@@ -208,7 +208,8 @@ std::expected<void, std::string> xdg_open_parent_directory(std::string_view arch
                              .environment = current_environment(),
                              .stdin_mode = StdioMode::Null,
                              .stdout_mode = StdioMode::Null,
-                             .stderr_mode = StdioMode::Null});
+                             .stderr_mode = StdioMode::Null,
+                             .own_process_group = true});
   if (!opened) return std::unexpected(fmt::format("failed to start {}: {}", program, opened.error().text));
   if (!opened->success())
     return std::unexpected(fmt::format("{} exited with {}", program, wait_status_text(opened->wait_status)));

@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -21,6 +23,7 @@
 #include "gamescope.hpp"
 #include "launcher_quick_window.hpp"
 #include "korvo/error_tracking/program.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/transport/runtime_dir.hpp"
 #include "native_window.hpp"
@@ -160,6 +163,11 @@ void launcher_main(int argc, char** argv) {
   // Detached workers and the shell-event reader may still run at the end: run_program ends the
   // process without the static destructors they could race.
   run_program({program_name, "launcher-apps-ui", {.on_success = true, .on_error = false}}, [&]() -> Status {
+    // The launcher ends by these as by default; what it started for the user (the directory
+    // opener) ends with it rather than running on without an owner.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      if (auto caught = end_child_groups_on_signal(signal); !caught) return caught;
+    }
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     auto options = parse_launcher_options(args);
     if (!options) return std::unexpected(options.error());

@@ -28,6 +28,10 @@ struct SpawnRequest {
   // has not gone within a second), and its wait fails with kind TimedOut. None: the wait ends
   // with the child.
   std::optional<std::chrono::milliseconds> time_limit;
+  // The child leads a process group of its own, and ending it (at a time limit, on a termination
+  // request, when its owner lets it go unwaited, or by end_child_groups_on_signal) ends the whole
+  // group, so what it started itself is not left behind. Always so with a time limit.
+  bool own_process_group = false;
 };
 
 class TerminationRequest;
@@ -37,8 +41,9 @@ class TerminationRequest;
 class ChildProcess {
  public:
   ChildProcess() = default;
-  explicit ChildProcess(pid_t pid, std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt)
-      : pid_(pid), deadline_(deadline) {}
+  explicit ChildProcess(pid_t pid, std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt,
+                        bool group = false)
+      : pid_(pid), deadline_(deadline), group_(group) {}
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;
   ChildProcess(const ChildProcess&) = delete;
@@ -50,11 +55,14 @@ class ChildProcess {
   std::optional<std::chrono::steady_clock::time_point> deadline() const { return deadline_; }
   // Waits for the end and gives the raw wait status.
   Result<int> wait();
+  // Lets the child go: neither ended nor reaped by this object any more.
   pid_t release();
+  bool leads_group() const { return group_; }
 
  private:
   pid_t pid_ = -1;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
+  bool group_ = false;  // pid_ leads a process group of its own
 };
 
 struct CapturedOutput {
@@ -75,6 +83,12 @@ void watch_termination_request(const TerminationRequest* request);
 bool termination_requested();
 // The request watched now, if any: other waits that a stop request must end poll it too.
 const TerminationRequest* watched_termination_request();
+
+// From now on `signal` first sends SIGTERM to the process group of every child running with
+// own_process_group, then ends the process by it as by default (the handler is taken away and
+// the signal raised again). For a program that does not catch `signal` otherwise: its children's
+// children do not outlive it. The error is the system's description alone.
+Status end_child_groups_on_signal(int signal);
 
 // Starts the program; the error is the system's description alone. Capture is not offered
 // here (use run_process).
