@@ -118,7 +118,8 @@ TEST_F(Extensions, SubscriptionAndStreamFailures) {
   // The stream ends, or carries something that is not a notification.
   daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Messages{{ack}});
   answer("InstallExtension", response::Ack{});
-  EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(), "failed to fill whole buffer");
+  EXPECT_EQ(install({"/tmp/demo.ext", true, true, false}, {}).error(),
+            "the daemon closed the connection before the install of demo finished");
 
   daemon->script(DaemonSocket::Admin, "SubscribeShellEvents", reply::Messages{{ack, ack}});
   answer("InstallExtension", response::Ack{});
@@ -126,9 +127,9 @@ TEST_F(Extensions, SubscriptionAndStreamFailures) {
             "unexpected shell event message: AdminResponse(AdminResponse { request_id: 3, payload: Ack })");
 }
 
-// The wait is bounded by progress: each notification of this install starts the quiet limit
-// again, so a long install that keeps reporting goes on; silence, or only other installs'
-// notices, ends it within the limit, naming the step it was left in.
+// The wait is bounded by progress: each new step or share of this install starts the quiet limit
+// again, so a long install that keeps reporting goes on; silence, the same report over and over,
+// or only other installs' notices, end it within the limit, naming the step it was left in.
 TEST_F(Extensions, TheWaitEndsWhenTheInstallsProgressStops) {
   using ms = std::chrono::milliseconds;
   struct Case {
@@ -141,13 +142,16 @@ TEST_F(Extensions, TheWaitEndsWhenTheInstallsProgressStops) {
     return notification::ExtensionInstallProgress{std::nullopt, std::move(id), phase, percent, std::nullopt};
   };
   const std::string stalled = "extension install of demo stalled: no progress from the daemon within 300 ms ";
-  const std::vector<notification::ExtensionInstallProgress> long_install(10, step("demo", Phase::InstallingArtifacts, 40));
+  std::vector<notification::ExtensionInstallProgress> long_install;
+  for (std::uint8_t percent = 40; percent < 50; ++percent) long_install.push_back(step("demo", Phase::InstallingArtifacts, percent));
+  const std::vector<notification::ExtensionInstallProgress> repeated(10, step("demo", Phase::InstallingArtifacts, 40));
   const Case cases[] = {
       {"silent", {}, std::nullopt, stalled + "after the daemon accepted it, before any step was reported"},
       {"a step, then silent", {step("demo", Phase::Validating, 10)}, std::nullopt, stalled + "in step validating (10%)"},
       {"only another install", std::vector(10, step("other", Phase::InstallingApks, 5)), std::nullopt,
        stalled + "after the daemon accepted it, before any step was reported"},
       {"a long install that reports", long_install, step("demo", Phase::Done, 100), ""},
+      {"the same report over and over", repeated, step("demo", Phase::Done, 100), stalled + "in step installing_artifacts (40%)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -44,6 +44,10 @@ Status wait_for_extension_install(int subscription, std::string_view label, std:
       return fail(ErrorKind::TimedOut, fmt::format("extension install of {} stalled: no progress from the daemon within {} {}",
                                                    shown(label), bound_text(quiet_limit), stalled_step(last)));
     }
+    if (!message && message.error().kind == ErrorKind::UnexpectedEof) {
+      return fail(ErrorKind::UnexpectedEof,
+                  fmt::format("the daemon closed the connection before the install of {} finished", shown(label)));
+    }
     if (!message) return std::unexpected(std::move(message.error()));
     const auto* notification = std::get_if<p::message::AdminNotification>(&*message);
     if (notification == nullptr) {
@@ -51,8 +55,11 @@ Status wait_for_extension_install(int subscription, std::string_view label, std:
     }
     const auto* progress = notification->value.payload.get_if<p::notification::ExtensionInstallProgress>();
     if (progress == nullptr || !concerns(*progress, label)) continue;
+    // Only a step or a share not seen before is progress: a daemon that says the same thing over
+    // and over is as stuck as a silent one.
+    const bool moved = !last || last->phase != progress->phase || last->progress_percent != progress->progress_percent;
     last = *progress;
-    quiet_until = std::chrono::steady_clock::now() + quiet_limit;
+    if (moved) quiet_until = std::chrono::steady_clock::now() + quiet_limit;
     switch (progress->phase) {
       case Phase::Done:
         print("installed extension {}\n", shown(progress->extension_id));
