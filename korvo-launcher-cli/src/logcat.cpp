@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "korvo/protocol/logs.hpp"
+#include "korvo/support/bounds.hpp"
 #include "korvo/support/utf8.hpp"
 #include "korvo/transport/frame.hpp"
 #include "korvo/transport/unix_socket.hpp"
@@ -25,6 +26,10 @@ std::optional<std::string_view> env_text(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || !utf8_valid(value)) return std::nullopt;
   return std::string_view(value);
+}
+
+std::string not_in_time(std::string_view path, const LogcatOptions& options) {
+  return fmt::format("the log service at {} sent no whole batch within {}", path, bound_text(options.receive_timeout));
 }
 
 }  // namespace
@@ -58,11 +63,22 @@ Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& opt
 
   auto path = logcat_socket_path(env_text(socket_variable.data()));
   if (!path) return std::unexpected(std::move(path.error()));
-  auto socket = transport::connect_unix_stream(*path);
-  if (!socket) return std::unexpected(socket.error().with_context(fmt::format("connect {}", *path)));
-  if (auto st = transport::set_receive_timeout(socket->get(), options.receive_timeout); !st) return st;
-  auto records = transport::read_log_record_frame(socket->get());
+  // One bound for the connect and the whole batch: a service that sends a byte now and then, or
+  // whose queue is full, holds the dump no longer than one that sends nothing.
+  const auto deadline = std::chrono::steady_clock::now() + options.receive_timeout;
+  auto socket = transport::connect_unix_stream(*path, deadline);
+  if (!socket) {
+    if (socket.error().kind == ErrorKind::TimedOut) {
+      return fail(ErrorKind::TimedOut, fmt::format("connect {}: the log service took no connection within {}", *path,
+                                                   bound_text(options.receive_timeout)));
+    }
+    return std::unexpected(socket.error().with_context(fmt::format("connect {}", *path)));
+  }
+  auto records = transport::read_log_record_frame(socket->get(), deadline);
   socket->reset();
+  if (!records && records.error().kind == ErrorKind::TimedOut) {
+    return fail(ErrorKind::TimedOut, "read logcat records: " + not_in_time(*path, options));
+  }
   if (!records) return std::unexpected(records.error().with_context("read logcat records"));
 
   // The programs that read the stream get the app's bytes as logged; a terminal gets them with

@@ -24,7 +24,8 @@ Result<LogcatAction> logcat_action(const std::vector<std::string>& args);
 Result<std::string> logcat_socket_path(std::optional<std::string_view> directory);
 
 struct LogcatOptions {
-  // How long one read of the socket may wait.
+  // How long the connect and the whole batch may take: nothing read within it and a batch still
+  // incomplete at its end fail alike.
   std::chrono::milliseconds receive_timeout{5000};
 };
 

@@ -24,16 +24,21 @@ std::string frame(std::string_view body) {
   return out + std::string(body);
 }
 
-// A log service of one connection: it sends its bytes, then waits until the client hangs up.
+// A log service of one connection: it sends its bytes (one at a time, `drip` apart, when given),
+// then waits until the client hangs up.
 class LogService {
  public:
-  LogService(const std::string& directory, std::string bytes) {
+  LogService(const std::string& directory, std::string bytes, std::chrono::milliseconds drip = {}) {
     auto listener = transport::listen_unix_stream(directory + "/logcat.sock");
     EXPECT_TRUE(listener) << listener.error().text;
-    thread_ = std::thread([listener = std::move(*listener), bytes = std::move(bytes)] {
+    thread_ = std::thread([listener = std::move(*listener), bytes = std::move(bytes), drip] {
       UniqueFd client(::accept(listener.get(), nullptr, nullptr));
       if (!client) return;
-      if (!bytes.empty()) (void)!::write(client.get(), bytes.data(), bytes.size());
+      if (drip.count() == 0 && !bytes.empty()) (void)!::write(client.get(), bytes.data(), bytes.size());
+      for (std::size_t i = 0; drip.count() > 0 && i < bytes.size(); ++i) {
+        if (::send(client.get(), &bytes[i], 1, MSG_NOSIGNAL) != 1) return;  // the client has gone
+        std::this_thread::sleep_for(drip);  // the pace of a hostile service, not a wait for an event
+      }
       char c;
       while (::read(client.get(), &c, 1) > 0) {
       }
@@ -130,7 +135,8 @@ TEST(Logcat, FailuresPrintNothing) {
   ScopedEnv env;
   env.set("KORVO_LOG_SOCKET", dir.str());
   const std::string path = dir / "logcat.sock";
-  LogcatOptions quick{std::chrono::milliseconds(50)};
+  LogcatOptions quick{std::chrono::milliseconds(300)};
+  const std::string late = "the log service at " + path + " sent no whole batch within 300 ms";
 
   auto missing = logcat({"-d"});
   EXPECT_EQ(missing.status.error().text, "connect " + path + ": No such file or directory (os error 2)");
@@ -138,15 +144,18 @@ TEST(Logcat, FailuresPrintNothing) {
   struct Case {
     std::string bytes;
     std::string error;
+    std::chrono::milliseconds drip{};
   } cases[] = {
-      {"", "read logcat records: Resource temporarily unavailable (os error 11)"},  // silent service
-      {frame(batch).substr(0, 40), "read logcat records: Resource temporarily unavailable (os error 11)"},
+      {"", "read logcat records: " + late},  // silent service
+      {frame(batch).substr(0, 40), "read logcat records: " + late},
+      // Each byte well within the bound, the whole batch far beyond it.
+      {frame(batch), "read logcat records: " + late, std::chrono::milliseconds(50)},
       {std::string("\x01\x00\x00\x10", 4), "read logcat records: frame length 268435457 exceeds 268435456"},
       {frame(R"([{"timestamp_ms":0}])"), "read logcat records: missing field `source` at line 1 column 19"},
       {frame("[] []"), "read logcat records: trailing characters at line 1 column 4"},
   };
   for (const auto& c : cases) {
-    LogService service(dir.str(), c.bytes);
+    LogService service(dir.str(), c.bytes, c.drip);
     auto run = logcat({}, quick);
     ASSERT_FALSE(run.status);
     EXPECT_EQ(run.status.error().text, c.error);

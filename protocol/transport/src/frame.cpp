@@ -48,8 +48,8 @@ Status write_frame_body(int fd, std::string_view body, std::optional<Deadline> d
   return write_all(fd, std::as_bytes(std::span(body)), deadline);
 }
 
-Result<std::vector<protocol::LogRecord>> read_log_record_frame(int fd) {
-  auto body = read_frame_body(fd);
+Result<std::vector<protocol::LogRecord>> read_log_record_frame(int fd, std::optional<Deadline> deadline) {
+  auto body = read_frame_body(fd, deadline);
   if (!body) return std::unexpected(body.error());
   auto records = protocol::read_json_document<std::vector<protocol::LogRecord>>(*body);
   if (!records) return std::unexpected(Error(ErrorKind::InvalidData, records.error().text()));

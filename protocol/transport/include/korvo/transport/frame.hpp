@@ -34,6 +34,6 @@ Result<std::string> read_frame_body(int fd, std::optional<Deadline> deadline = s
 Status write_frame_body(int fd, std::string_view body, std::optional<Deadline> deadline = std::nullopt);
 
 // One frame holding a JSON array of log records (the log socket).
-Result<std::vector<protocol::LogRecord>> read_log_record_frame(int fd);
+Result<std::vector<protocol::LogRecord>> read_log_record_frame(int fd, std::optional<Deadline> deadline = std::nullopt);
 
 }  // namespace korvo::transport
