@@ -255,7 +255,7 @@ TEST(KorvoStart, StartsTheDaemonBinaryAndShutsItDown) {
   env[1] = "KORVO_LAUNCHER_DAEMON_BIN=" + (dir / "missing-daemon");
   r = run({korvo_bin, "start"}, env);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "korvo: No such file or directory (os error 2)\n");
+  EXPECT_EQ(r.err, "korvo: launcher daemon binary not found: " + (dir / "missing-daemon") + "\n");
 }
 
 TEST(KorvoPersonalities, ChosenByTheFileName) {

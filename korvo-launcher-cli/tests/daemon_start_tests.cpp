@@ -98,6 +98,7 @@ TEST_F(DaemonStart, MissingDaemonFailsAtOnce) {
   auto st = ensure_daemon_running(paths, fake.clock());
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(st.error().text, "launcher daemon binary not found: " + dir / "missing");
   EXPECT_EQ(fake.sleeps, 0);
 }
 

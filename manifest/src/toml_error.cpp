@@ -64,6 +64,19 @@ std::size_t char_count(std::string_view text) {
   return n;
 }
 
+// The byte offset of the character `index` (the size for one past the last).
+std::size_t char_offset(std::string_view text, std::size_t index) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (is_continuation(text[i])) continue;
+    if (seen++ == index) return i;
+  }
+  return text.size();
+}
+
+constexpr std::size_t kShownAroundColumn = 100;
+constexpr std::string_view kCutMark = "...";
+
 }  // namespace
 
 std::string toml_found_kind(const TomlValue& value) {
@@ -149,12 +162,29 @@ std::string TomlReadError::report() const {
                                                        : line_end - line_start);
   std::size_t length = position->end > position->begin ? position->end - position->begin : 0;
   std::size_t shown_chars = char_count(shown);
-  std::size_t room = shown_chars + 1 > column ? shown_chars + 1 - column : 0;
+  // A line of a whole minified document would fill the terminal: only the characters around the
+  // column are shown, the cut sides marked.
+  std::string lead, trail;
+  std::size_t caret_column = column;
+  if (shown_chars > 2 * kShownAroundColumn + 1) {
+    std::size_t first = std::min(column - 1, shown_chars) > kShownAroundColumn
+                            ? std::min(column - 1, shown_chars) - kShownAroundColumn
+                            : 0;
+    first = std::min(first, shown_chars - (2 * kShownAroundColumn + 1));
+    const std::size_t last = first + 2 * kShownAroundColumn + 1;
+    if (first > 0) lead = kCutMark;
+    if (last < shown_chars) trail = kCutMark;
+    const std::size_t begin = char_offset(shown, first);
+    shown = shown.substr(begin, char_offset(shown, last) - begin);
+    caret_column = column - first + lead.size();
+    shown_chars = last - first + lead.size();
+  }
+  std::size_t room = shown_chars + 1 > caret_column ? shown_chars + 1 - caret_column : 0;
   std::size_t carets = std::max<std::size_t>(1, std::min(length, room));
 
   std::string gutter(decimal_digits(line) + 1, ' ');
-  return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}\n{}|{}{}\n{}\n", line,
-                     column, gutter, line, shown, gutter, std::string(column, ' '),
+  return fmt::format("TOML parse error at line {}, column {}\n{}|\n{} | {}{}{}\n{}|{}{}\n{}\n", line,
+                     column, gutter, line, lead, shown, trail, gutter, std::string(caret_column, ' '),
                      std::string(carets, '^'), message);
 }
 

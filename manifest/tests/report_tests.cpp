@@ -47,6 +47,29 @@ TEST(ErrorReport, PlacesLineColumnAndCarets) {
             "TOML parse error at line 1, column 1\n  |\n1 | x\n  | ^\ninvalid key\nexpected `=`\n");
 }
 
+// A line far longer than a terminal is shown around the column only, each cut side marked.
+TEST(ErrorReport, AVeryLongLineIsShownAroundTheColumn) {
+  const std::string a(100, 'a'), b(100, 'b'), tail(5000, 'z');
+  struct Case {
+    const char* what;
+    std::string source;
+    std::size_t begin, end;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"in the middle", tail + a + "X" + b + tail + "\n", 5100, 5101,
+       "TOML parse error at line 1, column 5101\n  |\n1 | ..." + a + "X" + b + "...\n  |" + std::string(104, ' ') +
+           "^\nm\n"},
+      {"near the start", "X" + b + b + tail, 0, 3,
+       "TOML parse error at line 1, column 1\n  |\n1 | X" + b + b + "...\n  | ^^^\nm\n"},
+      {"at the end", tail + b + b + "X", 5200, 5201,
+       "TOML parse error at line 1, column 5201\n  |\n1 | ..." + b + b + "X\n  |" + std::string(204, ' ') + "^\nm\n"},
+      {"after the end", tail + b + b, 5200, 5200,
+       "TOML parse error at line 1, column 5201\n  |\n1 | ...z" + b + b + "\n  |" + std::string(205, ' ') + "^\nm\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report(c.source, c.begin, c.end), c.expected) << c.what;
+}
+
 TEST(ErrorReport, GutterWidensWithTheLineNumber) {
   std::string nine_lines(9, '\n');
   EXPECT_EQ(report(nine_lines + "bad\n", 9, 10),
