@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <thread>
+
+#include "korvo/testing/scratch.hpp"
 
 #include "desktop_setup.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -94,6 +98,55 @@ TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapInASmallWindow) {
   EXPECT_GE(install_left, search_left + 58 + 16);
   EXPECT_LT(install_right, page_right);
   EXPECT_EQ(session.pixel(install_left - 17, 24 + 22), 0x2A2E36u) << "the search box's right border";
+}
+
+// Beside the logs panel a store's and an extension's cards are 351 px wide: the controls take
+// what they need, the store's name is whole, and the extension's delete button stays inside its
+// card, the name elided before it.
+TEST(LayoutEndToEnd, StoreAndExtensionRowsKeepTheirNamesAndButtonsBesideTheLogsPanel) {
+  auto inventory = five_apps();
+  inventory.modules = korvo::testing::ModuleStore{};
+  inventory.modules->extensions = {p::ExtensionEntry{.id = "dev-bridge", .display_name = "Developer Bridge",
+                                                     .version = "1.4.2", .installed = true,
+                                                     .actions = {p::ExtensionAction{.id = "open", .label = "Open"}}}};
+  inventory.modules->app_stores = {p::AppStoreEntry{.id = "aurora", .package_name = "com.aurora.store",
+                                                    .display_name = "Aurora Store",
+                                                    .short_description = "An open store", .installed = true}};
+  LauncherSession session(inventory);
+  ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
+  ASSERT_TRUE(session.click(rail_x, report_problem_y));
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  ASSERT_TRUE(session.wait_for_pixel(int(window_width) - 100, 50, logs_fill));
+  // The page's column: 32 px in from the page's edges; the first card from 84 to 172.
+  const int card_left = 288 + 32, card_right = panel_left - 32, row_y = 128, name_y = 118;
+  // The ink of one line across the card: the leftmost and rightmost pixel the test takes.
+  const auto span = [&](int y, auto&& ink) {
+    int left = 0, right = 0;
+    for (int x = card_left; x < panel_left; ++x)
+      if (ink(session.pixel(x, y).value_or(0))) {
+        if (left == 0) left = x;
+        right = x;
+      }
+    return std::pair(left, right);
+  };
+  const auto light = [](std::uint32_t rgb) { return std::min({rgb >> 16 & 0xff, rgb >> 8 & 0xff, rgb & 0xff}) > 200; };
+  const auto danger = [](std::uint32_t rgb) { return (rgb >> 16 & 0xff) > 170 && (rgb >> 8 & 0xff) < 140; };
+
+  ASSERT_TRUE(session.click(rail_x, 153));
+  ASSERT_TRUE(session.wait_for_request("ListAppStores"));
+  // "Aurora Store" after its 58 px icon: about 100 px of ink, where a reserved 190 px control
+  // column left it 39 and an ellipsis.
+  EXPECT_TRUE(eventually([&] {
+    const auto [left, right] = span(name_y, light);
+    return left > card_left + 16 + 58 && right - left > 90;
+  }));
+  ASSERT_TRUE(session.click(rail_x, 205));
+  ASSERT_TRUE(session.wait_for_request("ListExtensions"));
+  // The delete glyph, red, left of the card's right padding.
+  EXPECT_TRUE(eventually([&] {
+    const auto [left, right] = span(row_y, danger);
+    return left != 0 && right < card_right - 16;
+  }));
 }
 
 }  // namespace

@@ -84,13 +84,20 @@ Item {
                     elide: Text.ElideRight
                 }
             }
+            // 190 px for the control, or in a card too narrow for that beside a name, only what
+            // the control shown needs (an install's progress keeps its width): the name and
+            // description keep the rest.
             Item {
+                id: store_controls
                 objectName: "controls"
-                Layout.preferredWidth: 190
-                Layout.minimumWidth: 190
-                Layout.maximumWidth: 190
+                readonly property real needed: Math.max(progress.implicitWidth, open.implicitWidth, install.implicitWidth)
+                readonly property real shown_width: row.width >= 16 + 58 + 16 + 160 + 16 + 190 + 16 ? 190 : needed
+                Layout.preferredWidth: shown_width
+                Layout.minimumWidth: shown_width
+                Layout.maximumWidth: shown_width
                 Layout.fillHeight: true
                 Conditional {
+                    id: progress
                     objectName: "progress"
                     anchors.verticalCenter: parent.verticalCenter
                     condition: row.installing
@@ -99,6 +106,7 @@ Item {
                     // qmllint enable unqualified
                 }
                 Conditional {
+                    id: open
                     objectName: "open"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
@@ -113,6 +121,7 @@ Item {
                     // qmllint enable unqualified
                 }
                 Conditional {
+                    id: install
                     objectName: "install"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

@@ -116,14 +116,22 @@ Item {
                     elide: Text.ElideRight
                 }
             }
+            // 248 px for the controls, or in a card too narrow for that beside a name, only what
+            // the controls shown need (an install's progress keeps its width): the name and state
+            // line keep the rest, and the delete
+            // button stays inside the card.
             Item {
                 id: controls
                 objectName: "controls"
-                Layout.preferredWidth: 248
-                Layout.minimumWidth: 248
-                Layout.maximumWidth: 248
+                readonly property real needed: Math.max(progress.implicitWidth, delete_control.implicitWidth,
+                                                        action.implicitWidth)
+                readonly property real shown_width: row.width >= 16 + 58 + 16 + 160 + 16 + 248 + 16 ? 248 : needed
+                Layout.preferredWidth: shown_width
+                Layout.minimumWidth: shown_width
+                Layout.maximumWidth: shown_width
                 Layout.fillHeight: true
                 Conditional {
+                    id: progress
                     objectName: "progress"
                     anchors.verticalCenter: parent.verticalCenter
                     condition: row.installing
@@ -153,6 +161,7 @@ Item {
                     // qmllint enable unqualified
                 }
                 Conditional {
+                    id: action
                     objectName: "action"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
