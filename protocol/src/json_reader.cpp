@@ -211,23 +211,21 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
     }
     // The run up to the next stop byte, copied as it is scanned: the pieces between escapes are
     // short, and a copy of their exact length cost more than the scan.
-    const std::size_t run = i;
-    unsigned wide = 0;
+    std::size_t wide = npos;  // the run's first byte above ASCII
     bool stopped = false;
 #if defined(__SSE2__)
     while (!stopped && i + 16 <= size) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(room(16)), v);
       const unsigned stops = json_string_stops(v);
-      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
       std::size_t k = 16;
       if (stops != 0) {
         k = static_cast<std::size_t>(__builtin_ctz(stops));
-        wide |= high & ((1u << k) - 1);
+        high &= (1u << k) - 1;
         stopped = true;
-      } else {
-        wide |= high;
       }
+      if (high != 0 && wide == npos) wide = i + static_cast<std::size_t>(__builtin_ctz(high));
       i += k;
       n += k;
     }
@@ -235,11 +233,11 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
     for (; !stopped && i < size; ++i) {
       const auto c = static_cast<unsigned char>(d[i]);
       if (c == '"' || c == '\\' || c < 0x20) break;
-      wide |= c & 0x80;
+      if (c >= 0x80 && wide == npos) wide = i;
       *room(1) = static_cast<char>(c);
       ++n;
     }
-    if (i >= size || (wide != 0 && !valid_run(run, i))) return false;
+    if (i >= size || (wide != npos && !valid_run(wide, i))) return false;
     if (d[i] == '"') {
       pos_ = i + 1;
       out = std::string_view(scratch_.data() + from, n - from);

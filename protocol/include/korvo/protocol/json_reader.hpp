@@ -267,7 +267,8 @@ class JsonReader {
     }
     return 0;
   }
-  // Whether the run [from, to), which holds no stop byte, is well-formed UTF-8. A short one (the
+  // Whether the run [from, to), which holds no stop byte and starts above ASCII, is well-formed
+  // UTF-8. A short one (the
   // pieces between escapes, mostly) is walked here; a long one is checked by blocks. A sequence
   // cannot hold a stop byte, so one cut by the run's end is found broken.
   KORVO_JSON_QUICK bool valid_run(std::size_t from, std::size_t to) const {
@@ -291,26 +292,26 @@ class JsonReader {
   KORVO_JSON_QUICK std::size_t checked_run(std::size_t i) const {
     const char* d = doc_.data();
     const std::size_t size = doc_.size();
-    const std::size_t from = i;
-    unsigned wide = 0;
+    std::size_t wide = npos;  // the first byte above ASCII
 #if defined(__SSE2__)
     for (; i + 16 <= size; i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
       const unsigned stops = json_string_stops(v);
+      unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (stops != 0) high &= (stops & (0u - stops)) - 1;
+      if (high != 0 && wide == npos) wide = i + static_cast<std::size_t>(__builtin_ctz(high));
       if (stops != 0) {
-        wide |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((stops & (0u - stops)) - 1);
         i += static_cast<std::size_t>(__builtin_ctz(stops));
-        return wide == 0 || valid_run(from, i) ? i : npos;
+        return wide == npos || valid_run(wide, i) ? i : npos;
       }
-      wide |= static_cast<unsigned>(_mm_movemask_epi8(v));
     }
 #endif
     for (; i < size; ++i) {
       const auto c = static_cast<unsigned char>(d[i]);
       if (c == '"' || c == '\\' || c < 0x20) break;
-      wide |= c & 0x80;
+      if (c >= 0x80 && wide == npos) wide = i;
     }
-    return wide == 0 || valid_run(from, i) ? i : npos;
+    return wide == npos || valid_run(wide, i) ? i : npos;
   }
   // quick_text() from the first backslash on (the run before it checked), resolved in the
   // scratch buffer.
