@@ -147,7 +147,7 @@ void LauncherWindow::request_install_unsigned_confirmation(const QString& path, 
   set_confirm_open(true);
 }
 
-Result<std::unique_ptr<LauncherWindow>> launcher_window_new() {
+Result<std::unique_ptr<LauncherWindow>> launcher_window_new(const std::function<Status()>& before_window) {
   if (auto platform = ensure_ui_platform(); !platform) return std::unexpected(platform.error());
   qml_register_types_Korvo_Launcher();
   std::unique_ptr<LauncherWindow> root(new LauncherWindow());
@@ -158,7 +158,7 @@ Result<std::unique_ptr<LauncherWindow>> launcher_window_new() {
   root->engine_->addImageProvider(QLatin1String(ui_image_provider_id), new UiImageProvider());
   // Qt registers fonts for the whole process: before the first item, so no text is laid out twice.
   if (auto fonts = register_embedded_fonts(); !fonts) return std::unexpected(fonts.error());
-  auto adapter = launcher_window_adapter_get_or_create(*root);
+  auto adapter = launcher_window_adapter_get_or_create(*root, before_window);
   if (!adapter) return std::unexpected(adapter.error());
   // Asked twice, as the second request finds the focus already there.
   launcher_window_return_focus(*root);
@@ -167,9 +167,13 @@ Result<std::unique_ptr<LauncherWindow>> launcher_window_new() {
   return root;
 }
 
-Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root) {
+Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root,
+                                                            const std::function<Status()>& before_window) {
   if (root.adapter_) return root.adapter_.get();
   QQmlComponent component(root.engine_.get(), QUrl(QString::fromLatin1(root_url)), QQmlComponent::PreferSynchronous);
+  if (before_window) {
+    if (Status ready = before_window(); !ready) return std::unexpected(ready.error());
+  }
   std::unique_ptr<QObject> object(component.create());
   auto* window = qobject_cast<QQuickWindow*>(object.get());
   if (window == nullptr) {

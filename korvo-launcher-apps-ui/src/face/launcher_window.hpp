@@ -106,8 +106,9 @@ class LauncherWindow : public QObject {
 
  private:
   LauncherWindow();
-  friend Result<std::unique_ptr<LauncherWindow>> launcher_window_new();
-  friend Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root);
+  friend Result<std::unique_ptr<LauncherWindow>> launcher_window_new(const std::function<Status()>& before_window);
+  friend Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root,
+                                                                     const std::function<Status()>& before_window);
   friend void launcher_window_update_timers(LauncherWindow& root);
 
   KORVO_ROOT_PROPERTIES(KORVO_PROPERTY_MEMBER)
@@ -134,10 +135,12 @@ Status register_embedded_fonts();
 
 // Creates the root window, hidden, with its fonts registered, the image provider installed, the
 // focus on its root focus scope and the timers updated once. The errors are Qt's (or the display
-// check's) texts.
-Result<std::unique_ptr<LauncherWindow>> launcher_window_new();
+// check's) texts. `before_window`, when given, runs once the window's QML is compiled and before
+// the window itself is made (the renderer is chosen there); its failure is the call's.
+Result<std::unique_ptr<LauncherWindow>> launcher_window_new(const std::function<Status()>& before_window = {});
 // The Qt Quick window of the root, created on first use; later calls return the same window.
-Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root);
+Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root,
+                                                            const std::function<Status()>& before_window = {});
 // Shows the window, runs the event loop until it is asked to quit, then hides the window.
 Status launcher_window_run(LauncherWindow& root);
 Status launcher_window_hide(LauncherWindow& root);

@@ -88,30 +88,41 @@ void periodic_refresh(const SharedState& state, const WeakWindow& weak) {
 
 Status run_launcher_ui(bool show_copy_bundle_path) {
   quiet_image_decoder_messages();
+  // Without a display the renderer's choice fails and says why, before anything else.
+  if (!ensure_ui_platform()) return std::unexpected(choose_renderer().error());
   // The sprites are pixels alone: drawn on a thread of their own while the renderer is chosen,
-  // the daemon asked and the window made, and taken where the window needs them first. Their
-  // painter reads the application's font, so they start once the application exists; without
-  // one the renderer's choice below fails and says why.
-  std::future<ImageGlobals> sprites;
-  if (ensure_ui_platform()) sprites = std::async(std::launch::async | std::launch::deferred, render_image_globals);
-  auto renderer = choose_renderer();
-  if (!renderer) return std::unexpected(renderer.error());
-  const std::string platform = native_platform_name();
-  use_software_presenter(*renderer == "software" && (platform.starts_with("wayland") || platform == "xcb"));
-  if (auto id = set_application_id(); !id) return id;
-  // The launcher never starts the daemon: one that does not answer ends it before any window.
-  auto paths = transport::resolve_launcher_paths();
-  if (!paths) return std::unexpected(paths.error());
-  auto admin_socket = bootstrap_get_admin_endpoint(paths->bootstrap_socket);
-  if (!admin_socket) return std::unexpected(admin_socket.error());
+  // the daemon asked and the window made, and taken where the window needs them first (their
+  // painter reads the application's font, so not before the application exists). The OpenGL
+  // probe runs beside the compiling of the window's QML.
+  auto sprites = std::async(std::launch::async | std::launch::deferred, render_image_globals);
+  std::future<Status> opengl = start_opengl_probe();
+  std::string admin_socket;
+  bool refused_before_window = false;
+  // The renderer's choice and the daemon's answer come before the window: the launcher never
+  // starts the daemon, and one that does not answer ends it before any window exists.
+  const auto before_window = [&]() -> Status {
+    refused_before_window = true;
+    auto renderer = choose_renderer(std::move(opengl));
+    if (!renderer) return std::unexpected(renderer.error());
+    const std::string platform = native_platform_name();
+    use_software_presenter(*renderer == "software" && (platform.starts_with("wayland") || platform == "xcb"));
+    if (auto id = set_application_id(); !id) return id;
+    auto paths = transport::resolve_launcher_paths();
+    if (!paths) return std::unexpected(paths.error());
+    auto admin = bootstrap_get_admin_endpoint(paths->bootstrap_socket);
+    if (!admin) return std::unexpected(admin.error());
+    admin_socket = std::move(*admin);
+    refused_before_window = false;
+    return {};
+  };
 
-  auto created = launcher_window_new();
-  if (!created) return std::unexpected(ui_error(created.error()));
+  auto created = launcher_window_new(before_window);
+  if (!created) return std::unexpected(refused_before_window ? created.error() : ui_error(created.error()));
   std::unique_ptr<LauncherWindow> root = std::move(*created);
   const WeakWindow weak(root.get());
   ui_thread::open(qApp);
 
-  apply_image_globals(*root, sprites.valid() ? sprites.get() : render_image_globals());
+  apply_image_globals(*root, sprites.get());
   apply_startup_flags(*root, show_copy_bundle_path);
   QQuickWindow* window = launcher_window_window(*root);
   window->setWindowStates(window->windowStates() & ~Qt::WindowFullScreen);
@@ -119,7 +130,7 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   schedule_desktop_window_setup(weak);
 
   auto state = std::make_shared<LauncherAppState>();
-  state->admin_socket_path = std::move(*admin_socket);
+  state->admin_socket_path = std::move(admin_socket);
   state->icons.set_image_side(int(std::ceil(largest_icon_side * qGuiApp->devicePixelRatio())));
   for (const QScreen* screen : QGuiApplication::screens())
     state->first_screen_tiles = std::max(state->first_screen_tiles.load(), tiles_on(screen->size()));

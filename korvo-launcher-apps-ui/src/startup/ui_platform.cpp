@@ -7,6 +7,7 @@
 #include <QSGRendererInterface>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -63,20 +64,30 @@ void release_ui_platform() {
   platform = nullptr;
 }
 
-Result<std::string> choose_renderer() {
+std::future<Status> start_opengl_probe() {
+  // The xcb platform's GLX contexts and pbuffer surfaces are made on any thread (Qt's threaded
+  // render loop makes its own there); elsewhere an offscreen surface may need a window, which
+  // only the GUI thread makes.
+  const bool any_thread = QGuiApplication::platformName() == QLatin1String("xcb");
+  return std::async(any_thread ? std::launch::async | std::launch::deferred : std::launch::deferred, probe_opengl);
+}
+
+Result<std::string> choose_renderer() { return choose_renderer({}); }
+
+Result<std::string> choose_renderer(std::future<Status> opengl_probe) {
   struct Candidate {
     std::string_view name;
     QSGRendererInterface::GraphicsApi api;
-    Status (*probe)();
+    bool opengl;
   };
   static constexpr std::array candidates = {
-      Candidate{"opengl", QSGRendererInterface::OpenGL, probe_opengl},
-      Candidate{"software", QSGRendererInterface::Software, nullptr},
+      Candidate{"opengl", QSGRendererInterface::OpenGL, true},
+      Candidate{"software", QSGRendererInterface::Software, false},
   };
   Error last;
   for (const Candidate& candidate : candidates) {
     Status selected = ensure_ui_platform();
-    if (selected && candidate.probe != nullptr) selected = candidate.probe();
+    if (selected && candidate.opengl) selected = opengl_probe.valid() ? opengl_probe.get() : probe_opengl();
     if (selected) {
       QQuickWindow::setGraphicsApi(candidate.api);
       log::info("selected Qt {} renderer", candidate.name);

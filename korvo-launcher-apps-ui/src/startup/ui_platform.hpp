@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <string>
 
 #include "korvo/support/error.hpp"
@@ -16,6 +17,13 @@ void release_ui_platform();
 // Writes the launcher's renderer lines to standard error; returns the chosen renderer's name, or
 // "UI backend error: …" when neither can be used.
 Result<std::string> choose_renderer();
+// The same with the OpenGL probe started early by start_opengl_probe, so it runs while the
+// launcher does its other start-up work.
+Result<std::string> choose_renderer(std::future<Status> opengl_probe);
+// Starts the OpenGL probe (creating a context and making it current): under X11, where such a
+// probe runs on any thread, on a thread of its own; elsewhere when its result is asked for.
+// Needs the GUI application (ensure_ui_platform).
+std::future<Status> start_opengl_probe();
 
 // Names the application to the window system: WM_CLASS under X11, the app id under Wayland.
 Status set_application_id();
