@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <thread>
-
-#include "korvo/testing/scratch.hpp"
+#include <utility>
 
 #include "desktop_setup.hpp"
 #include "korvo/testing/test_daemon.hpp"
