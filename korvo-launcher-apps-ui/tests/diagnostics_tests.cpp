@@ -171,6 +171,44 @@ TEST_F(DiagnosticsFlows, OneArchiveAtATimeAndTheBusyFlagClearsBeforeTheResult) {
   EXPECT_EQ(root->archive_path(), "");
 }
 
+// Share puts the archive on the clipboard as a file: its file URL, each byte outside the URL's
+// unreserved set percent-encoded, as the one line of a text/uri-list. Only an existing file named
+// by an absolute path goes out; anything else says why on the dialog's line, running nothing.
+TEST_F(DiagnosticsFlows, ShareOffersTheArchiveFileAsItsUrl) {
+  TempDir dir;
+  ASSERT_EQ(dir.str().find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-"),
+            std::string::npos);
+  ScopedEnv env;
+  env.set("PATH", std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin")
+      .set("KORVO_FAKE_CALLS", dir / "calls")
+      .set("KORVO_FAKE_CLIPBOARD", dir / "clipboard");
+  const std::string reports = dir / "Korvo Reports";
+  ASSERT_TRUE(make_directories(reports));
+  const std::string archive = reports + "/diag \xc3\xbc\xff.zip";
+  ASSERT_TRUE(write_file(archive, "zip"));
+  struct Case {
+    std::string path;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {archive, "Archive file copied to the clipboard"},
+      {"reports/diag.zip", "Couldn't share archive: reports/diag.zip is not an absolute path"},
+      {reports, "Couldn't share archive: " + reports + " is not a file"},
+      {reports + "/gone.zip", "Couldn't share archive: " + reports + "/gone.zip: No such file or directory (os error 2)"},
+      {archive + std::string("\0/x", 3), "Couldn't share archive: archive path holds a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    apply_archive_start(*root.window);
+    apply_archive_end(*root.window, DiagnosticArchiveReply{c.path, 0});
+    worker_share_archive(root.weak, c.path);
+    EXPECT_TRUE(spin_until([&] { return root->archive_detail().toStdString() == c.detail; }))
+        << root->archive_detail().toStdString();
+  }
+  EXPECT_EQ(read_file(dir / "calls").value_or(""), "wl-copy\t--type\ttext/uri-list\n");
+  EXPECT_EQ(read_file(dir / "clipboard").value_or(""),
+            "file://" + dir.str() + "/Korvo%20Reports/diag%20%C3%BC%FF.zip\r\n");
+}
+
 // The dialog's copy of an archive's path finishes only once a new archive has started (wl-copy
 // blocks on a clipboard that is a FIFO nobody reads yet): its result is not the new dialog's.
 // A copy for the archive shown reaches its line.

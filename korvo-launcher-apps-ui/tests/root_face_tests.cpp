@@ -63,7 +63,7 @@ TEST(RootFace, DeclaresOnlyTheContractsNames) {
     EXPECT_TRUE(contract.root_names.contains(meta->property(i).name())) << meta->property(i).name();
   std::set<std::string> callbacks;
   for (const auto& c : contract.callbacks) callbacks.insert(c.name);
-  EXPECT_EQ(callbacks.size(), 74u);
+  EXPECT_EQ(callbacks.size(), 75u);
   std::set<std::string> invokables;
   for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
     if (meta->method(i).methodType() == QMetaMethod::Method) invokables.insert(meta->method(i).name().toStdString());

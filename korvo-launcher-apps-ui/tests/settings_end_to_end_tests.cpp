@@ -320,6 +320,30 @@ TEST_F(SettingsCase, OnTheSoftwareRendererTheArchiveDialogShowsEachResultAsItCom
   EXPECT_TRUE(eventually([&] { return line() == opened; }));
 }
 
+// "Share", between the other two buttons, offers the archive file itself: its URL goes to the
+// clipboard as a text/uri-list.
+TEST_F(SettingsCase, ShareOffersTheArchiveFileOnTheClipboard) {
+  const std::string reports = dir / "Korvo Reports";
+  ASSERT_TRUE(make_directories(reports));
+  ASSERT_TRUE(write_file(reports + "/diag.zip", "zip"));
+  session.daemon().set_inventory([&] {
+    auto inventory = settings_inventory();
+    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{reports + "/diag.zip", 0};
+    return inventory;
+  }());
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 5);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
+  std::optional<ArchiveDialogShot> shot;
+  ASSERT_TRUE(eventually([&] { return (shot = archive_dialog_shot(session)) && shot->buttons_top; }));
+  // "Open directory" ends about 70 left of the centre, "Share" about 40 right of it.
+  ASSERT_TRUE(session.click(shot->centre - 10, *shot->buttons_top + 20));
+  EXPECT_TRUE(eventually([&] { return !file("clipboard").empty(); })) << file("calls");
+  EXPECT_EQ(file("clipboard"), "file://" + dir.str() + "/Korvo%20Reports/diag.zip\r\n");
+  EXPECT_EQ(file("calls"), "xclip\t-selection\tclipboard\t-t\ttext/uri-list\n");
+}
+
 // A path of 70,000 characters: its box stays a few lines tall and scrolls, and the buttons under
 // it are in the window, within the pointer's reach.
 TEST_F(SettingsCase, AVeryLongArchivePathScrollsInItsBoxAndLeavesTheButtonsInReach) {

@@ -25,7 +25,7 @@ TEST(Wiring, TheTableFollowsTheContractsWiringOrder) {
 #define KORVO_ROW(group, callback, handler, capture) table_rows.push_back({#callback, #handler});
   KORVO_UI_WIRING(KORVO_ROW)
 #undef KORVO_ROW
-  EXPECT_EQ(contract_rows.size(), 70u);
+  EXPECT_EQ(contract_rows.size(), 71u);
   EXPECT_EQ(table_rows, contract_rows);
 }
 
@@ -57,7 +57,7 @@ TEST(Wiring, EveryWiredCallbackReachesItsNamedHandler) {
   }
   ::testing::internal::GetCapturedStderr();
   observe_ui_handlers(nullptr);
-  EXPECT_EQ(wired, 70u);
+  EXPECT_EQ(wired, 71u);
   // The root still handles its ticks itself.
   EXPECT_TRUE(root->switcher_hold_tick_has_handler());
 }

@@ -86,6 +86,10 @@ void ui_cb_copy_archive_path(const WeakWindow& weak, const QString& path) {
   start([weak, path = path.toStdString()] { worker_copy_archive_path(weak, path); });
 }
 
+void ui_cb_share_archive(const WeakWindow& weak, const QString& path) {
+  start([weak, path = path.toStdString()] { worker_share_archive(weak, path); });
+}
+
 // The daemon may take long to answer: the request waits on a worker, never on the UI thread.
 void ui_cb_shutdown_stack(const SharedState& state, const WeakWindow& weak) {
   require_worker(spawn_stack_shutdown_worker(state, weak));

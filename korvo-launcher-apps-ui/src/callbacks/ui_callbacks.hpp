@@ -82,7 +82,8 @@
   W(rest, copy_bundle_path, ui_cb_copy_bundle_path, state)                            \
   W(rest, create_diagnostic_archive, ui_cb_create_diagnostic_archive, state)          \
   W(rest, open_archive_directory, ui_cb_open_archive_directory, weak)                 \
-  W(rest, copy_archive_path, ui_cb_copy_archive_path, weak)
+  W(rest, copy_archive_path, ui_cb_copy_archive_path, weak)                           \
+  W(rest, share_archive, ui_cb_share_archive, weak)
 
 namespace korvo::launcher {
 

@@ -16,9 +16,12 @@ std::atomic<ClipboardProgram> chosen_program{ClipboardProgram::wl_copy};
 
 }  // namespace
 
-std::vector<std::string> clipboard_command(ClipboardProgram program) {
-  if (program == ClipboardProgram::xclip) return {"xclip", "-selection", "clipboard"};
-  return {"wl-copy"};
+std::vector<std::string> clipboard_command(ClipboardProgram program, std::string_view mime_type) {
+  const bool xclip = program == ClipboardProgram::xclip;
+  std::vector<std::string> argv = xclip ? std::vector<std::string>{"xclip", "-selection", "clipboard"}
+                                        : std::vector<std::string>{"wl-copy"};
+  if (!mime_type.empty()) argv.insert(argv.end(), {xclip ? "-t" : "--type", std::string(mime_type)});
+  return argv;
 }
 
 void use_clipboard_of_platform(std::string_view qt_platform) {
@@ -27,8 +30,9 @@ void use_clipboard_of_platform(std::string_view qt_platform) {
 
 ClipboardProgram chosen_clipboard_program() { return chosen_program; }
 
-std::expected<void, std::string> copy_text_to_clipboard(std::string_view text, ClipboardProgram which) {
-  std::vector<std::string> argv = clipboard_command(which);
+std::expected<void, std::string> copy_text_to_clipboard(std::string_view text, ClipboardProgram which,
+                                                        std::string_view mime_type) {
+  std::vector<std::string> argv = clipboard_command(which, mime_type);
   const std::string program = argv.front();
   // xclip stays behind, detached, to serve the selection: its output streams go nowhere, so
   // nothing waits on them.
@@ -50,6 +54,10 @@ std::expected<void, std::string> copy_text_to_clipboard(std::string_view text, C
 
 std::expected<void, std::string> copy_text_to_clipboard(std::string_view text) {
   return copy_text_to_clipboard(text, chosen_program);
+}
+
+std::expected<void, std::string> copy_typed_text_to_clipboard(std::string_view text, std::string_view mime_type) {
+  return copy_text_to_clipboard(text, chosen_program, mime_type);
 }
 
 }  // namespace korvo::launcher

@@ -42,6 +42,7 @@
   C(select_permissions_tab, sheet, (int tab), (tab))                                                       \
   C(copy_archive_path, app, (const QString& path), (path))                                                 \
   C(open_archive_directory, app, (const QString& path), (path))                                            \
+  C(share_archive, app, (const QString& path), (path))                                                     \
   C(launch_extension_action, app, (const QString& extension_id, const QString& action_id),                 \
     (extension_id, action_id))                                                                             \
   C(install_unsigned_package, app, (const QString& path), (path))                                          \

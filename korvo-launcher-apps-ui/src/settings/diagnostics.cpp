@@ -222,6 +222,33 @@ void worker_open_archive_directory(const WeakWindow& weak, const std::string& pa
                       qt_text(opened ? std::string("Opened archive directory") : "Couldn't open directory: " + opened.error()));
 }
 
+std::expected<std::string, std::string> archive_file_url(std::string_view archive_path) {
+  if (archive_path.find('\0') != std::string_view::npos) return std::unexpected(std::string("archive path holds a NUL byte"));
+  if (blank(archive_path)) return std::unexpected(std::string("archive path is empty"));
+  const std::string path(archive_path);
+  if (!path.starts_with('/')) return std::unexpected(fmt::format("{} is not an absolute path", path));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::unexpected(fmt::format("{}: {}", path, Error::errno_text(errno)));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(fmt::format("{} is not a file", path));
+  // Byte by byte, so a name that is no UTF-8 names the same file.
+  std::string url = "file://";
+  for (const unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') url += char(c);
+    else url += fmt::format("%{:02X}", c);
+  }
+  return url;
+}
+
+void worker_share_archive(const WeakWindow& weak, const std::string& path) {
+  auto url = archive_file_url(path);
+  std::expected<void, std::string> shared =
+      url ? copy_typed_text_to_clipboard(*url + "\r\n", "text/uri-list") : std::unexpected(url.error());
+  post_archive_detail(weak, qt_text(path),
+                      qt_text(shared ? std::string("Archive file copied to the clipboard")
+                                     : "Couldn't share archive: " + shared.error()));
+}
+
 void worker_copy_archive_path(const WeakWindow& weak, const std::string& path) {
   auto copied = copy_unless_blank(path, "archive path");
   post_archive_detail(weak, qt_text(path),

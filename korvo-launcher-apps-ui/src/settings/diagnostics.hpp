@@ -74,6 +74,10 @@ std::expected<void, std::string> xdg_open_parent_directory(std::string_view arch
 // The archive dialog's actions: the outcome becomes its detail line, nothing else changes.
 void worker_open_archive_directory(const WeakWindow& weak, const std::string& path);
 void worker_copy_archive_path(const WeakWindow& weak, const std::string& path);
+// Share: the archive offered to other programs as a file, its file URL on the clipboard as a
+// text/uri-list, for a regular file named by an absolute path only.
+std::expected<std::string, std::string> archive_file_url(std::string_view archive_path);
+void worker_share_archive(const WeakWindow& weak, const std::string& path);
 
 // ---- The diagnostic archive ----
 

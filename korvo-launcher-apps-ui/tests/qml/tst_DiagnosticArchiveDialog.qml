@@ -87,6 +87,7 @@ Item {
         function test_the_buttons_ask_for_their_actions_data() {
             return [
                 { tag: "open", path: "/r/diag.zip", error: "", part: "ArchiveDirectoryActions", button: "ArchiveOpenDirectoryButton", asks: "open_directory" },
+                { tag: "share", path: "/r/diag.zip", error: "", part: "ArchiveDirectoryActions", button: "ArchiveShareButton", asks: "share" },
                 { tag: "copy", path: "/r/diag.zip", error: "", part: "ArchiveDirectoryActions", button: "ArchiveCopyArchivePathButton", asks: "copy_path" },
                 { tag: "close ready", path: "/r/diag.zip", error: "", part: "ArchiveDialogClose", button: "close_button", asks: "close" },
                 { tag: "retry", path: "", error: "x", part: "ArchiveDialogRetryClose", button: "retry_button", asks: "retry" },
@@ -96,11 +97,25 @@ Item {
         function test_the_buttons_ask_for_their_actions(data) {
             const dialog = made({ archive_path: data.path, error_text: data.error })
             const seen = []
-            for (const name of ["open_directory", "copy_path", "close", "retry"])
+            for (const name of ["open_directory", "share", "copy_path", "close", "retry"])
                 dialog[name].connect(() => seen.push(name))
             const button = findChild(findChild(dialog, data.part).item, data.button)
             mouseClick(button)
             compare(seen, [data.asks])
+        }
+
+        // The ready state's actions: three buttons in a row, 10 apart, across the card's inner width.
+        function test_the_actions_row_holds_three_buttons_10_apart() {
+            const dialog = made({ archive_path: "/r/diag.zip" })
+            const row = findChild(dialog, "ArchiveDirectoryActions").item
+            const buttons = ["ArchiveOpenDirectoryButton", "ArchiveShareButton", "ArchiveCopyArchivePathButton"]
+                .map(name => findChild(row, name))
+            compare(buttons.map(button => button.text), ["Open directory", "Share", "Copy archive path"])
+            compare(buttons.map(button => button.height), [40, 40, 40])
+            compare(buttons[0].x, 0)
+            for (let i = 1; i < 3; ++i)
+                fuzzyCompare(buttons[i].x, buttons[i - 1].x + buttons[i - 1].width + 10, 1e-6)
+            fuzzyCompare(buttons[2].x + buttons[2].width, findChild(dialog, "card").width - 64, 1e-6)
         }
 
         function test_the_compact_close_is_at_least_116_wide_and_centred() {

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Korvo.Launcher
 
 // The diagnostic archive dialog over the whole window: creating (a spinner), ready (the path,
-// "Open directory", "Copy archive path" and a compact "Close") or failed (the error, "Retry"
+// "Open directory", "Share", "Copy archive path" and a compact "Close") or failed (the error, "Retry"
 // and "Close"). A finished creation with neither an error nor a path counts as failed. It
 // shows what its embedder gives it and raises one signal per choice; its keys are the shell's.
 Item {
@@ -23,6 +23,7 @@ Item {
     signal close()
     signal copy_path()
     signal open_directory()
+    signal share()
     signal retry()
 
     function message() {
@@ -223,6 +224,13 @@ Item {
                         Layout.preferredWidth: implicitWidth
                         text: "Open directory"
                         onClicked: dialog.open_directory()
+                    }
+                    DialogSecondaryButton {
+                        objectName: "ArchiveShareButton"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: implicitWidth
+                        text: "Share"
+                        onClicked: dialog.share()
                     }
                     DialogSecondaryButton {
                         objectName: "ArchiveCopyArchivePathButton"

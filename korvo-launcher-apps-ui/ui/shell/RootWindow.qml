@@ -486,6 +486,7 @@ LauncherQuickWindow {
                 }
                 onCopy_path: LauncherWindow.copy_archive_path(LauncherWindow.archive_path)
                 onOpen_directory: LauncherWindow.open_archive_directory(LauncherWindow.archive_path)
+                onShare: LauncherWindow.share_archive(LauncherWindow.archive_path)
                 onRetry: LauncherWindow.create_diagnostic_archive()
             }
         }
