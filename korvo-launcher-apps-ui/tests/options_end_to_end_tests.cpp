@@ -5,6 +5,9 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +21,8 @@
 #include "controls_fixture.hpp"
 #include "desktop_setup.hpp"
 #include "korvo/protocol/text_form.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
 
@@ -85,7 +90,9 @@ korvo::testing::DaemonInventory settings_inventory() {
 
 class OptionsEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(session_.launch()) << session_.output(); }
+  void SetUp() override { ASSERT_TRUE(session_.launch({}, launch_env())) << session_.output(); }
+  // What a case's launcher has in its environment beyond the fixture's.
+  virtual testing::Env launch_env() { return {}; }
 
   bool row_lit(int row) {
     auto rgb = session_.pixel(panel_x + row_spot_x, row_spot_y(row));
@@ -360,6 +367,94 @@ TEST_F(OptionsEndToEnd, TheControlsSheetByKeys) {
   ASSERT_TRUE(keys("Up", 16));
   ASSERT_TRUE(session_.key("Return"));
   ASSERT_TRUE(session_.wait_for_request("ClearAppInputProfile")) << session_.output();
+}
+
+// The controls sheet's profile name field, right of its text.
+int name_field_x() { return int(window_width) - 300; }
+constexpr int name_field_y = 145;
+
+// Typed into the profile's name field, Escape is still the sheet's Back; Return leaves the
+// field, and Down leaves it moving down the sheet, so that Escape is the sheet's Back again.
+TEST_F(OptionsEndToEnd, TheKeysLeaveTheProfileNameField) {
+  ASSERT_TRUE(open_with_space());
+  ASSERT_TRUE(wait_for_lit_row(0));
+  const std::vector<std::vector<std::string>> cases = {{"Escape"}, {"Return", "Escape"}, {"Down", "Escape"}};
+  for (const auto& keys : cases) {
+    SCOPED_TRACE(keys.front());
+    ASSERT_TRUE(session_.key("Return"));
+    ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+    ASSERT_TRUE(session_.click(name_field_x(), name_field_y));
+    ASSERT_TRUE(session_.type("x"));
+    for (const std::string& key : keys) ASSERT_TRUE(session_.key(key));
+    ASSERT_TRUE(wait_for_lit_row(0)) << screenshot("name-field-keys.png");
+  }
+}
+
+// The copy programs on the search path keep what they were given and fail, so a Copy JSON
+// shows the error dialog.
+class OptionsWithFailingCopy : public OptionsEndToEnd {
+ protected:
+  testing::Env launch_env() override {
+    for (const char* program : {"wl-copy", "xclip"})
+      korvo::testing::write_script(dir / "bin/" + program, "#!/bin/sh\ncat >\"" + (dir / "clipboard") +
+                                                             "\"\necho copy >>\"" + (dir / "calls") + "\"\nexit 1\n");
+    return {{"PATH", (dir / "bin") + ":/usr/bin:/bin"}};
+  }
+  std::string file(const char* name) const { return read_file(dir / name).value_or(""); }
+  // The error card's icon disc, #E0726D at 14 % over the card, on the screen.
+  bool error_card_shown() {
+    const QImage shot(QString::fromStdString(screenshot("json-field-error.png")));
+    int found = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        found += std::abs(c.red() - 0x35) <= 6 && std::abs(c.green() - 0x29) <= 6 && std::abs(c.blue() - 0x2e) <= 6;
+      }
+    return found > 1000;
+  }
+
+  korvo::testing::TempDir dir;
+};
+
+// The error dialog over a field takes the keys: what is typed while it is open reaches no field
+// behind it, and Escape closes it. The field is the JSON editor's, the dialog a failed Copy
+// JSON's, and the import after it sends the field's text.
+TEST_F(OptionsWithFailingCopy, TheErrorDialogOverTheJsonFieldTakesTheKeys) {
+  ASSERT_TRUE(open_with_space());
+  ASSERT_TRUE(wait_for_lit_row(0));
+  ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 1)) << session_.output();
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+  // Down to "Show Advanced JSON" past the editor's rows, Return opens the JSON editor, Down to
+  // "Validate & import" brings it into view, its field above the two buttons.
+  for (int k = 0; k < 15; ++k) ASSERT_TRUE(session_.key("Down"));
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(session_.key("Down"));
+  // Inside the profile's name on the field's fifth line, and the two buttons under the field.
+  const QPoint in_name(int(window_width) - 456, 432);
+  const QPoint import_json(int(window_width) - 421, 638), copy_json(int(window_width) - 149, 638);
+  // The sheet has scrolled there once the button's spot holds still for half a second.
+  auto last = session_.pixel(copy_json.x(), copy_json.y());
+  auto since = std::chrono::steady_clock::now();
+  ASSERT_TRUE(eventually([&] {
+    const auto now = session_.pixel(copy_json.x(), copy_json.y());
+    if (now != last) since = std::chrono::steady_clock::now();
+    last = now;
+    return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500);
+  }));
+  ASSERT_TRUE(session_.click(in_name.x(), in_name.y()));
+  ASSERT_TRUE(session_.type("x"));
+  ASSERT_TRUE(session_.click(copy_json.x(), copy_json.y()));
+  ASSERT_TRUE(eventually([&] { return file("calls") == "copy\n"; }));
+  ASSERT_TRUE(eventually([&] { return error_card_shown(); }));
+  ASSERT_TRUE(session_.type("y"));
+  ASSERT_TRUE(session_.key("Escape"));
+  ASSERT_TRUE(eventually([&] { return !error_card_shown(); }));
+  ASSERT_TRUE(session_.click(import_json.x(), import_json.y()));
+  ASSERT_TRUE(session_.wait_for_request("ImportInputProfile")) << screenshot("json-field.png");
+  const std::string name = testing::admin_payloads<p::request::ImportInputProfile>(session_.daemon())[0].profile.name;
+  EXPECT_NE(name.find('x'), std::string::npos) << name;
+  EXPECT_EQ(name.find('y'), std::string::npos) << name;
 }
 
 }  // namespace

@@ -264,6 +264,15 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat, std::uint64_t ev
   }
 }
 
+bool LauncherShell::field_key_pressed(int qt_key, bool auto_repeat, bool multi_line) {
+  const ShellKey key = shell_key_of(qt_key);
+  const bool one_line_exit = key == ShellKey::enter || key == ShellKey::up || key == ShellKey::down;
+  if (key != ShellKey::escape && (multi_line || !one_line_exit)) return false;
+  return_focus();
+  if (key != ShellKey::enter) key_pressed(key, auto_repeat, key_event_time_);
+  return true;
+}
+
 bool LauncherShell::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
     key_event_time_ = static_cast<QKeyEvent*>(event)->timestamp();

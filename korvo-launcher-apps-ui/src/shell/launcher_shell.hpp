@@ -166,6 +166,10 @@ class LauncherShell : public QObject {
   // Gives the keyboard back to the root focus scope: what a part that took it (a text field)
   // does when it is done with it.
   Q_INVOKABLE void return_focus();
+  // A text field's key before the field's own handling: Escape leaves the field and is the
+  // shell's (a sheet's Back); in a one-line field Return leaves it too, and Up and Down leave it
+  // and move as the shell moves. True when the key is taken; every other key is the field's.
+  Q_INVOKABLE bool field_key_pressed(int qt_key, bool auto_repeat, bool multi_line);
   // What a row of the options list (option_rows) does: open its sheet, or ask to confirm its
   // action; for the keys and for a click on the row alike.
   Q_INVOKABLE void activate_option_row(int row);

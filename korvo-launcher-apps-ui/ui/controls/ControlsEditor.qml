@@ -166,6 +166,8 @@ Column {
             font.pixelSize: Theme.whole_pixels(text_size)
             color: Theme.icon_color
             onTextEdited: editor.page.profile_name_text = text
+            // Escape, Return and the arrows that leave the field are the shell's keys.
+            Keys.onPressed: event => { event.accepted = LauncherShell.field_key_pressed(event.key, event.isAutoRepeat, false) }
             Accessible.role: Accessible.EditableText
             Accessible.name: "Profile name"
         }

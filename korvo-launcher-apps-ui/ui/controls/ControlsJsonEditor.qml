@@ -81,6 +81,8 @@ Column {
                 // A line input in all but its cap: Return and Enter break no line.
                 Keys.onReturnPressed: event => { event.accepted = true }
                 Keys.onEnterPressed: event => { event.accepted = true }
+                // Escape leaves the field for the shell's keys; the arrows move through the wrapped lines.
+                Keys.onPressed: event => { event.accepted = LauncherShell.field_key_pressed(event.key, event.isAutoRepeat, true) }
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Profile JSON"
             }

@@ -52,6 +52,8 @@ ColumnLayout {
             clip: true
             text: field.text
             onTextEdited: field.text = text
+            // Escape, Return and the arrows that leave the field are the shell's keys.
+            Keys.onPressed: event => { event.accepted = LauncherShell.field_key_pressed(event.key, event.isAutoRepeat, false) }
             horizontalAlignment: TextInput.AlignLeft
             verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.ui_font_family
