@@ -4,6 +4,7 @@
 #include <QAccessibleInterface>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -539,6 +540,60 @@ TEST_F(ShellWindow, TheErrorDialogClosesOrLeadsToReportingAProblem) {
     EXPECT_FALSE(root->error_open()) << c.what;
     EXPECT_EQ(reports, c.reports) << c.what;
     EXPECT_EQ(part("ErrorDialog"), nullptr) << c.what;
+  }
+}
+
+// A backdrop dismisses on a click whose press began once its dialog was on the screen; a press
+// stamped before that (queued while the launcher was busy, aimed at what was there) leaves the
+// dialog open. Stamps are the input clock's, as the platforms give them.
+TEST_F(ShellWindow, ABackdropTakesOnlyAPressThatBeganOnceItsDialogWasShown) {
+  const auto click_at = [&](std::uint64_t stamp) {
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, window->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    press.setTimestamp(stamp);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, window->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    release.setTimestamp(stamp + 40);
+    QCoreApplication::sendEvent(window, &release);
+    one_turn();
+  };
+  struct Case {
+    const char* place;
+    std::function<void(bool)> open;
+    std::function<bool()> is_open;
+  };
+  const std::vector<Case> cases = {
+      {"ErrorDialog", [&](bool v) { root->set_error_open(v); }, [&] { return root->error_open(); }},
+      {"ConfirmDialog",
+       [&](bool v) {
+         root->set_confirm_action(QStringLiteral("uninstall"));
+         root->set_confirm_open(v);
+       },
+       [&] { return root->confirm_open(); }},
+      {"DiagnosticArchiveDialog",
+       [&](bool v) {
+         root->set_archive_path(QStringLiteral("/tmp/diag.zip"));
+         root->set_archive_dialog_open(v);
+       },
+       [&] { return root->archive_dialog_open(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    const std::uint64_t before = input_clock_now();
+    c.open(true);
+    settle();
+    QQuickItem* dialog = part(c.place);
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem* touch = dialog->findChild<QQuickItem*>(QStringLiteral("backdrop_touch"));
+    ASSERT_NE(touch, nullptr);
+    ASSERT_TRUE(spin_until([&] { return touch->property("shown_at").toDouble() >= 0; }));
+    click_at(before);
+    EXPECT_TRUE(c.is_open());
+    click_at(input_clock_now());
+    EXPECT_FALSE(c.is_open());
+    c.open(false);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "launcher_shell.hpp"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QVariant>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <initializer_list>
 #include <span>
+
+#include <time.h>
 
 #include "launcher_window.hpp"
 
@@ -81,6 +84,23 @@ ShellKey shell_key_of(int qt_key) {
     case Qt::Key_F9: return ShellKey::f9;
     default: return ShellKey::other;
   }
+}
+
+bool press_began_after(std::uint64_t press, std::uint64_t shown, std::uint64_t now) {
+  if (press == 0) return true;
+  // Differences of 32-bit stamps, which wrap every 49 days.
+  const auto apart = [](std::uint64_t later, std::uint64_t earlier) {
+    return std::int32_t(std::uint32_t(later) - std::uint32_t(earlier));
+  };
+  const std::int32_t age = apart(now, press);
+  if (age > 60'000 || age < -60'000) return true;
+  return apart(press, shown) >= 0;
+}
+
+std::uint64_t input_clock_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::uint64_t(now.tv_sec) * 1000 + std::uint64_t(now.tv_nsec) / 1'000'000;
 }
 
 ConfirmTexts confirm_texts(const QString& action, const QString& name, const QString& detail) {
@@ -276,6 +296,8 @@ bool LauncherShell::field_key_pressed(int qt_key, bool auto_repeat, bool multi_l
 bool LauncherShell::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
     key_event_time_ = static_cast<QKeyEvent*>(event)->timestamp();
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
+    press_time_ = static_cast<QInputEvent*>(event)->timestamp();
   return QObject::eventFilter(watched, event);
 }
 

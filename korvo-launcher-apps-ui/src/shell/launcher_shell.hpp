@@ -43,6 +43,14 @@ int grid_row_count_for(int rows, int columns);
 enum class ShellKey { other, up, down, left, right, enter, space, escape, tab, backtab, delete_key, f9 };
 ShellKey shell_key_of(int qt_key);
 
+// Whether a press stamped `press` began at or after `shown`. Input is stamped in milliseconds
+// of the monotonic clock, cut to 32 bits (X servers and Wayland compositors alike); `shown` and
+// `now` are read on that clock. A press without a stamp (0), or with one more than a minute from
+// now, which is then of some other clock, counts as later.
+bool press_began_after(std::uint64_t press, std::uint64_t shown, std::uint64_t now);
+// The monotonic clock's milliseconds.
+std::uint64_t input_clock_now();
+
 // The confirmation dialog's texts for a staged action.
 struct ConfirmTexts {
   QString title;
@@ -166,6 +174,14 @@ class LauncherShell : public QObject {
   // Gives the keyboard back to the root focus scope: what a part that took it (a text field)
   // does when it is done with it.
   Q_INVOKABLE void return_focus();
+  // A dialog's backdrop dismisses only on a press that began once the dialog was on the screen:
+  // a press meant for what was there before must not close what the user never saw. The
+  // dialog reads the input clock when its first frame is presented, and asks about the last
+  // press on the window (eventFilter keeps its stamp).
+  Q_INVOKABLE double input_time_now() const { return double(input_clock_now()); }
+  Q_INVOKABLE bool last_press_began_after(double shown) const {
+    return press_began_after(press_time_, std::uint64_t(shown), input_clock_now());
+  }
   // A text field's key before the field's own handling: Escape leaves the field and is the
   // shell's (a sheet's Back); in a one-line field Return leaves it too, and Up and Down leave it
   // and move as the shell moves. True when the key is taken; every other key is the field's.
@@ -197,6 +213,7 @@ class LauncherShell : public QObject {
   std::uint64_t enter_released_ = 0;
   std::uint64_t space_released_ = 0;
   std::uint64_t key_event_time_ = 0;
+  std::uint64_t press_time_ = 0;
   double window_width_ = 0;
   double rail_width_ = 0;
   double side_panels_width_ = 0;

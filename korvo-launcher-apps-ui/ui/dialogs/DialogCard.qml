@@ -2,7 +2,7 @@ import QtQuick
 import Korvo.Launcher
 
 // The modal card both dialogs are made of: a dimming backdrop over the whole dialog (a click on
-// it is `backdrop_clicked`), the card's shadow, and the centred card with its icon disc, title,
+// it, pressed once the dialog was shown, is `backdrop_clicked`), the card's shadow, and the centred card with its icon disc, title,
 // message, an optional detail part and two buttons. The card is min(width − 40,
 // max_card_width) wide and as tall as its column; clicks on it outside the buttons do nothing.
 // The badges carry "B" and "A" unless desktop_mode; they are the parts badge_prefix + "A" and
@@ -42,12 +42,12 @@ Item {
         anchors.fill: parent
         color: Theme.scrim_color
     }
-    MouseArea {
+    DialogBackdropTouch {
         objectName: "backdrop_touch"
         anchors.fill: parent
         // Takes the hover too, so nothing under the dialog sees the pointer.
         hoverEnabled: true
-        onClicked: dialog.backdrop_clicked()
+        onDismissed: dialog.backdrop_clicked()
     }
 
     BoxShadow {

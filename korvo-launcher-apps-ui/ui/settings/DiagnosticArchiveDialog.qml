@@ -41,12 +41,12 @@ Item {
         anchors.fill: parent
         color: ColourRules.with_alpha(Theme.scrim_color, 0.72)
     }
-    MouseArea {
+    DialogBackdropTouch {
         objectName: "backdrop_touch"
         anchors.fill: parent
         // Takes the hover too, so nothing under the dialog sees the pointer.
         hoverEnabled: true
-        onClicked: if (!dialog.creating) dialog.close()
+        onDismissed: if (!dialog.creating) dialog.close()
     }
     BoxShadow {
         objectName: "card_shadow"
