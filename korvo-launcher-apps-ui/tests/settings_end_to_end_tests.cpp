@@ -54,19 +54,6 @@ struct SettingsCase : ::testing::Test {
     return session.launch({"--show-copy-bundle-path"}, env);
   }
   std::string file(const char* name) const { return read_file(dir / name).value_or(""); }
-  // A key the launcher may meet before it can act on it (a reply still on its way): pressed
-  // again, a bounded number of times, until what it should lead to has happened.
-  bool press_until(const std::string& key, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      session.key(key);
-      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-      while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-    return false;
-  }
   // The key pressed, and then until one more of its calls is recorded. The launcher meets its
   // keys in order and starts each one's program as it meets it, so a program the keys before it
   // started has been recorded by then.
@@ -88,6 +75,9 @@ struct SettingsCase : ::testing::Test {
   LauncherSession session;
   const std::string bundle = "/var/tmp/korvo bundle/2026-12-27";
 };
+
+// The line under the archive's path, once the archive dialog shows its buttons (below).
+std::optional<std::vector<std::uint32_t>> archive_detail_line(LauncherSession& session);
 
 // Rail entries with the diagnostic actions: 3 Settings, 4 Copy bundle path, 5 Create diagnostic
 // archive, 6 Report a problem.
@@ -127,15 +117,33 @@ TEST_F(SettingsCase, TheSwitchesLoadOnOpeningAndEachReturnAsksForTheOppositeOfTh
   session.screenshot(shots + "/settings-page.png");
   const std::vector<int> falloff = glow();
   for (std::size_t i = 1; i < falloff.size(); ++i) EXPECT_LE(falloff[i], falloff[i - 1]) << i;
+  // Return toggles a switch once it is loaded with nothing in flight, when its row, focused, is
+  // drawn at full strength: its 2 px border in the accent, #3EA6FF (less, under the row's 0.65
+  // while it waits). The rows' left edge is the header card's; a spot on each row's edge.
+  const auto ready = [&](int y) {
+    return eventually([&] {
+      for (int x : {left, left + 1}) {
+        const int rgb = int(session.pixel(x, y).value_or(0));
+        if (std::abs((rgb >> 16 & 0xff) - 0x3e) <= 8 && std::abs((rgb >> 8 & 0xff) - 0xa6) <= 8 && (rgb & 0xff) >= 0xf4)
+          return true;
+      }
+      return false;
+    });
+  };
+  constexpr int audio_row_y = 500, graphics_row_y = 620;
   session.key("Right");
   const auto audio_sets = [&] { return admin_payloads<p::request::SetAudioDiagnosticsSettings>(session.daemon()); };
-  ASSERT_TRUE(press_until("Return", [&] { return !audio_sets().empty(); }));
+  ASSERT_TRUE(ready(audio_row_y)) << session.output();
+  session.key("Return");
+  ASSERT_TRUE(eventually([&] { return !audio_sets().empty(); }));
   EXPECT_FALSE(audio_sets()[0].enabled);
   session.key("Down");
   const auto graphics_sets = [&] {
     return admin_payloads<p::request::SetGraphicsDiagnosticsSettings>(session.daemon());
   };
-  ASSERT_TRUE(press_until("Return", [&] { return !graphics_sets().empty(); }));
+  ASSERT_TRUE(ready(graphics_row_y)) << session.output();
+  session.key("Return");
+  ASSERT_TRUE(eventually([&] { return !graphics_sets().empty(); }));
   EXPECT_TRUE(graphics_sets()[0].enabled);
 
   // Settings again closes the page; opening it reloads both.
@@ -189,14 +197,16 @@ TEST_F(SettingsCase, TheArchivesPathGoesToTheClipboardOnSpaceAndItsDirectoryToXd
   keys("Down", 5);
   session.key("Return");
   ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
-  ASSERT_TRUE(press_until("space", [&] { return file("clipboard") == archive; }))
-      << file("calls");
+  // Space and Return act once the archive is ready: its buttons are drawn.
+  ASSERT_TRUE(eventually([&] { return bool(archive_detail_line(session)); }));
+  session.key("space");
+  ASSERT_TRUE(eventually([&] { return file("clipboard") == archive; })) << file("calls");
   const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
   std::filesystem::create_directories(shots);
   session.screenshot(shots + "/archive-dialog.png");
   const std::string copy = "xclip\t-selection\tclipboard\n", open = "xdg-open\t" + reports + "\n";
-  ASSERT_TRUE(press_until("Return", [&] { return file("calls").find("xdg-open") != std::string::npos; }))
-      << file("calls");
+  session.key("Return");
+  ASSERT_TRUE(eventually([&] { return file("calls").find("xdg-open") != std::string::npos; })) << file("calls");
   // Space once more copies again: once its call is in, whatever Return started is too.
   ASSERT_TRUE(barrier("space", copy));
   EXPECT_EQ(file("calls"), copy + open + copy);
