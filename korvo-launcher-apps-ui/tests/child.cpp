@@ -15,7 +15,8 @@ extern char** environ;
 namespace korvo::launcher::testing {
 
 Child::Child(const std::string& program, const std::vector<std::string>& args,
-             const std::map<std::string, std::optional<std::string>>& env, std::optional<int> passed_fd) {
+             const std::map<std::string, std::optional<std::string>>& env, std::optional<int> passed_fd,
+             const std::string& working_dir) {
   // Everything the child needs is built before the fork: the tests' daemon runs threads in this
   // process, and only async-signal-safe calls are sound between fork and exec.
   std::map<std::string, std::string> merged;
@@ -45,6 +46,7 @@ Child::Child(const std::string& program, const std::vector<std::string>& args,
     dup2(fds[1], 1);
     dup2(fds[1], 2);
     if (passed_fd) fcntl(*passed_fd, F_SETFD, 0);
+    if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -14,8 +14,10 @@ class Child {
  public:
   // env: variables to set; a value of nullopt removes the variable. passed_fd: a descriptor the
   // program keeps open under its own number (every other one of the test's closes at exec).
+  // working_dir: where the program starts, the test's own folder when empty.
   Child(const std::string& program, const std::vector<std::string>& args,
-        const std::map<std::string, std::optional<std::string>>& env, std::optional<int> passed_fd = std::nullopt);
+        const std::map<std::string, std::optional<std::string>>& env, std::optional<int> passed_fd = std::nullopt,
+        const std::string& working_dir = {});
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
   ~Child();

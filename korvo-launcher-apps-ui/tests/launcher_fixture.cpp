@@ -64,13 +64,15 @@ LauncherSession::~LauncherSession() {
   launcher_.reset();
 }
 
-bool LauncherSession::launch(const std::vector<std::string>& args, Env env) {
+bool LauncherSession::launch(const std::vector<std::string>& args, Env env, const std::string& working_dir) {
   Env full = launcher_base_env();
   full["DISPLAY"] = display_.name();
   full["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon_->runtime_dir();
   for (auto& [name, value] : env) full[name] = std::move(value);
-  launcher_.emplace(KORVO_LAUNCHER_BIN, args, full);
-  return launcher_->wait_for_line("first frame presented", default_bound);
+  launcher_.emplace(KORVO_LAUNCHER_BIN, args, full, std::nullopt, working_dir);
+  // The first frame is the slowest wait of a case: a sanitizer build starting many launchers at
+  // once on a loaded machine has been seen past 10 s.
+  return launcher_->wait_for_line("first frame presented", std::chrono::seconds(30));
 }
 
 std::optional<std::uint32_t> LauncherSession::window(std::chrono::milliseconds bound) {

@@ -46,8 +46,9 @@ class LauncherSession {
   ~LauncherSession();
 
   // Starts the launcher on the display against the daemon and waits for its first frame; false
-  // with the launcher's output in output() when it does not come.
-  bool launch(const std::vector<std::string>& args = {}, Env env = {});
+  // with the launcher's output in output() when it does not come. working_dir: where it starts,
+  // as a desktop starts it in the user's home (the test's own folder when empty).
+  bool launch(const std::vector<std::string>& args = {}, Env env = {}, const std::string& working_dir = {});
 
   PrivateDisplay& display() { return display_; }
   korvo::testing::TestDaemon& daemon() { return *daemon_; }

@@ -61,7 +61,9 @@ class PagesEndToEnd : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(session.launch({}, {{"HOME", home.str()}})) << session.output();
+    // Started in the home folder as a desktop starts it: the bundle chooser opens where the
+    // launcher was started.
+    ASSERT_TRUE(session.launch({}, {{"HOME", home.str()}}, home.str())) << session.output();
     ASSERT_TRUE(session.wait_for_request("ListInstalledApps"));
   }
 
