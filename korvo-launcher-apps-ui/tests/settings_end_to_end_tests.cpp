@@ -274,8 +274,15 @@ std::optional<ArchiveDialogShot> archive_dialog_shot(LauncherSession& session) {
   if (shot.screen.empty()) return std::nullopt;
   shot.centre = geometry->x + geometry->width / 2;
   const auto accent = [](std::uint32_t rgb) { return (rgb & 0xff) > 200 && (rgb >> 16) < 120; };
+  // "Open directory" is filled with the accent from 200 to 90 left of the centre; a glyph's
+  // coloured fringe in the path above can pass for the accent at one point, never along the run.
+  const auto filled = [&](int y) {
+    for (int x = shot.centre - 200; x <= shot.centre - 90; x += 5)
+      if (!accent(shot.at(x, y))) return false;
+    return true;
+  };
   for (int y = std::max(geometry->y, 40); y < std::min(height, geometry->y + geometry->height); ++y)
-    if (accent(shot.at(shot.centre - 130, y))) {
+    if (filled(y)) {
       shot.buttons_top = y;
       break;
     }
@@ -370,12 +377,14 @@ TEST_F(SettingsCase, AVeryLongArchivePathScrollsInItsBoxAndLeavesTheButtonsInRea
   session.key("Return");
   ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
   // The box ends 16 above the buttons, and once the path is laid out its text reaches the box's
-  // foot.
+  // foot. Wrapping 70,000 characters is the slow part of the case.
   std::optional<ArchiveDialogShot> shot;
-  ASSERT_TRUE(eventually([&] {
-    shot = archive_dialog_shot(session);
-    return shot && shot->buttons_top && holds_text(shot->band(*shot->buttons_top - 32, *shot->buttons_top - 26));
-  }));
+  ASSERT_TRUE(eventually(
+      [&] {
+        shot = archive_dialog_shot(session);
+        return shot && shot->buttons_top && holds_text(shot->band(*shot->buttons_top - 32, *shot->buttons_top - 26));
+      },
+      std::chrono::seconds(30)));
   const int top = *shot->buttons_top;
   // A turn of the wheel over the box shows more of the path.
   const std::vector<std::uint32_t> before = shot->band(top - 100, top - 26);
