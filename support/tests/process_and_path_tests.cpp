@@ -263,7 +263,8 @@ TEST(ChildProcess, EndingAChildEndsWhatItStarted) {
     SpawnRequest request{.argv = {"/bin/sh", "-c", "sleep 60 & echo $! > \"$0\"; wait", pid_file},
                          .environment = {"PATH=/usr/bin:/bin"},
                          .own_process_group = true};
-    if (end == End::TimeLimit) request.time_limit = std::chrono::milliseconds(300);
+    // Long enough for a loaded machine's shell to write the pid file before the limit ends it.
+    if (end == End::TimeLimit) request.time_limit = std::chrono::seconds(2);
     TerminationRequest termination;
     if (end == End::Termination) watch_termination_request(&termination);
     {
