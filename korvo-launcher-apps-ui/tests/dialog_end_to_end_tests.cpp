@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -239,7 +240,12 @@ TEST_F(DialogEndToEnd, TheKeysWorkAfterTheFilePickerHoweverItCloses) {
     session.key("Up");
     session.key("Right");
     session.key("Return");
-    ASSERT_TRUE(eventually([&] { return at(centre) != colour_of(window_background); })) << saved("picker.png");
+    // The picker is a light box: the focused tile's glow can reach the centre too, so a colour
+    // other than the background's is not yet the picker.
+    ASSERT_TRUE(eventually([&] {
+      const QColor c = at(centre);
+      return std::min({c.red(), c.green(), c.blue()}) > 225;
+    })) << saved("picker.png");
     way.close();
     if (way.chosen) {
       ASSERT_TRUE(session.wait_for_request("InstallApp")) << saved("picker.png");
