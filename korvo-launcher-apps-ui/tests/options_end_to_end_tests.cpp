@@ -119,6 +119,12 @@ class OptionsEndToEnd : public ::testing::Test {
     if (!session_.click(int(window_width) - 10, int(window_height) - 10)) return false;
     return session_.wait_for_tile_focus() && session_.key("space") && session_.wait_for_request("GetPermissions");
   }
+  // Until the controls sheet shows what the daemon answered: the app's stored profile, lit as
+  // the assigned one under "No profile". The keys count rows that only come with it; the daemon
+  // having been asked is not yet the sheet having the answer.
+  bool wait_for_controls_loaded() {
+    return eventually([&] { return session_.pixel(int(window_width) - 880 + 286, 220) == 0x1B2736; });
+  }
   // Return on the focused tile's options row `row` (Down first), until its sheet is at rest.
   bool open_sheet(int row) {
     if (!open_with_space() || !wait_for_lit_row(0)) return false;
@@ -303,6 +309,7 @@ TEST_F(OptionsEndToEnd, TheControlsSheetByKeys) {
   ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 1)) << session_.output();
   ASSERT_TRUE(session_.key("Return"));
   ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+  ASSERT_TRUE(wait_for_controls_loaded()) << screenshot("controls-loaded.png");
   std::printf("controls sheet: %s\n", screenshot("controls-sheet.png").c_str());
   std::size_t loads = 1;
   // After each change the sheet reloads. Only the binding's removal changes the rows that the
@@ -383,6 +390,7 @@ TEST_F(OptionsEndToEnd, TheKeysLeaveTheProfileNameField) {
     SCOPED_TRACE(keys.front());
     ASSERT_TRUE(session_.key("Return"));
     ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+    ASSERT_TRUE(wait_for_controls_loaded()) << screenshot("controls-loaded.png");
     ASSERT_TRUE(session_.click(name_field_x(), name_field_y));
     ASSERT_TRUE(session_.type("x"));
     for (const std::string& key : keys) ASSERT_TRUE(session_.key(key));
@@ -425,6 +433,7 @@ TEST_F(OptionsWithFailingCopy, TheErrorDialogOverTheJsonFieldTakesTheKeys) {
   ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 1)) << session_.output();
   ASSERT_TRUE(session_.key("Return"));
   ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+  ASSERT_TRUE(wait_for_controls_loaded()) << screenshot("controls-loaded.png");
   // Down to "Show Advanced JSON" past the editor's rows, Return opens the JSON editor, Down to
   // "Validate & import" brings it into view, its field above the two buttons.
   for (int k = 0; k < 15; ++k) ASSERT_TRUE(session_.key("Down"));
@@ -433,20 +442,21 @@ TEST_F(OptionsWithFailingCopy, TheErrorDialogOverTheJsonFieldTakesTheKeys) {
   // Inside the profile's name on the field's fifth line, and the two buttons under the field.
   const QPoint in_name(int(window_width) - 456, 432);
   const QPoint import_json(int(window_width) - 421, 638), copy_json(int(window_width) - 149, 638);
-  // The sheet has scrolled there once the button's spot holds still for half a second.
-  auto last = session_.pixel(copy_json.x(), copy_json.y());
-  auto since = std::chrono::steady_clock::now();
+  // The sheet has scrolled there once the focus ring of "Validate & import" sits on its spot,
+  // the gap above it the sheet's, and "Copy JSON" beside it. The ring only reaches its spot at
+  // the end of the scroll, which comes from below.
   ASSERT_TRUE(eventually([&] {
-    const auto now = session_.pixel(copy_json.x(), copy_json.y());
-    if (now != last) since = std::chrono::steady_clock::now();
-    last = now;
-    return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500);
-  }));
+    return session_.pixel(import_json.x(), import_json.y() - 26) == 0x11131A &&
+           session_.pixel(import_json.x(), import_json.y() - 20) == 0x7CC2FF &&
+           session_.pixel(import_json.x(), import_json.y() - 19) == 0x7CC2FF &&
+           session_.pixel(import_json.x(), import_json.y() - 17) == 0x1C3650 &&
+           session_.pixel(copy_json.x(), import_json.y() - 17) == 0x22242A;
+  })) << screenshot("json-field-scroll.png");
   ASSERT_TRUE(session_.click(in_name.x(), in_name.y()));
   ASSERT_TRUE(session_.type("x"));
   ASSERT_TRUE(session_.click(copy_json.x(), copy_json.y()));
   ASSERT_TRUE(eventually([&] { return file("calls") == "copy\n"; }));
-  ASSERT_TRUE(eventually([&] { return error_card_shown(); }));
+  ASSERT_TRUE(eventually([&] { return error_card_shown(); })) << session_.output();
   ASSERT_TRUE(session_.type("y"));
   ASSERT_TRUE(session_.key("Escape"));
   ASSERT_TRUE(eventually([&] { return !error_card_shown(); }));

@@ -133,7 +133,8 @@ TEST_F(SettingsCase, TheSwitchesLoadOnOpeningAndEachReturnAsksForTheOppositeOfTh
   constexpr int audio_row_y = 500, graphics_row_y = 620;
   session.key("Right");
   const auto audio_sets = [&] { return admin_payloads<p::request::SetAudioDiagnosticsSettings>(session.daemon()); };
-  ASSERT_TRUE(ready(audio_row_y)) << session.output();
+  ASSERT_TRUE(ready(audio_row_y)) << session.output() << " " << shots << "/settings-audio-row.png: "
+                                           << session.screenshot(shots + "/settings-audio-row.png");
   session.key("Return");
   ASSERT_TRUE(eventually([&] { return !audio_sets().empty(); }));
   EXPECT_FALSE(audio_sets()[0].enabled);
@@ -141,7 +142,8 @@ TEST_F(SettingsCase, TheSwitchesLoadOnOpeningAndEachReturnAsksForTheOppositeOfTh
   const auto graphics_sets = [&] {
     return admin_payloads<p::request::SetGraphicsDiagnosticsSettings>(session.daemon());
   };
-  ASSERT_TRUE(ready(graphics_row_y)) << session.output();
+  ASSERT_TRUE(ready(graphics_row_y)) << session.output() << " " << shots << "/settings-graphics-row.png: "
+                                           << session.screenshot(shots + "/settings-graphics-row.png");
   session.key("Return");
   ASSERT_TRUE(eventually([&] { return !graphics_sets().empty(); }));
   EXPECT_TRUE(graphics_sets()[0].enabled);

@@ -285,6 +285,26 @@ Rectangle {
                 compare(element.height, data.height)
         }
 
+        // The key after the one that opens the JSON editor can come before anything has been
+        // drawn: its band is still where the editor's buttons will be.
+        function test_the_json_buttons_band_in_the_turn_the_editor_opens_data() {
+            return [{ tag: "desktop", desktop: true, column: "editor" }, { tag: "one column", desktop: false, column: "panel" }]
+        }
+        function test_the_json_buttons_band_in_the_turn_the_editor_opens(data) {
+            const page = loaded({ desktop_mode: data.desktop })
+            page.focus_index = 17
+            wait(0)
+            page.json_mode = true
+            page.focus_index = 18
+            wait(0)
+            // Where a sheet opened with the JSON editor already open has the buttons.
+            const top = page[data.column + "_scroll_y"], height = page[data.column + "_scroll_height"]
+            const shown = loaded({ desktop_mode: data.desktop, json_mode: true })
+            const row = part(shown, "json_import").parent
+            compare(top, row.mapToItem(part(shown, data.desktop ? "editor_column" : "single_column").contentItem, 0, 0).y)
+            compare(height, row.height)
+        }
+
         // A request scrolls only the column it was made for; opening the sheet again brings every
         // column back to its top.
         function test_scrolling_columns_data() {

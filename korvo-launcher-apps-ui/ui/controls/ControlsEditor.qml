@@ -20,7 +20,9 @@ Column {
                                   gamepads_tile.minimum_width, touch_tile.minimum_width, set_tile.minimum_width,
                                   12 + 82 + 8 + 64 + 8 + 8, json_editor.item ? json_editor.item.Layout.minimumWidth : 0)
 
+    // Placed first: what the previous key opened may not have been laid out yet.
     function reveal(item, top, height) {
+        editor.forceLayout()
         const at = item.mapToItem(editor, 0, top)
         editor.reveal_editor_band(at.y, height)
     }

@@ -18,7 +18,15 @@ Column {
 
     ChangeTracker {
         watch: json.button_row_focused
-        onChange: value => { if (value) json.reveal_band(buttons.y, buttons.height) }
+        onChange: value => {
+            if (!value) return
+            // The key that opened this editor can be followed by this one before anything has
+            // been drawn, and so before the columns have placed what they hold: place them now,
+            // so the band is where the buttons will be.
+            buttons.forceLayout()
+            json.forceLayout()
+            json.reveal_band(buttons.y, buttons.height)
+        }
     }
 
     LauncherText {
