@@ -467,5 +467,40 @@ TEST_F(OptionsWithFailingCopy, TheErrorDialogOverTheJsonFieldTakesTheKeys) {
   EXPECT_EQ(name.find('y'), std::string::npos) << name;
 }
 
+// The daemon has no controller inventory to give: the controls' load fails, and what the user
+// meets is the controls sheet's status line, not a dialog over the options they opened.
+class OptionsWithoutGamepads : public OptionsEndToEnd {
+ protected:
+  void SetUp() override {
+    korvo::testing::DaemonInventory inventory = settings_inventory();
+    inventory.answers.erase("GetHostGamepads");
+    session_.daemon().set_inventory(std::move(inventory));
+    OptionsEndToEnd::SetUp();
+  }
+};
+
+TEST_F(OptionsWithoutGamepads, AFailedLoadIsTheControlsSheetsStatusLineAndNoDialog) {
+  ASSERT_TRUE(open_with_space());
+  ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 1)) << session_.output();
+  ASSERT_TRUE(wait_for_lit_row(0));
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+  // The status line under the editor's placeholder, in the label colour, near white.
+  const auto status_line_shown = [&] {
+    const QImage shot(QString::fromStdString(screenshot("controls-load-failed.png")));
+    int lit = 0;
+    for (int y = 146; y < 166; ++y)
+      for (int x = int(window_width) - 553; x < int(window_width) - 76; ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        lit += std::min({c.red(), c.green(), c.blue()}) > 200;
+      }
+    return lit > 200;
+  };
+  ASSERT_TRUE(eventually(status_line_shown));
+  // Escape is the sheet's Back: no dialog over it takes the key first.
+  ASSERT_TRUE(session_.key("Escape"));
+  EXPECT_TRUE(wait_for_lit_row(0)) << screenshot("controls-load-failed-back.png");
+}
+
 }  // namespace
 }  // namespace korvo::launcher
