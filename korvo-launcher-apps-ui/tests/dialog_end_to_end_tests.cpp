@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "grid_places.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "launcher_fixture.hpp"
+#include "picker_places.hpp"
 
 namespace korvo::launcher::testing {
 namespace {
@@ -66,11 +70,15 @@ class DialogEndToEnd : public ::testing::Test {
   bool dialog_gone() {
     return eventually([&] { return near(at(probe), under, 3); });
   }
+  // The whole screen, as the user sees it.
+  QImage screen() {
+    const std::string path = dir.str() + "/screen.png";
+    if (!session.screenshot(path)) return {};
+    return QImage(QString::fromStdString(path));
+  }
   // The pixels of the screen near the colour.
   int count_near(QColor colour) {
-    const std::string path = dir.str() + "/screen.png";
-    if (!session.screenshot(path)) return 0;
-    const QImage shot(QString::fromStdString(path));
+    const QImage shot = screen();
     int found = 0;
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x) found += near(shot.pixelColor(x, y), colour, 6) ? 1 : 0;
@@ -206,54 +214,95 @@ TEST_F(DialogEndToEnd, EachFailedActionShowsTheErrorDialogAndAFailedRefreshNone)
   EXPECT_LT(count_near(disc), 100);
 }
 
-// The file picker hands the keyboard back to where it was however it closes: after it, Down
-// from the toolbar's Install focuses the first tile again and Space opens its options. The error
-// dialog of a chosen package that fails to install closes with Escape.
-TEST_F(DialogEndToEnd, TheKeysWorkAfterTheFilePickerHoweverItCloses) {
+// The file picker is the launcher's own, dark, with its filter's text whole; keys alone walk its
+// folders and choose a package (Return into a folder or on a file, Backspace or Alt+Up to the
+// parent, Down to the next row), or a path typed after Ctrl+L. It hands the keyboard back to
+// where it was however it closes: after it, Down from the toolbar's Install focuses the first
+// tile again and Space opens its options. The error dialog of a chosen package that fails to
+// install closes with Escape.
+TEST_F(DialogEndToEnd, TheDarkFilePickerWalksFoldersByKeysAndTheKeysWorkAfterItHoweverItCloses) {
   using korvo::testing::DaemonSocket;
   namespace reply = korvo::testing::reply;
   session.daemon().script(DaemonSocket::Admin, "InstallApp", reply::Admin{p::response::Error{"no space left"}});
+  // Listed under the filter of every package kind: the folder first, then Racer.apk; in the
+  // folder, Kart.xapk alone.
+  korvo::testing::write_text(dir / "more/Kart.xapk", "PK");
+  korvo::testing::write_text(dir / "more/readme.txt", "not a package");
   // The error card's icon disc: #E0726D at 14 % over the card.
   const QColor disc("#35292e");
-  // The window's centre, where the picker stands over the bare page.
-  const QPoint centre(places.width / 2, 300);
   bare = settled();
+  // The picker once it shows `rows` rows, row `current` the current one: the state its next key
+  // needs, since the folder is listed after the picker shows it.
+  PickerPlaces picker;
+  const auto shows = [&](int rows, int current) {
+    return eventually([&] {
+      const QImage shot = screen();
+      const auto found = PickerPlaces::find(shot, places.width);
+      if (!found) return false;
+      picker = *found;
+      return picker.lists(shot, rows, current);
+    });
+  };
   struct Way {
     const char* name;
-    std::function<void()> close;
-    bool chosen;
+    std::function<bool()> close;
+    std::optional<std::string> chosen;
   };
   const Way ways[] = {
-      {"Escape", [&] { session.key("Escape"); }, false},
-      // The path typed into the picker's location field, and Return.
-      {"a chosen file",
+      {"Escape", [&] { return session.key("Escape"); }, std::nullopt},
+      {"Return into the folder, Return on its package",
+       [&] { return session.key("Return") && shows(1, 0) && session.key("Return"); }, dir / "more/Kart.xapk"},
+      {"into the folder, Backspace back to it, Down to the package",
        [&] {
-         session.key("ctrl+l");
-         session.type(dir / "Racer.apk");
-         session.key("Return");
+         return session.key("Return") && shows(1, 0) && session.key("BackSpace") && shows(2, 0) && session.key("Down") &&
+                shows(2, 1) && session.key("Return");
        },
-       true},
+       dir / "Racer.apk"},
+      {"into the folder, Alt+Up back to it, Down to the package",
+       [&] {
+         return session.key("Return") && shows(1, 0) && session.key("alt+Up") && shows(2, 0) && session.key("Down") &&
+                shows(2, 1) && session.key("Return");
+       },
+       dir / "Racer.apk"},
+      {"a path typed into the location field, and Return",
+       [&] { return session.key("ctrl+l") && session.type(dir / "more/Kart.xapk") && session.key("Return"); },
+       dir / "more/Kart.xapk"},
   };
+  std::vector<std::string> chosen;
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     // Up to the toolbar's search box, Right to Install, Return opens the picker.
     session.key("Up");
     session.key("Right");
     session.key("Return");
-    // The picker is a light box: the focused tile's glow can reach the centre too, so a colour
-    // other than the background's is not yet the picker.
-    ASSERT_TRUE(eventually([&] {
-      const QColor c = at(centre);
-      return std::min({c.red(), c.green(), c.blue()}) > 225;
-    })) << saved("picker.png");
-    way.close();
+    ASSERT_TRUE(shows(2, 0)) << saved("picker.png");
+    {
+      // Dark: the current row, the path field and the filter; the filter's text at its full width,
+      // "Android packages (*.apk *.xapk *.apkm *.aab *.esb)", with the box going on past it.
+      const QImage shot = screen();
+      EXPECT_TRUE(dark(shot.pixelColor(picker.row_fill(0)))) << saved("picker.png");
+      EXPECT_TRUE(dark(shot.pixelColor(picker.path_fill()))) << saved("picker.png");
+      EXPECT_TRUE(dark(shot.pixelColor(picker.filter_fill()))) << saved("picker.png");
+      const QRect filter = picker.filter_row();
+      int first = -1, last = -1;
+      for (int x = filter.left(); x < filter.left() + filter.width() / 2 + 100; ++x)
+        for (int y = filter.top() + 12; y < filter.bottom() - 12; ++y)
+          if (qGray(shot.pixel(x, y)) > 150) {
+            if (first < 0) first = x;
+            last = x;
+          }
+      EXPECT_GT(last - first, 320) << saved("picker.png");
+      EXPECT_TRUE(dark(shot.pixelColor(last + 12, filter.center().y()))) << saved("picker.png");
+    }
+    ASSERT_TRUE(way.close()) << saved("picker.png");
     if (way.chosen) {
-      ASSERT_TRUE(session.wait_for_request("InstallApp")) << saved("picker.png");
+      chosen.push_back(*way.chosen);
+      ASSERT_TRUE(session.wait_for_request("InstallApp", chosen.size())) << saved("picker.png");
       ASSERT_TRUE(eventually([&] { return count_near(disc) > 1000; })) << saved("install-failed.png");
       session.key("Escape");
       ASSERT_TRUE(eventually([&] { return count_near(disc) < 100; })) << saved("install-failed.png");
     } else {
-      ASSERT_TRUE(eventually([&] { return at(centre) == colour_of(window_background); })) << saved("picker.png");
+      ASSERT_TRUE(eventually([&] { return !PickerPlaces::find(screen(), places.width); })) << saved("picker.png");
     }
     session.key("Down");
     ASSERT_TRUE(barrier()) << saved("after-picker.png");
@@ -261,9 +310,9 @@ TEST_F(DialogEndToEnd, TheKeysWorkAfterTheFilePickerHoweverItCloses) {
     session.key("Escape");
     ASSERT_TRUE(eventually([&] { return near(at(probe), bare, 3); })) << saved("after-picker.png");
   }
-  const auto sent = admin_payloads<p::request::InstallApp>(session.daemon());
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].apk_path, dir / "Racer.apk");
+  std::vector<std::string> sent;
+  for (const auto& install : admin_payloads<p::request::InstallApp>(session.daemon())) sent.push_back(install.apk_path);
+  EXPECT_EQ(sent, chosen);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "image_files.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "launcher_fixture.hpp"
+#include "picker_places.hpp"
 
 namespace korvo::launcher::testing {
 namespace {
@@ -130,22 +131,6 @@ class Screen {
 
 QColor at(const QImage& image, QPoint point) { return image.pixelColor(point); }
 
-// The light box of the open file dialog around the window's centre; empty while there is none.
-QRect white_box(const QImage& shot) {
-  const auto light = [&](QPoint p) {
-    const QColor c = at(shot, p);
-    return std::min({c.red(), c.green(), c.blue()}) > 225;
-  };
-  const int width = window_width(shot);
-  const QPoint centre(width / 2, 300);
-  if (!light(centre)) return {};
-  int left = centre.x(), right = centre.x(), top = centre.y(), bottom = centre.y();
-  while (left > 0 && light({left - 1, centre.y()})) --left;
-  while (right + 1 < width && light({right + 1, centre.y()})) ++right;
-  while (top > 0 && light({left + 2, top - 1})) --top;
-  while (bottom + 1 < shot.height() && light({left + 2, bottom + 1})) ++bottom;
-  return QRect(QPoint(left, top), QPoint(right, bottom));
-}
 // Reddish, greenish… by which channel leads by a margin.
 bool leads(QColor c, int channel) {
   const int v[3] = {c.red(), c.green(), c.blue()};
@@ -297,42 +282,37 @@ TEST(GridEndToEnd, InstallPicksAPackageInTheDialogAndShowsTheInstall) {
   session.daemon().script(DaemonSocket::Admin, "InstallApp", reply::Held{});
   ASSERT_TRUE(session.launch({}, {{"HOME", home.str()}})) << session.output();
   Screen screen(session);
-  const QPoint install = GridPlaces::of(window_width(screen.shot()), 2).install_button();
+  const int width = window_width(screen.shot());
+  const QPoint install = GridPlaces::of(width, 2).install_button();
   // The button's fill beside its label.
   const QPoint install_fill = install + QPoint(58, 0);
-  // A click while the last dialog is still fading out reaches that one: click again, a few times.
-  const auto open_dialog = [&] {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      session.click(install.x(), install.y());
-      if (screen.wait_for([](const QImage& s) { return !white_box(s).isEmpty(); }, std::chrono::seconds(2))) return true;
-    }
-    return false;
+  // The click needs the Install button at rest on a page with no picker over it; one click then
+  // opens the picker.
+  const auto open_picker = [&] {
+    if (!screen.wait_for(
+            [&](const QImage& s) { return !PickerPlaces::find(s, width) && at(s, install_fill).blue() > 200; }))
+      return false;
+    session.click(install.x(), install.y());
+    return screen.wait_for([&](const QImage& s) { return PickerPlaces::find(s, width).has_value(); });
   };
 
   // Cancelled: nothing is sent.
-  ASSERT_TRUE(open_dialog()) << screen.saved("dialog.png");
+  ASSERT_TRUE(open_picker()) << screen.saved("dialog.png");
   session.key("Escape");
-  ASSERT_TRUE(screen.wait_for([](const QImage& s) { return white_box(s).isEmpty(); })) << screen.saved("dialog.png");
+  ASSERT_TRUE(screen.wait_for([&](const QImage& s) { return !PickerPlaces::find(s, width); })) << screen.saved("dialog.png");
   EXPECT_EQ(session.request_count("InstallApp"), 0u);
 
-  // Chosen: the package alone is listed (the filter hides the rest); then Open.
-  ASSERT_TRUE(open_dialog()) << screen.saved("dialog.png");
-  // The folder is listed after the dialog shows, and the dialog may still be settling into its
-  // place: the package's row is chosen once it is drawn, where the dialog then stands.
-  QRect box;
+  // Chosen: the package alone is listed (the filter hides the rest), clicked once it is; then
+  // Open.
+  ASSERT_TRUE(open_picker()) << screen.saved("dialog.png");
+  PickerPlaces picker;
   const auto row_listed = [&](const QImage& s) {
-    box = white_box(s);
-    if (box.isEmpty()) return false;
-    // The empty list is a flat grey; a listed row brings its highlight and its name's glyphs.
-    for (int x = box.left() + 30; x < box.left() + 300; x += 2) {
-      const QColor c = at(s, QPoint(x, box.top() + 85));
-      if (c.blue() - c.red() > 10 || c.lightness() > 250 || c.lightness() < 160) return true;
-    }
-    return false;
+    const auto found = PickerPlaces::find(s, width);
+    return found && (picker = *found).lists(s, 1, 0);
   };
   ASSERT_TRUE(screen.wait_for(row_listed)) << screen.saved("grid-chooser.png");
-  session.click(box.left() + 80, box.top() + 85);
-  session.click(box.right() - 153, box.bottom() - 22);
+  session.click(picker.row_name(0).x(), picker.row_name(0).y());
+  session.click(picker.open_button().x(), picker.open_button().y());
   ASSERT_TRUE(session.wait_for_request("InstallApp")) << screen.saved("grid-chooser.png");
   EXPECT_EQ(admin_payloads<p::request::InstallApp>(session.daemon()).back().apk_path, home.str() + "/Racer.apk");
   // The page darkens under the installing overlay while the daemon works (the Install button's

@@ -2,10 +2,13 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "korvo/testing/test_compositor.hpp"
 #include "grid_places.hpp"
@@ -192,6 +195,48 @@ TEST(LauncherWayland, ReturnOnATileLaunchesWithTheCompositorsToken) {
   ASSERT_TRUE(launches[0].activation_token) << child.output();
   const std::string minted = " " + compositor->command("tokens").value_or("") + " ";
   EXPECT_NE(minted.find(" " + *launches[0].activation_token + ":serial=input:surface=main "), std::string::npos) << minted;
+}
+
+// The file picker on the compositor: Up, Right and Return open it from the focused tile, in the
+// launcher's dark colours (its list's sunken grey at the window's middle, its current row the
+// accent's deep blue), and Return chooses the one package of the home folder.
+TEST(LauncherWayland, TheKeysOpenTheDarkFilePickerAndChooseAPackage) {
+  CompositorSession session;
+  auto& compositor = session.compositor;
+  auto& daemon = session.daemon;
+  korvo::testing::write_text(session.scratch / "home/Racer.apk", "PK");
+  session.env["HOME"] = session.scratch / "home";
+  session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(compositor->wait_for_toplevel());
+  const auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  const auto rgb = [&](int x, int y) { return compositor->pixel(x, y).value_or(0); };
+  // The first tile has the focus once it is shown.
+  const QPoint icon = testing::GridPlaces::of(1184, 2).icon_centre(0) - QPoint(40, 0);
+  ASSERT_TRUE(until([&] { return (rgb(icon.x(), icon.y()) & 0xFF) > ((rgb(icon.x(), icon.y()) >> 16) & 0xFF) + 80; }))
+      << child.output();
+  // Up to the toolbar's search box, Right to Install, Return opens the picker.
+  ASSERT_TRUE(compositor->command("key 103"));
+  ASSERT_TRUE(compositor->command("key 106"));
+  ASSERT_TRUE(compositor->command("key 28"));
+  // In the 1184 × 704 window the picker's card is 900 × 600, its list's first row 160 down.
+  ASSERT_TRUE(until([&] { return rgb(592, 300) == 0x16181Eu; })) << child.output();
+  ASSERT_TRUE(until([&] {
+    const std::uint32_t row = rgb(996, 160);
+    return (row & 0xFF) > ((row >> 16) & 0xFF) + 40 && (row & 0xFF) < 0x80;
+  })) << std::hex << rgb(996, 160);
+  ASSERT_TRUE(compositor->command("key 28"));
+  std::vector<p::request::InstallApp> installs;
+  ASSERT_TRUE(until([&] { return !(installs = testing::admin_payloads<p::request::InstallApp>(*daemon)).empty(); }))
+      << child.output();
+  EXPECT_EQ(installs[0].apk_path, session.scratch / "home/Racer.apk");
 }
 
 // Under gamescope every raise hides the window and shows it again, and Qt gives the shown window

@@ -17,6 +17,7 @@
 #include "image_files.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "launcher_fixture.hpp"
+#include "picker_places.hpp"
 
 namespace korvo::launcher::testing {
 namespace {
@@ -170,43 +171,18 @@ TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionG
   const QPoint delete_button{rows_right(760) - 16 - 5, row_centre(1)};
   ASSERT_TRUE(shows(delete_button, QColor("#1f2228"), 16)) << saved("extensions.png");
 
-  // The header's Install opens the chooser: the bundle alone is listed, then Open.
+  // The header's Install opens the chooser once the page shows its rows (above): one click, then
+  // the bundle alone is listed, clicked once it is, then Open.
   const QPoint install{rows_right(760) - 30, 24 + 23};
-  QImage screen;
-  const auto light = [&](QPoint p) {
-    const QColor c = screen.pixelColor(p);
-    return std::min({c.red(), c.green(), c.blue()}) > 225;
-  };
-  const QPoint centre{width / 2, 300};
-  bool opened = false;
-  for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-    click(install);
-    opened = eventually([&] { return screen = shot(), light(centre); }, 2s);
-  }
-  ASSERT_TRUE(opened) << saved("chooser.png");
-  int left = centre.x(), right = centre.x(), top = centre.y(), bottom = centre.y();
-  while (left > 0 && light({left - 1, centre.y()})) --left;
-  while (right + 1 < width && light({right + 1, centre.y()})) ++right;
-  while (top > 0 && light({left + 2, top - 1})) --top;
-  while (bottom + 1 < screen.height() && light({left + 2, bottom + 1})) ++bottom;
-  saved("chooser.png");
-  // The chooser lists the folder on a thread of its own, so a click can come before the row: the
-  // row is chosen once the dark label of Open shows it enabled.
-  const QPoint open_button{right - 153, bottom - 22};
-  const auto open_enabled = [&] {
-    const QImage box = shot().copy(open_button.x() - 20, open_button.y() - 6, 40, 12);
-    int darkest = 255;
-    for (int y = 0; y < box.height(); ++y)
-      for (int x = 0; x < box.width(); ++x) darkest = std::min(darkest, qGray(box.pixel(x, y)));
-    return darkest < 0x50;
-  };
-  bool chosen = false;
-  for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
-    session.click(left + 80, top + 85);
-    chosen = eventually(open_enabled, 2s);
-  }
-  ASSERT_TRUE(chosen) << saved("chooser.png");
-  session.click(open_button.x(), open_button.y());
+  click(install);
+  PickerPlaces picker;
+  ASSERT_TRUE(eventually([&] {
+    const QImage screen = shot();
+    const auto found = PickerPlaces::find(screen, width);
+    return found && (picker = *found).lists(screen, 1, 0);
+  })) << saved("chooser.png");
+  click(picker.row_name(0));
+  click(picker.open_button());
   ASSERT_TRUE(session.wait_for_request("InstallExtension")) << saved("chooser.png");
   auto sent = admin_payloads<p::request::InstallExtension>(session.daemon());
   EXPECT_EQ(sent.back(), (p::request::InstallExtension{home.str() + "/tools.zip", true, false}));

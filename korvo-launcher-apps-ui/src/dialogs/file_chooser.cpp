@@ -21,26 +21,39 @@ std::string file_filter_text(const FileFilter& filter) {
   return text + ")";
 }
 
-// Hands the dialog's answer on once, as a local path (anything else is no file), then lets the
-// dialog go. Before the answer runs, the keyboard goes back where it was when the dialog opened:
-// the dialog, closing, leaves it on the window's content item, which passes no key on to the
-// shell, so every key would be dead until a click or Tab.
+// Between the picker and its caller: says what a typed path names, and hands the answer on once,
+// as a local path of an existing file (anything else is no file), then lets the picker go. Before
+// the answer runs, the keyboard goes back where it was when the picker opened: gone with the
+// picker, it would be left on the window's content item, which passes no key on to the shell, so
+// every key would be dead until a click or Tab.
 class FileAnswerRelay : public QObject {
   Q_OBJECT
  public:
-  FileAnswerRelay(QObject* dialog, FileAnswer answer, std::function<void()> give_keys_back)
-      : QObject(dialog), answer_(std::move(answer)), give_keys_back_(std::move(give_keys_back)) {}
+  FileAnswerRelay(QObject* parent, FileAnswer answer, std::function<void()> give_keys_back)
+      : QObject(parent), answer_(std::move(answer)), give_keys_back_(std::move(give_keys_back)) {}
+
+  // "file" for an existing regular file, "folder" for a folder, "" for anything else.
+  Q_INVOKABLE QString kind_of(const QString& path) const {
+    std::error_code error;
+    const auto status = std::filesystem::status(path.toStdString(), error);
+    if (std::filesystem::is_regular_file(status)) return QStringLiteral("file");
+    if (std::filesystem::is_directory(status)) return QStringLiteral("folder");
+    return {};
+  }
 
  public slots:
+  // An empty URL is the cancel; a file that is no longer there leaves the picker open.
   void answered(const QUrl& url) {
     if (!answer_) return;
+    std::optional<std::filesystem::path> chosen;
+    if (!url.isEmpty()) {
+      if (!url.isLocalFile() || kind_of(url.toLocalFile()) != QStringLiteral("file")) return;
+      chosen = std::filesystem::path(url.toLocalFile().toStdString());
+    }
     FileAnswer answer = std::exchange(answer_, nullptr);
     parent()->deleteLater();
     give_keys_back_();
-    if (url.isLocalFile())
-      answer(std::filesystem::path(url.toLocalFile().toStdString()));
-    else
-      answer(std::nullopt);
+    answer(std::move(chosen));
   }
 
  private:
@@ -52,24 +65,12 @@ namespace {
 
 constexpr const char* dialog_url = "qrc:/Korvo/Launcher/FileChooserDialog.qml";
 
-// QtQuick.Dialogs' FileDialog over the launcher's window; it goes once it has answered.
+// The launcher's own picker over the whole window, above everything in it; it goes once it has
+// answered.
 class DialogFileChooser : public FileChooser {
  public:
   void choose(LauncherWindow& root, std::vector<FileFilter> filters, StartFolder start, FileAnswer answer) override {
     QQuickWindow* window = launcher_window_window(root);
-    QQmlComponent component(qmlEngine(window), QUrl(QString::fromLatin1(dialog_url)), QQmlComponent::PreferSynchronous);
-    QStringList name_filters;
-    for (const FileFilter& filter : filters) name_filters << QString::fromStdString(file_filter_text(filter));
-    QVariantMap properties{{QStringLiteral("nameFilters"), name_filters},
-                           {QStringLiteral("parentWindow"), QVariant::fromValue(window)}};
-    if (start) properties.insert(QStringLiteral("currentFolder"), QUrl::fromLocalFile(QString::fromStdString(start->string())));
-    QObject* dialog = component.createWithInitialProperties(properties);
-    if (dialog == nullptr) {
-      log::info("file chooser unavailable: {}", component.errorString().toStdString());
-      answer(std::nullopt);
-      return;
-    }
-    dialog->setParent(window);
     // Where the keys went before: an item that is gone or hidden by then, or the bare content
     // item, leaves them to the root's key scope.
     QPointer<QQuickItem> before = window->activeFocusItem();
@@ -79,9 +80,40 @@ class DialogFileChooser : public FileChooser {
       else
         launcher_window_return_focus(root);
     };
-    auto* relay = new FileAnswerRelay(dialog, std::move(answer), std::move(give_keys_back));
-    QObject::connect(dialog, SIGNAL(answered(QUrl)), relay, SLOT(answered(QUrl)));
-    QMetaObject::invokeMethod(dialog, "open");
+    QQmlComponent component(qmlEngine(window), QUrl(QString::fromLatin1(dialog_url)), QQmlComponent::PreferSynchronous);
+    QStringList names;
+    QVariantList suffixes;
+    for (const FileFilter& filter : filters) {
+      names << QString::fromStdString(file_filter_text(filter));
+      QStringList kinds;
+      for (const std::string& extension : filter.extensions) kinds << QString::fromStdString(extension);
+      suffixes << kinds;
+    }
+    // No start folder of the caller's: the one the launcher was started in.
+    const QString folder = start ? QString::fromStdString(start->string()) : QDir::currentPath();
+    QQuickItem* content = window->contentItem();
+    QObject* dialog = component.createWithInitialProperties(
+        {{QStringLiteral("filter_names"), names},
+         {QStringLiteral("filter_suffixes"), suffixes},
+         {QStringLiteral("start_folder"), QUrl::fromLocalFile(folder)},
+         {QStringLiteral("parent"), QVariant::fromValue(content)},
+         {QStringLiteral("width"), content->width()},
+         {QStringLiteral("height"), content->height()},
+         {QStringLiteral("z"), 1000000}});
+    auto* item = qobject_cast<QQuickItem*>(dialog);
+    if (item == nullptr) {
+      log::info("file chooser unavailable: {}", component.errorString().toStdString());
+      delete dialog;
+      answer(std::nullopt);
+      return;
+    }
+    item->setParent(window);
+    auto* relay = new FileAnswerRelay(item, std::move(answer), std::move(give_keys_back));
+    item->setProperty("relay", QVariant::fromValue(static_cast<QObject*>(relay)));
+    // The picker fills the window whatever size the user gives it.
+    QObject::connect(content, &QQuickItem::widthChanged, item, [item, content] { item->setWidth(content->width()); });
+    QObject::connect(content, &QQuickItem::heightChanged, item, [item, content] { item->setHeight(content->height()); });
+    item->forceActiveFocus(Qt::PopupFocusReason);
   }
 };
 
