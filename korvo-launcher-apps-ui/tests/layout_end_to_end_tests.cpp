@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "desktop_setup.hpp"
+#include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
 
@@ -145,6 +151,51 @@ TEST(LayoutEndToEnd, StoreAndExtensionRowsKeepTheirNamesAndButtonsBesideTheLogsP
     const auto [left, right] = span(row_y, danger);
     return left != 0 && right < card_right - 16;
   }));
+}
+
+
+// Beside the logs panel the Extensions page's header has 352 px: the subtitle, "System modules
+// that add features to your device", goes on under the title in as many lines as it needs, all
+// of it left of the Install button with the header's 16 px between them; drawn on one line it ran
+// on under the button.
+TEST(LayoutEndToEnd, TheExtensionsSubtitleStaysClearOfItsInstallButtonBesideTheLogsPanel) {
+  auto inventory = five_apps();
+  inventory.modules = korvo::testing::ModuleStore{};
+  LauncherSession session(inventory);
+  ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
+  ASSERT_TRUE(session.click(rail_x, report_problem_y));
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  ASSERT_TRUE(session.wait_for_pixel(int(window_width) - 100, 50, logs_fill));
+  ASSERT_TRUE(session.click(rail_x, 205));
+  ASSERT_TRUE(session.wait_for_request("ListExtensions"));
+  const int header_left = 288 + 32, header_right = panel_left - 32;
+  korvo::testing::TempDir dir;
+  const std::string path = dir.str() + "/screen.png";
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/extensions-header-beside-logs.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  // The Install button: the run of its fill left of the header's right edge, on the title's row.
+  QImage shot;
+  int button_left = 0;
+  const auto page = [](QColor c) { return std::abs(c.red() - 0x14) <= 3 && std::abs(c.green() - 0x16) <= 3 && std::abs(c.blue() - 0x1b) <= 3; };
+  ASSERT_TRUE(eventually([&] {
+    if (!session.screenshot(path)) return false;
+    shot = QImage(QString::fromStdString(path));
+    button_left = header_right;
+    while (button_left > header_left && !page(shot.pixelColor(button_left - 1, 47))) --button_left;
+    return button_left < header_right - 60;
+  })) << kept;
+  shot.save(QString::fromStdString(kept));
+  // The subtitle's glyphs: grey ink on the page below the title, 24 + 30 px down to the first card.
+  int last_line = 0, rightmost = 0;
+  for (int y = 24 + 30; y < 24 + 90; ++y)
+    for (int x = header_left; x < button_left; ++x)
+      if (qGray(shot.pixel(x, y)) > 70 && !page(shot.pixelColor(x, y))) {
+        last_line = y;
+        rightmost = std::max(rightmost, x);
+      }
+  EXPECT_LT(rightmost, button_left - 12) << kept;
+  // More than one line of it: the whole text, wrapped.
+  EXPECT_GT(last_line, 24 + 30 + 20) << kept;
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ Item {
                     LauncherText {
                         Layout.fillWidth: true
                         text: "Extensions"
+                        elide: Text.ElideRight
                         font.family: Theme.ui_font_family
                         font.weight: 800
                         size: 19 * Theme.ui_scale
@@ -55,6 +56,9 @@ Item {
                     LauncherText {
                         Layout.fillWidth: true
                         text: "System modules that add features to your device"
+                        // In as many lines as the room beside the Install button asks for, never
+                        // under the button.
+                        wrapMode: Text.Wrap
                         font.family: Theme.ui_font_family
                         font.weight: 700
                         size: 12.5 * Theme.ui_scale
