@@ -146,10 +146,16 @@ TEST(LayoutEndToEnd, StoreAndExtensionRowsKeepTheirNamesAndButtonsBesideTheLogsP
   }));
   ASSERT_TRUE(session.click(rail_x, 205));
   ASSERT_TRUE(session.wait_for_request("ListExtensions"));
-  // The delete glyph, red, left of the card's right padding.
+  // The delete glyph, red, left of the card's right padding, wherever the card stands under the
+  // header (its subtitle wraps beside the Install button here).
   EXPECT_TRUE(eventually([&] {
-    const auto [left, right] = span(row_y, danger);
-    return left != 0 && right < card_right - 16;
+    bool seen = false;
+    for (int y = row_y - 20; y < row_y + 60; y += 2) {
+      const auto [left, right] = span(y, danger);
+      if (left != 0 && right >= card_right - 16) return false;
+      seen = seen || left != 0;
+    }
+    return seen;
   }));
 }
 
