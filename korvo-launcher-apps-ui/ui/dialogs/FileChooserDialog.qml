@@ -382,13 +382,14 @@ FocusScope {
                 spacing: 10
                 DialogCardButton {
                     objectName: "cancel_button"
-                    width: Math.max(110, content_width + 32)
+                    // Half the card's row at most, on a card that narrow.
+                    width: Math.min(Math.max(110, content_width + 32), (picker.content_width - 10) / 2)
                     label: "Cancel"
                     onClicked: picker.answer("")
                 }
                 DialogCardButton {
                     objectName: "open_button"
-                    width: Math.max(110, content_width + 32)
+                    width: Math.min(Math.max(110, content_width + 32), (picker.content_width - 10) / 2)
                     label: "Open"
                     fill: Theme.accent_color
                     border_colour: "transparent"
