@@ -179,13 +179,22 @@ TEST(LayoutEndToEnd, TheExtensionsSubtitleStaysClearOfItsInstallButtonBesideTheL
   const std::string path = dir.str() + "/screen.png";
   const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/extensions-header-beside-logs.png";
   std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
-  // The Install button: the run of its fill left of the header's right edge, on the title's row.
+  // The Install button: the run of its fill left of the header's right edge, on the title's row,
+  // once the page is the Extensions page: its title's white glyphs where the Apps page has its
+  // search box, whose placeholder is grey, beside an Install button of its own.
   QImage shot;
   int button_left = 0;
   const auto page = [](QColor c) { return std::abs(c.red() - 0x14) <= 3 && std::abs(c.green() - 0x16) <= 3 && std::abs(c.blue() - 0x1b) <= 3; };
+  const auto titled = [&] {
+    for (int y = 28; y < 50; ++y)
+      for (int x = header_left; x < header_left + 120; ++x)
+        if (qGray(shot.pixel(x, y)) > 200) return true;
+    return false;
+  };
   ASSERT_TRUE(eventually([&] {
     if (!session.screenshot(path)) return false;
     shot = QImage(QString::fromStdString(path));
+    if (shot.isNull() || !titled()) return false;
     button_left = header_right;
     while (button_left > header_left && !page(shot.pixelColor(button_left - 1, 47))) --button_left;
     return button_left < header_right - 60;
