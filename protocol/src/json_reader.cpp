@@ -688,6 +688,97 @@ JsonStatus JsonReader::skip_value_after_colon() {
   return skip_value();
 }
 
+bool JsonReader::quick_skip_value_after_colon() {
+  const std::size_t size = doc_.size();
+  auto key_and_colon = [&] {
+    std::string_view key;
+    if (pos_ >= size || doc_[pos_] != '"' || !quick_text(key)) return false;
+    skip_whitespace();
+    if (pos_ >= size || doc_[pos_] != ':') return false;
+    ++pos_;
+    return true;
+  };
+  skip_whitespace();
+  if (pos_ >= size || doc_[pos_] != ':') return false;
+  ++pos_;
+  // The open arrays and objects, one bit each (set for an object): no vector to grow, and what
+  // goes deeper is left to the careful skip.
+  constexpr std::size_t deepest = 256;
+  std::uint64_t objects[deepest / 64] = {};
+  std::size_t open = 0;
+  for (;;) {
+    skip_whitespace();
+    if (pos_ >= size) return false;
+    const char c = doc_[pos_];
+    switch (c) {
+      case '"': {
+        std::string_view text;
+        if (!quick_text(text)) return false;
+        break;
+      }
+      case 't':
+        ++pos_;
+        if (!quick_literal_rest("rue")) return false;
+        break;
+      case 'f':
+        ++pos_;
+        if (!quick_literal_rest("alse")) return false;
+        break;
+      case 'n':
+        ++pos_;
+        if (!quick_literal_rest("ull")) return false;
+        break;
+      case '[':
+      case '{': {
+        ++pos_;
+        skip_whitespace();
+        if (pos_ >= size) return false;
+        if (doc_[pos_] == (c == '[' ? ']' : '}')) {
+          ++pos_;
+          break;
+        }
+        if (open == deepest) return false;
+        const std::uint64_t bit = std::uint64_t{1} << (open % 64);
+        if (c == '{') {
+          objects[open / 64] |= bit;
+          if (!key_and_colon()) return false;
+        } else {
+          objects[open / 64] &= ~bit;
+        }
+        ++open;
+        continue;
+      }
+      default: {
+        if (c != '-' && !is_digit(c)) return false;
+        const std::size_t end = skippable_number_end();
+        if (end == 0) return false;
+        pos_ = end;
+        break;
+      }
+    }
+    // After a value: close what ends here, or stand at the next value of the open container.
+    for (;;) {
+      if (open == 0) return true;
+      skip_whitespace();
+      if (pos_ >= size) return false;
+      const bool in_object = (objects[(open - 1) / 64] >> ((open - 1) % 64) & 1) != 0;
+      const char d = doc_[pos_];
+      if (d == (in_object ? '}' : ']')) {
+        ++pos_;
+        --open;
+        continue;
+      }
+      if (d != ',') return false;
+      ++pos_;
+      if (in_object) {
+        skip_whitespace();
+        if (!key_and_colon()) return false;
+      }
+      break;
+    }
+  }
+}
+
 JsonStatus JsonReader::expect_null_unit() {
   skip_whitespace();
   if (at_end()) return json_fail(error_at_peek(std::string(msg_eof_value)));

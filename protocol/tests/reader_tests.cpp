@@ -339,6 +339,8 @@ TEST(QuickReader, AgreesWithTheCarefulReaderOnTheConformanceCorpus) {
     expect_quick_agrees<std::string>(doc, name);
     expect_quick_agrees<std::uint64_t>(doc, name);
     expect_quick_agrees<Kitchen>(doc, name);
+    // The same document as a member the record does not know, which the quick reader skips.
+    expect_quick_agrees<AccountSummary>(R"({"id":7,"x":)" + doc + R"(,"name":"n","account_type":"t"})", name);
   }
 }
 
@@ -408,6 +410,13 @@ TEST(QuickReader, AgreesOnRecordsInEveryForm) {
       " {\n \"id\" : 7 ,\t\"name\":\"n\" ,\"account_type\" :\"t\", \"owner_package\":null } ",
       R"({"\u0069d":7,"name":"n\u00e9","account_type":"t","owner_package":null})",
       R"({"id":7,"extra":{"a":[1,"x"]},"name":"n","account_type":"t","owner_package":null})",
+      R"({"id":7,"extra":{"k\"ey":"v\u00e9\ud83c\udfae","":[[],{},-0.5e-3,true,false,null]},"name":"n","account_type":"t"})",
+      R"({"id":7,"extra":["\ud800"],"name":"n","account_type":"t"})",
+      R"({"id":7,"extra":{"a" 1},"name":"n","account_type":"t"})",
+      R"({"id":7,"extra":[1,],"name":"n","account_type":"t"})",
+      R"({"id":7,"extra":1e400,"name":"n","account_type":"t"})",
+      R"({"id":7,"extra":{"a":1,},"name":"n","account_type":"t"})",
+      R"({"id":7,"extra":[tru],"name":"n","account_type":"t"})",
       R"({"id":7,"name":"n","account_type":"t","owner_package":null,"id":8})",
       R"({"id":7,"name":"n","account_type":"t","owner_package":null,})",
       R"({"id":7,"name":"n","account_type":"t"})",
@@ -435,6 +444,11 @@ TEST(QuickReader, AgreesOnRecordsInEveryForm) {
   expect_quick_agrees<std::vector<std::pair<std::string, std::string>>>(R"([["a","b"],["c","d"]])", "pairs");
   const std::string deep = R"({"id":7,"x":)" + nested(200) + R"(,"name":"n","account_type":"t","owner_package":null})";
   expect_quick_agrees<AccountSummary>(deep, "deep unknown member");
+  std::string deeper;
+  for (int i = 0; i < 300; ++i) deeper += i % 2 == 0 ? R"({"a":)" : "[";
+  for (int i = 299; i >= 0; --i) deeper += i % 2 == 0 ? "}" : "]";
+  expect_quick_agrees<AccountSummary>(R"({"id":7,"x":)" + deeper + R"(,"name":"n","account_type":"t"})",
+                                      "unknown member deeper than the quick reader follows");
   // A list long enough for its capacity to be guessed, whose records grow towards its end.
   std::vector<AppSummary> apps(300);
   for (std::size_t i = 0; i < apps.size(); ++i) {

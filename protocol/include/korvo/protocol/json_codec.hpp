@@ -1069,7 +1069,7 @@ struct QuickCodec<T> {
       const std::size_t index = Careful::table.find(key, next);
       if (index == Careful::table.not_found) {
         if constexpr (denies_unknown_fields<T>()) return false;
-        if (!r.skip_value_after_colon()) return false;
+        if (!r.quick_skip_value_after_colon()) return false;
       } else {
         if (seen[index] || r.peek_token() != ':') return false;
         r.advance();

@@ -183,6 +183,10 @@ class JsonReader {
     // string is made once at its size instead of growing by steps as the escapes are resolved.
     return doc_[stop] == '\\' && quick_escaped_rest(start, stop, out);
   }
+  // After an unknown key: the colon, then one value of any kind, skipped. False, with the position
+  // left anywhere, wherever the careful skip_value_after_colon() could fail, and for values nested
+  // deeper than the quick reader follows.
+  bool quick_skip_value_after_colon();
   // At a double quote: whether the key `key` (which needs no escapes) and its colon stand here;
   // if so they are consumed, else nothing is.
   KORVO_JSON_QUICK bool quick_key(std::string_view key) {

@@ -41,7 +41,7 @@ class NameTable {
     const std::size_t b = bucket(name.size());
     for (std::size_t k = start_[b], end = start_[b + 1]; k < end; ++k) {
       std::string_view candidate = names_[order_[k]];
-      if (candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0)
+      if (candidate.size() == name.size() && same_bytes(candidate.data(), name.data(), name.size()))
         return order_[k];
     }
     return not_found;
@@ -51,13 +51,37 @@ class NameTable {
   std::size_t find(std::string_view name, std::size_t hint) const {
     if (hint < N) {
       std::string_view candidate = names_[hint];
-      if (candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0)
+      if (candidate.size() == name.size() && same_bytes(candidate.data(), name.data(), name.size()))
         return hint;
     }
     return find(name);
   }
 
  private:
+  // Equality of two names of n bytes, in a few word loads: names are short, and a call to memcmp
+  // for each candidate cost more than the comparing.
+  static bool same_bytes(const char* a, const char* b, std::size_t n) {
+    auto word = [](const char* p) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      return w;
+    };
+    auto half = [](const char* p) {
+      std::uint32_t w;
+      std::memcpy(&w, p, 4);
+      return w;
+    };
+    if (n >= 8) {
+      for (std::size_t i = 0; i + 8 < n; i += 8)
+        if (word(a + i) != word(b + i)) return false;
+      return word(a + n - 8) == word(b + n - 8);
+    }
+    if (n >= 4) return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
   static constexpr std::size_t buckets = 64;  // lengths 0..63, then one bucket for the longer
   static constexpr std::size_t bucket(std::size_t length) { return length < buckets ? length : buckets; }
 
