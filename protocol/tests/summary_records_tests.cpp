@@ -124,6 +124,25 @@ TEST(Summaries, AppDetailsArePackedOnlyWhenPresent) {
   copy.details.edit([](auto& d) { d = {}; });
   EXPECT_TRUE(copy.details.empty());
 
+  // Texts past 64 KiB together, whose ends no longer fit two bytes, and back.
+  const std::string long_label(40000, 'l'), long_path(30000, 'p');
+  const std::string long_doc = R"({"package_name":"p","label":")" + long_label + R"(","icon_path":")" + long_path +
+                               R"(","bundle_id":"b","version_code":7})";
+  AppSummary wide = read_ok<AppSummary>(long_doc);
+  EXPECT_EQ(wide, *read_json_document_carefully<AppSummary>(long_doc));
+  EXPECT_EQ(wide.label(), long_label);
+  EXPECT_EQ(wide.icon_path(), long_path);
+  EXPECT_EQ(wide.bundle_id(), "b");
+  EXPECT_EQ(wide.version_code(), 7u);
+  EXPECT_FALSE(wide.version_name());
+  EXPECT_EQ(read_ok<AppSummary>(to_json(wide)), wide);
+  wide.details.edit([](auto& d) { d.icon_path.reset(); d.label = "short"; });
+  EXPECT_EQ(wide.label(), "short");
+  EXPECT_FALSE(wide.icon_path());
+  EXPECT_EQ(wide.bundle_id(), "b");
+  EXPECT_EQ(wide.version_code(), 7u);
+  EXPECT_EQ(wide, read_ok<AppSummary>(R"({"package_name":"p","label":"short","bundle_id":"b","version_code":7})"));
+
   expect_errors<AppSummary>({
       {R"({"package_name":"p","label":"a\"","icon_path":5})",
        "invalid type: integer `5`, expected a string at line 1 column 47"},

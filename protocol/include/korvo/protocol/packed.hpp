@@ -77,7 +77,7 @@ class Packed {
  public:
   static constexpr auto members = B::packed_members;
   static constexpr std::size_t K = std::tuple_size_v<decltype(members)>;
-  static_assert(K > 0 && K <= 32);
+  static_assert(K > 0 && K <= 31);  // the block's first word also says how wide its ends are
   using Parts = PackedParts<K>;
 
   Packed() = default;
@@ -100,7 +100,7 @@ class Packed {
   auto at() const {
     using M = std::remove_cvref_t<decltype(std::declval<B&>().*std::get<I>(members))>;
     PackedView<M> out;
-    if (block_ == nullptr || (header()->present & (1u << I)) == 0) return out;
+    if (block_ == nullptr || (present_bits() & (1u << I)) == 0) return out;
     const std::string_view bytes = bytes_of(I);
     if constexpr (std::is_same_v<M, std::optional<std::string>>) {
       out = bytes;
@@ -138,7 +138,7 @@ class Packed {
     Parts out;
     if (block_ == nullptr) return out;
     for (std::size_t i = 0; i < K; ++i) {
-      if ((header()->present & (1u << i)) == 0) continue;
+      if ((present_bits() & (1u << i)) == 0) continue;
       out.present |= 1u << i;
       const std::string_view bytes = bytes_of(i);
       out.text_data[i] = bytes.data();
@@ -164,12 +164,12 @@ class Packed {
   }
 
  private:
-  // The block: which members are present, where each one's bytes end after the header, then the
-  // bytes. An absent member has none; a block is made only when a member is present.
-  struct Header {
-    std::uint32_t present;
-    std::uint32_t ends[K];
-  };
+  // The block: one word of which members are present (bit 31 set where the ends are four bytes
+  // wide, two otherwise), where each present one's bytes end after the ends, in member order, then
+  // the bytes. An absent member takes no room at all: in a list of records that set a few short
+  // texts, a fixed table of every member's end would outweigh the texts themselves. A block is made
+  // only when a member is present, and equal members make equal blocks.
+  static constexpr std::uint32_t wide_ends = 1u << 31;
 
   template <class P, class Q>
   static consteval bool same_member(P p, Q q) {
@@ -179,10 +179,43 @@ class Packed {
       return false;
   }
 
-  const Header* header() const noexcept { return reinterpret_cast<const Header*>(block_); }
+  // Without the processor's own count (not in the baseline x86-64), GCC calls out for it.
+  static std::uint32_t bits_set(std::uint32_t v) noexcept {
+#if defined(__POPCNT__)
+    return static_cast<std::uint32_t>(__builtin_popcount(v));
+#else
+    v = v - ((v >> 1) & 0x55555555u);
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+#endif
+  }
+  static std::uint32_t first_word(const char* block) noexcept {
+    std::uint32_t w;
+    std::memcpy(&w, block, sizeof w);
+    return w;
+  }
+  std::uint32_t present_bits() const noexcept { return first_word(block_) & ~wide_ends; }
+  // The end of the present member of rank `rank` (0 for the first present one), and where the
+  // bytes start.
+  static std::uint32_t end_at(const char* block, std::size_t rank) noexcept {
+    if ((first_word(block) & wide_ends) != 0) {
+      std::uint32_t e;
+      std::memcpy(&e, block + sizeof(std::uint32_t) + rank * sizeof e, sizeof e);
+      return e;
+    }
+    std::uint16_t e;
+    std::memcpy(&e, block + sizeof(std::uint32_t) + rank * sizeof e, sizeof e);
+    return e;
+  }
+  static std::size_t bytes_start(const char* block) noexcept {
+    const std::uint32_t w = first_word(block);
+    const auto count = static_cast<std::size_t>(bits_set(w & ~wide_ends));
+    return sizeof(std::uint32_t) + count * ((w & wide_ends) != 0 ? 4 : 2);
+  }
   std::string_view bytes_of(std::size_t i) const noexcept {
-    const std::uint32_t begin = i == 0 ? 0 : header()->ends[i - 1];
-    return std::string_view(block_ + sizeof(Header) + begin, header()->ends[i] - begin);
+    const auto rank = static_cast<std::size_t>(bits_set(present_bits() & ((1u << i) - 1)));
+    const std::uint32_t begin = rank == 0 ? 0 : end_at(block_, rank - 1);
+    return std::string_view(block_ + bytes_start(block_) + begin, end_at(block_, rank) - begin);
   }
 
   static Parts parts_of(const B& fields) {
@@ -210,26 +243,35 @@ class Packed {
 
   static char* build(const Parts& parts) {
     if (parts.present == 0) return nullptr;
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < K; ++i) total += parts.size_of(i);
-    if (total > UINT32_MAX) throw std::bad_alloc();
-    auto* block = static_cast<char*>(std::malloc(sizeof(Header) + total));
-    if (block == nullptr) throw std::bad_alloc();
-    Header h{};
-    h.present = parts.present;
-    char* at = block + sizeof(Header);
-    std::uint32_t end = 0;
+    std::size_t total = 0, count = 0;
     for (std::size_t i = 0; i < K; ++i) {
-      const std::size_t n = parts.size_of(i);
-      if (n != 0) std::memcpy(at + end, parts.data_of(i), n);
-      end += static_cast<std::uint32_t>(n);
-      h.ends[i] = end;
+      if ((parts.present & (1u << i)) == 0) continue;
+      total += parts.size_of(i);
+      ++count;
     }
-    std::memcpy(block, &h, sizeof h);
-    return block;
+    if (total > UINT32_MAX) throw std::bad_alloc();
+    const bool wide = total > UINT16_MAX;
+    const std::uint32_t word = parts.present | (wide ? wide_ends : 0);
+    auto fill = [&]<class End>(End) {
+      const std::size_t start = sizeof word + count * sizeof(End);
+      auto* block = static_cast<char*>(std::malloc(start + total));
+      if (block == nullptr) throw std::bad_alloc();
+      std::memcpy(block, &word, sizeof word);
+      End end = 0;
+      for (std::size_t i = 0, rank = 0; i < K; ++i) {
+        if ((parts.present & (1u << i)) == 0) continue;
+        const std::size_t n = parts.size_of(i);
+        if (n != 0) std::memcpy(block + start + end, parts.data_of(i), n);
+        end = static_cast<End>(end + n);
+        std::memcpy(block + sizeof word + rank++ * sizeof(End), &end, sizeof end);
+      }
+      return block;
+    };
+    return wide ? fill(std::uint32_t{}) : fill(std::uint16_t{});
   }
   static std::size_t size_of(const char* block) noexcept {
-    return sizeof(Header) + reinterpret_cast<const Header*>(block)->ends[K - 1];
+    const auto count = static_cast<std::size_t>(bits_set(first_word(block) & ~wide_ends));
+    return bytes_start(block) + end_at(block, count - 1);
   }
   static char* copy(const char* block) {
     const std::size_t n = size_of(block);
