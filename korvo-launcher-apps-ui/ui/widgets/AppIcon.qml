@@ -154,8 +154,8 @@ Item {
             objectName: "AppIconSquircleA"
             anchors.fill: parent
             condition: !root.has_image
-            // On the GPU renderers an image, not a path shape: there a shape takes a multisampled
-            // layer of its own. The software renderer smooths a shape itself, with no layer (and
+            // On the GPU renderers an image, not a path shape: there a shape takes a layer of its
+            // own. The software renderer smooths a shape itself, with no layer (and
             // so does a tile not yet in a window, which draws nothing).
             sourceComponent: GraphicsInfo.api === GraphicsInfo.Software || GraphicsInfo.api === GraphicsInfo.Unknown
                              ? squircle_shape : squircle_image
