@@ -265,16 +265,23 @@ TEST(LauncherWayland, RaisesUnderGamescopeActivateTheCurrentSurface) {
     // Shown again: a buffer on the new toplevel.
     ASSERT_TRUE(compositor->wait_for_toplevel()) << child.output();
   }
-  // Return on the focused tile, on the surface shown now.
+  // Return, once, on the focused tile of the surface shown now: its generated icon in the default
+  // blue is drawn there.
+  const QPoint icon = testing::GridPlaces::of(1184, 2).icon_centre(0) - QPoint(40, 0);
+  bool shown = false;
+  for (int i = 0; i < 500 && !shown; ++i) {
+    const std::uint32_t rgb = compositor->pixel(icon.x(), icon.y()).value_or(0);
+    shown = (rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 80;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(shown) << child.output();
+  ASSERT_TRUE(compositor->command("key 28"));
   std::vector<p::request::LaunchApp> launches;
   for (int i = 0; i < 500 && launches.empty(); ++i) {
-    if (i % 50 == 0) {
-      ASSERT_TRUE(compositor->command("key 28"));
-    }
     launches = testing::admin_payloads<p::request::LaunchApp>(*daemon);
     if (launches.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_FALSE(launches.empty()) << child.output();
+  ASSERT_EQ(launches.size(), 1u) << child.output();
   ASSERT_TRUE(launches[0].activation_token) << child.output();
   const std::string minted = " " + compositor->command("tokens").value_or("") + " ";
   EXPECT_NE(minted.find(" " + *launches[0].activation_token + ":serial=input:surface=main "), std::string::npos)
