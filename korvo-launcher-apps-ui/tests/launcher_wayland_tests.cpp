@@ -82,6 +82,18 @@ struct CompositorSession {
     env["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
     env["XDG_RUNTIME_DIR"] = scratch.str();
   }
+
+  // Until the toplevel shows the first tile (Notes, a generated tile in the default blue) with
+  // the focus, as it has once it is shown: the state a key meant for the tile needs.
+  bool wait_for_first_tile() {
+    const QPoint icon = testing::GridPlaces::of(1184, 2).icon_centre(0) - QPoint(40, 0);
+    for (int i = 0; i < 500; ++i) {
+      const std::uint32_t rgb = compositor->pixel(icon.x(), icon.y()).value_or(0);
+      if ((rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 80) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
 };
 
 // Without EGL the launcher draws in software and presents through its shared-memory pool: the
@@ -175,15 +187,7 @@ TEST(LauncherWayland, ReturnOnATileLaunchesWithTheCompositorsToken) {
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
   ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
-  // The first tile (Notes, a generated tile in the default blue) has the focus once it is shown.
-  const QPoint icon = testing::GridPlaces::of(1184, 2).icon_centre(0) - QPoint(40, 0);
-  bool shown = false;
-  for (int i = 0; i < 500 && !shown; ++i) {
-    const std::uint32_t rgb = compositor->pixel(icon.x(), icon.y()).value_or(0);
-    shown = (rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 80;
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(shown) << child.output();
+  ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   ASSERT_TRUE(compositor->command("key 28"));
   std::vector<p::request::LaunchApp> launches;
   for (int i = 0; i < 500 && launches.empty(); ++i) {
@@ -218,10 +222,7 @@ TEST(LauncherWayland, TheKeysOpenTheDarkFilePickerAndChooseAPackage) {
     return false;
   };
   const auto rgb = [&](int x, int y) { return compositor->pixel(x, y).value_or(0); };
-  // The first tile has the focus once it is shown.
-  const QPoint icon = testing::GridPlaces::of(1184, 2).icon_centre(0) - QPoint(40, 0);
-  ASSERT_TRUE(until([&] { return (rgb(icon.x(), icon.y()) & 0xFF) > ((rgb(icon.x(), icon.y()) >> 16) & 0xFF) + 80; }))
-      << child.output();
+  ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   // Up to the toolbar's search box, Right to Install, Return opens the picker.
   ASSERT_TRUE(compositor->command("key 103"));
   ASSERT_TRUE(compositor->command("key 106"));
@@ -265,16 +266,8 @@ TEST(LauncherWayland, RaisesUnderGamescopeActivateTheCurrentSurface) {
     // Shown again: a buffer on the new toplevel.
     ASSERT_TRUE(compositor->wait_for_toplevel()) << child.output();
   }
-  // Return, once, on the focused tile of the surface shown now: its generated icon in the default
-  // blue is drawn there.
-  const QPoint icon = testing::GridPlaces::of(1184, 2).icon_centre(0) - QPoint(40, 0);
-  bool shown = false;
-  for (int i = 0; i < 500 && !shown; ++i) {
-    const std::uint32_t rgb = compositor->pixel(icon.x(), icon.y()).value_or(0);
-    shown = (rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 80;
-    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(shown) << child.output();
+  // Return, once, on the focused tile of the surface shown now.
+  ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   ASSERT_TRUE(compositor->command("key 28"));
   std::vector<p::request::LaunchApp> launches;
   for (int i = 0; i < 500 && launches.empty(); ++i) {
