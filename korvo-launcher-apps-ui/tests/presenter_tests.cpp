@@ -119,5 +119,28 @@ TEST_F(ShownScene, ShownAgainPaintsEverything) {
   EXPECT_EQ(compositor().pixel(15, 25), 0xff0000u);
 }
 
+// Hidden and shown in one turn with a frame still asked for (a scene change just before, as a
+// raise under gamescope meets one): Qt delivers that frame after the show while the window still
+// counts as exposed, before the new surface has its first configure. Drawn then, the surface had a
+// buffer before its configure was acknowledged, which a real compositor ends the launcher for;
+// this one does not map it, and the frame of the real expose found nothing changed to present.
+TEST_F(ShownScene, AFrameAskedForBeforeAHideWaitsForTheShownSurfaceToBeConfigured) {
+  // This window's own frame on the screen first, not the background of the case before.
+  recolour(0x0000ff);
+  ASSERT_TRUE(shows(15, 25, 0x0000ff));
+  recolour(0x00ff00);
+  scene_->window.hide();
+  scene_->window.show();
+  // The old surface, mapped, may still be there: the new colour tells the shown one, and is read
+  // first.
+  ASSERT_TRUE(spin_until([] {
+    if (compositor().pixel(15, 25) != 0x00ff00u) return false;
+    const auto toplevel = compositor().toplevel();
+    return toplevel && toplevel->at("mapped") == "1";
+  })) << "the shown surface was never mapped";
+  EXPECT_EQ(compositor().toplevel()->at("unconfigured_buffers"), "0");
+  EXPECT_EQ(compositor().pixel(110, 70), 0x102030u);
+}
+
 }  // namespace
 }  // namespace korvo::launcher

@@ -133,11 +133,14 @@ bool LauncherQuickWindow::event(QEvent* event) {
       case QEvent::Hide:
         // Qt has let go of the window's wl_surface by now; the next show brings a new one.
         surface_.reset();
+        surface_exposed_ = false;
         break;
       case QEvent::PlatformSurface:
         if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
           surface_.reset();
+          surface_exposed_ = false;
+        }
         break;
       default:
         break;
@@ -148,7 +151,8 @@ bool LauncherQuickWindow::event(QEvent* event) {
 
 void LauncherQuickWindow::exposeEvent(QExposeEvent* event) {
   if (!control_) return QQuickWindow::exposeEvent(event);
-  if (isExposed()) render_frame();
+  surface_exposed_ = isExposed();
+  if (surface_exposed_) render_frame();
 }
 
 void LauncherQuickWindow::resizeEvent(QResizeEvent* event) {
@@ -196,7 +200,7 @@ bool LauncherQuickWindow::ensure_surface() {
 }
 
 void LauncherQuickWindow::render_frame() {
-  if (!isExposed() || !ensure_surface()) return;
+  if (!surface_exposed_ || !ensure_surface()) return;
   const qreal ratio = devicePixelRatio();
   const QSize size = this->size() * ratio;
   // A window without area is not drawn at all.

@@ -59,6 +59,12 @@ class LauncherQuickWindow : public QQuickWindow {
   // The native window the presenter's surface was made for: Qt makes a new wl_surface each time
   // a Wayland window is shown.
   std::uintptr_t surface_for_ = 0;
+  // From an expose that finds the window exposed until it is hidden: only then may the surface be
+  // drawn. Qt tells a Wayland window's hide by an expose it delivers later, so after a hide and a
+  // show in one turn isExposed() still holds while the new surface waits for its first configure,
+  // and a buffer committed then comes before the configure is acknowledged: a protocol error, and
+  // the frame of the real expose finds nothing changed to present.
+  bool surface_exposed_ = false;
   // The renderer's last target, to tell when a buffer without the last frame needs everything
   // painted again.
   QSize last_size_;

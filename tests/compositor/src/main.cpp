@@ -135,6 +135,9 @@ struct XdgSurface {
   bool configure_sent = false;
   bool acked = false;
   bool mapped = false;
+  // Commits with a buffer before the first configure was acknowledged: a protocol error that
+  // real compositors end the client for, counted here so a test can see it and go on.
+  int unconfigured_buffers = 0;
   std::string title, app_id;
   int minimize_requests = 0;
 };
@@ -244,6 +247,7 @@ void copy_buffer(Surface& surface, wl_resource* buffer) {
 
 void xdg_on_commit(XdgSurface& xdg) {
   if (xdg.toplevel == nullptr) return;
+  if (!xdg.acked && xdg.surface != nullptr && xdg.surface->width > 0) ++xdg.unconfigured_buffers;
   if (!xdg.configure_sent) {
     wl_array states;
     wl_array_init(&states);
@@ -817,7 +821,8 @@ std::string run_command(Compositor& comp, const std::string& line) {
     return "ok mapped=" + std::to_string(main->mapped) + " width=" + std::to_string(s.width) +
            " height=" + std::to_string(s.height) + " scale=" + std::to_string(s.scale) +
            " commits=" + std::to_string(s.commits) + " version=" + std::to_string(wl_resource_get_version(s.resource)) +
-           " minimize_requests=" + std::to_string(main->minimize_requests) + " app_id=" + main->app_id +
+           " minimize_requests=" + std::to_string(main->minimize_requests) +
+           " unconfigured_buffers=" + std::to_string(main->unconfigured_buffers) + " app_id=" + main->app_id +
            " title=" + main->title;
   }
   if (name == "pixel") {
