@@ -98,6 +98,51 @@ TEST_F(ShellWindow, TheWindowsChildrenStandInTheirOrder) {
   EXPECT_EQ(scene_rect(part("ContentBackdrop")), QRectF(288, 83, 992, 1));
 }
 
+// No one sees the per-app sheets in the first frame: they are made once it is on the screen, or
+// at once when the options view opens before it, and stand before the dialogs either way.
+TEST(ShellSheets, AreMadeAfterTheFirstFrameOrWhenTheOptionsViewOpensBeforeIt) {
+  const std::vector<QString> sheets = {"AppSettingsPage", "ControlsPage", "PermissionsPage",
+                                       "AppDeviceIdentityPage", "GraphicsPage", "StoragePage"};
+  std::vector<QString> sheets_then_dialog = sheets;
+  sheets_then_dialog.push_back("ConfirmDialog");
+  struct Case {
+    const char* what;
+    std::function<void(LauncherWindow&, QQuickWindow&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"the first frame",
+       [](LauncherWindow&, QQuickWindow& window) {
+         window.show();
+         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+         ASSERT_TRUE(spin_until([&] { return window.property("first_frame_shown").toBool(); }));
+       }},
+      {"the options view before any frame",
+       [](LauncherWindow& root, QQuickWindow& window) {
+         root.set_app_settings_open(true);
+         EXPECT_FALSE(window.property("first_frame_shown").toBool());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoot root;
+    QQuickWindow* window = launcher_window_window(*root.window);
+    const auto names = [&] {
+      std::vector<QString> found;
+      for (QQuickItem* child : window->contentItem()->childItems()) found.push_back(child->objectName());
+      return found;
+    };
+    for (const QString& sheet : sheets) EXPECT_EQ(std::ranges::count(names(), sheet), 0) << sheet.toStdString();
+    c.act(*root.window, *window);
+    const auto after = names();
+    const auto first = std::ranges::find(after, sheets.front());
+    ASSERT_GE(after.end() - first, std::ptrdiff_t(sheets_then_dialog.size()));
+    EXPECT_EQ(std::vector<QString>(first, first + std::ptrdiff_t(sheets_then_dialog.size())), sheets_then_dialog);
+    // The controls sheet's focus reaches the shell's keys.
+    EXPECT_NE(root->shell().controls_focus(), nullptr);
+    window->hide();
+  }
+}
+
 TEST_F(ShellWindow, EachConditionalPlaceFollowsItsCondition) {
   struct Case {
     const char* what;

@@ -111,11 +111,23 @@ QRect render_scene_into(QQuickRenderControl& control, QQuickWindow& window, std:
 
 LauncherQuickWindow::LauncherQuickWindow()
     : QQuickWindow(new_render_control()), control_(std::exchange(constructing_control, nullptr)) {
+  // Queued: the render thread swaps Qt's own frames, and the parts made then wait for the frame.
+  connect(
+      this, &QQuickWindow::frameSwapped, this,
+      [this] {
+        first_frame_shown_ = true;
+        emit first_frame_shown_changed();
+      },
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   if (!control_) return;
   // A window of its own kind for the window system, drawn only by the presenter.
   setSurfaceType(QSurface::RasterSurface);
   connect(control_.get(), &QQuickRenderControl::renderRequested, this, [this] { requestUpdate(); });
   connect(control_.get(), &QQuickRenderControl::sceneChanged, this, [this] { requestUpdate(); });
+}
+
+void LauncherQuickWindow::stack_before(QQuickItem* item, QQuickItem* sibling) {
+  if (item != nullptr && sibling != nullptr) item->stackBefore(sibling);
 }
 
 LauncherQuickWindow::~LauncherQuickWindow() {

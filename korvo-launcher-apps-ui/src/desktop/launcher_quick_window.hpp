@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRect>
 #include <QtQml/qqmlregistration.h>
@@ -36,12 +37,22 @@ QRect render_scene_into(QQuickRenderControl& control, QQuickWindow& window, std:
 class LauncherQuickWindow : public QQuickWindow {
   Q_OBJECT
   QML_ELEMENT
+  // True from the turn of the event loop after the first frame reached the screen: the parts no
+  // one sees in that frame are made then (RootWindow.qml).
+  Q_PROPERTY(bool first_frame_shown READ first_frame_shown NOTIFY first_frame_shown_changed)
 
  public:
   LauncherQuickWindow();
   ~LauncherQuickWindow() override;
 
   QQuickRenderControl* render_control() const { return control_.get(); }
+  bool first_frame_shown() const { return first_frame_shown_; }
+  // QQuickItem::stackBefore, which QML cannot call: a part made later takes its place among
+  // its siblings.
+  Q_INVOKABLE void stack_before(QQuickItem* item, QQuickItem* sibling);
+
+ signals:
+  void first_frame_shown_changed();
 
  protected:
   bool event(QEvent* event) override;
@@ -71,6 +82,7 @@ class LauncherQuickWindow : public QQuickWindow {
   qreal last_ratio_ = 0;
   bool context_failed_ = false;
   std::string last_report_;
+  bool first_frame_shown_ = false;
 };
 
 }  // namespace korvo::launcher

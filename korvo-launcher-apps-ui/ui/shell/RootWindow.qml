@@ -6,8 +6,8 @@ import Korvo.Launcher
 // The root window and the shell it holds. It starts hidden; the start-up code shows it through
 // LauncherWindow. The window's children, in drawing order: the root focus scope, the touch area
 // that gives it the focus back, the main row (the rail, and the content column with the page
-// area over the main hint bar), the app menu and the switcher, the six per-app sheets and the
-// three dialogs. Every part that exists only under a condition is a Conditional bound to that
+// area over the main hint bar), the app menu and the switcher, the six per-app sheets (made once
+// the first frame is on the screen) and the three dialogs. Every part that exists only under a condition is a Conditional bound to that
 // condition alone; its component is a file of its own. Beside them the root keeps the
 // conditions of its three timers and its change trackers running. LauncherQuickWindow is a
 // QQuickWindow that the software renderer shows through the launcher's own presenter.
@@ -317,123 +317,156 @@ LauncherQuickWindow {
         // qmllint enable unqualified
     }
 
-    // The per-app sheets are always there and show or hide themselves: the options list while the
-    // view is open, each sheet while its id is the open page too, named exactly. The rows and the
-    // keys act alike (LauncherShell.activate_option_row); a sheet's scrim or back closes the sheet,
-    // the list's the whole view; a sheet calls its other callbacks itself.
-    AppSettingsPage {
-        objectName: "AppSettingsPage"
-        open: LauncherWindow.app_settings_open
-        page_width: root.width
-        page_height: root.height
-        package_name: LauncherWindow.settings_package
-        app_name: LauncherShell.settings_app_name
-        version_text: LauncherShell.settings_app_version !== "" ? "Version " + LauncherShell.settings_app_version : ""
-        app_icon: LauncherShell.settings_app_icon
-        app_has_icon: LauncherShell.settings_app_has_icon
-        app_accent: LauncherShell.settings_app_accent
-        // The app's initial, drawn as the letter tile; with none (another tile selected) the
-        // generic glyph.
-        app_glyph: LauncherShell.settings_app_detail
-        controls_profile_name: LauncherWindow.controls_assigned_profile
-        identity_profile: LauncherWindow.app_identity_profile
-        custom_identity_name: LauncherWindow.app_identity_model
-        graphics_mode: LauncherWindow.app_graphics_backend
-        keyboard_mouse_mode: LauncherWindow.desktop_mode
-        selected_row: LauncherWindow.settings_focus_row
-        onRow_activated: row => LauncherShell.activate_option_row(row)
-        onBack: LauncherWindow.close_app_settings()
+    // The per-app sheets, once made, are always there and show or hide themselves: the options list
+    // while the view is open, each sheet while its id is the open page too, named exactly. The rows
+    // and the keys act alike (LauncherShell.activate_option_row); a sheet's scrim or back closes the
+    // sheet, the list's the whole view; a sheet calls its other callbacks itself. No one sees them
+    // in the first frame, so they are made once it is on the screen, or at once when the options
+    // view opens before that; they take their place before the dialogs.
+    readonly property bool sheets_wanted: first_frame_shown || LauncherWindow.app_settings_open
+    property bool sheets_made: false
+    onSheets_wantedChanged: if (sheets_wanted) make_sheets()
+    function make_sheets() {
+        if (sheets_made) return
+        sheets_made = true
+        for (const sheet of [options_list_sheet, controls_sheet, permissions_sheet, identity_sheet, graphics_sheet,
+                             storage_sheet])
+            stack_before(sheet.createObject(root.contentItem), confirm_dialog_place)
     }
-    ControlsPage {
-        id: controls_page
-        objectName: "ControlsPage"
-        sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "controls"
-        sheet_width: root.width
-        sheet_height: root.height
-        sheet_subtitle: LauncherShell.settings_app_name
-        desktop_mode: LauncherWindow.desktop_mode
-        desktop_hints: LauncherShell.select_hints_desktop
-        gamepad_hints: LauncherShell.select_hints_gamepad
-        assigned_profile_label: LauncherWindow.controls_assigned_profile
-        profile_options: LauncherWindow.controls_profile_rows
-        editor_available: LauncherWindow.controls_editable
-        binding_rows: LauncherWindow.controls_binding_rows
-        action_rows: LauncherWindow.controls_action_rows
-        action_set_rows: LauncherWindow.controls_activator_rows
-        controller_rows: LauncherWindow.controls_controller_rows
-        calibration_rows: LauncherWindow.controls_calibration_rows
-        touch_layout_rows: LauncherWindow.controls_touch_layout_rows
-        active_action_set_summary: LauncherWindow.controls_active_action_set
-        touch_controller_summary: LauncherWindow.controls_editor_text_a
-        android_gamepads_summary: LauncherWindow.controls_editor_text_b
-        editor_message: LauncherWindow.controls_status
-        profile_name: LauncherWindow.controls_profile_name
-        profile_json: LauncherWindow.controls_profile_json
-        onClose_requested: LauncherWindow.option_page = ""
+    // qmllint disable unqualified
+    Component {
+        id: options_list_sheet
+        AppSettingsPage {
+            objectName: "AppSettingsPage"
+            open: LauncherWindow.app_settings_open
+            page_width: root.width
+            page_height: root.height
+            package_name: LauncherWindow.settings_package
+            app_name: LauncherShell.settings_app_name
+            version_text: LauncherShell.settings_app_version !== "" ? "Version " + LauncherShell.settings_app_version : ""
+            app_icon: LauncherShell.settings_app_icon
+            app_has_icon: LauncherShell.settings_app_has_icon
+            app_accent: LauncherShell.settings_app_accent
+            // The app's initial, drawn as the letter tile; with none (another tile selected) the
+            // generic glyph.
+            app_glyph: LauncherShell.settings_app_detail
+            controls_profile_name: LauncherWindow.controls_assigned_profile
+            identity_profile: LauncherWindow.app_identity_profile
+            custom_identity_name: LauncherWindow.app_identity_model
+            graphics_mode: LauncherWindow.app_graphics_backend
+            keyboard_mouse_mode: LauncherWindow.desktop_mode
+            selected_row: LauncherWindow.settings_focus_row
+            onRow_activated: row => LauncherShell.activate_option_row(row)
+            onBack: LauncherWindow.close_app_settings()
+        }
     }
-    // The shell's keys move the controls sheet's focus.
-    Binding {
-        target: LauncherShell
-        property: "controls_focus"
-        value: controls_page.focus_model
+    Component {
+        id: controls_sheet
+        ControlsPage {
+            id: controls_page
+            objectName: "ControlsPage"
+            sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "controls"
+            sheet_width: root.width
+            sheet_height: root.height
+            sheet_subtitle: LauncherShell.settings_app_name
+            desktop_mode: LauncherWindow.desktop_mode
+            desktop_hints: LauncherShell.select_hints_desktop
+            gamepad_hints: LauncherShell.select_hints_gamepad
+            assigned_profile_label: LauncherWindow.controls_assigned_profile
+            profile_options: LauncherWindow.controls_profile_rows
+            editor_available: LauncherWindow.controls_editable
+            binding_rows: LauncherWindow.controls_binding_rows
+            action_rows: LauncherWindow.controls_action_rows
+            action_set_rows: LauncherWindow.controls_activator_rows
+            controller_rows: LauncherWindow.controls_controller_rows
+            calibration_rows: LauncherWindow.controls_calibration_rows
+            touch_layout_rows: LauncherWindow.controls_touch_layout_rows
+            active_action_set_summary: LauncherWindow.controls_active_action_set
+            touch_controller_summary: LauncherWindow.controls_editor_text_a
+            android_gamepads_summary: LauncherWindow.controls_editor_text_b
+            editor_message: LauncherWindow.controls_status
+            profile_name: LauncherWindow.controls_profile_name
+            profile_json: LauncherWindow.controls_profile_json
+            onClose_requested: LauncherWindow.option_page = ""
+            // The shell's keys move the controls sheet's focus.
+            Binding {
+                target: LauncherShell
+                property: "controls_focus"
+                value: controls_page.focus_model
+            }
+        }
     }
-    PermissionsPage {
-        objectName: "PermissionsPage"
-        sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "permissions"
-        selected_tab: LauncherWindow.permissions_tab
-        permission_rows: LauncherWindow.permission_rows
-        special_permission_rows: LauncherWindow.special_permission_rows
-        sheet_width: root.width
-        sheet_height: root.height
-        sheet_subtitle: LauncherShell.settings_app_name
-        desktop_mode: LauncherWindow.desktop_mode
-        desktop_hints: LauncherShell.select_hints_desktop
-        gamepad_hints: LauncherShell.select_hints_gamepad
-        onClose_requested: LauncherWindow.option_page = ""
+    Component {
+        id: permissions_sheet
+        PermissionsPage {
+            objectName: "PermissionsPage"
+            sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "permissions"
+            selected_tab: LauncherWindow.permissions_tab
+            permission_rows: LauncherWindow.permission_rows
+            special_permission_rows: LauncherWindow.special_permission_rows
+            sheet_width: root.width
+            sheet_height: root.height
+            sheet_subtitle: LauncherShell.settings_app_name
+            desktop_mode: LauncherWindow.desktop_mode
+            desktop_hints: LauncherShell.select_hints_desktop
+            gamepad_hints: LauncherShell.select_hints_gamepad
+            onClose_requested: LauncherWindow.option_page = ""
+        }
     }
-    AppDeviceIdentityPage {
-        objectName: "AppDeviceIdentityPage"
-        sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "identity"
-        sheet_width: root.width
-        sheet_height: root.height
-        sheet_subtitle: LauncherShell.settings_app_name
-        desktop_mode: LauncherWindow.desktop_mode
-        desktop_hints: LauncherShell.select_hints_desktop
-        gamepad_hints: LauncherShell.select_hints_gamepad
-        onClose_requested: LauncherWindow.option_page = ""
+    Component {
+        id: identity_sheet
+        AppDeviceIdentityPage {
+            objectName: "AppDeviceIdentityPage"
+            sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "identity"
+            sheet_width: root.width
+            sheet_height: root.height
+            sheet_subtitle: LauncherShell.settings_app_name
+            desktop_mode: LauncherWindow.desktop_mode
+            desktop_hints: LauncherShell.select_hints_desktop
+            gamepad_hints: LauncherShell.select_hints_gamepad
+            onClose_requested: LauncherWindow.option_page = ""
+        }
     }
-    GraphicsPage {
-        objectName: "GraphicsPage"
-        sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "graphics"
-        current_graphics_mode: LauncherWindow.app_graphics_backend
-        current_render_resolution: LauncherWindow.app_render_resolution
-        global_render_resolution: LauncherWindow.global_render_resolution
-        current_abi_preference: LauncherWindow.app_abi_preference
-        abi_section_visible: LauncherWindow.app_abi_setting_available
-        x86_64_choice_available: LauncherWindow.app_force_x86_64_available
-        arm64_choice_available: LauncherWindow.app_force_arm64_v8a_available
-        app_native_code_mode: LauncherWindow.app_native_code_mode
-        app_selected_abi: LauncherWindow.app_selected_native_abi
-        sheet_width: root.width
-        sheet_height: root.height
-        sheet_subtitle: LauncherShell.settings_app_name
-        desktop_mode: LauncherWindow.desktop_mode
-        desktop_hints: LauncherShell.select_hints_desktop
-        gamepad_hints: LauncherShell.select_hints_gamepad
-        onClose_requested: LauncherWindow.option_page = ""
+    Component {
+        id: graphics_sheet
+        GraphicsPage {
+            objectName: "GraphicsPage"
+            sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "graphics"
+            current_graphics_mode: LauncherWindow.app_graphics_backend
+            current_render_resolution: LauncherWindow.app_render_resolution
+            global_render_resolution: LauncherWindow.global_render_resolution
+            current_abi_preference: LauncherWindow.app_abi_preference
+            abi_section_visible: LauncherWindow.app_abi_setting_available
+            x86_64_choice_available: LauncherWindow.app_force_x86_64_available
+            arm64_choice_available: LauncherWindow.app_force_arm64_v8a_available
+            app_native_code_mode: LauncherWindow.app_native_code_mode
+            app_selected_abi: LauncherWindow.app_selected_native_abi
+            sheet_width: root.width
+            sheet_height: root.height
+            sheet_subtitle: LauncherShell.settings_app_name
+            desktop_mode: LauncherWindow.desktop_mode
+            desktop_hints: LauncherShell.select_hints_desktop
+            gamepad_hints: LauncherShell.select_hints_gamepad
+            onClose_requested: LauncherWindow.option_page = ""
+        }
     }
-    StoragePage {
-        objectName: "StoragePage"
-        open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "storage"
-        page_width: root.width
-        page_height: root.height
-        app_name: LauncherShell.settings_app_name
-        keyboard_mouse_mode: LauncherWindow.desktop_mode
-        onRequest_clear_data: LauncherShell.activate_option_row(OptionRows.row_of("clear_data"))
-        onBack: LauncherWindow.option_page = ""
+    Component {
+        id: storage_sheet
+        StoragePage {
+            objectName: "StoragePage"
+            open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "storage"
+            page_width: root.width
+            page_height: root.height
+            app_name: LauncherShell.settings_app_name
+            keyboard_mouse_mode: LauncherWindow.desktop_mode
+            onRequest_clear_data: LauncherShell.activate_option_row(OptionRows.row_of("clear_data"))
+            onBack: LauncherWindow.option_page = ""
+        }
     }
+    // qmllint enable unqualified
 
     Conditional {
+        id: confirm_dialog_place
         objectName: "ConfirmDialog"
         anchors.fill: parent
         condition: LauncherWindow.confirm_open
