@@ -306,9 +306,12 @@ TEST_F(DialogEndToEnd, TheDarkFilePickerWalksFoldersByKeysAndTheKeysWorkAfterItH
     }
     session.key("Down");
     ASSERT_TRUE(barrier()) << saved("after-picker.png");
-    // Escape closes the options view again, for the next way.
+    // Escape closes the options view again, for the next way, once its scrim is over the tile:
+    // until then the grid looks bare already. The next way's keys wait for the tile's focus.
+    ASSERT_TRUE(eventually([&] { return !near(at(probe), bare, 3); })) << saved("after-picker.png");
     session.key("Escape");
-    ASSERT_TRUE(eventually([&] { return near(at(probe), bare, 3); })) << saved("after-picker.png");
+    ASSERT_TRUE(eventually([&] { return near(at(probe), bare, 3); }) && session.wait_for_tile_focus())
+        << saved("after-picker.png");
   }
   std::vector<std::string> sent;
   for (const auto& install : admin_payloads<p::request::InstallApp>(session.daemon())) sent.push_back(install.apk_path);
