@@ -125,6 +125,11 @@ class OptionsEndToEnd : public ::testing::Test {
   bool wait_for_controls_loaded() {
     return eventually([&] { return session_.pixel(int(window_width) - 880 + 286, 220) == 0x1B2736; });
   }
+  // The first tile's controls sheet by Space and Return, at rest and showing the daemon's answer.
+  bool open_controls_sheet() {
+    return open_with_space() && wait_for_lit_row(0) && session_.wait_for_request("GetHostGamepads", 1) &&
+           session_.key("Return") && wait_for_sheet_over(0, int(window_width) - 880) && wait_for_controls_loaded();
+  }
   // Return on the focused tile's options row `row` (Down first), until its sheet is at rest.
   bool open_sheet(int row) {
     if (!open_with_space() || !wait_for_lit_row(0)) return false;
@@ -304,12 +309,7 @@ TEST_F(OptionsEndToEnd, TheGraphicsRowsAskForTheirOwnChoice) {
 // The controls sheet by keys only: a starting point, a tile, a binding's "Remove", a controller
 // and "No profile", each reaching the daemon as the request it stands for.
 TEST_F(OptionsEndToEnd, TheControlsSheetByKeys) {
-  ASSERT_TRUE(open_with_space());
-  ASSERT_TRUE(wait_for_lit_row(0));
-  ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 1)) << session_.output();
-  ASSERT_TRUE(session_.key("Return"));
-  ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
-  ASSERT_TRUE(wait_for_controls_loaded()) << screenshot("controls-loaded.png");
+  ASSERT_TRUE(open_controls_sheet()) << screenshot("controls-loaded.png") << session_.output();
   std::printf("controls sheet: %s\n", screenshot("controls-sheet.png").c_str());
   std::size_t loads = 1;
   // After each change the sheet reloads. Only the binding's removal changes the rows that the
@@ -428,12 +428,7 @@ class OptionsWithFailingCopy : public OptionsEndToEnd {
 // behind it, and Escape closes it. The field is the JSON editor's, the dialog a failed Copy
 // JSON's, and the import after it sends the field's text.
 TEST_F(OptionsWithFailingCopy, TheErrorDialogOverTheJsonFieldTakesTheKeys) {
-  ASSERT_TRUE(open_with_space());
-  ASSERT_TRUE(wait_for_lit_row(0));
-  ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 1)) << session_.output();
-  ASSERT_TRUE(session_.key("Return"));
-  ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
-  ASSERT_TRUE(wait_for_controls_loaded()) << screenshot("controls-loaded.png");
+  ASSERT_TRUE(open_controls_sheet()) << screenshot("controls-loaded.png") << session_.output();
   // Down to "Show Advanced JSON" past the editor's rows, Return opens the JSON editor, Down to
   // "Validate & import" brings it into view, its field above the two buttons.
   for (int k = 0; k < 15; ++k) ASSERT_TRUE(session_.key("Down"));
