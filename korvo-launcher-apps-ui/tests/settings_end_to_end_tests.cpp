@@ -57,6 +57,18 @@ struct SettingsCase : ::testing::Test {
   // The key pressed, and then until one more of its calls is recorded. The launcher meets its
   // keys in order and starts each one's program as it meets it, so a program the keys before it
   // started has been recorded by then.
+  // The daemon answers the archive request with this archive and warning count.
+  void answer_archive_with(const std::string& path, std::uint32_t warnings = 0) {
+    auto inventory = settings_inventory();
+    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{path, warnings};
+    session.daemon().set_inventory(std::move(inventory));
+  }
+  // "Create diagnostic archive" from the rail, until the daemon is asked.
+  bool ask_for_archive() {
+    keys("Down", 5);
+    session.key("Return");
+    return session.wait_for_request("CreateDiagnosticArchive");
+  }
   bool barrier(const std::string& key, const std::string& call) {
     const auto count = [&] {
       const std::string calls = file("calls");
@@ -190,15 +202,9 @@ TEST_F(SettingsCase, TheArchivesPathGoesToTheClipboardOnSpaceAndItsDirectoryToXd
   const std::string reports = dir / "Korvo Reports";
   ASSERT_TRUE(make_directories(reports));
   const std::string archive = reports + "/diag.zip";
-  session.daemon().set_inventory([&] {
-    auto inventory = settings_inventory();
-    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{archive, 2};
-    return inventory;
-  }());
+  answer_archive_with(archive, 2);
   ASSERT_TRUE(launch()) << session.output();
-  keys("Down", 5);
-  session.key("Return");
-  ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
+  ASSERT_TRUE(ask_for_archive());
   // Space and Return act once the archive is ready: its buttons are drawn.
   ASSERT_TRUE(eventually([&] { return bool(archive_detail_line(session)); }));
   session.key("space");
@@ -310,15 +316,9 @@ bool holds_text(const std::vector<std::uint32_t>& band) {
 TEST_F(SettingsCase, OnTheSoftwareRendererTheArchiveDialogShowsEachResultAsItComes) {
   const std::string reports = dir / "Korvo Reports";
   ASSERT_TRUE(make_directories(reports));
-  session.daemon().set_inventory([&] {
-    auto inventory = settings_inventory();
-    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{reports + "/diag.zip", 0};
-    return inventory;
-  }());
+  answer_archive_with(reports + "/diag.zip");
   ASSERT_TRUE(launch({{"QT_XCB_GL_INTEGRATION", "none"}})) << session.output();
-  keys("Down", 5);
-  session.key("Return");
-  ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
+  ASSERT_TRUE(ask_for_archive());
   const auto line = [&] { return archive_detail_line(session); };
   // Ready: its buttons are drawn (the band above them is the path's box then).
   std::optional<std::vector<std::uint32_t>> ready;
@@ -345,15 +345,9 @@ TEST_F(SettingsCase, ShareOffersTheArchiveFileOnTheClipboard) {
   const std::string reports = dir / "Korvo Reports";
   ASSERT_TRUE(make_directories(reports));
   ASSERT_TRUE(write_file(reports + "/diag.zip", "zip"));
-  session.daemon().set_inventory([&] {
-    auto inventory = settings_inventory();
-    inventory.answers["CreateDiagnosticArchive"] = p::response::DiagnosticArchiveCreated{reports + "/diag.zip", 0};
-    return inventory;
-  }());
+  answer_archive_with(reports + "/diag.zip");
   ASSERT_TRUE(launch()) << session.output();
-  keys("Down", 5);
-  session.key("Return");
-  ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
+  ASSERT_TRUE(ask_for_archive());
   std::optional<ArchiveDialogShot> shot;
   ASSERT_TRUE(eventually([&] { return (shot = archive_dialog_shot(session)) && shot->buttons_top; }));
   // "Open directory" ends about 70 left of the centre, "Share" about 40 right of it.
@@ -368,16 +362,9 @@ TEST_F(SettingsCase, ShareOffersTheArchiveFileOnTheClipboard) {
 TEST_F(SettingsCase, AVeryLongArchivePathScrollsInItsBoxAndLeavesTheButtonsInReach) {
   const std::string reports = dir / "Korvo Reports";
   ASSERT_TRUE(make_directories(reports));
-  session.daemon().set_inventory([&] {
-    auto inventory = settings_inventory();
-    inventory.answers["CreateDiagnosticArchive"] =
-        p::response::DiagnosticArchiveCreated{reports + "/" + std::string(70'000, 'd'), 0};
-    return inventory;
-  }());
+  answer_archive_with(reports + "/" + std::string(70'000, 'd'));
   ASSERT_TRUE(launch()) << session.output();
-  keys("Down", 5);
-  session.key("Return");
-  ASSERT_TRUE(session.wait_for_request("CreateDiagnosticArchive"));
+  ASSERT_TRUE(ask_for_archive());
   // The box ends 16 above the buttons, and once the path is laid out its text reaches the box's
   // foot. Wrapping 70,000 characters is the slow part of the case.
   std::optional<ArchiveDialogShot> shot;
