@@ -36,9 +36,10 @@ struct GridIcons {
 inline std::vector<protocol::AppSummary> grid_apps(int count, const GridIcons* icons) {
   std::vector<protocol::AppSummary> out;
   for (int i = 0; i < count; ++i) {
-    protocol::AppSummary::Details details{.label = fmt::format("App {:03}", i)};
+    protocol::AppSummary::Details details{.package_name = fmt::format("org.example.app{:03}", i),
+                                          .label = fmt::format("App {:03}", i)};
     if (icons != nullptr) details.icon_path = icons->paths[std::size_t(i)];
-    protocol::AppSummary app{.package_name = fmt::format("org.example.app{:03}", i), .details = details};
+    protocol::AppSummary app{.details = details};
     out.push_back(std::move(app));
   }
   return out;

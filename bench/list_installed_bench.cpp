@@ -28,20 +28,20 @@ korvo::testing::DaemonInventory many_apps(std::size_t n) {
   korvo::testing::DaemonInventory inventory;
   for (std::size_t i = 0; i < n; ++i) {
     p::AppSummary app;
-    app.package_name = "com.example." + std::string(i % 3 == 0 ? "games" : "tools") + ".app" + std::to_string(i);
+    app.set_package_name("com.example." + std::string(i % 3 == 0 ? "games" : "tools") + ".app" + std::to_string(i));
     app.native_abis = {"arm64-v8a", "armeabi-v7a"};
     app.native_code_mode = p::NativeCodeMode::Translated;
     app.abi_setting_available = true;
     app.force_arm64_v8a_available = true;
     app.details.edit([&](auto& d) {
       d.label = std::string(names[i % 7]) + " " + std::to_string(i);
-      d.icon_path = "/var/lib/korvo/icons/" + app.package_name + ".png";
+      d.icon_path = "/var/lib/korvo/icons/" + std::string(app.package_name()) + ".png";
       d.selected_native_abi = "arm64-v8a";
       d.native_bridge_name = "libndk_translation.so";
       if (i % 6 == 0) {
         d.bundle_id = "bundle-" + std::to_string(i / 6);
         d.bundle_display_name = "Bundle " + std::to_string(i / 6);
-        d.bundle_primary_component = app.package_name + ".MainActivity";
+        d.bundle_primary_component = std::string(app.package_name()) + ".MainActivity";
       }
       d.version_name = "1." + std::to_string(i % 13) + "." + std::to_string(i);
       d.version_code = 1000 + 37 * i;

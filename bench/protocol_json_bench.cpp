@@ -85,9 +85,9 @@ namespace kp = korvo::protocol;
 kp::AppSummary frame_app(std::size_t i) {
   kp::AppSummary a;
   kp::AppSummary::Details d;
-  a.package_name = "com.example.game" + std::to_string(i * 7919 % 100003);
+  d.package_name = "com.example.game" + std::to_string(i * 7919 % 100003);
   d.label = "Example Game " + std::to_string(i);
-  d.icon_path = "/home/user/.local/share/korvo/icons/" + a.package_name + ".png";
+  d.icon_path = "/home/user/.local/share/korvo/icons/" + *d.package_name + ".png";
   a.desktop_entry_visible = i % 7 != 0;
   if (i % 3 != 0) a.native_abis = {"arm64-v8a", "armeabi-v7a"};
   if (i % 3 == 1) d.selected_native_abi = "arm64-v8a";

@@ -49,7 +49,7 @@ p::LaunchedRuntimeSummary launched() {
 
 p::AppSummary installed() {
   p::AppSummary app;
-  app.package_name = kPackage;
+  app.set_package_name(kPackage);
   return app;
 }
 

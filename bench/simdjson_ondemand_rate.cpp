@@ -57,7 +57,7 @@ error_code read_app(od::object object, kp::AppSummary& app) {
     if (key == "package_name") {
       std::string_view text;
       e = value.get_string().get(text);
-      if (!e) app.package_name = text, named = true;
+      if (!e) details.package_name = std::string(text), named = true;
     } else if (key == "label") {
       e = optional_text(value, details.label);
     } else if (key == "icon_path") {

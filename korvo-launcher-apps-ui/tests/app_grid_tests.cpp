@@ -14,7 +14,7 @@ namespace {
 namespace p = protocol;
 
 p::AppSummary app(std::string package, std::optional<std::string> label = std::nullopt) {
-  return {.package_name = std::move(package), .details = {{.label = std::move(label)}}};
+  return {.details = {{.package_name = std::move(package), .label = std::move(label)}}};
 }
 p::AppSummary member(std::string package, std::string bundle, std::optional<std::string> primary = std::nullopt) {
   p::AppSummary a = app(std::move(package));

@@ -31,13 +31,12 @@ const QString notes = QStringLiteral("org.example.notes");
 DaemonInventory settings_inventory() {
   DaemonInventory inventory;
   p::AppSummary app;
-  app.package_name = racer.toStdString();
-  app.details = {{.label = "Racer", .selected_native_abi = "x86_64"}};
+  app.details = {{.package_name = racer.toStdString(), .label = "Racer", .selected_native_abi = "x86_64"}};
   app.native_code_mode = p::NativeCodeMode::Host;
   app.abi_setting_available = true;
   app.force_x86_64_available = true;
   p::AppSummary other;
-  other.package_name = notes.toStdString();
+  other.set_package_name(notes.toStdString());
   inventory.installed_apps = {app, other};
   AppSettingsStore store;
   const std::string r = racer.toStdString();

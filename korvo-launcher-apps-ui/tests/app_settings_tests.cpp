@@ -56,9 +56,8 @@ TEST(PermissionList, GrantedThenDeniedThenUndecidedEachByNameBytes) {
 
 TEST(GraphicsValues, FollowTheSelectedAppOrFallBack) {
   p::AppSummary app;
-  app.package_name = "com.a";
   app.abi_preference = p::AbiPreference::ForceArm64V8a;
-  app.details = {{.selected_native_abi = "arm64-v8a"}};
+  app.details = {{.package_name = "com.a", .selected_native_abi = "arm64-v8a"}};
   app.native_code_mode = p::NativeCodeMode::Translated;
   app.abi_setting_available = true;
   app.force_arm64_v8a_available = true;

@@ -225,10 +225,10 @@ TEST(PackageKinds, InstallTexts) {
   for (const char* nameless : {"/", "/home/u/   ", "/home/u/\xff.apk"})
     EXPECT_EQ(format_drop_install_progress(nameless), "Installing package\u2026") << nameless;
 
-  p::AppSummary app{.package_name = "com.example.racer", .details = {{.label = "  "}}};
+  p::AppSummary app{.details = {{.package_name = "com.example.racer", .label = "  "}}};
   const auto installed = [](p::AppSummary a) { return p::AdminResponsePayload(p::response::InstalledApp{std::move(a)}); };
   EXPECT_EQ(format_drop_install_result(installed(app)), "Installed com.example.racer");
-  app.details = {{.label = "Racer"}};
+  app.details = {{.package_name = "com.example.racer", .label = "Racer"}};
   app.native_abis = {"arm64-v8a", "armeabi-v7a"};
   app.native_abi_compatible = false;
   EXPECT_EQ(format_drop_install_result(installed(app)), "Installed Racer (no matching ABI: arm64-v8a, armeabi-v7a)");

@@ -42,7 +42,7 @@ QImage solid(QColor colour) {
 }
 
 p::AppSummary app(std::string package, std::string label, std::optional<std::string> icon = std::nullopt) {
-  return {.package_name = std::move(package), .details = {{.label = std::move(label), .icon_path = std::move(icon)}}};
+  return {.details = {{.package_name = std::move(package), .label = std::move(label), .icon_path = std::move(icon)}}};
 }
 
 // Icons in every shape an installed package gives them, and apps the grid must leave out.
@@ -277,7 +277,7 @@ TEST(GridEndToEnd, InstallPicksAPackageInTheDialogAndShowsTheInstall) {
   img::write_file_bytes(home.str() + "/notes.txt", "not a package");
   korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
   inventory.answers["InstallApp"] =
-      p::response::InstalledApp{p::AppSummary{.package_name = "com.example.racer", .details = {{.label = "Racer"}}}};
+      p::response::InstalledApp{p::AppSummary{.details = {{.package_name = "com.example.racer", .label = "Racer"}}}};
   LauncherSession session(inventory);
   session.daemon().script(DaemonSocket::Admin, "InstallApp", reply::Held{});
   ASSERT_TRUE(session.launch({}, {{"HOME", home.str()}})) << session.output();

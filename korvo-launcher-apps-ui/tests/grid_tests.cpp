@@ -371,9 +371,11 @@ TEST_F(GridIcons, AStampIsKeptUntilItsFolderReportsAChangeToIt) {
 TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) {
   TestRoot root;
   auto state = std::make_shared<LauncherAppState>();
-  p::AppSummary racer{.package_name = "com.example.racer",
-                      .details = {{.label = "racer", .icon_path = write_png("r.png", Qt::red), .version_name = "1.2"}}};
-  p::AppSummary notes{.package_name = "org.example.notes", .details = {{.label = "Notes"}}};
+  p::AppSummary racer{.details = {{.package_name = "com.example.racer",
+                                   .label = "racer",
+                                   .icon_path = write_png("r.png", Qt::red),
+                                   .version_name = "1.2"}}};
+  p::AppSummary notes{.details = {{.package_name = "org.example.notes", .label = "Notes"}}};
   notes.native_abis = {"arm64-v8a"};
   notes.native_abi_compatible = false;
   state->installed_apps.set({racer, notes});
@@ -414,7 +416,7 @@ TEST_F(GridIcons, APublicationReachesTheTilesAndAnUnchangedOneKeepsTheirImages) 
 TEST(GridPublication, GridsMadeWhileTheUiThreadIsBusyReachItOnceAsTheLatest) {
   TestRoot root;
   auto state = std::make_shared<LauncherAppState>();
-  state->installed_apps.set({p::AppSummary{.package_name = "org.example.a", .details = {{.label = "A"}}}});
+  state->installed_apps.set({p::AppSummary{.details = {{.package_name = "org.example.a", .label = "A"}}}});
   publish_app_grid(state, root.weak);
   ASSERT_TRUE(spin_until([&] { return root->app_grid_rows_model().rows().size() == 1 && !state->grid_publication.busy(); }));
   testing::one_turn();
@@ -601,7 +603,7 @@ TEST_F(GridActions, InstallFromTheChooser) {
 }
 
 TEST_F(GridActions, AnInstallSaysItsResultAndRefreshes) {
-  p::AppSummary installed{.package_name = "org.example.new", .details = {{.label = "New"}}};
+  p::AppSummary installed{.details = {{.package_name = "org.example.new", .label = "New"}}};
   daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Admin{p::response::InstalledApp{installed}});
   worker_install_app("/d/\xff" "new.apk", state_, root_.weak);
   EXPECT_EQ(status(), "Installed New");
@@ -730,7 +732,7 @@ TEST_F(GridActions, AnInstallOutlastsTheBoundOfQuickRequests) {
   auto inventory = korvo::testing::demo_inventory();
   inventory.answers.insert_or_assign(
       "InstallApp",
-      p::response::InstalledApp{p::AppSummary{.package_name = "org.example.big", .details = {{.label = "Big"}}}});
+      p::response::InstalledApp{p::AppSummary{.details = {{.package_name = "org.example.big", .label = "Big"}}}});
   daemon_->set_inventory(inventory);
   daemon_->script(DaemonSocket::Admin, "InstallApp", reply::Held{});
   std::thread install([&] { worker_install_app("/d/big.apk", state_, root_.weak); });

@@ -40,7 +40,7 @@ korvo::testing::DaemonInventory five_apps() {
   inventory.running_apps.clear();
   for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
     inventory.installed_apps.push_back(
-        p::AppSummary{.package_name = std::string("org.example.") + name, .details = {{.label = name}}});
+        p::AppSummary{.details = {{.package_name = std::string("org.example.") + name, .label = name}}});
   return inventory;
 }
 

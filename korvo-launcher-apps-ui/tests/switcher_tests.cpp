@@ -26,7 +26,7 @@ namespace p = protocol;
 using testing::spin_until;
 
 p::AppSummary installed(std::string package, std::optional<std::string> label, std::optional<std::string> icon = {}) {
-  return {.package_name = std::move(package), .details = {{.label = std::move(label), .icon_path = std::move(icon)}}};
+  return {.details = {{.package_name = std::move(package), .label = std::move(label), .icon_path = std::move(icon)}}};
 }
 
 p::RunningAppSummary running(std::string package) { return {.package_name = std::move(package)}; }

@@ -176,7 +176,7 @@ TEST(StagedBundleRun, SigintDuringTheEntryWaitStopsTheSessionAndExitsZero) {
   p::DeploymentReadinessProbe ready;
   ready.ready = true;
   p::AppSummary primary;
-  primary.package_name = "com.example.game";
+  primary.set_package_name("com.example.game");
   p::LaunchedRuntimeSummary launched;
   launched.package_name = "com.example.game";
   launched.display_session_id = "session-2";

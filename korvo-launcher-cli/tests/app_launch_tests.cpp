@@ -464,7 +464,7 @@ struct CapsuleEntry : StagedStack {
   }
   static p::AppSummary app(std::string name) {
     p::AppSummary a;
-    a.package_name = std::move(name);
+    a.set_package_name(name);
     return a;
   }
   manifest::CapsulePolicy& capsule() { return *bundle.manifest.capsule; }

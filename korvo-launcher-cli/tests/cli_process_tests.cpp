@@ -166,8 +166,8 @@ TEST_F(KorvoAgainstDaemon, OutputIsBufferedOnAPipeAndLineByLineOnATerminal) {
   std::string listing;
   for (int i = 0; i < 2000; ++i) {
     p::AppSummary app;
-    app.package_name = fmt::format("com.example.app{}", i);
-    listing += app.package_name + "\n";
+    app.set_package_name(fmt::format("com.example.app{}", i));
+    listing += std::string(app.package_name()) + "\n";
     inventory.installed_apps.push_back(std::move(app));
   }
   p::DeploymentReadinessProbe not_ready;

@@ -35,7 +35,7 @@ struct Golden {
 
 p::AppSummary app(std::string package, std::vector<std::string> abis = {}, bool compatible = true) {
   p::AppSummary summary;
-  summary.package_name = std::move(package);
+  summary.set_package_name(package);
   summary.native_abis = std::move(abis);
   summary.native_abi_compatible = compatible;
   return summary;

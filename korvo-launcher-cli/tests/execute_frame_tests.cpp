@@ -154,7 +154,7 @@ TEST(ExecutorFrame, ClosedReaderEndsWithStatusZero) {
   auto daemon = TestDaemon::start(runtime);
   ASSERT_TRUE(daemon);
   std::vector<p::AppSummary> apps(20000);
-  for (std::size_t i = 0; i < apps.size(); ++i) apps[i].package_name = fmt::format("com.example.app{}", i);
+  for (std::size_t i = 0; i < apps.size(); ++i) apps[i].set_package_name(fmt::format("com.example.app{}", i));
   (*daemon)->script(DaemonSocket::Admin, "ListInstalledApps",
                     reply::Admin{p::response::InstalledApps{{apps}}, std::nullopt});
   auto r = testing::run({"/bin/bash", "-c", "set -o pipefail; \"$0\" list-installed | head -n 1", testing::korvo_bin},

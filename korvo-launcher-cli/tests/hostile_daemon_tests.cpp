@@ -133,7 +133,7 @@ TEST(HostileDaemon, InstallsOutlastTheBoundOfQuickRequests) {
     std::string out;
   };
   p::AppSummary big;
-  big.package_name = "org.example.big";
+  big.set_package_name("org.example.big");
   const std::vector<Row> rows = {
       {{"install", "/tmp/big.apk"}, "InstallApp", p::response::InstalledApp{big}, "installed org.example.big"},
       {{"extensions", "install", "/tmp/big.esb", "--no-wait"}, "InstallExtension", p::response::Ack{},
@@ -196,7 +196,7 @@ TEST(HostileDaemon, ItsTextReachesTheTerminalWithControlCharactersEscaped) {
 
     // A report field on standard output.
     p::AppSummary app;
-    app.package_name = c.sent;
+    app.set_package_name(c.sent);
     (*daemon)->script(DaemonSocket::Admin, "", reply::Admin{p::response::InstalledApps{{{app}}}, std::nullopt});
     r = korvo("list-installed");
     EXPECT_EQ(r.status, 0) << r.err;

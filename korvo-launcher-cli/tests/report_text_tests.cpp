@@ -62,7 +62,7 @@ TEST(LogText, LogcatLineAndCrashBlock) {
 
 TEST(AppText, AbiNoteOnlyForIncompatibleNativeCode) {
   protocol::AppSummary app;
-  app.package_name = "com.example.game";
+  app.set_package_name("com.example.game");
   app.native_abis = {"arm64-v8a", "armeabi-v7a"};
   app.native_abi_compatible = false;
   EXPECT_EQ(installed_app_line(app), "com.example.game [no matching ABI: arm64-v8a, armeabi-v7a]\n");

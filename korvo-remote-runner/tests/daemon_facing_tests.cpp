@@ -30,8 +30,7 @@ const std::string kGolden = std::string(KORVO_SOURCE_DIR) + "/korvo-remote-runne
 
 p::AppSummary app(std::string name, std::optional<std::uint64_t> version_code = std::nullopt) {
   p::AppSummary a;
-  a.package_name = std::move(name);
-  a.details = {{.version_code = version_code}};
+  a.details = {{.package_name = std::move(name), .version_code = version_code}};
   return a;
 }
 

@@ -219,8 +219,7 @@ TEST(Provisioning, ProvisionedApkVersionsAndPackageNames) {
   manifest::ProvisionedApk apk{"com.x", 5, "/b/x.apk"};
   auto app = [](std::string name, std::optional<std::uint64_t> code) {
     protocol::AppSummary a;
-    a.package_name = std::move(name);
-    a.details = {{.version_code = code}};
+    a.details = {{.package_name = std::move(name), .version_code = code}};
     return a;
   };
   EXPECT_FALSE(provisioned_apk_installed_is_newer({}, apk));

@@ -252,7 +252,7 @@ inline void stage_test_daemon(const RunnerBundle& b) {
   namespace p = korvo::protocol;
   std::string daemon = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
   p::AppSummary game;
-  game.package_name = "com.example.game";
+  game.set_package_name("com.example.game");
   p::LaunchedRuntimeSummary run;
   run.package_name = "com.example.game";
   run.pid = 4242;

@@ -452,8 +452,7 @@ TEST(QuickReader, AgreesOnRecordsInEveryForm) {
   // A list long enough for its capacity to be guessed, whose records grow towards its end.
   std::vector<AppSummary> apps(300);
   for (std::size_t i = 0; i < apps.size(); ++i) {
-    apps[i].package_name = "com.example.app" + std::to_string(i);
-    AppSummary::Details details{.version_code = i * 1000};
+    AppSummary::Details details{.package_name = "com.example.app" + std::to_string(i), .version_code = i * 1000};
     if (i > 100) details.label = std::string(i, 'x');
     apps[i].details = details;
     if (i % 3 == 0) apps[i].native_abis = {"arm64-v8a", "x86_64"};

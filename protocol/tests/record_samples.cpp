@@ -266,8 +266,7 @@ void fill_identity(AllRecordSamples& s) {
 }
 
 void fill_summaries(AllRecordSamples& s) {
-  std::get<AppSummary>(s) = AppSummary{.package_name = "com.example.game",
-                                       .details = {{.label = "Game",
+  std::get<AppSummary>(s) = AppSummary{.details = {{.package_name = "com.example.game", .label = "Game",
                                                     .icon_path = "/icons/game.png",
                                                     .selected_native_abi = "x86_64",
                                                     .native_bridge_name = "bridge",

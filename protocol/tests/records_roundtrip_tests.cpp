@@ -21,6 +21,7 @@ const M& held(const M& member) {
   return member;
 }
 std::optional<std::string> held(const std::optional<std::string_view>& member) { return owned(member); }
+std::string held(std::string_view member) { return std::string(member); }
 
 // The array form of a record: every member in declaration order, nested values as written.
 template <DescribedRecord T>

@@ -14,7 +14,7 @@ namespace {
 using namespace testing;
 
 TEST(Summaries, AppDefaultsAndArrayLengths) {
-  const AppSummary minimal{.package_name = "p"};
+  const AppSummary minimal{.details = {{.package_name = "p"}}};
   EXPECT_TRUE(minimal.desktop_entry_visible && minimal.native_abi_compatible);
   EXPECT_EQ(minimal.native_code_mode, NativeCodeMode::PureJava);
   EXPECT_EQ(read_ok<AppSummary>(R"({"package_name":"p"})"), minimal);
@@ -31,6 +31,8 @@ TEST(Summaries, AppDefaultsAndArrayLengths) {
       {R"({"package_name":"p","native_abis":null})", "invalid type: null, expected a sequence at line 1 column 38"},
       {R"({"package_name":"p","version_code":-1})", "invalid value: integer `-1`, expected u64 at line 1 column 37"},
       {R"({"label":"l"})", "missing field `package_name` at line 1 column 13"},
+      {R"({"package_name":null})", "invalid type: null, expected a string at line 1 column 20"},
+      {R"([7,null,null])", "invalid type: integer `7`, expected a string at line 1 column 2"},
       {R"(true)", "invalid type: boolean `true`, expected struct AppSummary at line 1 column 4"},
   });
 
@@ -75,14 +77,28 @@ TEST(Summaries, AppDefaultsAndArrayLengths) {
             "missing field `display` at line 1 column 70");
 }
 
-// An app's optional texts and version code share one block, made only when one of them is present,
-// whichever reader read it: the quick one, the careful one, or the buffered one inside a response.
+// An app's package name, optional texts and version code share one block, holding only the
+// members present, whichever reader read it: the quick one, the careful one, or the buffered one
+// inside a response. An empty name is no name, so that it reads back as the record it was written
+// from.
 TEST(Summaries, AppDetailsArePackedOnlyWhenPresent) {
+  const auto buffered = [](const std::string& doc) {
+    return read_ok<AdminResponsePayload>(R"({"InstalledApp":)" + doc + "}").get_if<response::InstalledApp>()->value;
+  };
   for (const char* doc : {R"({"package_name":"p"})", R"({"package_name":"p","label":null,"version_code":null})",
                           R"(["p",null,null])"}) {
+    const AppSummary named{.details = {{.package_name = "p"}}};
+    EXPECT_EQ(read_ok<AppSummary>(doc), named) << doc;
+    EXPECT_EQ(*read_json_document_carefully<AppSummary>(doc), named) << doc;
+    EXPECT_EQ(buffered(doc), named) << doc;
+  }
+  for (const char* doc : {R"({"package_name":""})", R"(["",null,null])"}) {
     EXPECT_TRUE(read_ok<AppSummary>(doc).details.empty()) << doc;
     EXPECT_TRUE(read_json_document_carefully<AppSummary>(doc)->details.empty()) << doc;
+    EXPECT_TRUE(buffered(doc).details.empty()) << doc;
   }
+  EXPECT_TRUE(AppSummary{.details = {{.package_name = ""}}}.details.empty());
+  EXPECT_EQ(read_ok<AppSummary>(to_json(AppSummary{})), AppSummary{});
   // The escaped texts are resolved in a buffer that the next text reuses; each keeps its own. The
   // 20-digit code is one the quick reader leaves to the careful one.
   const std::string doc =
@@ -153,9 +169,9 @@ TEST(Summaries, AppDetailsArePackedOnlyWhenPresent) {
 
 // Members that are left out of the written object, and the optional ones written as null.
 TEST(Summaries, WrittenWithTheOmissions) {
-  EXPECT_EQ(to_json(AppSummary{.package_name = "p"}),
+  EXPECT_EQ(to_json(AppSummary{.details = {{.package_name = "p"}}}),
             R"({"package_name":"p","label":null,"icon_path":null,"desktop_entry_visible":true,"native_abi_compatible":true,"native_code_mode":"pure-java","abi_preference":"auto","abi_setting_available":false,"force_x86_64_available":false,"force_arm64_v8a_available":false})");
-  EXPECT_EQ(to_json(AppSummary{.package_name = "p", .details = {{.version_code = 0}}, .native_abis = {"x86_64"}}),
+  EXPECT_EQ(to_json(AppSummary{.details = {{.package_name = "p", .version_code = 0}}, .native_abis = {"x86_64"}}),
             R"({"package_name":"p","label":null,"icon_path":null,"desktop_entry_visible":true,"native_abis":["x86_64"],"native_abi_compatible":true,"native_code_mode":"pure-java","abi_preference":"auto","abi_setting_available":false,"force_x86_64_available":false,"force_arm64_v8a_available":false,"version_code":0})");
   EXPECT_EQ(to_json(RunningAppSummary{.package_name = "p"}), R"({"package_name":"p","display_session_id":null})");
   EXPECT_EQ(to_json(LaunchedRuntimeSummary{.package_name = "p", .pid = 1, .display_session_id = "s",

@@ -54,7 +54,7 @@ std::string format_drop_install_result(protocol::AdminResponsePayload answer) {
   if (installed == nullptr) return fmt::format("Unexpected install response: {}", protocol::text_form(answer));
   const protocol::AppSummary& app = installed->value;
   const auto label = app.label();
-  const std::string_view name = label && !blank(*label) ? *label : std::string_view(app.package_name);
+  const std::string_view name = label && !blank(*label) ? *label : app.package_name();
   std::string suffix;
   if (!app.native_abi_compatible && !app.native_abis.empty())
     suffix = fmt::format(" (no matching ABI: {})", fmt::join(app.native_abis, ", "));

@@ -24,7 +24,7 @@ bool is_hidden_grid_package(std::string_view package_name) { return package_name
 
 std::string grid_display_name(const p::AppSummary& app) {
   if (const auto label = app.label(); label && !trim_unicode_whitespace(*label).empty()) return std::string(*label);
-  return app.package_name;
+  return std::string(app.package_name());
 }
 
 const std::string& running_key(const p::RunningAppSummary& app) {
@@ -33,10 +33,16 @@ const std::string& running_key(const p::RunningAppSummary& app) {
 
 namespace {
 
+// The packages being started or stopped: a few at most, so looked through rather than keyed by a
+// copy of each listed name.
+bool holds(const std::set<std::string>& few, std::string_view package) {
+  return std::ranges::find(few, package) != few.end();
+}
+
 bool no_usable_abi(const p::AppSummary& app) { return !app.native_abis.empty() && !app.native_abi_compatible; }
 
 AppGridEntry entry_of(const p::AppSummary& app) {
-  return {.package_name = app.package_name,
+  return {.package_name = std::string(app.package_name()),
           .display_name = grid_display_name(app),
           .version_name = std::string(app.version_name().value_or("")),
           .icon_path = p::owned(app.icon_path())};
@@ -47,7 +53,7 @@ const p::AppSummary& bundle_primary(const std::vector<const p::AppSummary*>& mem
   const auto named = members.front()->bundle_primary_component();
   if (named && !trim_unicode_whitespace(*named).empty()) {
     for (const p::AppSummary* member : members)
-      if (member->package_name == *named) return *member;
+      if (member->package_name() == *named) return *member;
   }
   return *members.front();
 }
@@ -65,7 +71,7 @@ std::vector<AppGridEntry> build_app_grid_rows(const std::vector<p::AppSummary>& 
   // std::string orders by bytes, shorter first on a common prefix.
   std::map<std::string, std::vector<const p::AppSummary*>> bundles;
   for (const auto& app : installed) {
-    if (!app.desktop_entry_visible || is_hidden_grid_package(app.package_name)) continue;
+    if (!app.desktop_entry_visible || is_hidden_grid_package(app.package_name())) continue;
     if (const auto bundle = app.bundle_id())
       bundles[std::string(*bundle)].push_back(&app);
     else
@@ -76,18 +82,18 @@ std::vector<AppGridEntry> build_app_grid_rows(const std::vector<p::AppSummary>& 
   entries.reserve(singles.size() + bundles.size());
   for (const p::AppSummary* app : singles) {
     AppGridEntry entry = entry_of(*app);
-    entry.running = running_keys.contains(app->package_name);
-    entry.stopping = stopping.contains(app->package_name);
-    entry.launching = !entry.running && launching.contains(app->package_name);
+    entry.running = running_keys.contains(app->package_name());
+    entry.stopping = holds(stopping, app->package_name());
+    entry.launching = !entry.running && holds(launching, app->package_name());
     entry.no_abi = no_usable_abi(*app);
     entries.push_back(std::move(entry));
   }
   for (const auto& [id, members] : bundles) {
     AppGridEntry entry = entry_of(bundle_primary(members));
     const auto any = [&](auto&& pick) { return std::ranges::any_of(members, pick); };
-    entry.running = any([&](const p::AppSummary* m) { return running_keys.contains(m->package_name); });
-    entry.stopping = any([&](const p::AppSummary* m) { return stopping.contains(m->package_name); });
-    entry.launching = !entry.running && any([&](const p::AppSummary* m) { return launching.contains(m->package_name); });
+    entry.running = any([&](const p::AppSummary* m) { return running_keys.contains(m->package_name()); });
+    entry.stopping = any([&](const p::AppSummary* m) { return holds(stopping, m->package_name()); });
+    entry.launching = !entry.running && any([&](const p::AppSummary* m) { return holds(launching, m->package_name()); });
     entry.no_abi = any([](const p::AppSummary* m) { return no_usable_abi(*m); });
     entries.push_back(std::move(entry));
   }

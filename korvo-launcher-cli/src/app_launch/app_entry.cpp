@@ -27,8 +27,8 @@ Status install_primary(const std::string& admin_socket, const manifest::CapsuleP
   auto installed =
       request_expecting<p::response::InstalledApp>({admin_socket}, p::request::InstallApp{capsule.esb_path}, "install");
   if (!installed) return std::unexpected(std::move(installed.error()));
-  if (installed->value.package_name != capsule.primary_package) {
-    return fail(fmt::format("Capsule ESB installed primary {}, expected {}", installed->value.package_name,
+  if (installed->value.package_name() != capsule.primary_package) {
+    return fail(fmt::format("Capsule ESB installed primary {}, expected {}", installed->value.package_name(),
                             capsule.primary_package));
   }
   return {};
@@ -41,7 +41,7 @@ Status check_package_graph(const std::string& admin_socket, const manifest::Caps
   PackageGraph expected(capsule.component_packages.begin(), capsule.component_packages.end());
   expected.insert(capsule.extension_package_names.begin(), capsule.extension_package_names.end());
   PackageGraph found;
-  for (const p::AppSummary& app : apps->value) found.insert(app.package_name);
+  for (const p::AppSummary& app : apps->value) found.insert(std::string(app.package_name()));
   if (found != expected) {
     return fail(fmt::format("Capsule state contains an unexpected package graph: expected {}, found {}",
                             graph_text(expected), graph_text(found)));

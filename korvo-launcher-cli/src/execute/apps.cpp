@@ -10,7 +10,7 @@ namespace request = protocol::request;
 namespace response = protocol::response;
 
 std::string installed_app_line(const protocol::AppSummary& app) {
-  return fmt::format("{}{}\n", shown(app.package_name), abi_mismatch_suffix(app));
+  return fmt::format("{}{}\n", shown(app.package_name()), abi_mismatch_suffix(app));
 }
 
 request::LaunchApp launch_request(const command::Launch& launch) {

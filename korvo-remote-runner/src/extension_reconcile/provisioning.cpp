@@ -276,7 +276,7 @@ Status runner_provision_packages(const manifest::LaunchManifest& manifest, const
                                                   app.error().text));
       }
       if (auto matches = provisioned_apk_package_matches(apk, *app); !matches) return matches;
-      log::info("provisioned package {}", app->package_name);
+      log::info("provisioned package {}", app->package_name());
     }
   }
   if (!manifest.install_apk_paths.empty()) {
@@ -287,7 +287,7 @@ Status runner_provision_packages(const manifest::LaunchManifest& manifest, const
     for (const std::string& path : manifest.install_apk_paths) {
       auto app = runner_admin_install_app(*admin, path, bounds);
       if (!app) return fail(app.error().kind, fmt::format("install APK {}: {}", path, app.error().text));
-      log::info("installed APK package {}", app->package_name);
+      log::info("installed APK package {}", app->package_name());
     }
   }
   return {};
@@ -296,14 +296,14 @@ Status runner_provision_packages(const manifest::LaunchManifest& manifest, const
 bool provisioned_apk_installed_is_newer(const std::vector<protocol::AppSummary>& installed,
                                         const manifest::ProvisionedApk& apk) {
   auto it = std::find_if(installed.begin(), installed.end(),
-                         [&](const protocol::AppSummary& a) { return a.package_name == apk.package_name; });
+                         [&](const protocol::AppSummary& a) { return a.package_name() == apk.package_name; });
   return it != installed.end() && it->version_code() && *it->version_code() > apk.version_code;
 }
 
 Status provisioned_apk_package_matches(const manifest::ProvisionedApk& apk, const protocol::AppSummary& installed) {
-  if (installed.package_name == apk.package_name) return {};
+  if (installed.package_name() == apk.package_name) return {};
   return fail(ErrorKind::InvalidData, fmt::format("provisioned APK expected package {}, installer returned {}",
-                                                  apk.package_name, installed.package_name));
+                                                  apk.package_name, installed.package_name()));
 }
 
 }  // namespace korvo::runner

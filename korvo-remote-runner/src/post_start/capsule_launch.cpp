@@ -21,10 +21,11 @@ Status runner_reconcile_capsule_and_launch_entry(const manifest::LaunchManifest&
     return fail(installed.error().kind,
                 fmt::format("reconcile Capsule ESB {}: {}", capsule.esb_path, installed.error().text));
   }
-  if (installed->package_name != capsule.primary_package) {
+  if (installed->package_name() != capsule.primary_package) {
     return fail(ErrorKind::InvalidData,
                 fmt::format("Capsule ESB reconciled unexpected primary package {}; expected {}",
-                            protocol::debug_quoted(installed->package_name), protocol::debug_quoted(capsule.primary_package)));
+                            protocol::debug_quoted(installed->package_name()),
+                            protocol::debug_quoted(capsule.primary_package)));
   }
   auto launched = runner_admin_launch_app(*admin, capsule.primary_package, capsule.entry_activity, headless, bounds);
   if (!launched) return fail(launched.error().kind, fmt::format("launch Capsule fixed entry: {}", launched.error().text));

@@ -109,8 +109,8 @@ Status runner_install_and_launch_target(const manifest::LaunchManifest& manifest
 
   std::optional<std::string> package;
   if (auto installed = runner_admin_install_app(*admin, apk, bounds)) {
-    log::write_stdout(fmt::format("installed {}\n", installed->package_name));
-    package = std::move(installed->package_name);
+    log::write_stdout(fmt::format("installed {}\n", installed->package_name()));
+    package = std::string(installed->package_name());
   } else {
     log::info("install reported an error (continuing): {}", installed.error().text);
     package = package_from_apk(manifest, apk, context.env);

@@ -31,7 +31,7 @@ korvo::testing::DaemonInventory demo_program_inventory() {
   namespace p = korvo::protocol;
   korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
   // A label partly in a script the launcher's own font lacks: the system's fallback faces draw it.
-  inventory.installed_apps.push_back({.package_name = "jp.example.cafe", .details = {{.label = "café 日本語"}}});
+  inventory.installed_apps.push_back({.details = {{.package_name = "jp.example.cafe", .label = "café 日本語"}}});
   inventory.status.installed_app_count = static_cast<std::uint32_t>(inventory.installed_apps.size());
   p::ExtensionEntry bridge{.id = "gamepad-bridge", .display_name = "Gamepad bridge", .version = "1.0"};
   bridge.installed = true;

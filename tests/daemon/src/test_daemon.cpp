@@ -266,7 +266,7 @@ struct TestDaemon::State {
     };
     auto abi = [&](const std::string& package, p::AbiPreference preference) {
       for (p::AppSummary& app : inventory.installed_apps)
-        if (app.package_name == package) app.abi_preference = preference;
+        if (app.package_name() == package) app.abi_preference = preference;
     };
     auto& overrides = store.graphics_policy.app_render_resolution_overrides;
     if (const auto* get = payload.get_if<req::GetPermissions>())
@@ -554,11 +554,9 @@ struct TestDaemon::State {
 DaemonInventory demo_inventory() {
   DaemonInventory inventory;
   p::AppSummary notes;
-  notes.package_name = "org.example.notes";
-  notes.details = {{.label = "Notes"}};
+  notes.details = {{.package_name = "org.example.notes", .label = "Notes"}};
   p::AppSummary racer;
-  racer.package_name = "com.example.racer";
-  racer.details = {{.label = "Racer"}};
+  racer.details = {{.package_name = "com.example.racer", .label = "Racer"}};
   racer.native_abis = {"arm64-v8a"};
   inventory.installed_apps = {notes, racer};
   inventory.running_apps = {{"org.example.notes", "display-1", std::nullopt}};

@@ -15,11 +15,14 @@
 
 namespace korvo::protocol {
 
-// An app as the daemon lists it. Lists hold thousands, many naming little beyond the package, so
-// the optional texts and the version code are packed in one block, made only when one of them is
-// set: read them as `app.label()`, set them with `app.details.edit([](auto& d) { d.label = … })`.
+// An app as the daemon lists it. Lists hold thousands of short records, so the package name, the
+// optional texts and the version code are packed in one block, which leaves the record a few
+// words wide and costs one allocation: read them as `app.package_name()` or `app.label()`, set
+// them with `app.set_package_name(…)` or `app.details.edit([](auto& d) { d.label = … })`, or make
+// one as `{.details = {{.package_name = "com.example", .label = "Maps"}}}`.
 struct AppSummary {
   struct Details {
+    std::optional<std::string> package_name;  // always a text on the wire; empty is left out
     std::optional<std::string> label;
     std::optional<std::string> icon_path;
     std::optional<std::string> selected_native_abi;
@@ -29,7 +32,9 @@ struct AppSummary {
     std::optional<std::string> bundle_primary_component;
     std::optional<std::string> version_name;
     std::optional<std::uint64_t> version_code;
-    static constexpr auto packed_members = std::tuple{&Details::label,
+    static constexpr std::uint32_t empty_means_absent = 1u << 0;
+    static constexpr auto packed_members = std::tuple{&Details::package_name,
+                                                      &Details::label,
                                                       &Details::icon_path,
                                                       &Details::selected_native_abi,
                                                       &Details::native_bridge_name,
@@ -40,7 +45,6 @@ struct AppSummary {
                                                       &Details::version_code};
   };
 
-  std::string package_name;
   Packed<Details> details;
   std::vector<std::string> native_abis;
   bool desktop_entry_visible = true;
@@ -51,6 +55,10 @@ struct AppSummary {
   NativeCodeMode native_code_mode = NativeCodeMode::PureJava;
   AbiPreference abi_preference = AbiPreference::Auto;
 
+  std::string_view package_name() const { return details.get<&Details::package_name>().value_or(std::string_view()); }
+  void set_package_name(std::string_view name) {
+    details.edit([&](Details& d) { d.package_name = std::string(name); });
+  }
   std::optional<std::string_view> label() const { return details.get<&Details::label>(); }
   std::optional<std::string_view> icon_path() const { return details.get<&Details::icon_path>(); }
   std::optional<std::string_view> selected_native_abi() const { return details.get<&Details::selected_native_abi>(); }
@@ -121,7 +129,7 @@ struct Describe<AppSummary> {
   using D = AppSummary::Details;
   static constexpr std::string_view name = "AppSummary";
   static constexpr auto members = std::tuple{
-      required("package_name", &T::package_name),
+      required<&D::package_name>("package_name", &T::details),
       optional<&D::label>("label", &T::details),
       optional<&D::icon_path>("icon_path", &T::details),
       defaulted("desktop_entry_visible", &T::desktop_entry_visible),

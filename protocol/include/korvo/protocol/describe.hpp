@@ -47,19 +47,27 @@ struct MemberDesc {
 };
 
 // A member kept in the record's packed block (packed.hpp): read as a view of the block, and set
-// by packing the block again.
-template <class C, class B, std::size_t I>
+// by packing the block again. A required one is a text on the wire, never null: absent in the
+// block, it reads as the empty text.
+template <class C, class B, std::size_t I, bool Required = false>
 struct PackedMemberDesc {
   using Class = C;
   using Block = B;
   using Type = std::remove_cvref_t<decltype(std::declval<B&>().*std::get<I>(B::packed_members))>;
   static constexpr std::size_t slot = I;
+  static constexpr bool required_text = Required;
+  static_assert(!Required || std::is_same_v<Type, std::optional<std::string>>, "only a text can be required");
   std::string_view key;
   Packed<B> C::*block;
   Presence presence;
   WriteRule write;
 
-  PackedView<Type> of(const C& value) const { return (value.*block).template at<I>(); }
+  auto of(const C& value) const {
+    if constexpr (Required)
+      return (value.*block).template at<I>().value_or(std::string_view());
+    else
+      return (value.*block).template at<I>();
+  }
   void set(C& value, Type member) const {
     (value.*block).edit([&](B& fields) { fields.*std::get<I>(B::packed_members) = std::move(member); });
   }
@@ -67,8 +75,8 @@ struct PackedMemberDesc {
 
 template <class D>
 inline constexpr bool is_packed_member_v = false;
-template <class C, class B, std::size_t I>
-inline constexpr bool is_packed_member_v<PackedMemberDesc<C, B, I>> = true;
+template <class C, class B, std::size_t I, bool Required>
+inline constexpr bool is_packed_member_v<PackedMemberDesc<C, B, I, Required>> = true;
 
 template <class T>
 inline constexpr bool is_optional_v = false;
@@ -100,6 +108,11 @@ constexpr MemberDesc<C, M> defaulted(std::string_view key, M C::*ptr, WriteRule 
 }
 // The same for a member of the record's packed block: `optional<&Details::label>("label",
 // &AppSummary::details)`.
+template <auto member, class C, class B>
+constexpr PackedMemberDesc<C, B, Packed<B>::template index_of<member>(), true> required(
+    std::string_view key, Packed<B> C::*block, WriteRule write = WriteRule::Always) {
+  return {key, block, Presence::Required, write};
+}
 template <auto member, class C, class B>
 constexpr PackedMemberDesc<C, B, Packed<B>::template index_of<member>()> optional(
     std::string_view key, Packed<B> C::*block, WriteRule write = WriteRule::Always) {

@@ -4,6 +4,7 @@
 // names, in declaration order (the order of their values and of the names an error lists). The
 // gamepad buttons and axes, shared with the input profile, are in gamepad.hpp.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,8 @@ enum class ExtensionInstallPhase {
 };
 enum class ExtensionKind { HostExtension, SandboxedAndroidBundle };
 enum class AppStoreInstallPhase { Resolving, Downloading, Installing, Done, Failed, Unknown };
-enum class NativeCodeMode { PureJava, Host, Translated, Unsupported };
-enum class AbiPreference { Auto, ForceX86_64, ForceArm64V8a };
+enum class NativeCodeMode : std::uint8_t { PureJava, Host, Translated, Unsupported };
+enum class AbiPreference : std::uint8_t { Auto, ForceX86_64, ForceArm64V8a };
 enum class PredefinedGraphicsProfile { Adreno830, Adreno740, MaliG720, SamsungXclipse950 };
 enum class GraphicsPreference { Default, PreferGles, PreferVulkan };
 enum class PredefinedDeviceIdentity { GooglePixel9, GooglePixel6, SamsungGalaxyS24, XiaomiRedmiNote13, OnePlus12 };

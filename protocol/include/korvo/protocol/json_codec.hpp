@@ -425,7 +425,7 @@ struct PackingStage {
   std::uint32_t kept = 0;
   std::size_t kept_at[K];  // of the members kept by the reader
 
-  void text(std::size_t i, std::string_view text) {
+  KORVO_JSON_QUICK void text(std::size_t i, std::string_view text) {
     parts.set_text(i, text);  // a kept one's data is found again when the record is packed
     kept &= ~(1u << i);
     if (reader == nullptr) return;
@@ -504,8 +504,10 @@ class PackingScope {
 
   void pack(T& out) {
     auto& parts = stage_.parts;
-    for (std::size_t i = 0; i < PackingStage<B>::K; ++i)
-      if ((stage_.kept & (1u << i)) != 0) parts.text_data[i] = stage_.reader->kept_data() + stage_.kept_at[i];
+    for (std::uint32_t m = stage_.kept; m != 0; m &= m - 1) {
+      const auto i = static_cast<std::size_t>(__builtin_ctz(m));
+      parts.text_data[i] = stage_.reader->kept_data() + stage_.kept_at[i];
+    }
     Packed<B>& block = out.*member.block;
     if (parts.present == 0 && block.empty()) return;
     block = Packed<B>(parts);
@@ -541,9 +543,14 @@ JsonStatus careful_read_packed(JsonReader& r, const D& m) {
       stage.text(D::slot, *text);
       return {};
     }
-    std::optional<std::string> other;  // null, or an error: a text starts with the quote
-    if (auto st = json_read_into(r, other); !st) return st;
-    stage.clear(D::slot);
+    if constexpr (D::required_text) {
+      std::string other;  // an error, as for any text member: a text starts with the quote
+      return json_read_into(r, other);
+    } else {
+      std::optional<std::string> other;  // null, or an error
+      if (auto st = json_read_into(r, other); !st) return st;
+      stage.clear(D::slot);
+    }
   } else {
     std::optional<std::uint64_t> n;
     if (auto st = json_read_into(r, n); !st) return st;
@@ -943,7 +950,7 @@ KORVO_JSON_QUICK bool quick_read_packed(JsonReader& r, const D& m) {
   if constexpr (std::is_same_v<typename D::Type, std::optional<std::string>>) {
     auto& stage = stage_of(m);
     const int c = r.peek_token();
-    if (c == 'n') {
+    if (c == 'n' && !D::required_text) {
       r.advance();
       stage.clear(D::slot);
       return r.quick_literal_rest("ull");
@@ -1020,24 +1027,32 @@ struct QuickCodec<T> {
 
   // Standing after the opening brace; ends at the closing one, unconsumed. Keys mostly come in
   // declaration order, often with members left out: they are met by a straight run of the members,
-  // each key compared in place with the members after the last one taken, and a key the run
-  // passes by (out of order, unknown, repeated, escaped) ends it and is looked up.
+  // each key compared in place with the member after the last one taken. A key that is not that
+  // member's is looked up once: a later member's, and the run goes on from it, the members between
+  // passed by unlooked-at; any other (out of order, unknown, repeated, escaped) ends the run, and
+  // the rest are looked up by name.
   static bool read_members(JsonReader& r, T& out) {
     std::bitset<(N > 0 ? N : 1)> seen;
     if (r.peek_token() == '}') return check_required(seen);
     if (r.peek() != '"') return false;
     Run run = Run::Absent;
-    std::size_t next = 0;
+    std::size_t next = 0, resume = 0;
+    const auto step = [&]<std::size_t I>() {
+      run = in_order<I>(r, out);
+      if (run == Run::Next || run == Run::Closed) {
+        seen[I] = true;
+        next = I + 1;
+        return run == Run::Next;
+      }
+      if (run != Run::Absent) return false;
+      std::string_view key;
+      if (!r.quick_peek_key(key)) return false;
+      resume = Careful::table.find(key);
+      return resume != Careful::table.not_found && resume > I;
+    };
+    // The members passed by cost a comparison here, not a call each.
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (void)(([&] {
-         run = in_order<I>(r, out);
-         if (run == Run::Next || run == Run::Closed) {
-           seen[I] = true;
-           next = I + 1;
-         }
-         return run == Run::Next || run == Run::Absent;
-       }()) &&
-             ...);
+      (void)(((I < resume || step.template operator()<I>()) && ...));
     }(std::make_index_sequence<N>{});
     if (run == Run::Failed) return false;
     if (run == Run::Closed) return check_required(seen);
@@ -1168,9 +1183,14 @@ JsonStatus content_read_packed(BufferedValue&& value, const D& m) {
       stage.text(D::slot, value.text());
       return {};
     }
-    std::optional<std::string> other;  // null, or an error
-    if (auto st = content_read_into(std::move(value), other); !st) return st;
-    stage.clear(D::slot);
+    if constexpr (D::required_text) {
+      std::string other;  // an error, as for any text member
+      return content_read_into(std::move(value), other);
+    } else {
+      std::optional<std::string> other;  // null, or an error
+      if (auto st = content_read_into(std::move(value), other); !st) return st;
+      stage.clear(D::slot);
+    }
   } else {
     std::optional<std::uint64_t> n;
     if (auto st = content_read_into(std::move(value), n); !st) return st;

@@ -203,6 +203,14 @@ class JsonReader {
     ++pos_;
     return true;
   }
+  // At a double quote: the key that stands here, where it needs no escapes, without consuming it.
+  KORVO_JSON_QUICK bool quick_peek_key(std::string_view& out) const {
+    const std::size_t start = pos_ + 1;
+    const std::size_t stop = checked_run(start);
+    if (stop >= doc_.size() || doc_[stop] != '"') return false;
+    out = std::string_view(doc_.data() + start, stop - start);
+    return true;
+  }
   // After the first letter of a literal: whether the rest follows; consumed if so.
   KORVO_JSON_QUICK bool quick_literal_rest(std::string_view rest) {
     if (doc_.size() - pos_ < rest.size() || std::memcmp(doc_.data() + pos_, rest.data(), rest.size()) != 0)

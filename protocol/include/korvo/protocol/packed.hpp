@@ -241,27 +241,68 @@ class Packed {
     if (auto v = at<I>()) (out.*std::get<I>(members)).emplace(*v);
   }
 
-  static char* build(const Parts& parts) {
-    if (parts.present == 0) return nullptr;
-    std::size_t total = 0, count = 0;
-    for (std::size_t i = 0; i < K; ++i) {
-      if ((parts.present & (1u << i)) == 0) continue;
-      total += parts.size_of(i);
-      ++count;
+  // The texts that B names in `empty_means_absent` are left out when empty, so that a record
+  // given an empty one equals the record that never had it.
+  static constexpr std::uint32_t empty_means_absent = [] {
+    if constexpr (requires { B::empty_means_absent; })
+      return std::uint32_t{B::empty_means_absent};
+    else
+      return std::uint32_t{0};
+  }();
+
+  // A member's bytes are mostly a short text, for which a call to memcpy costs more than the
+  // copy: up to 32 bytes are moved in two loads that may overlap, none outside the n bytes.
+  static void copy_bytes(char* to, const char* from, std::size_t n) noexcept {
+    auto two = [&]<std::size_t W>(std::integral_constant<std::size_t, W>) {
+      char head[W], tail[W];
+      std::memcpy(head, from, W);
+      std::memcpy(tail, from + n - W, W);
+      std::memcpy(to, head, W);
+      std::memcpy(to + n - W, tail, W);
+    };
+    if (n > 32) {
+      std::memcpy(to, from, n);
+    } else if (n >= 16) {
+      two(std::integral_constant<std::size_t, 16>{});
+    } else if (n >= 8) {
+      two(std::integral_constant<std::size_t, 8>{});
+    } else if (n >= 4) {
+      two(std::integral_constant<std::size_t, 4>{});
+    } else if (n != 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
     }
+  }
+
+  // The index of the lowest bit set in a non-zero `bits`.
+  static std::size_t lowest(std::uint32_t bits) noexcept { return static_cast<std::size_t>(__builtin_ctz(bits)); }
+
+  // Each loop visits only the members present: a block holds a few of them.
+  static char* build(const Parts& parts) {
+    std::uint32_t present = parts.present;
+    if constexpr (empty_means_absent != 0) {
+      for (std::uint32_t m = present & empty_means_absent; m != 0; m &= m - 1)
+        if (parts.size_of(lowest(m)) == 0) present &= ~(m & (0u - m));
+    }
+    if (present == 0) return nullptr;
+    std::size_t total = 0;
+    for (std::uint32_t m = present; m != 0; m &= m - 1) total += parts.size_of(lowest(m));
+    const std::size_t count = bits_set(present);
     if (total > UINT32_MAX) throw std::bad_alloc();
     const bool wide = total > UINT16_MAX;
-    const std::uint32_t word = parts.present | (wide ? wide_ends : 0);
+    const std::uint32_t word = present | (wide ? wide_ends : 0);
     auto fill = [&]<class End>(End) {
       const std::size_t start = sizeof word + count * sizeof(End);
       auto* block = static_cast<char*>(std::malloc(start + total));
       if (block == nullptr) throw std::bad_alloc();
       std::memcpy(block, &word, sizeof word);
       End end = 0;
-      for (std::size_t i = 0, rank = 0; i < K; ++i) {
-        if ((parts.present & (1u << i)) == 0) continue;
+      std::size_t rank = 0;
+      for (std::uint32_t m = present; m != 0; m &= m - 1) {
+        const std::size_t i = lowest(m);
         const std::size_t n = parts.size_of(i);
-        if (n != 0) std::memcpy(block + start + end, parts.data_of(i), n);
+        copy_bytes(block + start + end, static_cast<const char*>(parts.data_of(i)), n);
         end = static_cast<End>(end + n);
         std::memcpy(block + sizeof word + rank++ * sizeof(End), &end, sizeof end);
       }
