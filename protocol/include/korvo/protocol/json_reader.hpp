@@ -71,6 +71,11 @@ class JsonReader {
   }
   // skip_whitespace() then peek().
   KORVO_JSON_QUICK int peek_token() {
+    // The daemon writes without whitespace: a byte above the space is the token itself.
+    if (pos_ < doc_.size()) {
+      const auto c = static_cast<unsigned char>(doc_[pos_]);
+      if (c > ' ') return c;
+    }
     skip_whitespace();
     return peek();
   }
