@@ -1046,7 +1046,7 @@ struct QuickCodec<T> {
       }
       if (run != Run::Absent) return false;
       std::string_view key;
-      if (!r.quick_peek_key(key)) return false;
+      if (!r.quick_peek_string(key)) return false;
       resume = Careful::table.find(key);
       return resume != Careful::table.not_found && resume > I;
     };

@@ -164,10 +164,15 @@ class JsonReader {
   // At a double quote: a string without escapes (valid UTF-8, no control bytes), viewed in the
   // document. False, with the position unchanged, for anything else.
   KORVO_JSON_QUICK bool quick_string(std::string_view& out) {
+    if (!quick_peek_string(out)) return false;
+    pos_ += out.size() + 2;
+    return true;
+  }
+  // The same, without consuming it.
+  KORVO_JSON_QUICK bool quick_peek_string(std::string_view& out) const {
     const std::size_t start = pos_ + 1;
     const std::size_t stop = checked_run(start);
     if (stop >= doc_.size() || doc_[stop] != '"') return false;
-    pos_ = stop + 1;
     out = std::string_view(doc_.data() + start, stop - start);
     return true;
   }
@@ -206,14 +211,6 @@ class JsonReader {
       return false;
     }
     ++pos_;
-    return true;
-  }
-  // At a double quote: the key that stands here, where it needs no escapes, without consuming it.
-  KORVO_JSON_QUICK bool quick_peek_key(std::string_view& out) const {
-    const std::size_t start = pos_ + 1;
-    const std::size_t stop = checked_run(start);
-    if (stop >= doc_.size() || doc_[stop] != '"') return false;
-    out = std::string_view(doc_.data() + start, stop - start);
     return true;
   }
   // After the first letter of a literal: whether the rest follows; consumed if so.
