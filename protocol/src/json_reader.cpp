@@ -169,11 +169,19 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
   // Written straight into the scratch buffer's room after what is kept there, which grows only
   // when a text outgrows it and is otherwise kept from text to text; its size is that room, not
   // the text's length.
+  // The buffer's start and size are held here: every byte written through a char pointer could
+  // be the string's own, so read through it they would be loaded again after each write.
   const std::size_t from = scratch_kept_;
   std::size_t n = from;
+  char* buffer = scratch_.data();
+  std::size_t capacity = scratch_.size();
   auto room = [&](std::size_t k) {
-    if (scratch_.size() < n + k) scratch_.resize(std::max(2 * scratch_.size(), n + k + 64));
-    return scratch_.data() + n;
+    if (capacity < n + k) {
+      scratch_.resize(std::max(2 * capacity, n + k + 64));
+      buffer = scratch_.data();
+      capacity = scratch_.size();
+    }
+    return buffer + n;
   };
   std::memcpy(room(backslash - start), d + start, backslash - start);
   n += backslash - start;
@@ -240,7 +248,7 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
     if (i >= size || (wide != npos && !valid_run(wide, i))) return false;
     if (d[i] == '"') {
       pos_ = i + 1;
-      out = std::string_view(scratch_.data() + from, n - from);
+      out = std::string_view(buffer + from, n - from);
       return true;
     }
     if (d[i] != '\\') return false;

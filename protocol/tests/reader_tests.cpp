@@ -449,6 +449,24 @@ TEST(QuickReader, AgreesOnRecordsInEveryForm) {
   for (int i = 299; i >= 0; --i) deeper += i % 2 == 0 ? "}" : "]";
   expect_quick_agrees<AccountSummary>(R"({"id":7,"x":)" + deeper + R"(,"name":"n","account_type":"t"})",
                                       "unknown member deeper than the quick reader follows");
+  // Lists of texts, whose plain texts are taken a few at a time: an escaped or non-text element
+  // among them, at either side of a batch's end, and lists closed wrongly.
+  const char* texts[] = {"[]", R"(["a"])", R"([ "a" , "b" ])", R"(["a",1,"c"])", R"(["a",])", R"(["a", ])",
+                         R"(["a" "b"])", R"(["a",,"b"])", R"(["a","b")", R"(["a",null])"};
+  for (const char* doc : texts) expect_quick_agrees<std::vector<std::string>>(doc, doc);
+  for (std::size_t count : {7u, 8u, 9u, 17u}) {
+    for (std::size_t escaped : {0u, 7u, 8u, 16u, 99u}) {
+      std::vector<std::string> want;
+      std::string doc = "[";
+      for (std::size_t i = 0; i < count; ++i) {
+        want.push_back(i == escaped ? "t\\" + std::to_string(i) : "t" + std::to_string(i));
+        doc += (i ? ",\"" : "\"") + (i == escaped ? "t\\\\" : std::string("t")) + std::to_string(i) + "\"";
+      }
+      doc += "]";
+      expect_quick_agrees<std::vector<std::string>>(doc, doc);
+      EXPECT_EQ(*read_json_document<std::vector<std::string>>(doc), want) << doc;
+    }
+  }
   // A list long enough for its capacity to be guessed, whose records grow towards its end.
   std::vector<AppSummary> apps(300);
   for (std::size_t i = 0; i < apps.size(); ++i) {

@@ -876,6 +876,9 @@ struct QuickCodec<std::vector<X, A>> {
   static bool read(JsonReader& r, std::vector<X, A>& out) {
     if (r.peek_token() != '[') return detail::careful_from(r, r.offset(), out);
     if (!r.quick_enter()) return false;
+    if constexpr (std::is_same_v<X, std::string>) {
+      if (!read_plain_texts(r, out)) return false;
+    }
     if (r.peek_token() != ']') {
       const std::size_t begin = r.offset();
       for (;;) {
@@ -896,6 +899,39 @@ struct QuickCodec<std::vector<X, A>> {
   }
 
  private:
+  // Short lists of plain texts (names of ABIs, permissions) are the common case: their texts are
+  // viewed in the document a few at a time and the list takes each batch at its size, instead of
+  // growing by steps and making each text empty before assigning it. Stops at the closing bracket
+  // or before the first text that is not plain, which the general loop then reads; false only for
+  // what cannot be a list.
+  static KORVO_JSON_QUICK bool read_plain_texts(JsonReader& r, std::vector<X, A>& out) {
+    constexpr std::size_t batch = 8;
+    std::array<std::string_view, batch> texts;
+    std::size_t n = 0;
+    const auto flush = [&] {
+      if (out.capacity() - out.size() < n) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
+      for (std::size_t i = 0; i < n; ++i) out.emplace_back(texts[i]);
+      n = 0;
+    };
+    bool more = r.peek_token() == '"';
+    while (more && r.quick_string(texts[n])) {
+      ++n;
+      const int c = r.peek_token();
+      if (c == ']') {
+        more = false;
+      } else {
+        if (c != ',') return false;
+        r.advance();
+        const int after = r.peek_token();
+        if (after == ']') return false;
+        more = after == '"';
+      }
+      if (n == batch) flush();
+    }
+    flush();
+    return true;
+  }
+
   // A record is built fresh in its place, through a conversion whose result initialises the place
   // directly: value-initialising the place would zero the whole record first, and building one
   // aside would cost a move and a destruction, each more than a record with few members present
@@ -1012,6 +1048,14 @@ struct QuickCodec<T> {
 
   enum class Run { Next, Absent, Closed, Failed };
 
+  // The members met so far, as plain words: the standard bit set's element setter is not always
+  // inlined into a reader this large, and a call per member shows.
+  struct Seen {
+    std::array<std::uint64_t, (N + 63) / 64 ? (N + 63) / 64 : 1> words{};
+    KORVO_JSON_QUICK void set(std::size_t i) { words[i / 64] |= std::uint64_t{1} << (i % 64); }
+    KORVO_JSON_QUICK bool test(std::size_t i) const { return (words[i / 64] >> (i % 64)) & 1; }
+  };
+
   // Member I where its key stands at the looked-at quote, then the separator after it; Absent,
   // with nothing consumed, where another key stands.
   template <std::size_t I>
@@ -1032,7 +1076,7 @@ struct QuickCodec<T> {
   // passed by unlooked-at; any other (out of order, unknown, repeated, escaped) ends the run, and
   // the rest are looked up by name.
   static bool read_members(JsonReader& r, T& out) {
-    std::bitset<(N > 0 ? N : 1)> seen;
+    Seen seen;
     if (r.peek_token() == '}') return check_required(seen);
     if (r.peek() != '"') return false;
     Run run = Run::Absent;
@@ -1040,7 +1084,7 @@ struct QuickCodec<T> {
     const auto step = [&]<std::size_t I>() {
       run = in_order<I>(r, out);
       if (run == Run::Next || run == Run::Closed) {
-        seen[I] = true;
+        seen.set(I);
         next = I + 1;
         return run == Run::Next;
       }
@@ -1059,7 +1103,7 @@ struct QuickCodec<T> {
     return read_rest(r, out, seen, next);
   }
 
-  static bool check_required(const std::bitset<(N > 0 ? N : 1)>& seen) {
+  static bool check_required(const Seen& seen) {
     if constexpr (N <= 64) {
       constexpr unsigned long long required = [] {
         unsigned long long bits = 0;
@@ -1067,16 +1111,16 @@ struct QuickCodec<T> {
           if (Careful::presences[i] == Presence::Required) bits |= 1ull << i;
         return bits;
       }();
-      return (seen.to_ullong() & required) == required;
+      return (seen.words[0] & required) == required;
     } else {
       for (std::size_t i = 0; i < N; ++i)
-        if (!seen[i] && Careful::presences[i] == Presence::Required) return false;
+        if (!seen.test(i) && Careful::presences[i] == Presence::Required) return false;
       return true;
     }
   }
 
   // The members after the run, by name.
-  static bool read_rest(JsonReader& r, T& out, std::bitset<(N > 0 ? N : 1)>& seen, std::size_t next) {
+  static bool read_rest(JsonReader& r, T& out, Seen& seen, std::size_t next) {
     for (;;) {
       if (r.peek() != '"') return false;
       std::string_view key;
@@ -1086,9 +1130,9 @@ struct QuickCodec<T> {
         if constexpr (denies_unknown_fields<T>()) return false;
         if (!r.quick_skip_value_after_colon()) return false;
       } else {
-        if (seen[index] || r.peek_token() != ':') return false;
+        if (seen.test(index) || r.peek_token() != ':') return false;
         r.advance();
-        seen[index] = true;
+        seen.set(index);
         if (!with_index(index, [&]<std::size_t I>() { return read_member<I>(r, out); })) return false;
         next = index + 1;
       }

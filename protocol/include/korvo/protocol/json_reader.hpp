@@ -214,10 +214,13 @@ class JsonReader {
     return true;
   }
   // After the first letter of a literal: whether the rest follows; consumed if so.
-  KORVO_JSON_QUICK bool quick_literal_rest(std::string_view rest) {
-    if (doc_.size() - pos_ < rest.size() || std::memcmp(doc_.data() + pos_, rest.data(), rest.size()) != 0)
-      return false;
-    pos_ += rest.size();
+  // The length is the literal's, so the comparison is a few loads even inside a reader too large
+  // for the compiler to fold a runtime length.
+  template <std::size_t K>
+  KORVO_JSON_QUICK bool quick_literal_rest(const char (&rest)[K]) {
+    constexpr std::size_t n = K - 1;
+    if (doc_.size() - pos_ < n || !same_bytes(doc_.data() + pos_, rest, n)) return false;
+    pos_ += n;
     return true;
   }
   // At a digit: an integer of at most 19 digits with nothing of a fraction or exponent after it.
