@@ -381,14 +381,9 @@ TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitAndThenItselfBySigtermOrSigintOutsid
     write_script(b.root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
                                         "[ \"$1\" != launch ] || exec sleep 30\n");
     const std::string err = b.dir / "stderr";
-    Vars vars = c.vars;
-    vars.emplace_back("KORVO_TEST_STDERR", err);
-    SpawnRequest request = b.runner({"--manifest", b.manifest}, vars,
-                                    {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\""});
-    request.argv.insert(request.argv.end(), c.args.begin(), c.args.end());
-    request.stdout_mode = StdioMode::Null;
-    request.stderr_mode = StdioMode::Inherit;
-    auto runner = spawn_process(request);
+    ArgList args = {"--manifest", b.manifest};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto runner = b.start_runner(args, err, c.vars);
     ASSERT_TRUE(runner) << runner.error().text;
     ASSERT_TRUE(eventually([&] { return c.waiting(b); })) << read_text(err);
     const auto signalled = Clock::now();
@@ -407,6 +402,107 @@ TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitAndThenItselfBySigtermOrSigintOutsid
     auto pid = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"));
     if (pid && records_of_bundle(b).empty()) ::kill(static_cast<pid_t>(*pid), SIGKILL);
   }
+}
+
+// The runner's own state and entry files with a FIFO or a link to /dev/null in their place: each
+// is refused with its step's warning naming it and left as it is, and the rotation key is never
+// set over a value that could not come back; on a start and on a stop, whether the run ends by
+// itself or by SIGTERM at its next wait. A FIFO opened for writing held the runner for good.
+TEST(BoundedWaits, TheBuiltRunnerOpensNoStateFileThatIsNoRegularFile) {
+  struct Kind {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    fs::file_type type;
+  };
+  const Kind kinds[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, fs::file_type::fifo},
+      {"link to /dev/null", [](const std::string& path) { fs::create_symlink("/dev/null", path); }, fs::file_type::symlink},
+  };
+  for (const Kind& kind : kinds) {
+    for (bool signalled : {false, true}) {
+      TempDir home;
+      const std::string lock = home / "rotation-lock.prev", apps = home / "applications";
+      const std::string entry = apps + "/korvo-window.desktop";
+      fs::create_directories(apps);
+      kind.make(lock);
+      kind.make(entry);
+      // Signalled, a start is held at the daemon's sockets and a stop at the client's shutdown.
+      RunnerBundle b(fmt::format(R"(, "--window-binary", "/opt/korvo/bin/korvo-window"{})",
+                                 signalled ? R"(, "--socket-delay-ms", "600000")" : ""),
+                     fmt::format(R"(, ["HOME", "{}"], ["KORVO_PANEL_NATURAL_ORIENTATION", "0"], )"
+                                 R"(["KORVO_UT_APPLICATIONS_DIR", "{}"])",
+                                 home.str(), apps));
+      if (signalled) {
+        write_script(b.root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
+                                            "[ \"$1\" != shutdown ] || exec sleep 30\n");
+      }
+      struct Run {
+        std::string name;
+        ArgList args;
+        std::vector<std::string> warnings;
+        std::function<bool()> waiting;  // where the signal is sent
+        std::vector<Lines> gsettings;
+      };
+      const Lines get = {"gsettings", "get", "com.lomiri.touch.system", "rotation-lock"};
+      const Run runs[] = {
+          {"start",
+           {"--no-app"},
+           {"korvo-remote-runner: WARNING: cannot park rotation-lock state: " + lock + " is not a regular file\n",
+            "korvo-remote-runner: WARNING: could not stage window desktop hint entry: " + entry +
+                " is not a regular file\n"},
+           [&] { return fs::exists(b.root + "/run/launcher-daemon.pid"); },
+           {get}},
+          {"stop",
+           {"--stop"},
+           {"korvo-remote-runner: WARNING: cannot read the parked rotation-lock state: " + lock +
+            " is not a regular file\n"},
+           [&] {
+             auto all = calls(b.calls);
+             return std::find(all.begin(), all.end(), Lines{"korvo", "shutdown"}) != all.end();
+           },
+           {}},
+      };
+      for (const Run& run : runs) {
+        SCOPED_TRACE(fmt::format("{}, {}{}", kind.name, run.name, signalled ? ", SIGTERM" : ""));
+        fs::remove(b.calls);
+        const std::string err = b.dir / "stderr";
+        ArgList args = {"--manifest", b.manifest};
+        args.insert(args.end(), run.args.begin(), run.args.end());
+        auto runner = b.start_runner(args, err);
+        ASSERT_TRUE(runner) << runner.error().text;
+        auto warned = [&] {
+          const std::string text = read_text(err);
+          return std::all_of(run.warnings.begin(), run.warnings.end(),
+                             [&](const std::string& w) { return text.find(w) != std::string::npos; });
+        };
+        if (signalled) {
+          ASSERT_TRUE(eventually([&] { return warned() && run.waiting(); })) << read_text(err);
+          ASSERT_EQ(::kill(runner->pid(), SIGTERM), 0);
+        }
+        const auto since = Clock::now();
+        auto status = runner->wait();
+        ASSERT_TRUE(status) << status.error().text << "\n" << read_text(err);
+        EXPECT_LT(Clock::now() - since, kLate);
+        EXPECT_EQ(wait_status_text(*status), signalled ? "signal: 15 (SIGTERM)" : "exit status: 0") << read_text(err);
+        EXPECT_TRUE(warned()) << read_text(err);
+        std::vector<Lines> gsettings;
+        for (const Lines& call : calls(b.calls)) {
+          if (call[0] == "gsettings") gsettings.push_back(call);
+        }
+        EXPECT_EQ(gsettings, run.gsettings);  // the key never set
+        for (const std::string& path : {lock, entry}) {
+          EXPECT_EQ(fs::symlink_status(path).type(), kind.type) << path;
+          if (kind.type == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(path), "/dev/null");
+          }
+        }
+        // A start ended at the sockets leaves a daemon that nothing recorded; it is ended here.
+        auto pid = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"));
+        if (pid && records_of_bundle(b).empty()) ::kill(static_cast<pid_t>(*pid), SIGKILL);
+      }
+    }
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 }  // namespace

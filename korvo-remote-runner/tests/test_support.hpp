@@ -222,6 +222,16 @@ struct RunnerBundle {
             .stderr_mode = StdioMode::Capture,
             .time_limit = kChildBound};
   }
+  // The built runner started with its arguments, its standard error going to `err_file` (to be
+  // read while it runs) and its standard output to the null device.
+  Result<ChildProcess> start_runner(ArgList args, const std::string& err_file, Vars extra = {}) const {
+    extra.emplace_back("KORVO_TEST_STDERR", err_file);
+    SpawnRequest request =
+        runner(std::move(args), std::move(extra), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\""});
+    request.stdout_mode = StdioMode::Null;
+    request.stderr_mode = StdioMode::Inherit;
+    return spawn_process(request);
+  }
   // The same run to its end, its output captured.
   Result<CapturedOutput> run(ArgList args, Vars extra = {}, ArgList prefix = {}) const {
     return run_process(runner(std::move(args), std::move(extra), std::move(prefix)));

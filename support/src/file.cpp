@@ -1,6 +1,7 @@
 #include "korvo/support/file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +9,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include <fmt/format.h>
 
+#include "korvo/support/termination.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
 
@@ -34,6 +37,10 @@ Result<std::string> read_file(const std::string& path) {
 
 namespace {
 
+std::unexpected<Error> not_a_regular_file(const std::string& path) {
+  return fail(ErrorKind::InvalidInput, fmt::format("{} is not a regular file", path));
+}
+
 Result<std::string> utf8_checked(Result<std::string> text) {
   if (text && !utf8_valid(*text)) {
     return fail(ErrorKind::InvalidData, "stream did not contain valid UTF-8");
@@ -50,7 +57,7 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
   if (!fd) return std::unexpected(Error::from_errno(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
-  if (!S_ISREG(st.st_mode)) return fail(ErrorKind::InvalidInput, fmt::format("{} is not a regular file", path));
+  if (!S_ISREG(st.st_mode)) return not_a_regular_file(path);
   auto too_long = [&] {
     return fail(ErrorKind::InvalidData, fmt::format("{} is larger than {} bytes", path, max_bytes));
   };
@@ -80,9 +87,13 @@ Status write_all(int fd, std::string_view bytes) {
 }
 
 // The bytes on the disk before the rename makes them the file's: a crash or a full disk then
-// leaves the old file or the new one, never the new name over a part.
-Status write_sync_and_close(UniqueFd fd, std::string_view bytes) {
+// leaves the old file or the new one, never the new name over a part. `cut`: what lies past them
+// is cut off, for a file written over in place.
+Status write_sync_and_close(UniqueFd fd, std::string_view bytes, bool cut = false) {
   auto written = write_all(fd.get(), bytes);
+  if (written && cut && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
+    written = std::unexpected(Error::from_errno(errno));
+  }
   if (written && ::fsync(fd.get()) != 0) written = std::unexpected(Error::from_errno(errno));
   if (written && ::close(fd.release()) != 0) return std::unexpected(Error::from_errno(errno));
   return written;
@@ -95,32 +106,119 @@ std::string resolved(const std::string& path) {
   return target ? std::string(target.get()) : path;
 }
 
-}  // namespace
+// A directory that takes no new name of ours (no write permission, an immutable directory, a
+// sticky one around another user's file) may still hold a file the user may write.
+bool directory_refuses(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
-Status write_file(const std::string& path, std::string_view bytes, mode_t mode) {
-  const std::string target = resolved(path);
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) {
-    // A FIFO, a terminal or another device takes the bytes as they come: nothing to replace.
-    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd) return std::unexpected(Error::from_errno(errno));
-    auto written = write_all(fd.get(), bytes);
-    if (written && ::close(fd.release()) != 0) return std::unexpected(Error::from_errno(errno));
-    return written;
-  }
+// The existing file rewritten through its own descriptor, which no reader sees whole at once: a
+// crash part way may leave it cut. Opened without following a link or waiting, and written only
+// once the descriptor shows a regular file, so a FIFO put there meanwhile is neither waited on nor
+// written.
+Status write_in_place(const std::string& target, const std::string& shown, std::string_view bytes) {
+  UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
+  if (!S_ISREG(st.st_mode)) return not_a_regular_file(shown);
+  // Written over the old bytes before the rest is cut: a disk with no room left still takes as
+  // much as the old file held.
+  return write_sync_and_close(std::move(fd), bytes, true);
+}
+
+// A regular file, or none yet, at `target` (links resolved): a temporary file renamed over it,
+// or the old file rewritten in place where the directory takes no temporary file.
+Status write_regular(const std::string& target, const std::string& shown, const struct stat* old,
+                     std::string_view bytes, mode_t mode) {
   // A name of this writer's own beside the file, so two writers never share a temporary file
   // and the rename never crosses a file system.
   static std::atomic<unsigned> counter{0};
   std::string temp = fmt::format("{}.{}-{}.tmp", target, ::getpid(), counter.fetch_add(1));
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (!fd) return std::unexpected(Error::from_errno(errno));
+  if (!fd) {
+    const int err = errno;
+    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes);
+    return std::unexpected(Error::from_errno(err));
+  }
   Status written;
   // A file replaced keeps the permissions it had, as one rewritten in place would.
-  if (exists && ::fchmod(fd.get(), old.st_mode & 07777) != 0) written = std::unexpected(Error::from_errno(errno));
+  if (old != nullptr && ::fchmod(fd.get(), old->st_mode & 07777) != 0) written = std::unexpected(Error::from_errno(errno));
   if (written) written = write_sync_and_close(std::move(fd), bytes);
-  if (written && ::rename(temp.c_str(), target.c_str()) != 0) written = std::unexpected(Error::from_errno(errno));
+  if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes);
+    return std::unexpected(Error::from_errno(err));
+  }
   if (!written) ::unlink(temp.c_str());
+  return written;
+}
+
+// How often an output FIFO is looked at again while it has no reader: opening it for writing
+// without waiting fails until one comes, and nothing can be polled for that moment.
+constexpr std::chrono::milliseconds kReaderLookInterval{20};
+
+std::unexpected<Error> termination_requested_here() { return fail(ErrorKind::Interrupted, "termination requested"); }
+
+// Opened without waiting, so neither a FIFO's missing reader nor a device holds the open past a
+// termination request: a FIFO is opened again until its reader has come.
+Result<UniqueFd> open_stream(const std::string& target, const TerminationRequest* request) {
+  while (true) {
+    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd) return fd;
+    const int err = errno;
+    if (err == EINTR) continue;
+    // Only a FIFO's ENXIO passes once a reader comes; a socket or a device without its driver
+    // gives it for good.
+    struct stat st {};
+    if (err != ENXIO || ::stat(target.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+      return std::unexpected(Error::from_errno(err));
+    }
+    if (wait_readable_or_terminated({}, request, kReaderLookInterval) == WaitWake::Terminated) {
+      return termination_requested_here();
+    }
+  }
+}
+
+// The bytes as the stream takes them: a full pipe or a stopped terminal is waited out, until a
+// termination request.
+Status write_stream(int fd, std::string_view bytes, const TerminationRequest* request) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait_ready_or_terminated(fd, POLLOUT, request, std::nullopt) == WaitWake::Terminated) {
+        return termination_requested_here();
+      }
+      continue;
+    }
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+Status write_file(const std::string& path, std::string_view bytes, mode_t mode) {
+  const std::string target = resolved(path);
+  struct stat old {};
+  if (::stat(target.c_str(), &old) != 0) return write_regular(target, path, nullptr, bytes, mode);
+  // Nothing here is opened for writing: a FIFO would hold the open until a reader came.
+  if (!S_ISREG(old.st_mode)) return not_a_regular_file(path);
+  return write_regular(target, path, &old, bytes, mode);
+}
+
+Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode) {
+  const std::string target = resolved(path);
+  struct stat old {};
+  if (::stat(target.c_str(), &old) != 0) return write_regular(target, path, nullptr, bytes, mode);
+  if (S_ISREG(old.st_mode)) return write_regular(target, path, &old, bytes, mode);
+  // A FIFO, a terminal or another device takes the bytes as they come: nothing to replace.
+  const TerminationRequest* request = caught_termination_request();
+  auto fd = open_stream(target, request);
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  auto written = write_stream(fd->get(), bytes, request);
+  if (written && ::close(fd->release()) != 0) return std::unexpected(Error::from_errno(errno));
   return written;
 }
 

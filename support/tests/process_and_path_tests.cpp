@@ -4,7 +4,9 @@
 #include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,34 @@ namespace {
 namespace fs = std::filesystem;
 
 using korvo::testing::TempDir;
+
+// Runs `body` in a forked child and hands back the text it returns, or how the child ended when
+// it did not return within the bound (a write blocked on a FIFO, say). With `as_plain_user` a
+// child of root first becomes nobody, since permission bits never stop root.
+std::string in_child(const std::function<std::string()>& body, bool as_plain_user = false) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return "no pipe";
+  UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
+  pid_t pid = ::fork();
+  if (pid < 0) return "no fork";
+  if (pid == 0) {
+    constexpr uid_t nobody = 65534;
+    if (as_plain_user && ::getuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+      ::_exit(2);
+    }
+    std::string text = body();
+    ::_exit(::write(write_end.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+  }
+  write_end.reset();
+  auto status = ChildProcess(pid, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+  if (!status) return "child: " + status.error().text;
+  if (wait_status_text(*status) != "exit status: 0") return "child: " + wait_status_text(*status);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(read_end.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
 
 TEST(Path, ParentAndFileName) {
   struct Case {
@@ -174,6 +204,9 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
   const SpawnRequest sleeper{.argv = {"sleep", "60"}, .environment = {"PATH=/usr/bin:/bin"}};
   SpawnRequest captured = sleeper;
   captured.stdout_mode = StdioMode::Capture;
+  TempDir dir;
+  const std::string fifo = dir / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::vector<std::pair<std::string, Wait>> waits = {
       {"child wait", Wait([&] {
          auto child = spawn_process(sleeper);
@@ -188,6 +221,16 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
       {"clock pause", Wait([] {
          WaitClock::system().pause(std::chrono::seconds(60));
          return process_termination_request().raised();
+       })},
+      // An output FIFO that no reader opens, and one whose reader never reads.
+      {"output FIFO without a reader", Wait([&] {
+         auto written = write_output_file(fifo, "x");
+         return !written && written.error().kind == ErrorKind::Interrupted;
+       })},
+      {"output FIFO that is not read", Wait([&] {
+         UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+         auto written = write_output_file(fifo, std::string(1 << 20, 'x'));
+         return reader && !written && written.error().kind == ErrorKind::Interrupted;
        })},
   };
   for (const auto& [name, wait] : waits) {
@@ -427,6 +470,144 @@ TEST(Directories, MakeDirectoriesAndPrivateRuntimeDirChecks) {
   }
 }
 
+// A file of the program's own is refused unopened where something else stands at its name, or
+// at the end of a link there: a FIFO would hold the open until a reader came, a device would
+// swallow the state. Each write runs in a process of its own, so one that blocks fails in time.
+TEST(Files, AWriteRefusesWhatIsNoRegularFileUnopened) {
+  TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link to a FIFO", [&](const std::string& path) { fs::create_symlink(fifo, path); }},
+      {"link to /dev/null", [](const std::string& path) { fs::create_symlink("/dev/null", path); }},
+      {"socket",
+       [](const std::string& path) {
+         UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+         ASSERT_EQ(::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+       }},
+      {"directory", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / ("state-" + std::to_string(&c - cases));
+    c.make(path);
+    const auto kind = fs::symlink_status(path).type();
+    EXPECT_EQ(in_child([&] {
+                auto written = write_file(path, "true");
+                return written ? std::string("written") : written.error().text;
+              }),
+              path + " is not a regular file");
+    EXPECT_EQ(fs::symlink_status(path).type(), kind);  // left as it was, the link a link
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++entries;
+  EXPECT_EQ(entries, std::size(cases) + 1);  // no temporary file beside any of them
+}
+
+// An output the user names may be a stream: a FIFO takes the bytes once its reader has come,
+// /dev/stdout that is a pipe and a link to /dev/null take them as they are, and a regular file
+// is replaced as write_file does it.
+TEST(Files, AnOutputMayBeAFifoOrADevice) {
+  TempDir dir;
+  const std::string payload(300 * 1024, 'p');  // more than a pipe holds: written as it is read
+  // Everything that could block runs in a child, within its bound; its outcome is what was read.
+  auto drained = [](int fd) {
+    std::string read;
+    char buffer[8192];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<std::size_t>(n));
+    return read;
+  };
+  auto outcome = [&](std::string_view what, const Status& written, const std::string& read) {
+    if (!written) return fmt::format("{}: {}", what, written.error().text);
+    return fmt::format("{}: {}", what, read == payload ? "whole" : fmt::format("{} bytes", read.size()));
+  };
+  const std::string fifo = dir / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(in_child([&] {
+              std::atomic<bool> writing{false};
+              Status written;
+              std::thread writer([&] {
+                writing = true;
+                written = write_output_file(fifo, payload);
+              });
+              while (!writing) std::this_thread::yield();
+              UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC));  // comes while the writer waits
+              std::string read = reader ? drained(reader.get()) : "";
+              writer.join();
+              return outcome("FIFO", written, read);
+            }),
+            "FIFO: whole");
+  EXPECT_EQ(in_child([&] {
+              int pipe_fds[2];
+              if (::pipe2(pipe_fds, O_CLOEXEC) != 0 || ::dup2(pipe_fds[1], STDOUT_FILENO) < 0) return std::string("no pipe");
+              ::close(pipe_fds[1]);
+              std::string read;
+              std::thread reader([&] { read = drained(pipe_fds[0]); });
+              Status written = write_output_file("/dev/stdout", payload);
+              ::close(STDOUT_FILENO);
+              reader.join();
+              return outcome("/dev/stdout", written, read);
+            }),
+            "/dev/stdout: whole");
+
+  const std::string null = dir / "null";
+  fs::create_symlink("/dev/null", null);
+  EXPECT_TRUE(write_output_file(null, payload));
+  EXPECT_TRUE(fs::is_symlink(null));
+
+  const std::string file = dir / "export.json";
+  ASSERT_TRUE(write_output_file(file, "{}"));
+  ::chmod(file.c_str(), 0600);
+  ASSERT_TRUE(write_output_file(file, "{\"a\": 1}"));
+  EXPECT_EQ(korvo::read_file(file).value_or(""), "{\"a\": 1}");
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A directory that takes no new file of the writer's still lets it rewrite a file there that it
+// may write: in place, keeping the file's mode, cut to the new length. A new file there is still
+// refused. As root, whom permission bits never stop, the writes run as nobody.
+TEST(Files, AFileInADirectoryThatTakesNoNewFileIsRewrittenInPlace) {
+  TempDir dir;
+  const std::string folder = dir / "applications";
+  const std::string file = folder + "/korvo-window.desktop";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(write_file(file, "a first text, longer than the later ones"));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  if (::getuid() == 0) {
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const std::string outcome = in_child(
+      [&] {
+        std::string out;
+        for (auto [name, write] : {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+          auto written = write(file, name, 0666);
+          out += fmt::format("{}: {}\n", name, written ? korvo::read_file(file).value_or("unreadable") : written.error().text);
+        }
+        auto created = write_file(folder + "/korvo-launcher.desktop", "x");
+        out += fmt::format("new: {}\n", created ? "written" : created.error().text);
+        return out;
+      },
+      true);
+  ::chmod(folder.c_str(), 0755);  // for the clean-up, which a plain user's 0555 would stop
+  EXPECT_EQ(outcome, "write_file: write_file\nwrite_output_file: write_output_file\nnew: Permission denied (os error 13)\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"korvo-window.desktop"});
+}
+
 // Directories their owner may not read: the checks need no read permission, so 0300 and 0500
 // stay as they are and 0333 becomes 0700. Root is never refused a read, so as root the cases run
 // in a child that has become nobody.
@@ -440,47 +621,27 @@ TEST(Directories, APrivateRuntimeDirNeedsNoReadPermission) {
   TempDir dir;
   fs::path base = dir.path / "base";
   ASSERT_EQ(::mkdir(base.c_str(), 0700), 0);
-  const bool root = ::getuid() == 0;
-  constexpr uid_t nobody = 65534;
-  if (root) {
+  if (::getuid() == 0) {
+    constexpr uid_t nobody = 65534;
     ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
     ASSERT_EQ(::chown(base.c_str(), nobody, nobody), 0);
   }
   // The outcome of each case, one line each: what a parent can compare once the child is gone.
-  auto run_cases = [&] {
-    std::string out;
-    for (const Case& c : cases) {
-      fs::path made = base / c.name;
-      if (::mkdir(made.c_str(), 0700) != 0 || ::chmod(made.c_str(), c.mode) != 0) {
-        out += fmt::format("{}: cannot be made\n", c.name);
-        continue;
-      }
-      auto secured = ensure_private_runtime_dir(made.string());
-      out += fmt::format("{}: {}\n", c.name, secured ? "ok" : secured.error().text);
-    }
-    return out;
-  };
-  std::string outcome;
-  if (!root) {
-    outcome = run_cases();
-  } else {
-    int pipe_fds[2];
-    ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
-    UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
-      std::string text = run_cases();
-      ::_exit(::write(write_end.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
-    }
-    write_end.reset();
-    auto status = ChildProcess(pid, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
-    ASSERT_TRUE(status) << status.error().text;
-    ASSERT_EQ(wait_status_text(*status), "exit status: 0");
-    char buffer[512];
-    for (ssize_t n; (n = ::read(read_end.get(), buffer, sizeof buffer)) > 0;) outcome.append(buffer, n);
-  }
+  const std::string outcome = in_child(
+      [&] {
+        std::string out;
+        for (const Case& c : cases) {
+          fs::path made = base / c.name;
+          if (::mkdir(made.c_str(), 0700) != 0 || ::chmod(made.c_str(), c.mode) != 0) {
+            out += fmt::format("{}: cannot be made\n", c.name);
+            continue;
+          }
+          auto secured = ensure_private_runtime_dir(made.string());
+          out += fmt::format("{}: {}\n", c.name, secured ? "ok" : secured.error().text);
+        }
+        return out;
+      },
+      true);
   std::string expected;
   for (const Case& c : cases) expected += fmt::format("{}: ok\n", c.name);
   EXPECT_EQ(outcome, expected);

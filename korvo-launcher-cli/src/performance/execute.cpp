@@ -97,7 +97,7 @@ Status run(const cmd::Export& command, const DaemonEndpoint& daemon) {
     if (!page->next_offset) break;
     offset = *page->next_offset;
   }
-  if (auto written = write_file(command.output, p::to_json_indented(document)); !written) {
+  if (auto written = write_output_file(command.output, p::to_json_indented(document)); !written) {
     return fail(fmt::format("write {}: {}", command.output, written.error().text));
   }
   print("exported performance session {} to {}\n", command.performance_session_id, command.output);

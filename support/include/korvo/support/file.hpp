@@ -20,13 +20,25 @@ Result<std::string> read_file_utf8(const std::string& path);
 // bytes" once that much was read. Other errors are the system's description alone.
 Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes);
 
-// Writes the file whole: the bytes go to a temporary file beside it (created with `mode` before
-// the umask, or with the mode of the file it replaces), flushed to the disk and renamed over it,
-// so a reader sees the old file or the new one and never a part. On failure (a full disk, say)
-// the old file stays as it was and the temporary one is removed. Symbolic links are followed, so
-// the file they name is replaced and they stay; a FIFO or a device is written as it is. The
-// error is the system's description alone.
+// Writes a file of the program's own (its state, an entry it stages) whole: the bytes go to a
+// temporary file beside it (created with `mode` before the umask, or with the mode of the file it
+// replaces), flushed to the disk and renamed over it, so a reader sees the old file or the new one
+// and never a part. On failure (a full disk, say) the old file stays as it was and the temporary
+// one is removed. Symbolic links are followed, so the file they name is replaced and they stay.
+// Something that exists and is not a regular file (a FIFO, a socket, a device, a directory, or a
+// link to one) is refused unopened with "{path} is not a regular file" (kind InvalidInput), so
+// a FIFO never holds the writer. Where the directory takes no temporary file (its permissions,
+// an immutable directory) an existing regular file is rewritten in place instead. Other errors
+// are the system's description alone.
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
+
+// Writes an output the user names, which may be a stream: a regular file, or a new one, as
+// write_file does; a FIFO, a terminal or another device (an export to /dev/stdout or to a pipe)
+// takes the bytes as they come. Its open and its writes never wait past the termination request
+// of a caught signal (caught_termination_request), failing with kind Interrupted ("termination
+// requested"); a FIFO without a reader is waited for until one comes. The error is otherwise the
+// system's description alone.
+Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Creates the directory and every missing parent, each with `mode` before the umask; an
 // existing directory is success. The error is the system's description alone.
