@@ -505,5 +505,25 @@ TEST(BoundedWaits, TheBuiltRunnerOpensNoStateFileThatIsNoRegularFile) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// A socket in the runtime directory whose listen queue is full belongs to a live daemon, only
+// busy: a fresh start gives the look about a second, keeps the socket and says whose it is, where
+// it used to wait for a connection for good.
+TEST(BoundedWaits, TheBuiltRunnerTakesAFullListenQueueForALiveDaemon) {
+  RunnerBundle b;
+  fs::create_directories(b.root + "/run");
+  korvo::testing::FullListener full(b.root + "/run/launcher-admin.sock");
+  ASSERT_TRUE(full.full());
+  const auto started = Clock::now();
+  auto out = b.run({"--manifest", b.manifest, "--no-app"});
+  ASSERT_TRUE(out) << out.error().text;
+  EXPECT_LT(Clock::now() - started, kLate);
+  EXPECT_EQ(wait_status_text(out->wait_status), "exit status: 1");
+  EXPECT_EQ(out->err, "korvo-remote-runner: another session's daemon is listening on " + full.path() + "\n");
+  EXPECT_TRUE(fs::exists(full.path()));
+  auto all = calls(b.calls);
+  EXPECT_FALSE(std::any_of(all.begin(), all.end(), [](const Lines& l) { return l[0] == "korvo-log-sink"; }))
+      << "the daemon was started";
+}
+
 }  // namespace
 }  // namespace korvo::runner

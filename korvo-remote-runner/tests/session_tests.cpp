@@ -5,6 +5,7 @@
 #include "post_start/benchmark_settings.hpp"
 #include "session/directories.hpp"
 #include "session/environment.hpp"
+#include "korvo/support/termination.hpp"
 #include "korvo/transport/unix_socket.hpp"
 #include "test_support.hpp"
 
@@ -170,6 +171,25 @@ TEST(SessionDirectories, PlainBundleLayoutAndStaleEndpoints) {
     ASSERT_TRUE(runner_prepare_session_dirs(m, ProcessEnv())) << d;
     for (const std::string& removed : {live, gone, pid}) EXPECT_FALSE(fs::exists(removed)) << removed;
   }
+}
+
+// A termination request ends the look at a socket whose listen queue is full, with its own
+// error, where that used to read as another session's daemon; nothing is removed.
+TEST(SessionDirectories, ATerminationEndsTheLookAtAFullListenQueue) {
+  TempDir dir;
+  korvo::testing::FullListener full(dir / "launcher-admin.sock");
+  ASSERT_TRUE(full.full());
+  write_text(dir / "launcher-daemon.pid", "42");
+  TerminationRequest request;
+  request.raise();
+  watch_termination_request(&request);
+  auto ended = runtime_dir_remove_stale_endpoints(dir.str());
+  watch_termination_request(nullptr);
+  ASSERT_FALSE(ended);
+  EXPECT_EQ(ended.error().kind, ErrorKind::Interrupted);
+  EXPECT_EQ(ended.error().text, "termination requested while looking for a listener on " + full.path());
+  EXPECT_TRUE(fs::exists(full.path()));
+  EXPECT_TRUE(fs::exists(dir / "launcher-daemon.pid"));
 }
 
 TEST(SessionDirectories, FlatpakStartCleansOnlyTheControlSocketDirectory) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,17 +27,24 @@ bool endpoint_name(std::string_view name) {
   return text.ends_with(".sock") || text.ends_with(".seqpacket") || text.ends_with(".pid");
 }
 
+// How long a listener whose queue is full may hold the look: a queue that stays full that long
+// is a live daemon's, busy, not a socket whose server has gone.
+constexpr std::chrono::seconds kListenerLookBound{1};
+
 // Something accepts on the socket: a connection is made, or refused for another reason than
-// that nothing listens there (a peer of another user, a socket of another type, a full backlog).
-// A file that is no socket, or a socket whose server has gone, is refused or missing.
-bool something_listens(const std::string& path) {
-  auto connected = transport::connect_unix_stream(path);
+// that nothing listens there (a peer of another user, a socket of another type, a queue still
+// full at the bound). A file that is no socket, or a socket whose server has gone, is refused or
+// missing. A termination request ends the look with kind Interrupted.
+Result<bool> something_listens(const std::string& path) {
+  auto connected = transport::connect_unix_stream(path, std::chrono::steady_clock::now() + kListenerLookBound);
   if (connected) return true;
   switch (connected.error().kind) {
     case ErrorKind::ConnectionRefused:
     case ErrorKind::NotFound:
     case ErrorKind::InvalidInput:  // no socket address can name it: nobody reaches it by its path
       return false;
+    case ErrorKind::Interrupted:
+      return fail(ErrorKind::Interrupted, fmt::format("termination requested while looking for a listener on {}", path));
     default:
       return true;
   }
@@ -98,7 +106,9 @@ Status runtime_dir_remove_stale_endpoints(std::string_view dir) {
   for (const std::string& name : endpoints) {
     if (name.ends_with(".pid")) continue;
     std::string socket = path_join(path, name);
-    if (something_listens(socket)) {
+    auto listens = something_listens(socket);
+    if (!listens) return std::unexpected(std::move(listens.error()));
+    if (*listens) {
       return fail(ErrorKind::AlreadyExists, fmt::format("another session's daemon is listening on {}", socket));
     }
   }

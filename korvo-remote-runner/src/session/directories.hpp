@@ -16,9 +16,10 @@ Status runner_prepare_session_dirs(const manifest::LaunchManifest& manifest, con
 
 // Removes the entries of `dir` whose names end in ".sock", ".seqpacket" or ".pid" (not
 // recursing, never following a link), unless one of those sockets is live: something accepts a
-// connection on it. Then nothing is removed and the error names it ("another session's daemon
-// is listening on {path}"). A directory that cannot be listed, or an entry that cannot be
-// removed, is passed over without a word.
+// connection on it, or its queue is still full after a second. Then nothing is removed and the
+// error names it ("another session's daemon is listening on {path}"). A termination request
+// ends the look (kind Interrupted). A directory that cannot be listed, or an entry that cannot
+// be removed, is passed over without a word.
 Status runtime_dir_remove_stale_endpoints(std::string_view dir);
 
 }  // namespace korvo::runner
