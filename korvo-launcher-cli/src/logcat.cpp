@@ -1,10 +1,13 @@
 #include "logcat.hpp"
 
-#include <fmt/format.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+
+#include <fmt/format.h>
 
 #include "korvo/protocol/logs.hpp"
 #include "korvo/support/bounds.hpp"
@@ -30,6 +33,16 @@ std::optional<std::string_view> env_text(const char* name) {
 
 std::string not_in_time(std::string_view path, const LogcatOptions& options) {
   return fmt::format("the log service at {} sent no whole batch within {}", path, bound_text(options.receive_timeout));
+}
+
+// Waits, as long as the socket's receive time-out allows, until the service has sent something or
+// hung up, and takes nothing from the stream.
+Status first_byte_arrives(int fd) {
+  char byte = 0;
+  while (::recv(fd, &byte, 1, MSG_PEEK) < 0) {
+    if (errno != EINTR) return std::unexpected(Error::from_errno(errno));
+  }
+  return {};
 }
 
 }  // namespace
@@ -63,16 +76,23 @@ Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& opt
 
   auto path = logcat_socket_path(env_text(socket_variable.data()));
   if (!path) return std::unexpected(std::move(path.error()));
-  // One bound for the connect and the whole batch: a service that sends a byte now and then, or
-  // whose queue is full, holds the dump no longer than one that sends nothing.
-  const auto deadline = std::chrono::steady_clock::now() + options.receive_timeout;
-  auto socket = transport::connect_unix_stream(*path, deadline);
+  // The connect is bounded as the reads are: a service whose queue is full holds the dump no
+  // longer than one that sends nothing.
+  auto socket = transport::connect_unix_stream(*path, std::chrono::steady_clock::now() + options.receive_timeout);
   if (!socket) {
     if (socket.error().kind == ErrorKind::TimedOut) {
       return fail(ErrorKind::TimedOut, fmt::format("connect {}: the log service took no connection within {}", *path,
                                                    bound_text(options.receive_timeout)));
     }
     return std::unexpected(socket.error().with_context(fmt::format("connect {}", *path)));
+  }
+  if (auto set = transport::set_receive_timeout(socket->get(), options.receive_timeout); !set) return set;
+  // A service that sends nothing fails with the receive time-out's own error. Once the batch has
+  // begun, the whole of it shares one bound from the connection: a service that sends a byte now
+  // and then keeps no read waiting long, but would keep the dump reading for ever.
+  const auto deadline = std::chrono::steady_clock::now() + options.receive_timeout;
+  if (auto first = first_byte_arrives(socket->get()); !first) {
+    return std::unexpected(first.error().with_context("read logcat records"));
   }
   auto records = transport::read_log_record_frame(socket->get(), deadline);
   socket->reset();

@@ -24,8 +24,8 @@ Result<LogcatAction> logcat_action(const std::vector<std::string>& args);
 Result<std::string> logcat_socket_path(std::optional<std::string_view> directory);
 
 struct LogcatOptions {
-  // How long the connect and the whole batch may take: nothing read within it and a batch still
-  // incomplete at its end fail alike.
+  // How long the connect may take, how long the service may stay silent once connected (the
+  // socket's receive time-out), and how long from the connection the whole batch may take.
   std::chrono::milliseconds receive_timeout{5000};
 };
 

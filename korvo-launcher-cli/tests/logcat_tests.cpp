@@ -146,7 +146,9 @@ TEST(Logcat, FailuresPrintNothing) {
     std::string error;
     std::chrono::milliseconds drip{};
   } cases[] = {
-      {"", "read logcat records: " + late},  // silent service
+      // Nothing at all: the receive time-out's own error. A batch begun and not whole in time:
+      // the bound's.
+      {"", "read logcat records: Resource temporarily unavailable (os error 11)"},
       {frame(batch).substr(0, 40), "read logcat records: " + late},
       // Each byte well within the bound, the whole batch far beyond it.
       {frame(batch), "read logcat records: " + late, std::chrono::milliseconds(50)},
