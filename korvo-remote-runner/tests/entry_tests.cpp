@@ -8,6 +8,7 @@
 #include <fmt/ranges.h>
 
 #include "korvo/support/log.hpp"
+#include "korvo/support/termination.hpp"
 #include "main/entry.hpp"
 #include "main/startup.hpp"
 #include "process_registry/registry.hpp"
@@ -180,6 +181,105 @@ TEST(Startup, ArmedGuardStopsTheStackOnALaterFailureOnly) {
   s.stop_stack = [&](const manifest::LaunchManifest&) { stopped = true; };
   EXPECT_TRUE(run_startup(s, finished));
   EXPECT_FALSE(stopped);
+}
+
+// What the steps of a start-up below did, in order, and the request they raise.
+std::vector<std::string> g_steps_ran;
+TerminationRequest* g_request = nullptr;
+
+void raise_the_watched_request() {
+  g_request->raise();
+  g_steps_ran.push_back("raise");
+}
+
+// In Flatpak mode, once the daemon answers, a termination request is the supervisor's: the steps
+// up to it are passed over, also one whose wait the request ended, and the supervisor's result
+// is the run's (it stops the stack; the guard stops nothing more). Before the daemon answers,
+// and outside Flatpak mode, the request ends the start with the step's error or before the next.
+TEST(Startup, ATerminationOnceTheDaemonAnswersIsTheSupervisorsInFlatpakMode) {
+  static constexpr StartupStep steps[] = {
+      {"arm", step_arm_guard},
+      {"daemon sockets",
+       [](Startup& s) -> StepResult {
+         s.termination = &g_request->flag();
+         s.supervisor_answers_termination = s.env.flatpak_mode();  // as the real wait's success leaves it
+         return Flow::Next;
+       }},
+      {"raise between steps",
+       [](Startup& s) -> StepResult {
+         if (s.args.empty()) raise_the_watched_request();
+         return Flow::Next;
+       }},
+      {"raise in a wait",
+       [](Startup& s) -> StepResult {
+         if (s.args.empty()) return Flow::Next;
+         raise_the_watched_request();
+         return fail(ErrorKind::Interrupted, "termination requested while waiting for korvo");
+       }},
+      {"components",
+       [](Startup&) -> StepResult {
+         g_steps_ran.push_back("components");
+         return Flow::Next;
+       }},
+      {"Flatpak supervision",
+       [](Startup& s) -> StepResult {
+         g_steps_ran.push_back(s.termination->load() ? "supervisor stops the stack" : "supervisor");
+         return Flow::Next;
+       },
+       true},
+      {"finish", step_finish},
+  };
+  struct Case {
+    bool flatpak;
+    ArgList args;  // none: raised between steps; one: in a wait
+    std::string outcome;
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {true, {}, "ok", {"raise", "supervisor stops the stack"}},
+      {true, {"in a wait"}, "ok", {"raise", "supervisor stops the stack"}},
+      {false, {}, "termination requested before raise in a wait", {"raise"}},
+      {false, {"in a wait"}, "termination requested while waiting for korvo", {"raise"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.flatpak, c.args.size()));
+    TerminationRequest request;
+    g_request = &request;
+    watch_termination_request(&request);
+    g_steps_ran.clear();
+    Startup s;
+    s.args = c.args;
+    if (c.flatpak) s.env.set("KORVO_FLATPAK_ID", "org.korvo.App");
+    bool stopped = false;
+    s.stop_stack = [&](const manifest::LaunchManifest&) { stopped = true; };
+    auto done = run_startup(s, steps);
+    watch_termination_request(nullptr);
+    EXPECT_EQ(done ? std::string("ok") : done.error().text, c.outcome);
+    EXPECT_EQ(g_steps_ran, c.ran);
+    EXPECT_FALSE(stopped);  // the supervisor's stop, or nothing armed
+  }
+
+  // Raised before the daemon answers, in Flatpak mode: the start ends there and the guard stops.
+  static constexpr StartupStep early[] = {
+      {"arm", step_arm_guard},
+      {"raise",
+       [](Startup&) -> StepResult {
+         raise_the_watched_request();
+         return Flow::Next;
+       }},
+      {"daemon sockets", [](Startup&) -> StepResult { return fail("never run"); }},
+  };
+  TerminationRequest request;
+  g_request = &request;
+  watch_termination_request(&request);
+  Startup s;
+  s.env.set("KORVO_FLATPAK_ID", "org.korvo.App");
+  bool stopped = false;
+  s.stop_stack = [&](const manifest::LaunchManifest&) { stopped = true; };
+  auto done = run_startup(s, early);
+  watch_termination_request(nullptr);
+  EXPECT_EQ(done.error().text, "termination requested before daemon sockets");
+  EXPECT_TRUE(stopped);
 }
 
 TEST(BuiltRunner, ErrorLinesAndExitStatus) {

@@ -611,8 +611,9 @@ struct FlatpakRunner {
   std::string stderr_text() const { return read_text(err); }
 };
 
-// In Flatpak mode a termination signal also ends a wait for a child program: the child and the
-// stack are stopped, where the runner used to stay behind the child until SIGKILL.
+// In Flatpak mode a termination signal also ends a wait for a child program, where the runner
+// used to stay behind the child until SIGKILL; the supervisor then stops the stack and its result
+// is the run's, as for a signal while it supervises.
 TEST(FlatpakSession, SigtermWhileWaitingForAChildStopsItAndTheStack) {
   RunnerBundle b;
   b.stage_component("korvo-launcher-shell");
@@ -631,9 +632,8 @@ TEST(FlatpakSession, SigtermWhileWaitingForAChildStopsItAndTheStack) {
   ASSERT_EQ(::kill(runner.child.pid(), SIGTERM), 0);
   auto status = runner.child.wait();
   ASSERT_TRUE(status);
-  EXPECT_EQ(wait_status_text(*status), "exit status: 1");
-  EXPECT_TRUE(runner.stderr_text().ends_with("termination requested while waiting for " + b.root + "/bin/korvo\n"))
-      << runner.stderr_text();
+  EXPECT_EQ(wait_status_text(*status), "exit status: 0") << runner.stderr_text();
+  EXPECT_EQ(runner.stderr_text().find("termination requested"), std::string::npos) << runner.stderr_text();
   for (const ProcessRecord& r : *records) EXPECT_FALSE(process_record_is_live(r)) << r.executable;
   auto all = calls(b.calls);
   EXPECT_NE(std::find(all.begin(), all.end(), Argv{"korvo", "shutdown"}), all.end());

@@ -299,6 +299,8 @@ StepResult step_wait_for_sockets(Startup& s) {
       return failed(std::move(ready.error()));
     }
   }
+  // From here a Flatpak-mode stack is the supervisor's: it stops it on a termination request.
+  s.supervisor_answers_termination = s.env.flatpak_mode() && s.termination != nullptr;
   return next();
 }
 
@@ -402,7 +404,7 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"provisioning", step_provision},
       StartupStep{"components", step_components},
       StartupStep{"target", step_target},
-      StartupStep{"Flatpak supervision", step_flatpak_supervise},
+      StartupStep{"Flatpak supervision", step_flatpak_supervise, true},
       StartupStep{"finish", step_finish},
   };
   return steps;
@@ -411,10 +413,20 @@ std::span<const StartupStep> runner_startup_steps() {
 Status run_startup(Startup& startup, std::span<const StartupStep> steps) {
   for (const StartupStep& step : steps) {
     // A request that a step took in its stride (a tool it ran was ended, and it went on without
-    // it) still ends the start here, before anything more is started.
-    auto flow = termination_requested()
-                    ? StepResult(failed(Error(ErrorKind::Interrupted, fmt::format("termination requested before {}", step.name))))
-                    : step.run(startup);
+    // it) still ends the start here, before anything more is started; once the supervisor
+    // answers it, nothing more is started either, and the supervisor stops what runs.
+    if (termination_requested()) {
+      if (!startup.supervisor_answers_termination) {
+        startup.guard.release(startup.stop_stack);
+        return fail(ErrorKind::Interrupted, fmt::format("termination requested before {}", step.name));
+      }
+      if (!step.answers_termination) continue;
+    }
+    auto flow = step.run(startup);
+    if (!flow && flow.error().kind == ErrorKind::Interrupted && startup.supervisor_answers_termination &&
+        !step.answers_termination && termination_requested()) {
+      continue;  // the wait the request ended hands the run to the supervisor
+    }
     if (!flow) {
       startup.guard.release(startup.stop_stack);
       return std::unexpected(std::move(flow.error()));

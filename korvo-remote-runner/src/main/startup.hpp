@@ -54,6 +54,9 @@ struct Startup {
   // once the signal step has run; every wait of the run watches it.
   const std::atomic<bool>* termination = nullptr;
   StopStack stop_stack;                            // what the guard runs; none: nothing to stop
+  // In Flatpak mode, from the moment the daemon answers: a termination request is the
+  // supervisor's to answer (it stops the stack and its result is the run's), not a failure.
+  bool supervisor_answers_termination = false;
   // The paths the host staging steps look at; tests point them into temporary trees.
   std::string apparmor_profile_dir = std::string(kAppArmorProfileDir);
   std::span<const std::string_view> host_vulkan_loaders = kHostVulkanLoaders;
@@ -79,13 +82,16 @@ using StepResult = Result<Flow>;
 struct StartupStep {
   std::string_view name;
   StepResult (*run)(Startup&);
+  bool answers_termination = false;  // it looks at a raised request itself: the supervisor
 };
 
 // The ordered start-up of runner mode.
 std::span<const StartupStep> runner_startup_steps();
 
 // Runs the steps in order. The first error ends the run; when the guard is armed at that point
-// it stops what was started before the error text is returned.
+// it stops what was started before the error text is returned. A raised termination request
+// ends the run before the next step, except once the supervisor answers it: then the steps
+// before the supervisor, and a failure of theirs that the request caused, are passed over.
 Status run_startup(Startup& startup, std::span<const StartupStep> steps);
 
 Status runner_mode_run(const ArgList& args, bool stop, const std::string& manifest_path, const ProcessEnv& env);
