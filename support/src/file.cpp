@@ -48,16 +48,41 @@ Result<std::string> utf8_checked(Result<std::string> text) {
   return text;
 }
 
+// open_regular_file, naming the file `shown` in its refusal and leaving what fstat said in `st`.
+Result<UniqueFd> open_checked(const std::string& path, const std::string& shown, int flags, mode_t mode,
+                              struct stat& st) {
+  // Looked at before the open, so a device there is not opened even for a moment: opening some
+  // devices acts on them, and a serial line's open waits for its carrier.
+  const bool follow = (flags & O_NOFOLLOW) == 0;
+  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0 && !S_ISREG(st.st_mode)) {
+    return not_a_regular_file(shown);
+  }
+  // Without waiting, and looked at again on the descriptor: a FIFO put at the name since then
+  // neither holds the open nor passes.
+  UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
+  if (!S_ISREG(st.st_mode)) return not_a_regular_file(shown);
+  const int status = ::fcntl(fd.get(), F_GETFL);
+  if (status < 0 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0) {
+    return std::unexpected(Error::from_errno(errno));
+  }
+  return fd;
+}
+
 }  // namespace
 
 Result<std::string> read_file_utf8(const std::string& path) { return utf8_checked(read_file(path)); }
 
-Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) return std::unexpected(Error::from_errno(errno));
+Result<UniqueFd> open_regular_file(const std::string& path, int flags, mode_t mode) {
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
-  if (!S_ISREG(st.st_mode)) return not_a_regular_file(path);
+  return open_checked(path, path, flags, mode, st);
+}
+
+Result<std::string> read_regular_file(const std::string& path, std::size_t max_bytes) {
+  struct stat st {};
+  auto fd = open_checked(path, path, O_RDONLY, 0, st);
+  if (!fd) return std::unexpected(std::move(fd.error()));
   auto too_long = [&] {
     return fail(ErrorKind::InvalidData, fmt::format("{} is larger than {} bytes", path, max_bytes));
   };
@@ -65,13 +90,17 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
   std::string out;
   char buf[4096];
   while (true) {  // counted again as the bytes come: the file may grow while it is read
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    ssize_t n = ::read(fd->get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(Error::from_errno(errno));
-    if (n == 0) return utf8_checked(std::move(out));
+    if (n == 0) return out;
     if (out.size() + static_cast<std::size_t>(n) > max_bytes) return too_long();
     out.append(buf, static_cast<std::size_t>(n));
   }
+}
+
+Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes) {
+  return utf8_checked(read_regular_file(path, max_bytes));
 }
 
 namespace {
@@ -115,14 +144,12 @@ bool directory_refuses(int err) { return err == EACCES || err == EPERM || err ==
 // once the descriptor shows a regular file, so a FIFO put there meanwhile is neither waited on nor
 // written.
 Status write_in_place(const std::string& target, const std::string& shown, std::string_view bytes) {
-  UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return std::unexpected(Error::from_errno(errno));
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
-  if (!S_ISREG(st.st_mode)) return not_a_regular_file(shown);
+  auto fd = open_checked(target, shown, O_WRONLY | O_NOFOLLOW, 0, st);
+  if (!fd) return std::unexpected(std::move(fd.error()));
   // Written over the old bytes before the rest is cut: a disk with no room left still takes as
   // much as the old file held.
-  return write_sync_and_close(std::move(fd), bytes, true);
+  return write_sync_and_close(std::move(*fd), bytes, true);
 }
 
 // A regular file, or none yet, at `target` (links resolved): a temporary file renamed over it,

@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <new>
+#include <utility>
 
-#include "korvo/support/unique_fd.hpp"
+#include "korvo/support/file.hpp"
 
 namespace korvo {
 namespace {
@@ -49,12 +50,12 @@ std::string Sha256::hex(const Digest& digest) {
 }
 
 Result<std::string> file_sha256_hex(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(Error::from_errno(errno));
+  auto fd = open_regular_file(path, O_RDONLY);
+  if (!fd) return std::unexpected(std::move(fd.error()));
   Sha256 digest;
   char buf[65536];
   while (true) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    ssize_t n = ::read(fd->get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::unexpected(Error::from_errno(errno));
     if (n == 0) break;

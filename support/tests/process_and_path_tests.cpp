@@ -23,6 +23,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
+#include "korvo/support/sha256.hpp"
 #include "korvo/support/termination.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
@@ -479,26 +480,17 @@ TEST(Files, AWriteRefusesWhatIsNoRegularFileUnopened) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string name;
-    std::function<void(const std::string&)> make;
+    std::function<bool(const std::string&)> make;
   };
-  const Case cases[] = {
-      {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
-      {"link to a FIFO", [&](const std::string& path) { fs::create_symlink(fifo, path); }},
-      {"link to /dev/null", [](const std::string& path) { fs::create_symlink("/dev/null", path); }},
-      {"socket",
-       [](const std::string& path) {
-         UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-         sockaddr_un addr{};
-         addr.sun_family = AF_UNIX;
-         path.copy(addr.sun_path, sizeof addr.sun_path - 1);
-         ASSERT_EQ(::bind(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
-       }},
-      {"directory", [](const std::string& path) { fs::create_directory(path); }},
+  std::vector<Case> cases = {
+      {"link to a FIFO", [&](const std::string& path) { return ::symlink(fifo.c_str(), path.c_str()) == 0; }},
+      {"directory", [](const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }},
   };
+  for (const auto& other : korvo::testing::kNotRegularFiles) cases.push_back({std::string(other.kind), other.make});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir / ("state-" + std::to_string(&c - cases));
-    c.make(path);
+    const std::string path = dir / ("state-" + std::to_string(&c - cases.data()));
+    ASSERT_TRUE(c.make(path));
     const auto kind = fs::symlink_status(path).type();
     EXPECT_EQ(in_child([&] {
                 auto written = write_file(path, "true");
@@ -509,7 +501,51 @@ TEST(Files, AWriteRefusesWhatIsNoRegularFileUnopened) {
   }
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++entries;
-  EXPECT_EQ(entries, std::size(cases) + 1);  // no temporary file beside any of them
+  EXPECT_EQ(entries, cases.size() + 1);  // no temporary file beside any of them
+}
+
+// Every way a file of the program's own is opened to be read, hashed or locked takes a regular
+// file only: a FIFO is not waited on, /dev/zero is not read without end, a socket is named as
+// what it is, a device is not even opened. Each runs in a process of its own, within its bound.
+TEST(Files, AnOpenOfAFileOfOurOwnRefusesWhatIsNoRegularFile) {
+  TempDir dir;
+  auto text = [](const auto& result) { return result ? std::string("opened") : result.error().text; };
+  struct Opener {
+    std::string name;
+    std::function<std::string(const std::string&)> open;
+  };
+  const Opener openers[] = {
+      {"read whole", [&](const std::string& path) { return text(read_regular_file(path)); }},
+      {"digest", [&](const std::string& path) { return text(file_sha256_hex(path)); }},
+      {"lock, created when missing", [&](const std::string& path) { return text(open_regular_file(path, O_WRONLY | O_CREAT)); }},
+      {"lock, no link followed",
+       [&](const std::string& path) { return text(open_regular_file(path, O_RDWR | O_CREAT | O_NOFOLLOW)); }},
+  };
+  for (const Opener& opener : openers) {
+    for (const auto& other : korvo::testing::kNotRegularFiles) {
+      SCOPED_TRACE(fmt::format("{}, {}", opener.name, other.kind));
+      const std::string path = dir / fmt::format("own-{}-{}", &opener - openers, &other - korvo::testing::kNotRegularFiles);
+      ASSERT_TRUE(other.make(path));
+      const auto kind = fs::symlink_status(path).type();
+      EXPECT_EQ(in_child([&] { return opener.open(path); }), path + " is not a regular file");
+      EXPECT_EQ(fs::symlink_status(path).type(), kind);
+    }
+  }
+
+  // A regular file, also through a link where links are followed: a blocking, close-on-exec
+  // descriptor; a missing one is created with its mode.
+  const std::string file = dir / "state", link = dir / "link", made = dir / "made";
+  ASSERT_TRUE(write_file(file, "state"));
+  fs::create_symlink(file, link);
+  EXPECT_EQ(read_regular_file(link).value_or("unread"), "state");
+  EXPECT_EQ(read_regular_file(file, 4).error().text, file + " is larger than 4 bytes");
+  EXPECT_EQ(file_sha256_hex(link).value_or(""), Sha256::hex(Sha256::of("state")));
+  auto fd = open_regular_file(made, O_WRONLY | O_CREAT, 0600);
+  ASSERT_TRUE(fd) << fd.error().text;
+  EXPECT_EQ(::fcntl(fd->get(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(::fcntl(fd->get(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(open_regular_file(link, O_RDWR | O_NOFOLLOW).error().text, link + " is not a regular file");
 }
 
 // An output the user names may be a stream: a FIFO takes the bytes once its reader has come,

@@ -7,18 +7,37 @@
 #include <string_view>
 
 #include "korvo/support/error.hpp"
+#include "korvo/support/unique_fd.hpp"
 
 namespace korvo {
 
-// The whole file; the error is the system's description alone, for callers to wrap.
+// The whole file, for the kernel's files (/proc), whose size says nothing: what stands at the
+// path is opened as it is, so a FIFO there would hold the reader. A file of the program's own, or
+// one a user names, is read through read_regular_file. The error is the system's description
+// alone, for callers to wrap.
 Result<std::string> read_file(const std::string& path);
 // The same, refusing text that is not UTF-8 with "stream did not contain valid UTF-8".
 Result<std::string> read_file_utf8(const std::string& path);
-// The whole file, only when it is a regular file of at most `max_bytes` and UTF-8 text: a
-// device, a FIFO or a directory is refused without a byte read (a FIFO without waiting for a
-// writer) with "{path} is not a regular file", a longer file with "{path} is larger than {max}
-// bytes" once that much was read. Other errors are the system's description alone.
-Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes);
+
+// Opens a file that the program keeps or reads as a file (its state, a lock, a payload it hashes,
+// a document it reads whole), which must be a regular file. What stands at the name is looked at
+// before the open and the descriptor after it, so a FIFO, a socket, a device or a directory there
+// (or at the end of a link there; with O_NOFOLLOW in `flags`, a link itself) is refused unopened
+// with "{path} is not a regular file" (kind InvalidInput), and the open never waits on one put
+// there in between. `flags`: the access mode, with O_CREAT (then `mode`, before the umask) or
+// O_NOFOLLOW as needed. The descriptor is close-on-exec and blocking; other errors are the
+// system's description alone.
+Result<UniqueFd> open_regular_file(const std::string& path, int flags, mode_t mode = 0666);
+
+inline constexpr std::size_t kNoSizeBound = static_cast<std::size_t>(-1);
+
+// The whole file, opened by open_regular_file, so nothing but a regular file is read (a FIFO is
+// not waited on, /dev/zero not read without end); one longer than `max_bytes` is refused with
+// "{path} is larger than {max} bytes" once that much was read. Other errors are the system's
+// description alone.
+Result<std::string> read_regular_file(const std::string& path, std::size_t max_bytes = kNoSizeBound);
+// The same, and UTF-8 text only ("stream did not contain valid UTF-8").
+Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes = kNoSizeBound);
 
 // Writes a file of the program's own (its state, an entry it stages) whole: the bytes go to a
 // temporary file beside it (created with `mode` before the umask, or with the mode of the file it

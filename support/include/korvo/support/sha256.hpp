@@ -33,7 +33,9 @@ class Sha256 {
 };
 
 // The file's digest as 64 lowercase hexadecimal digits, read in pieces (a bundle can be far larger
-// than is worth holding in memory). The error is the system's alone.
+// than is worth holding in memory). Only a regular file is hashed (open_regular_file): a FIFO or a
+// device in its place is refused unread with "{path} is not a regular file". Other errors are the
+// system's alone.
 Result<std::string> file_sha256_hex(const std::string& path);
 
 }  // namespace korvo

@@ -1,12 +1,13 @@
 #pragma once
 
 // Scratch space for tests: a temporary directory removed afterwards, files and scripts written
-// into it, environment variables restored when the test ends, a socket nobody accepts on and a
-// disk with no room left.
+// into it, environment variables restored when the test ends, a socket nobody accepts on, a disk
+// with no room left and the things that can stand where a program looks for a regular file.
 
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -53,6 +54,35 @@ inline void write_script(const fs::path& p, std::string_view text) {
   write_text(p, text);
   fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
+
+// Something other than a regular file where a program keeps or reads a file of its own: a FIFO
+// holds an open until its peer comes, /dev/zero never ends, /dev/null takes everything and gives
+// nothing back, a socket does not open at all. `make` is false when it could not be made.
+struct NotARegularFile {
+  std::string_view kind;
+  bool (*make)(const std::string& path);
+  // Read to its end, it never ends: only for readers that keep nothing of what they read (a
+  // digest), since one that keeps it all would fill the memory before its bound.
+  bool endless = false;
+};
+
+inline bool make_bound_socket(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  if (fd >= 0) ::close(fd);  // the socket file stays, with nobody behind it
+  return bound;
+}
+
+inline constexpr NotARegularFile kNotRegularFiles[] = {
+    {"FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }},
+    {"link to /dev/null", [](const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0; }},
+    {"link to /dev/zero", [](const std::string& path) { return ::symlink("/dev/zero", path.c_str()) == 0; }, true},
+    {"socket", make_bound_socket},
+};
 
 // Sets or unsets variables for the life of the object, then puts the old values back.
 class ScopedEnv {
