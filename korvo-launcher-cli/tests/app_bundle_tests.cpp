@@ -47,6 +47,38 @@ void write_text(const std::string& path, std::string_view text, bool executable 
 // A payload as the daemon program's --answer takes it, quoted for a TOML literal string.
 std::string answer_json(p::AdminResponsePayload payload) { return "'" + p::to_json(payload) + "'"; }
 
+// A Capsule policy for the manifest's end, its ESB and input files given by `files` (TOML lines).
+std::string capsule_table(std::string_view files) {
+  return fmt::format(R"([capsule]
+product_id = "com.example.game"
+product_name = "Game"
+delivery = "archive"
+primary_package = "com.example.game"
+component_packages = ["com.example.game"]
+shell_enabled = false
+webview = "none"
+{})",
+                     files);
+}
+
+// The ESB lines of a bundle's game.esb, which holds "esb".
+std::string esb_lines() {
+  return fmt::format("esb_path = \"@KORVO_BUNDLE_ROOT@/game.esb\"\nesb_sha256 = \"{}\"\n", Sha256::hex(Sha256::of("esb")));
+}
+
+// What the tests' daemon holds as a Capsule's stack: ready, the primary package installed.
+korvo::testing::DaemonInventory capsule_inventory() {
+  p::DeploymentReadinessProbe ready;
+  ready.ready = true;
+  p::AppSummary primary;
+  primary.set_package_name("com.example.game");
+  korvo::testing::DaemonInventory inventory;
+  inventory.installed_apps = {primary};
+  inventory.answers = {{"GetDeploymentReadiness", res::DeploymentReadiness{ready}},
+                       {"InstallApp", res::InstalledApp{primary}}};
+  return inventory;
+}
+
 struct Bundle {
   TempDir dir;
   std::string root = dir / "b";
@@ -89,6 +121,14 @@ struct Bundle {
     if (!done) return {-1, "", done.error().text};
     int st = done->wait_status;
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, std::move(done->out), std::move(done->err)};
+  }
+  // The stack is already up: its control socket is the daemon's.
+  void use_stack_of(const TestDaemon& daemon) const {
+    std::string text = read_text(root + "/launch.manifest");
+    std::string control = fmt::format("control_socket_path = \"{}/run/launcher-bootstrap.sock\"", root);
+    text.replace(text.find(control), control.size(),
+                 fmt::format("control_socket_path = \"{}\"", daemon.socket_path(DaemonSocket::Bootstrap)));
+    write_text(root + "/launch.manifest", text);
   }
 };
 
@@ -173,42 +213,19 @@ TEST(StagedBundleRun, SigintDuringTheEntryWaitStopsTheSessionAndExitsZero) {
   auto started = TestDaemon::start(daemon_dir.str());
   ASSERT_TRUE(started) << started.error().text;
   auto& daemon = **started;
-  p::DeploymentReadinessProbe ready;
-  ready.ready = true;
-  p::AppSummary primary;
-  primary.set_package_name("com.example.game");
   p::LaunchedRuntimeSummary launched;
   launched.package_name = "com.example.game";
   launched.display_session_id = "session-2";
-  korvo::testing::DaemonInventory inventory;
-  inventory.installed_apps = {primary};
+  korvo::testing::DaemonInventory inventory = capsule_inventory();
   inventory.running_apps = {{"com.example.game", "session-2", "com.example.launcher"}};
-  inventory.answers = {{"GetDeploymentReadiness", res::DeploymentReadiness{ready}},
-                       {"InstallApp", res::InstalledApp{primary}},
-                       {"LaunchApp", res::LaunchedRuntime{launched}},
-                       {"RegisterSessionWaiter", res::Ack{}},
-                       {"StopSession", res::Ack{}}};
+  inventory.answers.insert({{"LaunchApp", res::LaunchedRuntime{launched}},
+                            {"RegisterSessionWaiter", res::Ack{}},
+                            {"StopSession", res::Ack{}}});
   daemon.set_inventory(inventory);
 
-  Bundle b("", fmt::format(R"([capsule]
-product_id = "com.example.game"
-product_name = "Game"
-delivery = "archive"
-esb_path = "{0}/game.esb"
-esb_sha256 = "{1}"
-primary_package = "com.example.game"
-component_packages = ["com.example.game"]
-shell_enabled = false
-webview = "none"
-)",
-                               "@KORVO_BUNDLE_ROOT@", Sha256::hex(Sha256::of("esb"))));
+  Bundle b("", capsule_table(esb_lines()));
   write_text(b.root + "/game.esb", "esb");
-  // The stack is already up: its control socket is the daemon's.
-  std::string text = read_text(b.root + "/launch.manifest");
-  std::string control = fmt::format("control_socket_path = \"{}/run/launcher-bootstrap.sock\"", b.root);
-  text.replace(text.find(control), control.size(),
-               fmt::format("control_socket_path = \"{}\"", daemon.socket_path(DaemonSocket::Bootstrap)));
-  write_text(b.root + "/launch.manifest", text);
+  b.use_stack_of(daemon);
 
   SpawnRequest request = b.korvo({"app", "entry", "--headless", "--headless"});
   request.environment.push_back("XDG_RUNTIME_DIR=" + b.dir / "xdg");
@@ -236,6 +253,68 @@ webview = "none"
     auto& launch = *std::get<p::message::AdminRequest>(*r.message).value.payload.get_if<p::request::LaunchApp>();
     EXPECT_TRUE(launch.headless);
     EXPECT_EQ(launch.package_name, "com.example.game");
+  }
+}
+
+// Korvo's own files in a staged bundle that it locks, hashes or reads, with a FIFO, a device or a
+// socket in their place: each is refused with its step's error naming it, within the run's bound,
+// and left as it is; nothing is started or sent. A FIFO held korvo in the open for good, and
+// /dev/zero in the digest, whatever signal came.
+TEST(StagedBundleRun, KorvoLocksHashesAndReadsNoFileOfItsOwnThatIsNoRegularFile) {
+  TempDir daemon_dir;
+  auto started = TestDaemon::start(daemon_dir.str(), capsule_inventory());
+  ASSERT_TRUE(started) << started.error().text;
+  auto& daemon = **started;
+
+  struct Place {
+    std::string name;
+    std::string file;  // below the bundle root
+    std::string capsule_files;  // none: no Capsule, and the stack down
+    std::vector<std::string> command;
+    bool keeps_what_it_reads;
+    std::string err;  // {} the file
+  };
+  const std::string profile = "input_profile_path = \"@KORVO_BUNDLE_ROOT@/profile.json\"\n";
+  const std::string pinned = fmt::format("input_profile_sha256 = \"{}\"\n", std::string(64, 'a'));
+  const Place places[] = {
+      {"boot lock", "run/launcher-bootstrap.boot.lock", "", {"app", "launch", "com.example.game"}, false,
+       "korvo: stack boot lock {}: {} is not a regular file\n"},
+      {"Capsule ESB", "payload.esb",
+       fmt::format("esb_path = \"@KORVO_BUNDLE_ROOT@/payload.esb\"\nesb_sha256 = \"{}\"\n", std::string(64, 'a')),
+       {"app", "entry"}, false, "korvo: read managed Capsule input {}: {} is not a regular file\n"},
+      {"pinned input profile", "profile.json", esb_lines() + profile + pinned, {"app", "entry"}, false,
+       "korvo: read managed Capsule input {}: {} is not a regular file\n"},
+      {"input profile", "profile.json", esb_lines() + profile, {"app", "entry"}, true,
+       "korvo: read input profile {}: {} is not a regular file\n"},
+  };
+  for (const Place& place : places) {
+    for (const auto& other : korvo::testing::kNotRegularFiles) {
+      if (other.endless && place.keeps_what_it_reads) continue;
+      SCOPED_TRACE(fmt::format("{}, {}", place.name, other.kind));
+      const bool capsule = !place.capsule_files.empty();
+      Bundle b("", capsule ? capsule_table(place.capsule_files) : "");
+      write_text(b.root + "/game.esb", "esb");
+      if (capsule) b.use_stack_of(daemon);
+      const std::string file = b.root + "/" + place.file;
+      fs::create_directories(fs::path(file).parent_path());
+      ASSERT_TRUE(other.make(file));
+      const auto kind = fs::symlink_status(file).type();
+      const std::size_t asked_before = daemon.requests().size();
+      SpawnRequest request = b.korvo(place.command);
+      request.environment.push_back("XDG_RUNTIME_DIR=" + b.dir / "xdg");
+      auto done = run_process(request);
+      ASSERT_TRUE(done) << done.error().text;
+      EXPECT_EQ(wait_status_text(done->wait_status), "exit status: 1") << done->err;
+      EXPECT_EQ(done->out, "");
+      EXPECT_TRUE(done->err.ends_with(fmt::format(fmt::runtime(place.err), file, file))) << done->err;
+      EXPECT_EQ(fs::symlink_status(file).type(), kind);
+      EXPECT_FALSE(fs::exists(b.run_dir + "/launcher-daemon.pid"));  // no runner started the stack
+      auto asked = daemon.requests();
+      for (std::size_t i = asked_before; i < asked.size(); ++i) {
+        EXPECT_NE(asked[i].variant, "SaveInputProfile");
+        EXPECT_NE(asked[i].variant, "LaunchApp");
+      }
+    }
   }
 }
 

@@ -202,6 +202,28 @@ TEST_F(KorvoAgainstDaemon, OutputIsBufferedOnAPipeAndLineByLineOnATerminal) {
             "runtime_launch=false\nfailure_reason=system server down\nkorvo: deployment is not ready\n");
 }
 
+// A record file the user names (a profile to import, a gamepad event) that is a FIFO, a device or
+// a socket is refused unread, and nothing is asked of the daemon but its endpoint; a FIFO without
+// a writer held korvo for good.
+TEST_F(KorvoAgainstDaemon, ARecordFileThatIsNoRegularFileIsRefusedUnread) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"controls", "import"},
+                                                std::vector<std::string>{"synthetic-gamepads", "axes"}}) {
+    for (const auto& other : korvo::testing::kNotRegularFiles) {
+      if (other.endless) continue;  // read whole: /dev/zero would fill the memory before the bound
+      SCOPED_TRACE(fmt::format("{}, {}", words[0], other.kind));
+      const std::string file = dir / fmt::format("{}-{}", words[0], &other - korvo::testing::kNotRegularFiles);
+      ASSERT_TRUE(other.make(file));
+      const std::size_t asked_before = daemon->requests().size();
+      auto r = korvo({words[0], words[1], file});
+      ASSERT_EQ(r.status, 1) << r.err;  // -1 at the bound
+      EXPECT_EQ(r.err, fmt::format("korvo: failed to read {}: {} is not a regular file\n", file, file));
+      EXPECT_EQ(r.out, "");
+      auto asked = daemon->requests();
+      for (std::size_t i = asked_before; i < asked.size(); ++i) EXPECT_EQ(asked[i].variant, "GetEndpointDiscovery");
+    }
+  }
+}
+
 TEST(KorvoRuntimeDir, RefusedAndRepairedByTheProgram) {
   TempDir dir;
   fs::create_directory(dir / "real");

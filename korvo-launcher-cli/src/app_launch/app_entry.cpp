@@ -51,7 +51,7 @@ Status check_package_graph(const std::string& admin_socket, const manifest::Caps
 
 Status install_input_profile(const std::string& admin_socket, const manifest::CapsulePolicy& capsule,
                              const std::string& path) {
-  auto bytes = read_file(path);
+  auto bytes = read_regular_file(path);  // a FIFO or a device of the bundle's is refused unread
   if (!bytes) return fail(bytes.error().kind, fmt::format("read input profile {}: {}", path, bytes.error().text));
   auto profile = p::input_profile_from_json_slice(*bytes);
   if (!profile) {

@@ -15,6 +15,7 @@
 #include "korvo/manifest/environment.hpp"
 #include "korvo/manifest/live_process.hpp"
 #include "korvo/support/child_process.hpp"
+#include "korvo/support/file.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
@@ -37,22 +38,21 @@ std::optional<std::string> env_value(const char* name) {
   return std::string(value);
 }
 
-Error lock_error(const std::string& lock_path, int err) {
-  return Error(Error::kind_from_errno(err), fmt::format("stack boot lock {}: {}", lock_path, Error::errno_text(err)));
-}
-
 // Open, created when missing, and exclusively locked; the lock ends when the descriptor closes.
-// Close-on-exec, so that nothing the runner leaves running keeps the lock.
+// Close-on-exec, so that nothing the runner leaves running keeps the lock. Only a regular file
+// is opened: a FIFO in its place would hold korvo in the open for good, and no device is opened
+// for writing.
 Result<UniqueFd> take_boot_lock(const std::string& lock_path) {
+  auto failed = [&](const Error& error) {
+    return fail(error.kind, fmt::format("stack boot lock {}: {}", lock_path, error.text));
+  };
   if (auto dir = path_parent(lock_path); dir && !dir->empty()) {
-    if (auto made = make_directories(*dir); !made) {
-      return fail(made.error().kind, fmt::format("stack boot lock {}: {}", lock_path, made.error().text));
-    }
+    if (auto made = make_directories(*dir); !made) return failed(made.error());
   }
-  UniqueFd fd(::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-  if (!fd) return std::unexpected(lock_error(lock_path, errno));
-  while (::flock(fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return std::unexpected(lock_error(lock_path, errno));
+  auto fd = open_regular_file(lock_path, O_WRONLY | O_CREAT);
+  if (!fd) return failed(fd.error());
+  while (::flock(fd->get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return failed(Error::from_errno(errno));
   }
   return fd;
 }
