@@ -525,5 +525,71 @@ TEST(BoundedWaits, TheBuiltRunnerTakesAFullListenQueueForALiveDaemon) {
       << "the daemon was started";
 }
 
+// The runner's own files that it hashes, locks or reads, with a FIFO, a device or a socket in
+// their place: each is refused with its step's error naming it, within the run's bound, and left
+// as it is. A FIFO held the open for good, and /dev/zero the digest, whatever signal came.
+TEST(BoundedWaits, TheBuiltRunnerHashesLocksAndReadsNoFileOfItsOwnThatIsNoRegularFile) {
+  struct Place {
+    std::string name;
+    std::string file;           // in the bundle's tree, {dir} the tree
+    std::string manifest_line;  // added to the manifest, {file} the file
+    ArgList args;               // {dir}, {manifest}
+    bool keeps_what_it_reads;
+    std::string status, err;  // how it ended, and the end of its standard error ({file} the file)
+  };
+  const std::string marker = "[Desktop Entry]\nX-Korvo-Flatpak-ID=org.example.App\n";
+  const Place places[] = {
+      {"extension payload", "{dir}/payload.kext",
+       fmt::format(R"(extension_install = {{ id = "com.x", bundle_path = "{{file}}", sha256 = "{}", version = "1.0", )"
+                   R"(clear_data = false, live_enabled = false }})",
+                   std::string(64, 'a')),
+       {"--manifest", "{manifest}", "--ensure-extensions"}, false, "exit status: 1",
+       "korvo-remote-runner: read extension payload {file}: {file} is not a regular file\n"},
+      {"process registry lock, start", "{dir}/bundle/run/runner-processes.json.lock", "",
+       {"--manifest", "{manifest}", "--no-app"}, false, "exit status: 1",
+       "korvo-remote-runner: open process registry lock {file}: {file} is not a regular file\n"},
+      {"process registry lock, stop", "{dir}/bundle/run/runner-processes.json.lock", "",
+       {"--manifest", "{manifest}", "--stop"}, false, "exit status: 0",
+       "korvo-remote-runner: WARNING: process registry cleanup failed: open process registry lock {file}: {file} is not "
+       "a regular file\n"},
+      {"generated Flatpak launcher", "{dir}/share/applications/org.example.App.x.desktop", "",
+       {"flatpak-cleanup", "--flatpak-id", "org.example.App", "--host-data-home", "{dir}/share"}, true, "exit status: 0",
+       "korvo-remote-runner: removed 1 generated Flatpak launchers\n"},
+  };
+  auto filled = [](std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+      for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    }
+    return text;
+  };
+  for (const Place& place : places) {
+    for (const auto& other : korvo::testing::kNotRegularFiles) {
+      if (other.endless && place.keeps_what_it_reads) continue;
+      SCOPED_TRACE(fmt::format("{}, {}", place.name, other.kind));
+      RunnerBundle b;
+      const std::string file = filled(place.file, {{"{dir}", b.dir.str()}});
+      const std::vector<std::pair<std::string, std::string>> values = {
+          {"{file}", file}, {"{dir}", b.dir.str()}, {"{manifest}", b.manifest}};
+      fs::create_directories(fs::path(file).parent_path());
+      ASSERT_TRUE(other.make(file));
+      const auto kind = fs::symlink_status(file).type();
+      write_text(b.manifest, read_text(b.manifest) + filled(place.manifest_line, values) + "\n");
+      write_text(b.dir / "share/applications/org.example.App.y.desktop", marker);  // one of ours beside it
+      ArgList args;
+      for (const std::string& arg : place.args) args.push_back(filled(arg, values));
+      auto ran = b.run(args);
+      ASSERT_TRUE(ran) << ran.error().text;
+      EXPECT_EQ(wait_status_text(ran->wait_status), place.status) << ran->err;
+      EXPECT_TRUE(ran->err.ends_with(filled(place.err, values))) << ran->err;
+      EXPECT_EQ(fs::symlink_status(file).type(), kind);
+      EXPECT_TRUE(records_of_bundle(b).empty());
+      // A start refused at the daemon's record leaves that daemon unrecorded; it is ended here.
+      if (auto pid = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"))) {
+        ::kill(static_cast<pid_t>(*pid), SIGKILL);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvo::runner

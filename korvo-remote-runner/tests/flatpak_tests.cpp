@@ -548,19 +548,16 @@ TEST(FlatpakSession, DesktopComponentsOfARunningInstance) {
   EXPECT_EQ(started[0][3], b.manifest.session_dir + "/launcher-apps-ui.log");
 }
 
-// A copy of the built runner named korvo-flatpak in a bubblewrap sandbox with a fake /app and
-// /.flatpak-info: every check passes on the real fixed paths and the host command is reached.
-TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
+// A copy of the built runner named korvo-flatpak run with `words` in a bubblewrap sandbox whose
+// /app and /.flatpak-info are the box's; nothing when bubblewrap cannot make its namespaces here.
+std::optional<Result<CapturedOutput>> run_under_bubblewrap(const Sandbox& box, const Argv& words) {
   auto usable = run_process({.argv = {"bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "true"},
                              .environment = {"PATH=/usr/bin:/bin"},
                              .stdin_mode = StdioMode::Null,
                              .stdout_mode = StdioMode::Capture,
                              .stderr_mode = StdioMode::Capture,
                              .time_limit = kChildBound});
-  if (!usable || !usable->success()) {
-    GTEST_SKIP() << "bwrap cannot create namespaces here: " << (usable ? usable->err : usable.error().text);
-  }
-  Sandbox box;
+  if (!usable || !usable->success()) return std::nullopt;
   fs::copy_file(kRunner, box.top + "/app/bin/korvo-flatpak", fs::copy_options::overwrite_existing);
   Argv argv = {"bwrap", "--ro-bind", "/usr", "/usr", "--ro-bind", "/etc", "/etc"};
   for (const char* dir : {"bin", "sbin", "lib", "lib64"}) {
@@ -570,17 +567,44 @@ TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
   }
   argv.insert(argv.end(), {"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--bind", box.top, box.top, "--ro-bind",
                            kFakes, kFakes, "--ro-bind", box.top + "/app", "/app", "--ro-bind", box.paths.info_file,
-                           "/.flatpak-info", "/app/bin/korvo-flatpak", "stop"});
-  auto ran = run_process({.argv = argv,
-                          .environment = {"PATH=" + kFakes + ":/usr/bin:/bin", "KORVO_FAKE_CALLS=" + box.calls,
-                                          "FLATPAK_ID=" + kId, "XDG_RUNTIME_DIR=/run/user/1000"},
-                          .stdin_mode = StdioMode::Null,
-                          .stdout_mode = StdioMode::Capture,
-                          .stderr_mode = StdioMode::Capture,
-                          .time_limit = kChildBound});
-  ASSERT_TRUE(ran) << ran.error().text;
-  EXPECT_TRUE(ran->success()) << ran->err;
+                           "/.flatpak-info", "/app/bin/korvo-flatpak"});
+  argv.insert(argv.end(), words.begin(), words.end());
+  return run_process({.argv = argv,
+                      .environment = {"PATH=" + kFakes + ":/usr/bin:/bin", "KORVO_FAKE_CALLS=" + box.calls,
+                                      "FLATPAK_ID=" + kId, "XDG_RUNTIME_DIR=/run/user/1000"},
+                      .stdin_mode = StdioMode::Null,
+                      .stdout_mode = StdioMode::Capture,
+                      .stderr_mode = StdioMode::Capture,
+                      .time_limit = kChildBound});
+}
+
+// Every check passes on the real fixed paths and the host command is reached.
+TEST(FlatpakPersonality, UnderBubblewrapReachesTheHostCommand) {
+  Sandbox box;
+  auto ran = run_under_bubblewrap(box, {"stop"});
+  if (!ran) GTEST_SKIP() << "bwrap cannot create namespaces here";
+  ASSERT_TRUE(*ran) << ran->error().text;
+  EXPECT_TRUE((*ran)->success()) << (*ran)->err;
   EXPECT_EQ(box.host_calls(), (std::vector<Argv>{plus(box.engine_prefix(), {"--stop"})}));
+}
+
+// The deployment's entry file with a FIFO, a device or a socket in its place is refused with its
+// read's error, and nothing is started; a FIFO there held korvo-flatpak for good.
+TEST(FlatpakPersonality, UnderBubblewrapAnEntryFileThatIsNoRegularFileIsRefused) {
+  for (const auto& other : korvo::testing::kNotRegularFiles) {
+    if (other.endless) continue;  // read whole: /dev/zero would fill the memory before the bound
+    SCOPED_TRACE(other.kind);
+    Sandbox box;
+    fs::remove(box.paths.entry_file);
+    ASSERT_TRUE(other.make(box.paths.entry_file));
+    auto ran = run_under_bubblewrap(box, {"stop"});
+    if (!ran) GTEST_SKIP() << "bwrap cannot create namespaces here";
+    ASSERT_TRUE(*ran) << ran->error().text;
+    EXPECT_EQ(wait_status_text((*ran)->wait_status), "exit status: 1");
+    const std::string entry = "/app/share/korvo/flatpak-entry.toml";
+    EXPECT_EQ((*ran)->err, fmt::format("korvo-remote-runner: read {}: {} is not a regular file\n", entry, entry));
+    EXPECT_TRUE(box.host_calls().empty());
+  }
 }
 
 // The built runner in Flatpak mode on a host that has what it needs, standard error into a file.

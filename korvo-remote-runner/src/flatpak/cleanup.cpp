@@ -42,7 +42,8 @@ Result<std::size_t> flatpak_remove_generated_launchers(std::string_view app_id, 
     std::string_view name = entry->d_name;
     if (!utf8_valid(name) || name.size() < 8 || !name.starts_with(prefix) || !name.ends_with(".desktop")) continue;
     const std::string path = path_join(dir, name);
-    auto text = read_file_utf8(path);
+    // A FIFO or a device by such a name is no launcher of ours: left as it is, and never waited on.
+    auto text = read_regular_file_utf8(path);
     if (!text || text->find(marker) == std::string::npos) continue;
     if (::unlink(path.c_str()) != 0) {
       int err = errno;

@@ -10,8 +10,9 @@
 namespace korvo::runner {
 namespace {
 
+// A regular file only: something else at the deployment's fixed names never holds the start.
 Result<std::string> read_text(const std::string& path) {
-  auto text = read_file_utf8(path);
+  auto text = read_regular_file_utf8(path);
   if (!text) return fail(text.error().kind, fmt::format("read {}: {}", path, text.error().text));
   return text;
 }

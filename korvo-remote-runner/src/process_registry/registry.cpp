@@ -77,10 +77,11 @@ Result<RegistryLock> lock_process_registry(const std::string& path, const WaitCl
     return fail(made.error().kind, fmt::format("create process registry dir: {}", made.error().text));
   }
   std::string lock_path = path + ".lock";
-  UniqueFd fd(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-  if (!fd) return std::unexpected(Error::from_errno(errno, fmt::format("open process registry lock {}", lock_path)));
+  // A regular file of its own only: a link, a FIFO or a device in its place is refused unopened.
+  auto fd = open_regular_file(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW);
+  if (!fd) return std::unexpected(fd.error().with_context(fmt::format("open process registry lock {}", lock_path)));
   const auto deadline = clock.now() + kRegistryLockTimeout;
-  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
       return std::unexpected(Error::from_errno(errno, fmt::format("lock process registry {}", lock_path)));
@@ -94,7 +95,7 @@ Result<RegistryLock> lock_process_registry(const std::string& path, const WaitCl
     }
     clock.pause(kRegistryLockPoll);
   }
-  return RegistryLock(std::move(fd));
+  return RegistryLock(std::move(*fd));
 }
 
 Status record_process(const std::string& path, std::uint32_t pid, std::string_view root, const WaitClock& clock) {
