@@ -1,15 +1,25 @@
 // The built korvo against the test daemon over real sockets.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
 #include "cli_process.hpp"
+#include "korvo/protocol/input_profile.hpp"
+#include "korvo/protocol/interaction.hpp"
+#include "korvo/protocol/json.hpp"
+#include "korvo/support/unique_fd.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 
@@ -202,25 +212,117 @@ TEST_F(KorvoAgainstDaemon, OutputIsBufferedOnAPipeAndLineByLineOnATerminal) {
             "runtime_launch=false\nfailure_reason=system server down\nkorvo: deployment is not ready\n");
 }
 
-// A record file the user names (a profile to import, a gamepad event) that is a FIFO, a device or
-// a socket is refused unread, and nothing is asked of the daemon but its endpoint; a FIFO without
-// a writer held korvo for good.
-TEST_F(KorvoAgainstDaemon, ARecordFileThatIsNoRegularFileIsRefusedUnread) {
-  for (const std::vector<std::string>& words : {std::vector<std::string>{"controls", "import"},
-                                                std::vector<std::string>{"synthetic-gamepads", "axes"}}) {
-    for (const auto& other : korvo::testing::kNotRegularFiles) {
-      if (other.endless) continue;  // read whole: /dev/zero would fill the memory before the bound
-      SCOPED_TRACE(fmt::format("{}, {}", words[0], other.kind));
-      const std::string file = dir / fmt::format("{}-{}", words[0], &other - korvo::testing::kNotRegularFiles);
-      ASSERT_TRUE(other.make(file));
-      const std::size_t asked_before = daemon->requests().size();
-      auto r = korvo({words[0], words[1], file});
-      ASSERT_EQ(r.status, 1) << r.err;  // -1 at the bound
-      EXPECT_EQ(r.err, fmt::format("korvo: failed to read {}: {} is not a regular file\n", file, file));
-      EXPECT_EQ(r.out, "");
-      auto asked = daemon->requests();
-      for (std::size_t i = asked_before; i < asked.size(); ++i) EXPECT_EQ(asked[i].variant, "GetEndpointDiscovery");
+// Polls until the process holds `path` open, within the children's bound; false at once when it
+// has ended without.
+bool comes_to_hold_open(pid_t pid, const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + testing::child_bound;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator(fmt::format("/proc/{}/fd", pid), ec)) {
+      if (fs::read_symlink(fd.path(), ec) == fs::path(path)) return true;
     }
+    std::string stat;
+    std::getline(std::ifstream(fmt::format("/proc/{}/stat", pid)), stat);
+    if (stat.find(") Z ") != std::string::npos) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// A record file the user names (a profile to import, a gamepad event) may be a stream, as an
+// export may: a FIFO whose writer comes only once korvo waits on it, and /dev/stdin on a pipe,
+// are read whole and sent. A FIFO whose writer never comes holds korvo until SIGTERM, which ends
+// it. A directory and a socket fail with the system's error, and nothing but the endpoint is
+// asked of the daemon then.
+TEST_F(KorvoAgainstDaemon, ARecordFileMayBeAStreamButNotADirectoryOrASocket) {
+  p::InputProfile profile;
+  profile.schema_version = 1;
+  profile.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  profile.name = "Pad";
+  struct Record {
+    std::string command, subcommand;
+    std::string text;
+    std::string variant;  // of the request it makes
+    p::AdminResponsePayload answer;
+    std::string out;
+  };
+  const Record records[] = {
+      {"controls", "import", p::input_profile_to_pretty_json(profile), "ImportInputProfile",
+       p::response::InputProfile{{profile}}, "6f9619ff-8b86-d011-b42d-00c04fc964ff revision=0 Pad\n"},
+      {"synthetic-gamepads", "axes", p::to_json(p::GamepadAxesEvent{2, 0.5f, -0.5f, 0, 0, 1, 0, 0, 0, 9}),
+       "InjectSyntheticGamepadAxes", p::response::Ack{}, ""},
+  };
+  const std::string env = "KORVO_LAUNCHER_RUNTIME_DIR=" + runtime;
+  for (const Record& record : records) {
+    SCOPED_TRACE(record.command);
+    // Read and sent.
+    const std::string late = dir / (record.command + "-late.fifo");
+    ASSERT_EQ(::mkfifo(late.c_str(), 0600), 0);
+    const std::pair<std::string, std::function<testing::Run()>> streams[] = {
+        {"FIFO whose writer comes late",
+         [&] {
+           std::atomic<bool> ended{false};
+           testing::Run ran;
+           std::thread reader([&] {
+             ran = korvo({record.command, record.subcommand, late});
+             ended = true;
+           });
+           // Opened without waiting, the writer's end exists only once korvo holds the reader's.
+           UniqueFd writer;
+           while (!ended && !writer) {
+             writer = UniqueFd(::open(late.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+             if (!writer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+           }
+           if (writer && !write_to_pipe(writer.get(), record.text)) ran.err = "not written";
+           writer.reset();
+           reader.join();
+           return ran;
+         }},
+        {"/dev/stdin on a pipe",
+         [&] {
+           return run({"/bin/sh", "-c", R"(printf '%s' "$1" | "$0" "$2" "$3" /dev/stdin)", korvo_bin, record.text,
+                       record.command, record.subcommand},
+                      {env});
+         }},
+    };
+    for (const auto& [kind, read] : streams) {
+      SCOPED_TRACE(kind);
+      daemon->script(DaemonSocket::Admin, record.variant, reply::Admin{record.answer, std::nullopt});
+      auto r = read();
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, record.out);
+      EXPECT_EQ(daemon->requests().back().variant, record.variant);
+    }
+
+    // Refused as they always were; a FIFO without a writer is waited on until SIGTERM.
+    const std::size_t asked_before = daemon->requests().size();
+    const std::string folder = dir / (record.command + "-dir"), socket = dir / (record.command + ".sock");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(korvo::testing::make_bound_socket(socket));
+    for (const auto& [file, error] : {std::pair{folder, "Is a directory (os error 21)"},
+                                      std::pair{socket, "No such device or address (os error 6)"}}) {
+      auto r = korvo({record.command, record.subcommand, file});
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_EQ(r.err, fmt::format("korvo: failed to read {}: {}\n", file, error));
+      EXPECT_EQ(r.out, "");
+    }
+    const std::string silent = dir / (record.command + "-silent.fifo");
+    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
+    auto waiting = spawn_process({.argv = {korvo_bin, record.command, record.subcommand, silent},
+                                  .environment = {env},
+                                  .stdin_mode = StdioMode::Null,
+                                  .stdout_mode = StdioMode::Null,
+                                  .stderr_mode = StdioMode::Null,
+                                  .time_limit = testing::child_bound});
+    ASSERT_TRUE(waiting) << waiting.error().text;
+    EXPECT_TRUE(comes_to_hold_open(waiting->pid(), silent));
+    ASSERT_EQ(::kill(waiting->pid(), SIGTERM), 0);
+    auto status = waiting->wait();  // a time-out at the bound when SIGTERM did not end it
+    ASSERT_TRUE(status) << status.error().text;
+    EXPECT_EQ(wait_status_text(*status), "signal: 15 (SIGTERM)");
+    auto asked = daemon->requests();
+    for (std::size_t i = asked_before; i < asked.size(); ++i) EXPECT_EQ(asked[i].variant, "GetEndpointDiscovery");
   }
 }
 

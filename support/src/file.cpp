@@ -21,24 +21,36 @@
 
 namespace korvo {
 
-Result<std::string> read_file(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::unexpected(Error::from_errno(errno));
-  std::string out;
-  char buf[4096];
-  while (true) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(Error::from_errno(errno));
-    if (n == 0) return out;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 namespace {
 
 std::unexpected<Error> not_a_regular_file(const std::string& path) {
   return fail(ErrorKind::InvalidInput, fmt::format("{} is not a regular file", path));
+}
+
+std::unexpected<Error> termination_requested_here() { return fail(ErrorKind::Interrupted, "termination requested"); }
+
+// What the descriptor gives until its end, refused as larger than `max_bytes` (naming the file
+// `shown`) once more has come: the count is kept as the bytes come, since a file may grow while
+// it is read. A `stream` is waited on before each read until it has bytes or has ended, or until
+// the request (if any) is raised: a FIFO whose writer has not come yet reads as ended, while its
+// poll waits for that writer (and reports a hang-up only once one has come and gone).
+Result<std::string> read_to_end(int fd, const std::string& shown, std::size_t max_bytes, bool stream = false,
+                                const TerminationRequest* request = nullptr) {
+  std::string out;
+  char buf[16384];
+  while (true) {
+    if (stream && wait_ready_or_terminated(fd, POLLIN, request, std::nullopt) == WaitWake::Terminated) {
+      return termination_requested_here();
+    }
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    if (n == 0) return out;
+    if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
+      return fail(ErrorKind::InvalidData, fmt::format("{} is larger than {} bytes", shown, max_bytes));
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
 }
 
 Result<std::string> utf8_checked(Result<std::string> text) {
@@ -72,6 +84,12 @@ Result<UniqueFd> open_checked(const std::string& path, const std::string& shown,
 
 }  // namespace
 
+Result<std::string> read_file(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  return read_to_end(fd.get(), path, kNoSizeBound);
+}
+
 Result<std::string> read_file_utf8(const std::string& path) { return utf8_checked(read_file(path)); }
 
 Result<UniqueFd> open_regular_file(const std::string& path, int flags, mode_t mode) {
@@ -83,20 +101,10 @@ Result<std::string> read_regular_file(const std::string& path, std::size_t max_b
   struct stat st {};
   auto fd = open_checked(path, path, O_RDONLY, 0, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  auto too_long = [&] {
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
     return fail(ErrorKind::InvalidData, fmt::format("{} is larger than {} bytes", path, max_bytes));
-  };
-  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_long();
-  std::string out;
-  char buf[4096];
-  while (true) {  // counted again as the bytes come: the file may grow while it is read
-    ssize_t n = ::read(fd->get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(Error::from_errno(errno));
-    if (n == 0) return out;
-    if (out.size() + static_cast<std::size_t>(n) > max_bytes) return too_long();
-    out.append(buf, static_cast<std::size_t>(n));
   }
+  return read_to_end(fd->get(), path, max_bytes);
 }
 
 Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes) {
@@ -184,8 +192,6 @@ Status write_regular(const std::string& target, const std::string& shown, const 
 // without waiting fails until one comes, and nothing can be polled for that moment.
 constexpr std::chrono::milliseconds kReaderLookInterval{20};
 
-std::unexpected<Error> termination_requested_here() { return fail(ErrorKind::Interrupted, "termination requested"); }
-
 // Opened without waiting, so neither a FIFO's missing reader nor a device holds the open past a
 // termination request: a FIFO is opened again until its reader has come.
 Result<UniqueFd> open_stream(const std::string& target, const TerminationRequest* request) {
@@ -247,6 +253,17 @@ Status write_output_file(const std::string& path, std::string_view bytes, mode_t
   auto written = write_stream(fd->get(), bytes, request);
   if (written && ::close(fd->release()) != 0) return std::unexpected(Error::from_errno(errno));
   return written;
+}
+
+Result<std::string> read_input_file(const std::string& path) {
+  // Opened without waiting: a FIFO's open would wait for its writer, a serial line's for its
+  // carrier. A directory opens and fails its read, a socket fails the open, as they always did.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return std::unexpected(Error::from_errno(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
+  // A FIFO, a pipe, a terminal or another device gives its bytes as they come, or never.
+  return read_to_end(fd.get(), path, kNoSizeBound, !S_ISREG(st.st_mode), caught_termination_request());
 }
 
 Status make_directories(std::string_view path, mode_t mode) {

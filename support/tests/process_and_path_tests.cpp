@@ -206,8 +206,9 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
   SpawnRequest captured = sleeper;
   captured.stdout_mode = StdioMode::Capture;
   TempDir dir;
-  const std::string fifo = dir / "out.fifo";
+  const std::string fifo = dir / "out.fifo", input = dir / "in.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
   const std::vector<std::pair<std::string, Wait>> waits = {
       {"child wait", Wait([&] {
          auto child = spawn_process(sleeper);
@@ -232,6 +233,16 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
          UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
          auto written = write_output_file(fifo, std::string(1 << 20, 'x'));
          return reader && !written && written.error().kind == ErrorKind::Interrupted;
+       })},
+      // An input FIFO whose writer never comes, and one whose writer never writes.
+      {"input FIFO without a writer", Wait([&] {
+         auto read = read_input_file(input);
+         return !read && read.error().kind == ErrorKind::Interrupted;
+       })},
+      {"input FIFO whose writer is silent", Wait([&] {
+         UniqueFd writer(::open(input.c_str(), O_RDWR | O_CLOEXEC));  // a writer that never ends
+         auto read = read_input_file(input);
+         return writer && !read && read.error().kind == ErrorKind::Interrupted;
        })},
   };
   for (const auto& [name, wait] : waits) {

@@ -90,13 +90,13 @@ Status print_each(const DaemonEndpoint& daemon, protocol::AdminRequestPayload pa
 }
 
 // A record file a command reads: "failed to read {path}: …" or "failed to parse {path}: …".
-// Only a regular file is read: a FIFO or a device named there is refused unread ("{path} is not
-// a regular file"), so no writer that never comes and no endless device holds the command.
+// It is the user's input, so it may be a stream (`<(…)`, /dev/stdin, a FIFO); a writer that never
+// comes holds the command only until a termination signal.
 // A number beyond its float's range reads as infinity, which the request would carry as null
 // and the daemon could not read; the member is named here instead, before anything is sent.
 template <class T>
 Result<T> read_record_file(const std::string& path) {
-  auto bytes = read_regular_file(path);
+  auto bytes = read_input_file(path);
   if (!bytes) return fail(fmt::format("failed to read {}: {}", path, bytes.error().text));
   auto record = protocol::read_json_document<T>(*bytes);
   if (!record) return fail(fmt::format("failed to parse {}: {}", path, record.error().text()));

@@ -12,9 +12,9 @@
 namespace korvo {
 
 // The whole file, for the kernel's files (/proc), whose size says nothing: what stands at the
-// path is opened as it is, so a FIFO there would hold the reader. A file of the program's own, or
-// one a user names, is read through read_regular_file. The error is the system's description
-// alone, for callers to wrap.
+// path is opened as it is, so a FIFO there would hold the reader. A file of the program's own is
+// read through read_regular_file, one a user names through read_input_file. The error is the
+// system's description alone, for callers to wrap.
 Result<std::string> read_file(const std::string& path);
 // The same, refusing text that is not UTF-8 with "stream did not contain valid UTF-8".
 Result<std::string> read_file_utf8(const std::string& path);
@@ -58,6 +58,15 @@ Status write_file(const std::string& path, std::string_view bytes, mode_t mode =
 // requested"); a FIFO without a reader is waited for until one comes. The error is otherwise the
 // system's description alone.
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
+
+// Reads an input the user names, write_output_file's counterpart: a regular file, or a stream
+// (a FIFO, a pipe such as /dev/stdin or /dev/fd/N, a terminal or another device) to its end. A
+// stream is opened without waiting and read as its bytes come: a FIFO whose writer has not come
+// yet is waited for, not read as empty. Those waits never go past the termination request of a
+// caught signal (caught_termination_request), failing with kind Interrupted ("termination
+// requested"). A directory, a socket or a missing file fail as their open or read does; the
+// error is the system's description alone.
+Result<std::string> read_input_file(const std::string& path);
 
 // Creates the directory and every missing parent, each with `mode` before the umask; an
 // existing directory is success. The error is the system's description alone.
