@@ -94,7 +94,9 @@ EnvList collect_gamescope_environment_pairs(std::string_view text, const EnvList
 
 EnvList gamescope_display_from_environment_file(const EnvList& env, std::string_view dir) {
   if (env_list_first(env, "GAMESCOPE_WAYLAND_DISPLAY")) return {};
-  auto text = read_file_utf8(path_join(dir, "gamescope-environment"));
+  // gamescope writes it as a file: anything else there (a FIFO would hold the start for good) is
+  // as good as none.
+  auto text = read_regular_file_utf8(path_join(dir, "gamescope-environment"));
   if (!text) return {};
   EnvList pairs = collect_gamescope_environment_pairs(*text, env);
   bool display_exists = std::any_of(pairs.begin(), pairs.end(), [&](const EnvEntry& e) {

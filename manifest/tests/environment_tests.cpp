@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "korvo/manifest/environment.hpp"
+#include "korvo/support/child_process.hpp"
 #include "korvo/testing/scratch.hpp"
 
 namespace korvo::manifest {
@@ -129,6 +132,25 @@ TEST(Environment, GamescopeFileGivesItsDisplayWhenTheSocketExists) {
 
   write(file, "GAMESCOPE_WAYLAND_DISPLAY=gamescope-0\nDISPLAY=\xFF\n");
   EXPECT_EQ(gamescope_display_from_environment_file({}, dir.str()), EnvList{});
+}
+
+// Where gamescope's file stands something else (a FIFO nobody writes, a device, a socket), the
+// display is not completed, as when the file is missing, and nothing is waited on. Each look runs
+// in a child of its own, so one that a FIFO holds fails within the bound.
+TEST(Environment, GamescopeFileThatIsNoRegularFileGivesNothingUnwaited) {
+  for (const auto& other : korvo::testing::kNotRegularFiles) {
+    if (other.endless) continue;  // read whole where it was not refused: it would fill the memory
+    SCOPED_TRACE(other.kind);
+    TempDir dir;
+    write(dir.str() + "/gamescope-0", "");
+    ASSERT_TRUE(other.make(dir.str() + "/gamescope-environment"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(gamescope_display_from_environment_file({}, dir.str()).empty() ? 0 : 1);
+    auto status = ChildProcess(child, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+    ASSERT_TRUE(status) << status.error().text;
+    EXPECT_EQ(wait_status_text(*status), "exit status: 0");
+  }
 }
 
 TEST(Environment, HostAudioDirectoryTakesTheFirstRuleThatHolds) {

@@ -36,7 +36,8 @@ EnvList collect_gamescope_environment_pairs(std::string_view text, const EnvList
 
 // The display variables that a gamescope session published in `<dir>/gamescope-environment`,
 // kept only when the GAMESCOPE_WAYLAND_DISPLAY they name exists in `dir`; empty when `env`
-// already has that variable or the file cannot be read.
+// already has that variable or the file cannot be read, which is also so for anything but a
+// regular file there (a FIFO, a device), never waited on.
 EnvList gamescope_display_from_environment_file(const EnvList& env, std::string_view dir);
 
 // Where the host's audio sockets are: an absolute override; else a runtime directory under
