@@ -6,6 +6,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -35,10 +37,13 @@ Env launcher_base_env() {
           {"WAYLAND_DISPLAY", std::nullopt},
           {"WAYLAND_SOCKET", std::nullopt},
           {"QT_QPA_PLATFORM", std::nullopt},
+          {"QT_QUICK_BACKEND", std::nullopt},
+          {"QMLSCENE_DEVICE", std::nullopt},
           {"XDG_CURRENT_DESKTOP", std::nullopt},
           {"KORVO_REMOTE_PROFILE", std::nullopt},
           {"KORVO_DIAGNOSTICS_DIR", std::nullopt},
           {"KORVO_ERROR_TRACKING_DSN", ""},
+          {std::string(software_opengl_variable), "1"},
           {"KORVO_LAUNCHER_REPORT_FIRST_FRAME", "1"}};
 }
 
@@ -49,6 +54,22 @@ korvo::testing::DaemonInventory options_inventory() {
   inventory.answers["GetHostGamepads"] = protocol::response::HostGamepads{};
   return inventory;
 }
+
+bool renderer_lines_match(const std::string& output, const std::vector<std::string>& patterns) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("korvo-launcher-apps-ui: Qt ") || line.starts_with("korvo-launcher-apps-ui: selected Qt "))
+      lines.push_back(line);
+  if (lines.size() != patterns.size()) return false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!std::regex_match(lines[i], std::regex(patterns[i]))) return false;
+  return true;
+}
+
+const std::vector<std::string> software_over_llvmpipe = {
+    R"(korvo-launcher-apps-ui: Qt opengl renderer unavailable \(OpenGL is drawn in software by llvmpipe \(.+\)\))",
+    "korvo-launcher-apps-ui: selected Qt software renderer"};
 
 LauncherSession::LauncherSession(korvo::testing::DaemonInventory inventory,
                                  const std::vector<std::string>& server_arguments)

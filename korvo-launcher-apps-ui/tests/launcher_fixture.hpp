@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -30,13 +31,27 @@
 namespace korvo::launcher::testing {
 
 
-// The launcher's environment without any display, desktop or crash-report endpoint of the
-// test's own, asking for the first-frame line.
+// Set to 1, a tests' build of the launcher keeps OpenGL drawn by a software rasteriser (Mesa's
+// llvmpipe under Xvfb and weston), which a user's build gives up for the software renderer.
+inline constexpr std::string_view software_opengl_variable = "KORVO_LAUNCHER_ALLOW_SOFTWARE_OPENGL";
+// Whether the launcher under test was built to heed it (KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE).
+constexpr bool software_opengl_override_built = KORVO_SOFTWARE_OPENGL_OVERRIDE_BUILT;
+
+// The launcher's environment without any display, desktop, Qt Quick backend or crash-report
+// endpoint of the test's own, asking for the first-frame line. It keeps OpenGL on a software
+// rasteriser (software_opengl_variable), so the cases draw as they did before the launcher gave
+// that up; the renderer's own cases take the variable out.
 Env launcher_base_env();
 
 // The demo inventory with the stores an app's options load from (its settings, the input
 // profiles, the controllers), so that opening them fails nothing and shows no error dialog.
 korvo::testing::DaemonInventory options_inventory();
+
+// Whether the lines of the launcher's renderer choice in its output match the patterns (regular
+// expressions), one line each, in order.
+bool renderer_lines_match(const std::string& output, const std::vector<std::string>& patterns);
+// The patterns of the choice where OpenGL is Mesa's software rasteriser, as under Xvfb and weston.
+extern const std::vector<std::string> software_over_llvmpipe;
 
 class LauncherSession {
  public:

@@ -10,6 +10,7 @@
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
+#include "ui_platform.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -48,6 +49,7 @@ TEST(LauncherProcess, UnknownArgumentEndsBeforeAnyRenderer) {
 // OpenGL through Mesa, and the software renderer when Qt's GL integration is off; under gamescope
 // the window's close request still ends the launcher, though a hidden window does not.
 TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
+  if (!testing::software_opengl_override_built) GTEST_SKIP() << "built without KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE";
   struct Case {
     std::optional<std::string> gl_integration;
     std::optional<std::string> desktop;
@@ -86,6 +88,50 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
     session.display().x11().request_close(*window);
     EXPECT_TRUE(exited_with(session.launcher().wait_exit(), 0)) << session.output();
   }
+}
+
+// Xvfb's only OpenGL is Mesa's software rasteriser: no GPU, so the launcher draws with the software
+// renderer through its presenter (whose X11 window the trace names). A software renderer asked of
+// Qt Quick in the environment is the one the window uses, not OpenGL named in its place; a
+// tests' build keeps OpenGL on request, which a build without the switch ignores.
+TEST(LauncherProcess, DrawsInSoftwareWhereOpenGLIsDrawnInSoftware) {
+  const std::string variable(testing::software_opengl_variable);
+  struct Case {
+    Env env;
+    std::vector<std::string> lines;
+    bool presenter;
+  };
+  const std::vector<Case> cases = {
+      {{{variable, std::nullopt}}, testing::software_over_llvmpipe, true},
+      {{{"QT_QUICK_BACKEND", "software"}},
+       {R"(korvo-launcher-apps-ui: Qt opengl renderer unavailable \(QT_QUICK_BACKEND=software asks for the software renderer\))",
+        "korvo-launcher-apps-ui: selected Qt software renderer"},
+       true},
+      testing::software_opengl_override_built ? Case{{}, {"korvo-launcher-apps-ui: selected Qt opengl renderer"}, false}
+                                              : Case{{}, testing::software_over_llvmpipe, true},
+  };
+  for (const Case& c : cases) {
+    LauncherSession session;
+    Env env = c.env;
+    env["KORVO_LOG"] = "trace";
+    ASSERT_TRUE(session.launch({}, env)) << session.output();
+    EXPECT_TRUE(testing::renderer_lines_match(session.output(), c.lines)) << session.output();
+    EXPECT_EQ(session.output().find("rasterpane::backends::x11: new: window_handle=") != std::string::npos, c.presenter)
+        << session.output();
+    EXPECT_TRUE(session.wait_for_pixel(1150, 600, window_background));
+  }
+}
+
+// Mesa's rasterisers by the names GL_RENDERER gives them, alone or under zink; a GPU's name, which
+// may name LLVM too (radeonsi's does), is no software.
+TEST(LauncherRenderer, TellsASoftwareRasteriserByItsName) {
+  for (const char* software : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+                               "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))"})
+    EXPECT_TRUE(drawn_in_software(software)) << software;
+  for (const char* gpu : {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+                          "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1060/PCIe/SSE2",
+                          "virgl (Mesa Intel(R) Xe Graphics (TGL GT2))", ""})
+    EXPECT_FALSE(drawn_in_software(gpu)) << gpu;
 }
 
 // X11 has no Wayland activation: the set-up says so, a raise from the daemon only asks the window
@@ -127,7 +173,9 @@ TEST(LauncherProcess, EndsWhenNoDaemonAnswers) {
   env["KORVO_LAUNCHER_RUNTIME_DIR"] = scratch / "nobody";
   Child child(launcher, {}, env);
   EXPECT_TRUE(exited_with(child.wait_exit(), 1));
-  EXPECT_TRUE(child.output().ends_with("korvo-launcher-apps-ui: selected Qt opengl renderer\n"
+  const std::string renderer = testing::software_opengl_override_built ? "opengl" : "software";
+  EXPECT_TRUE(child.output().ends_with("korvo-launcher-apps-ui: selected Qt " + renderer +
+                                       " renderer\n"
                                        "korvo-launcher-apps-ui: No such file or directory (os error 2)\n"))
       << child.output();
 }
@@ -191,6 +239,22 @@ TEST(LauncherEndToEnd, KeepsPaintingWhileTheDaemonHoldsARequest) {
   EXPECT_TRUE(session.click(100, 153));
   ASSERT_TRUE(session.wait_for_request("ListAppStores", 3, std::chrono::seconds(12)));
   EXPECT_EQ(session.request_count("ListInstalledApps"), 1u);
+}
+
+// What a machine without a GPU gets by default, the software renderer, answers the keys: the focus
+// moves to the second tile and Return launches it; the screen shows the page.
+TEST(LauncherEndToEnd, OnTheDefaultRendererTheKeysMoveTheFocusAndLaunch) {
+  LauncherSession session;
+  ASSERT_TRUE(session.launch({}, {{std::string(testing::software_opengl_variable), std::nullopt}})) << session.output();
+  ASSERT_TRUE(testing::renderer_lines_match(session.output(), testing::software_over_llvmpipe)) << session.output();
+  ASSERT_TRUE(session.wait_for_tile_focus());
+  const std::string png = session.runtime_dir() + "/../screen.png";
+  ASSERT_TRUE(session.screenshot(png));
+  EXPECT_EQ(QImage(QString::fromStdString(png)).pixel(295, 600) & 0xFFFFFF, window_background);
+  EXPECT_TRUE(session.key("Right"));
+  EXPECT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("LaunchApp"));
+  EXPECT_EQ(testing::admin_payloads<p::request::LaunchApp>(session.daemon()).back().package_name, "com.example.racer");
 }
 
 // The fixture's own hands: clicks and keys reach the case's display.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -26,18 +28,32 @@ std::optional<std::string> test_variable(const char* variable) {
   return std::string(value);
 }
 
-TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
-  const auto display = test_variable("KORVO_TEST_WAYLAND_DISPLAY");
-  const auto runtime = test_variable("KORVO_TEST_WAYLAND_RUNTIME_DIR");
-  if (!display || !runtime) GTEST_SKIP() << "KORVO_TEST_WAYLAND_DISPLAY is not set (tests/run-all starts weston)";
+// The test command's headless weston and the tests' daemon in a scratch directory, and the
+// launcher's environment for them; `shared` is false without the weston.
+struct WestonSession {
+  const std::optional<std::string> display = test_variable("KORVO_TEST_WAYLAND_DISPLAY");
+  const std::optional<std::string> runtime = test_variable("KORVO_TEST_WAYLAND_RUNTIME_DIR");
+  const bool shared = display && runtime;
   korvo::testing::TempDir scratch;
-  auto started = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
-  ASSERT_TRUE(started);
-  auto& daemon = *started;
+  std::unique_ptr<korvo::testing::TestDaemon> daemon;
   testing::Env env = testing::launcher_base_env();
-  env["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon->runtime_dir();
-  env["WAYLAND_DISPLAY"] = display;
-  env["XDG_RUNTIME_DIR"] = runtime;
+
+  WestonSession() {
+    auto started = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
+    if (!started) throw std::runtime_error("the tests' daemon does not start: " + started.error().text);
+    daemon = std::move(*started);
+    env["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon->runtime_dir();
+    env["WAYLAND_DISPLAY"] = display;
+    env["XDG_RUNTIME_DIR"] = runtime;
+  }
+};
+constexpr const char* no_weston = "KORVO_TEST_WAYLAND_DISPLAY is not set (tests/run-all starts weston)";
+
+TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
+  WestonSession session;
+  if (!session.shared) GTEST_SKIP() << no_weston;
+  auto& daemon = session.daemon;
+  testing::Env& env = session.env;
   // Either renderer; the software one shows the presenter's first statistics line.
   for (const bool software : {false, true}) {
     env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = software ? std::optional<std::string>("korvo-absent") : std::nullopt;
@@ -61,6 +77,22 @@ TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
     child.kill_now();
     child.wait_exit();
   }
+}
+
+// weston's clients get OpenGL from Mesa's software rasteriser: the launcher draws with the software
+// renderer, through its shared-memory pool (whose first statistics line the trace shows).
+TEST(LauncherWayland, DrawsInSoftwareOnWestonsSoftwareOpenGL) {
+  WestonSession session;
+  if (!session.shared) GTEST_SKIP() << no_weston;
+  testing::Env& env = session.env;
+  env["KORVO_RASTERPANE_TRACE"] = "";
+  env[std::string(testing::software_opengl_variable)] = std::nullopt;
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  EXPECT_TRUE(testing::renderer_lines_match(child.output(), testing::software_over_llvmpipe)) << child.output();
+  EXPECT_NE(child.output().find("rasterpane-korvo: calls=1 fresh=0 reuse_newest=0 reuse_other=0 restored=0 retired=0\n"),
+            std::string::npos)
+      << child.output();
 }
 
 // The tests' own compositor and the tests' daemon in a scratch directory, and the launcher's
@@ -199,6 +231,32 @@ TEST(LauncherWayland, ReturnOnATileLaunchesWithTheCompositorsToken) {
   ASSERT_TRUE(launches[0].activation_token) << child.output();
   const std::string minted = " " + compositor->command("tokens").value_or("") + " ";
   EXPECT_NE(minted.find(" " + *launches[0].activation_token + ":serial=input:surface=main "), std::string::npos) << minted;
+}
+
+// With EGL, whose OpenGL is Mesa's software rasteriser on this compositor, the launcher takes the
+// software renderer by itself; its frames reach the compositor and the keys move and launch.
+TEST(LauncherWayland, OnTheDefaultRendererTheFramesShowAndTheKeysLaunch) {
+  CompositorSession session;
+  auto& compositor = session.compositor;
+  session.env[std::string(testing::software_opengl_variable)] = std::nullopt;
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  EXPECT_TRUE(testing::renderer_lines_match(child.output(), testing::software_over_llvmpipe)) << child.output();
+  ASSERT_TRUE(compositor->wait_for_toplevel());
+  ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
+  const std::string shot = session.scratch / "shot.ppm";
+  ASSERT_TRUE(compositor->command("snapshot " + shot));
+  EXPECT_EQ(QImage(QString::fromStdString(shot)).pixel(1150, 600) & 0xFFFFFF, 0x14161Bu);
+  // Right, then Return.
+  ASSERT_TRUE(compositor->command("key 106"));
+  ASSERT_TRUE(compositor->command("key 28"));
+  std::vector<p::request::LaunchApp> launches;
+  for (int i = 0; i < 500 && launches.empty(); ++i) {
+    launches = testing::admin_payloads<p::request::LaunchApp>(*session.daemon);
+    if (launches.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(launches.size(), 1u) << child.output();
+  EXPECT_EQ(launches[0].package_name, "com.example.racer");
 }
 
 // The file picker on the compositor: Up, Right and Return open it from the focused tile, in the

@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
 #include <array>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "clipboard.hpp"
 #include "display.hpp"
 #include "korvo/support/log.hpp"
+#include "korvo/support/utf8.hpp"
 #include "options.hpp"
 
 namespace korvo::launcher {
@@ -31,13 +34,36 @@ struct Platform {
 };
 Platform* platform = nullptr;
 
+// The tests' builds keep OpenGL on a software rasteriser with it set to 1.
+constexpr const char* software_opengl_variable = "KORVO_LAUNCHER_ALLOW_SOFTWARE_OPENGL";
+
 Status probe_opengl() {
   QOpenGLContext context;
   if (!context.create()) return fail("no OpenGL context can be created");
   QOffscreenSurface surface;
   surface.create();
   if (!context.makeCurrent(&surface)) return fail("the OpenGL context cannot be made current");
+  const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+  const std::string renderer = name != nullptr ? name : "";
   context.doneCurrent();
+  // OpenGL on the CPU redraws the whole window for every frame of an animation: a progress row
+  // took more than a core that way, against a few per cent on the software renderer.
+  const bool allowed = software_opengl_override_enabled() && env_text(software_opengl_variable) == "1";
+  if (drawn_in_software(renderer) && !allowed) return fail(fmt::format("OpenGL is drawn in software by {}", renderer));
+  return {};
+}
+
+// Qt Quick takes its scene graph backend from QMLSCENE_DEVICE, else QT_QUICK_BACKEND; naming its
+// software renderer there is the user's choice, which OpenGL gives way to.
+Status environment_allows_opengl() {
+  for (const char* variable : {"QMLSCENE_DEVICE", "QT_QUICK_BACKEND"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string_view backend = value;
+    if (backend == "software" || backend == "softwarecontext")
+      return fail(fmt::format("{}={} asks for the software renderer", variable, backend));
+    return {};
+  }
   return {};
 }
 
@@ -87,9 +113,14 @@ Result<std::string> choose_renderer(std::future<Status> opengl_probe) {
   Error last;
   for (const Candidate& candidate : candidates) {
     Status selected = ensure_ui_platform();
+    if (selected && candidate.opengl) selected = environment_allows_opengl();
     if (selected && candidate.opengl) selected = opengl_probe.valid() ? opengl_probe.get() : probe_opengl();
     if (selected) {
       QQuickWindow::setGraphicsApi(candidate.api);
+      // Choosing the software renderer names its backend, which no variable overrides; for
+      // OpenGL, naming Qt Quick's default backend keeps a backend the environment names (a
+      // plugin's) from taking the window.
+      if (candidate.opengl) QQuickWindow::setSceneGraphBackend(QStringLiteral("rhi"));
       log::info("selected Qt {} renderer", candidate.name);
       return std::string(candidate.name);
     }
@@ -97,6 +128,16 @@ Result<std::string> choose_renderer(std::future<Status> opengl_probe) {
     last = selected.error();
   }
   return fail(last.kind, fmt::format("UI backend error: no Qt renderer available ({})", last.text));
+}
+
+bool drawn_in_software(std::string_view gl_renderer) {
+  // As Mesa names them: "llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer"
+  // (swrast); zink over Vulkan's lavapipe names llvmpipe inside its own. A GPU's name may hold
+  // "LLVM" (radeonsi's does), never these.
+  const std::string name = ascii_lower(gl_renderer);
+  for (std::string_view rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (name.find(rasteriser) != std::string::npos) return true;
+  return false;
 }
 
 Status set_application_id() {
