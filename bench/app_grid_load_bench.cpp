@@ -124,7 +124,10 @@ Env launcher_env(const Daemon& daemon, bool software = false) {
           {"KORVO_LAUNCHER_REPORT_FIRST_FRAME", "1"},
           {"KORVO_ERROR_TRACKING_DSN", ""},
           {"KORVO_LAUNCHER_RUNTIME_DIR", daemon.run()}};
+  // OpenGL where it is Mesa's software rasteriser (Xvfb's) only in a tests' build, which keeps it
+  // on request (KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE).
   if (software) env["QT_QUICK_BACKEND"] = "software";
+  else env["KORVO_LAUNCHER_ALLOW_SOFTWARE_OPENGL"] = "1";
   return env;
 }
 

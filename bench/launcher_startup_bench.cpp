@@ -1,6 +1,9 @@
 // Time from process start to the first frame on screen: the launcher against the test daemon's
-// demo inventory, beside a minimal Qt Quick program with one empty window, both under Xvfb.
-// The targets: the launcher within 1.5 times the floor; with no app installed, within 2 times.
+// demo inventory, beside a minimal Qt Quick program with one empty window, both under Xvfb and on
+// the renderer the launcher chooses by itself (the software renderer where OpenGL is Mesa's
+// software rasteriser, as under Xvfb): a floor on OpenGL would count the context's start-up,
+// which the launcher then never pays. The targets: the launcher within 1.5 times the floor; with
+// no app installed, within 2 times.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +19,7 @@
 #include "child.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "private_display.hpp"
+#include "selected_renderer.hpp"
 #include "time_ratio.hpp"
 
 namespace {
@@ -62,9 +66,6 @@ void first_frame(benchmark::State& state, const std::string& program, Env env) {
   }
 }
 
-void minimal_quick_window(benchmark::State& state) { first_frame(state, KORVO_MINIMAL_QUICK_BIN, {}); }
-BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-
 // The tests' daemon as a program of its own, as the real one runs, serving its runtime folder.
 struct Daemon {
   korvo::testing::TempDir scratch;
@@ -79,13 +80,41 @@ struct Daemon {
   }
 };
 
+// The launcher as a user's build starts it: a tests' build would keep OpenGL on a software
+// rasteriser with this set.
+Env launcher_env(Daemon& daemon) {
+  return {{"KORVO_LAUNCHER_RUNTIME_DIR", daemon.scratch / "run"}, {"KORVO_LAUNCHER_ALLOW_SOFTWARE_OPENGL", std::nullopt}};
+}
+
 void launcher_on(benchmark::State& state, Daemon& daemon) {
   if (!daemon.bound) {
     state.SkipWithError("the test daemon does not start");
     return;
   }
-  first_frame(state, KORVO_LAUNCHER_BIN, {{"KORVO_LAUNCHER_RUNTIME_DIR", daemon.scratch / "run"}});
+  first_frame(state, KORVO_LAUNCHER_BIN, launcher_env(daemon));
 }
+
+// The renderer the launcher chooses on this display ("software", "opengl"), from one start of it.
+std::string launcher_renderer() {
+  Daemon daemon({});
+  Env env = launcher_env(daemon);
+  env["DISPLAY"] = display().name();
+  env["WAYLAND_DISPLAY"] = std::nullopt;
+  env["KORVO_LAUNCHER_REPORT_FIRST_FRAME"] = "1";
+  env["KORVO_ERROR_TRACKING_DSN"] = "";
+  Child child(KORVO_LAUNCHER_BIN, {}, env);
+  child.wait_for_line("first frame presented");
+  return korvo::bench::selected_renderer(child.output());
+}
+
+void minimal_quick_window(benchmark::State& state) {
+  static const std::string renderer = launcher_renderer();
+  state.SetLabel(renderer + " renderer");
+  Env env;
+  if (renderer == "software") env["QT_QUICK_BACKEND"] = "software";
+  first_frame(state, KORVO_MINIMAL_QUICK_BIN, env);
+}
+BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void launcher_first_frame(benchmark::State& state) {
   static Daemon daemon({"--demo"});

@@ -1,10 +1,11 @@
 // The launcher's share of a core while an install's progress row animates, over 30 seconds
-// (--seconds N), against the tests' daemon: on X11 (a private Xvfb) with the software renderer
-// through the launcher's presenter and with OpenGL drawn by Mesa's software rasteriser, and on
-// Wayland (the tests' compositor, shared memory only) with the software renderer. Beside each, the
-// Apps page idling, the floor of the same launcher. The target: an extension's or a store's
-// progress row at most 15 % of a core on the software renderer.
-//   progress_row_cpu [--seconds N] [--case x11-software|x11-opengl|wayland-software]
+// (--seconds N), against the tests' daemon: on X11 (a private Xvfb) and on Wayland (the tests'
+// compositor) with the renderer the launcher chooses by itself, which on a machine without a GPU
+// is the software renderer through the launcher's presenter, and on X11 with OpenGL drawn by
+// Mesa's software rasteriser, which only a tests' build keeps (KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE).
+// Beside each, the Apps page idling, the floor of the same launcher. The target: an extension's or
+// a store's progress row at most 15 % of a core as the launcher starts by default.
+//   progress_row_cpu [--seconds N] [--case x11-default|x11-opengl|wayland-default]
 #include <unistd.h>
 
 #include <QImage>
@@ -24,6 +25,7 @@
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_compositor.hpp"
 #include "launcher_fixture.hpp"
+#include "selected_renderer.hpp"
 
 namespace {
 
@@ -125,22 +127,19 @@ std::optional<Figures> measure(pid_t pid, korvo::testing::TestDaemon& daemon, co
   return f;
 }
 
-bool chose(const std::string& output, const std::string& renderer) {
-  if (output.find("selected Qt " + renderer + " renderer") != std::string::npos) return true;
-  std::fprintf(stderr, "the launcher did not choose the %s renderer: %s\n", renderer.c_str(), output.c_str());
-  return false;
-}
-
-std::optional<Figures> on_x11(const std::string& renderer, int seconds) {
+std::optional<Figures> on_x11(bool opengl, int seconds, std::string& renderer) {
   korvo::testing::TempDir shots;
   LauncherSession session(inventory());
-  Env env;
-  if (renderer == "software")
-    env["QT_XCB_GL_INTEGRATION"] = "none";
-  else
-    env["LIBGL_ALWAYS_SOFTWARE"] = "1";
-  if (!session.launch({}, env) || !session.daemon().wait_for_subscribers(1) || !chose(session.output(), renderer))
+  // The fixture keeps OpenGL on a software rasteriser for the tests; the default path does not.
+  Env env{{std::string(korvo::launcher::testing::software_opengl_variable), std::nullopt}};
+  if (opengl) env = {{"LIBGL_ALWAYS_SOFTWARE", "1"}};
+  if (!session.launch({}, env) || !session.daemon().wait_for_subscribers(1)) return std::nullopt;
+  renderer = korvo::bench::selected_renderer(session.output());
+  if (opengl && renderer != "opengl") {
+    std::fprintf(stderr, "the launcher did not keep OpenGL (a build without KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE?): %s\n",
+                 session.output().c_str());
     return std::nullopt;
+  }
   const std::string shot = shots.str() + "/shot.png";
   const Window window{[&](int x, int y) { return session.click(x, y); },
                       [&]() -> std::optional<QImage> {
@@ -150,7 +149,7 @@ std::optional<Figures> on_x11(const std::string& renderer, int seconds) {
   return measure(session.launcher().pid(), session.daemon(), window, seconds);
 }
 
-std::optional<Figures> on_wayland(int seconds) {
+std::optional<Figures> on_wayland(int seconds, std::string& renderer) {
   korvo::testing::TempDir scratch;
   auto compositor = korvo::testing::TestCompositor::start(scratch.str());
   auto daemon = korvo::testing::TestDaemon::start(scratch / "run", inventory());
@@ -162,11 +161,12 @@ std::optional<Figures> on_wayland(int seconds) {
   env["KORVO_LAUNCHER_RUNTIME_DIR"] = (*daemon)->runtime_dir();
   env["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
   env["XDG_RUNTIME_DIR"] = scratch.str();
-  env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
+  env[std::string(korvo::launcher::testing::software_opengl_variable)] = std::nullopt;
   Child launcher(KORVO_LAUNCHER_BIN, {}, env);
   if (!launcher.wait_for_line("first frame presented") || !(*compositor)->wait_for_toplevel() ||
-      !(*daemon)->wait_for_subscribers(1) || !chose(launcher.output(), "software"))
+      !(*daemon)->wait_for_subscribers(1))
     return std::nullopt;
+  renderer = korvo::bench::selected_renderer(launcher.output());
   const std::string shot = scratch.str() + "/shot.ppm";
   auto& control = **compositor;
   const Window window{[&](int x, int y) { return control.command("click " + std::to_string(x) + " " + std::to_string(y)).has_value(); },
@@ -183,7 +183,7 @@ std::optional<Figures> on_wayland(int seconds) {
 
 int main(int argc, char** argv) {
   int seconds = 30;
-  std::vector<std::string> cases = {"x11-software", "x11-opengl", "wayland-software"};
+  std::vector<std::string> cases = {"x11-default", "x11-opengl", "wayland-default"};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
     if (option == "--seconds") {
@@ -191,25 +191,27 @@ int main(int argc, char** argv) {
     } else if (option == "--case") {
       cases = {argv[i + 1]};
     } else {
-      std::fprintf(stderr, "usage: progress_row_cpu [--seconds N] [--case x11-software|x11-opengl|wayland-software]\n");
+      std::fprintf(stderr, "usage: progress_row_cpu [--seconds N] [--case x11-default|x11-opengl|wayland-default]\n");
       return 1;
     }
   }
   int status = 0;
   for (const std::string& name : cases) {
-    const auto figures = name == "x11-software"       ? on_x11("software", seconds)
-                         : name == "x11-opengl"       ? on_x11("opengl", seconds)
-                         : name == "wayland-software" ? on_wayland(seconds)
-                                                      : std::nullopt;
+    std::string renderer;
+    const auto figures = name == "x11-default"       ? on_x11(false, seconds, renderer)
+                         : name == "x11-opengl"      ? on_x11(true, seconds, renderer)
+                         : name == "wayland-default" ? on_wayland(seconds, renderer)
+                                                     : std::nullopt;
     if (!figures) {
       std::fprintf(stderr, "%s: no figures\n", name.c_str());
       status = 1;
       continue;
     }
-    const char* goal = name.ends_with("software") ? " (target 15 %)" : "";
-    std::printf("%s: Apps page idle %.1f %% of a core\n", name.c_str(), figures->idle);
-    std::printf("%s: extension progress row %.1f %% of a core%s\n", name.c_str(), figures->extension, goal);
-    std::printf("%s: store progress row %.1f %% of a core%s\n", name.c_str(), figures->store, goal);
+    const char* goal = name.ends_with("default") ? " (target 15 %)" : "";
+    const char* on = renderer.c_str();
+    std::printf("%s, %s renderer: Apps page idle %.1f %% of a core\n", name.c_str(), on, figures->idle);
+    std::printf("%s, %s renderer: extension progress row %.1f %% of a core%s\n", name.c_str(), on, figures->extension, goal);
+    std::printf("%s, %s renderer: store progress row %.1f %% of a core%s\n", name.c_str(), on, figures->store, goal);
     std::fflush(stdout);
   }
   return status;
