@@ -357,6 +357,24 @@ TEST_F(SettingsCase, ShareOffersTheArchiveFileOnTheClipboard) {
   EXPECT_EQ(file("calls"), "xclip\t-selection\tclipboard\t-t\ttext/uri-list\n");
 }
 
+// The demo's daemon names an archive it has made: "Create diagnostic archive" from the rail, then
+// Share, offers that file on the clipboard.
+TEST_F(SettingsCase, InTheDemoShareOffersTheArchiveTheDaemonMade) {
+  session.daemon().set_inventory(korvo::testing::demo_program_inventory());
+  ASSERT_TRUE(launch()) << session.output();
+  // The demo has apps, so the keys start in the grid: Left from its first tile goes to the rail.
+  ASSERT_TRUE(session.wait_for_tile_focus(3));
+  session.key("Left");
+  ASSERT_TRUE(ask_for_archive());
+  std::optional<ArchiveDialogShot> shot;
+  ASSERT_TRUE(eventually([&] { return (shot = archive_dialog_shot(session)) && shot->buttons_top; }));
+  ASSERT_TRUE(session.click(shot->centre - 10, *shot->buttons_top + 20));
+  EXPECT_TRUE(eventually([&] { return !file("clipboard").empty(); })) << file("calls");
+  const std::string url = file("clipboard");
+  ASSERT_TRUE(url.starts_with("file:///") && url.ends_with("/korvo-diagnostics.tar\r\n")) << url;
+  EXPECT_TRUE(std::filesystem::is_regular_file(url.substr(7, url.size() - 9))) << url;
+}
+
 // A path of 70,000 characters: its box stays a few lines tall and scrolls, and the buttons under
 // it are in the window, within the pointer's reach.
 TEST_F(SettingsCase, AVeryLongArchivePathScrollsInItsBoxAndLeavesTheButtonsInReach) {

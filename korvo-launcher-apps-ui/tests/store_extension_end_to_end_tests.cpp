@@ -110,6 +110,36 @@ class PagesEndToEnd : public ::testing::Test {
   QPoint store_button(int row) const { return {rows_right(720) - 16 - 8, row_centre(row)}; }
   // The progress track under the status line, in the store row's 190 px control column.
   QImage track(int row) { return shot().copy(rows_right(720) - 16 - 190, row_centre(row) + 4, 190, 12); }
+  // The Extensions page's delete button at the end of the row.
+  QPoint delete_button(int row) const { return {rows_right(760) - 16 - 5, row_centre(row)}; }
+  // The header's Install opens the chooser once the page shows its rows: one click, then the
+  // bundle (the one file of the home folder the chooser lists) is clicked once it is listed, then
+  // Open. False, with a screenshot saved, when the chooser does not list it.
+  bool choose_the_bundle() {
+    click({rows_right(760) - 30, 24 + 23});
+    PickerPlaces picker;
+    if (!eventually([&] {
+          const QImage screen = shot();
+          const auto found = PickerPlaces::find(screen, width);
+          return found && (picker = *found).lists(screen, 1, 0);
+        })) {
+      saved("chooser.png");
+      return false;
+    }
+    click(picker.row_name(0));
+    click(picker.open_button());
+    return true;
+  }
+  // A right-button press on the row opens its menu, and its Uninstall is clicked once it shows.
+  bool uninstall_from_menu(int row) {
+    const QPoint on_row{rows_left(760) + 200, row_centre(row)};
+    click(on_row, 3);
+    const QPoint uninstall{on_row.x() + 100, on_row.y() + 8 + 22};
+    const bool shown = shows(uninstall, QColor("#1b1e25"), 10);
+    saved("menu.png");
+    if (shown) click(uninstall);
+    return shown;
+  }
 
   korvo::testing::TempDir home, shots;
   LauncherSession session;
@@ -168,21 +198,10 @@ TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionG
   ASSERT_TRUE(session.wait_for_request("ListExtensions"));
   measure();
   // Both installed: each row ends in the delete button.
-  const QPoint delete_button{rows_right(760) - 16 - 5, row_centre(1)};
-  ASSERT_TRUE(shows(delete_button, QColor("#1f2228"), 16)) << saved("extensions.png");
+  ASSERT_TRUE(shows(delete_button(1), QColor("#1f2228"), 16)) << saved("extensions.png");
 
-  // The header's Install opens the chooser once the page shows its rows (above): one click, then
-  // the bundle alone is listed, clicked once it is, then Open.
-  const QPoint install{rows_right(760) - 30, 24 + 23};
-  click(install);
-  PickerPlaces picker;
-  ASSERT_TRUE(eventually([&] {
-    const QImage screen = shot();
-    const auto found = PickerPlaces::find(screen, width);
-    return found && (picker = *found).lists(screen, 1, 0);
-  })) << saved("chooser.png");
-  click(picker.row_name(0));
-  click(picker.open_button());
+  // The bundle alone is listed in the chooser.
+  ASSERT_TRUE(choose_the_bundle());
   ASSERT_TRUE(session.wait_for_request("InstallExtension")) << saved("chooser.png");
   auto sent = admin_payloads<p::request::InstallExtension>(session.daemon());
   EXPECT_EQ(sent.back(), (p::request::InstallExtension{home.str() + "/tools.zip", true, false}));
@@ -204,18 +223,39 @@ TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionG
   EXPECT_EQ(sent.back(), (p::request::InstallExtension{home.str() + "/tools.zip", true, true}));
 
   // A right-button press on the second row opens its menu; Uninstall removes it and relists.
-  const QPoint row{rows_left(760) + 200, row_centre(1)};
-  click(row, 3);
-  const QPoint uninstall{row.x() + 100, row.y() + 8 + 22};
-  ASSERT_TRUE(shows(uninstall, QColor("#1b1e25"), 10)) << saved("menu.png");
-  saved("menu.png");
   const std::size_t lists = session.request_count("ListExtensions");
-  click(uninstall);
+  ASSERT_TRUE(uninstall_from_menu(1));
   ASSERT_TRUE(session.wait_for_request("UninstallExtension")) << saved("menu.png");
   EXPECT_EQ(admin_payloads<p::request::UninstallExtension>(session.daemon()).back().extension_id, "old");
   ASSERT_TRUE(session.wait_for_request("ListExtensions", lists + 1));
   // One row is left: where the second ended in its delete button is the page now.
-  EXPECT_TRUE(eventually([&] { return !near(at(delete_button), QColor("#1f2228"), 4); })) << saved("uninstalled.png");
+  EXPECT_TRUE(eventually([&] { return !near(at(delete_button(1)), QColor("#1f2228"), 4); })) << saved("uninstalled.png");
+}
+
+// The demo's daemon installs a bundle as a daemon does, phase by phase to done: the row the
+// install shows becomes the installed extension's, which ends in its delete button and goes from
+// its menu.
+TEST_F(PagesEndToEnd, InTheDemoABundleInstallsToAnExtensionThatItsMenuRemoves) {
+  session.daemon().set_inventory(korvo::testing::demo_program_inventory());
+  img::write_file_bytes(home.str() + "/tools.zip", "PK");
+  click(rail_extensions);
+  ASSERT_TRUE(session.wait_for_request("ListExtensions"));
+  measure();
+  // The demo's one extension.
+  ASSERT_TRUE(shows(delete_button(0), QColor("#1f2228"), 16)) << saved("extensions.png");
+  ASSERT_TRUE(choose_the_bundle());
+  ASSERT_TRUE(session.wait_for_request("InstallExtension")) << saved("chooser.png");
+  // Done: the daemon lists it; the launcher relists and the second row ends in its delete button.
+  const auto listed = [&] {
+    const auto modules = session.daemon().inventory().modules;
+    return modules && std::ranges::any_of(modules->extensions, [](const p::ExtensionEntry& e) { return e.id == "tools"; });
+  };
+  ASSERT_TRUE(eventually(listed, 20s)) << saved("installing.png");
+  ASSERT_TRUE(shows(delete_button(1), QColor("#1f2228"), 16)) << saved("installed.png");
+  ASSERT_TRUE(uninstall_from_menu(1));
+  ASSERT_TRUE(session.wait_for_request("UninstallExtension")) << saved("menu.png");
+  EXPECT_EQ(admin_payloads<p::request::UninstallExtension>(session.daemon()).back().extension_id, "tools");
+  EXPECT_TRUE(eventually([&] { return !near(at(delete_button(1)), QColor("#1f2228"), 4); })) << saved("uninstalled.png");
 }
 
 }  // namespace

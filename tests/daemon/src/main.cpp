@@ -3,6 +3,7 @@
 //
 //   korvo-test-daemon [--daemonize] [--runtime-dir DIR] [--demo] [--protocol-socket]
 //                     [--start-delay-ms N] [--record FILE] [--answer VARIANT PAYLOAD_JSON]...
+//   korvo-test-daemon --help
 //
 // A payload written @FILE is read from the file: a long list would not fit in one argument.
 // Serves until SIGTERM or SIGINT, or until it has answered a Shutdown request.
@@ -23,36 +24,24 @@
 
 namespace {
 
-// The demo program's daemon: the shared demo inventory, with what the launcher's other pages
-// read (stores, extensions, an app's permissions and controls, the diagnostics switches), so each
-// page shows something and an app's options open cleanly; the store installs as a daemon's would,
-// phase by phase. The tests keep the smaller shared inventory.
-korvo::testing::DaemonInventory demo_program_inventory() {
-  namespace p = korvo::protocol;
-  korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory();
-  // A label partly in a script the launcher's own font lacks: the system's fallback faces draw it.
-  inventory.installed_apps.push_back({.details = {{.package_name = "jp.example.cafe", .label = "café 日本語"}}});
-  inventory.status.installed_app_count = static_cast<std::uint32_t>(inventory.installed_apps.size());
-  p::ExtensionEntry bridge{.id = "gamepad-bridge", .display_name = "Gamepad bridge", .version = "1.0"};
-  bridge.installed = true;
-  bridge.running = true;
-  bridge.live_enabled = true;
-  inventory.modules = korvo::testing::ModuleStore{
-      .extensions = {bridge},
-      .app_stores = {{"demo-store", "org.example.store", "Demo Store", "Apps for trying the launcher",
-                      "https://store.example.org", false, std::nullopt}},
-      .store_install_step = std::chrono::milliseconds(600)};
-  korvo::testing::AppSettingsStore settings;
-  settings.permissions = {{"com.example.racer", "android.permission.CAMERA", p::PermissionState::Undecided},
-                          {"com.example.racer", "android.permission.RECORD_AUDIO", p::PermissionState::Denied}};
-  inventory.app_settings = settings;
-  inventory.input_profiles = korvo::testing::InputProfileStore{};
-  inventory.answers.insert_or_assign("GetHostGamepads", p::response::HostGamepads{});
-  inventory.answers.insert_or_assign("GetAudioDiagnosticsSettings", p::response::AudioDiagnosticsSettings{false, false});
-  inventory.answers.insert_or_assign("GetGraphicsDiagnosticsSettings",
-                                     p::response::GraphicsDiagnosticsSettings{false, false});
-  return inventory;
-}
+constexpr const char* help_text =
+    "usage: korvo-test-daemon [--daemonize] [--runtime-dir DIR] [--demo] [--protocol-socket]\n"
+    "                         [--start-delay-ms N] [--record FILE] [--answer VARIANT PAYLOAD_JSON]...\n"
+    "\n"
+    "The tests' stand-in for the launcher daemon: it serves the launcher protocol's sockets in the\n"
+    "runtime directory until SIGTERM, SIGINT or an answered Shutdown request.\n"
+    "\n"
+    "  --daemonize          return once the sockets are bound, leaving the daemon serving\n"
+    "  --runtime-dir DIR    serve in DIR (default: KORVO_LAUNCHER_RUNTIME_DIR)\n"
+    "  --demo               serve the demo's inventory: apps, a store and an extension, installs that\n"
+    "                       go through their phases, an app's permissions and controls, the\n"
+    "                       diagnostics switches and diagnostic archives\n"
+    "  --protocol-socket    bind launcher-protocol.sock as well\n"
+    "  --start-delay-ms N   wait N milliseconds before binding the sockets\n"
+    "  --record FILE        append each request's body to FILE, one a line\n"
+    "  --answer VARIANT PAYLOAD_JSON\n"
+    "                       answer requests of VARIANT with the payload (@FILE: read from FILE)\n"
+    "  --help               print this and exit\n";
 
 [[noreturn]] void usage(const std::string& why) {
   std::fprintf(stderr, "korvo-test-daemon: %s\n", why.c_str());
@@ -76,6 +65,10 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) usage("missing value for " + a);
       return argv[++i];
     };
+    if (a == "--help") {
+      std::fputs(help_text, stdout);
+      return 0;
+    }
     if (a == "--daemonize") daemonize = true;
     else if (a == "--demo") demo = true;
     else if (a == "--protocol-socket") options.bind_protocol_socket = true;
@@ -127,11 +120,6 @@ int main(int argc, char** argv) {
 
   if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
   DaemonInventory inventory = demo ? demo_program_inventory() : DaemonInventory{};
-  // The demo's diagnostic archive is named in its runtime directory, so "Open directory" has one to open.
-  if (demo) {
-    inventory.answers.insert_or_assign("CreateDiagnosticArchive",
-                                       korvo::protocol::response::DiagnosticArchiveCreated{dir + "/korvo-diagnostics.zip", 0});
-  }
   for (auto& [variant, payload] : answers) inventory.answers.insert_or_assign(variant, std::move(payload));
   auto daemon = TestDaemon::start(dir, std::move(inventory), options);
   char status = daemon ? 0 : 1;

@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -96,6 +100,46 @@ struct Scripted {
   int times;
 };
 
+// A tar archive of one file, as a user's archive tool opens it: a ustar header, the bytes in
+// 512-byte blocks, and the two empty blocks that end it.
+std::string tar_of(std::string_view name, std::string_view bytes) {
+  std::string header(512, '\0');
+  const auto field = [&](std::size_t at, std::string_view text) { text.copy(header.data() + at, text.size()); };
+  field(0, name);
+  field(100, "0000644");
+  field(108, "0000000");
+  field(116, "0000000");
+  field(124, fmt::format("{:011o}", bytes.size()));
+  field(136, fmt::format("{:011o}", static_cast<long long>(std::time(nullptr))));
+  field(148, "        ");  // the checksum counts its own field as blanks
+  header[156] = '0';
+  field(257, "ustar");
+  field(263, "00");
+  unsigned sum = 0;
+  for (const char c : header) sum += static_cast<unsigned char>(c);
+  field(148, fmt::format("{:06o}", sum));
+  header[154] = '\0';
+  std::string out = header;
+  out += bytes;
+  out.resize((out.size() + 511) / 512 * 512 + 1024, '\0');
+  return out;
+}
+
+// What the demo's archive holds in place of the logs a daemon would collect.
+constexpr std::string_view archive_summary =
+    "# Diagnostic archive\n\n"
+    "Made by the tests' daemon, which stands in for the launcher daemon: it collects no logs and no\n"
+    "system information.\n";
+
+// The name the launcher shows an extension install it started by: the bundle's file name
+// without its extension.
+std::string install_name(const std::string& bundle_path) {
+  std::string text = bundle_path;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  std::string stem = std::filesystem::path(text).stem().string();
+  return stem.empty() || stem == "." || stem == ".." ? "extension" : stem;
+}
+
 }  // namespace
 
 struct TestDaemon::State {
@@ -114,6 +158,7 @@ struct TestDaemon::State {
   std::size_t holds_taken = 0;     // Held requests received
   std::size_t holds_released = 0;  // Held requests the test has let go
   std::size_t active_connections = 0;  // detached threads still serving
+  std::string archive_dir;  // made for the first diagnostic archive, removed when the daemon stops
   bool stopping = false;
   bool stopped = false;
   std::thread acceptor;
@@ -402,11 +447,29 @@ struct TestDaemon::State {
     return std::nullopt;
   }
 
+  // A fresh archive in the daemon's own directory (DaemonInventory::makes_diagnostic_archives).
+  // The caller holds the lock.
+  p::AdminResponsePayload diagnostic_archive() {
+    namespace res = p::response;
+    if (archive_dir.empty()) {
+      const char* tmp = std::getenv("TMPDIR");
+      std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/korvo-test-daemon-XXXXXX";
+      if (::mkdtemp(pattern.data()) == nullptr)
+        return res::Error{fmt::format("cannot make the archive's directory: {}", Error::errno_text(errno))};
+      archive_dir = std::move(pattern);
+    }
+    const std::string path = archive_dir + "/korvo-diagnostics.tar";
+    if (auto written = write_file(path, tar_of("SYSTEM.md", archive_summary), 0600); !written)
+      return res::Error{written.error().text};
+    return res::DiagnosticArchiveCreated{path, 0};
+  }
+
   p::AdminResponsePayload admin_default(std::string_view variant, const p::AdminRequestPayload& payload) {
     namespace res = p::response;
     if (variant == "GetStatusSummary") return res::StatusSummary{{status()}};
     std::lock_guard lock(mutex);
     if (auto found = inventory.answers.find(variant); found != inventory.answers.end()) return found->second;
+    if (variant == "CreateDiagnosticArchive" && inventory.makes_diagnostic_archives) return diagnostic_archive();
     if (auto answer = input_profile_answer(payload)) return std::move(*answer);
     if (auto answer = app_settings_answer(payload)) return std::move(*answer);
     if (auto answer = device_identity_answer(payload)) return std::move(*answer);
@@ -453,6 +516,48 @@ struct TestDaemon::State {
     for (p::AppStoreEntry& store : inventory.modules->app_stores)
       if (store.id == store_id) store.installed = true;
     push_locked(p::notification::AppStoreInstallProgress{store_id, Phase::Done, 100, std::nullopt});
+  }
+
+  // An accepted extension install played through its phases (ModuleStore::extension_install_step).
+  void play_extension_install(const p::request::InstallExtension& install) {
+    using Phase = p::ExtensionInstallPhase;
+    std::chrono::milliseconds step{};
+    {
+      std::lock_guard lock(mutex);
+      if (!inventory.modules || !inventory.modules->extension_install_step) return;
+      step = *inventory.modules->extension_install_step;
+    }
+    const std::string id = install_name(install.bundle_path);
+    const auto report = [&](Phase phase, std::uint8_t percent, std::optional<std::string> detail = std::nullopt) {
+      if (!pause(step)) return false;
+      std::lock_guard lock(mutex);
+      push_locked(p::notification::ExtensionInstallProgress{id, id, phase, percent, std::move(detail)});
+      return true;
+    };
+    if (!report(Phase::Validating, 0)) return;
+    struct stat st {};
+    const bool found = ::stat(install.bundle_path.c_str(), &st) == 0;
+    const int err = found ? 0 : errno;
+    if (!found || !S_ISREG(st.st_mode)) {
+      report(Phase::Failed, 0, found ? fmt::format("{} is not a file", install.bundle_path)
+                                     : fmt::format("{}: {}", install.bundle_path, Error::errno_text(err)));
+      return;
+    }
+    std::vector<std::pair<Phase, std::uint8_t>> phases = {
+        {Phase::InstallingArtifacts, 0}, {Phase::InstallingApks, 50}, {Phase::InstallingApks, 100}, {Phase::RunningSetup, 100}};
+    if (install.live_enabled) phases.emplace_back(Phase::Starting, 100);
+    for (const auto& [phase, percent] : phases)
+      if (!report(phase, percent)) return;
+    if (!pause(step)) return;
+    std::lock_guard lock(mutex);
+    p::ExtensionEntry entry{.id = id, .display_name = id, .version = "1.0"};
+    entry.installed = true;
+    entry.live_enabled = install.live_enabled;
+    entry.running = install.live_enabled;
+    auto& extensions = inventory.modules->extensions;
+    if (auto found = std::ranges::find(extensions, id, &p::ExtensionEntry::id); found != extensions.end()) *found = entry;
+    else extensions.push_back(entry);
+    push_locked(p::notification::ExtensionInstallProgress{id, id, Phase::Done, 100, std::nullopt});
   }
 
   void hold(UniqueFd& conn) {
@@ -535,9 +640,11 @@ struct TestDaemon::State {
       return;  // Close
     }
     if (!send_bytes(conn.get(), bytes)) return;
-    if (const auto* admin = std::get_if<p::message::AdminRequest>(&*message); admin && answered_ack)
+    if (const auto* admin = std::get_if<p::message::AdminRequest>(&*message); admin && answered_ack) {
       if (const auto* install = admin->value.payload.get_if<p::request::InstallAppStore>())
         play_store_install(install->store_id);
+      if (const auto* install = admin->value.payload.get_if<p::request::InstallExtension>()) play_extension_install(*install);
+    }
     bool subscription = received.variant == "SubscribeShellEvents" || received.variant == "SubscribeNotificationShellEvents";
     if (subscription && answered_ack) {
       std::lock_guard lock(mutex);
@@ -569,6 +676,33 @@ DaemonInventory demo_inventory() {
   inventory.sessions = {session};
   inventory.status.installed_app_count = 2;
   inventory.status.running_app_count = 1;
+  return inventory;
+}
+
+DaemonInventory demo_program_inventory() {
+  DaemonInventory inventory = demo_inventory();
+  // A label partly in a script the launcher's own font lacks: the system's fallback faces draw it.
+  inventory.installed_apps.push_back({.details = {{.package_name = "jp.example.cafe", .label = "café 日本語"}}});
+  inventory.status.installed_app_count = static_cast<std::uint32_t>(inventory.installed_apps.size());
+  p::ExtensionEntry bridge{.id = "gamepad-bridge", .display_name = "Gamepad bridge", .version = "1.0"};
+  bridge.installed = true;
+  bridge.running = true;
+  bridge.live_enabled = true;
+  inventory.modules = ModuleStore{.extensions = {bridge},
+                                  .app_stores = {{"demo-store", "org.example.store", "Demo Store",
+                                                  "Apps for trying the launcher", "https://store.example.org", false,
+                                                  std::nullopt}},
+                                  .store_install_step = std::chrono::milliseconds(600),
+                                  .extension_install_step = std::chrono::milliseconds(600)};
+  AppSettingsStore settings;
+  settings.permissions = {{"com.example.racer", "android.permission.CAMERA", p::PermissionState::Undecided},
+                          {"com.example.racer", "android.permission.RECORD_AUDIO", p::PermissionState::Denied}};
+  inventory.app_settings = settings;
+  inventory.input_profiles = InputProfileStore{};
+  inventory.answers.insert_or_assign("GetHostGamepads", p::response::HostGamepads{});
+  inventory.answers.insert_or_assign("GetAudioDiagnosticsSettings", p::response::AudioDiagnosticsSettings{false, false});
+  inventory.answers.insert_or_assign("GetGraphicsDiagnosticsSettings", p::response::GraphicsDiagnosticsSettings{false, false});
+  inventory.makes_diagnostic_archives = true;
   return inventory;
 }
 
@@ -695,6 +829,12 @@ void TestDaemon::stop() {
   for (int fd : state_->held) ::close(fd);
   state_->subscribers.clear();
   state_->held.clear();
+  // Once no connection is served, none makes another archive.
+  if (!state_->archive_dir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(state_->archive_dir, ignored);
+    state_->archive_dir.clear();
+  }
 }
 
 void TestDaemon::wait_until_stopped() const {

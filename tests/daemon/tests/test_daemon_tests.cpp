@@ -1,11 +1,17 @@
 // The daemon's own life: what it leaves on disk, and that held connections end when it stops.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "korvo/protocol/json.hpp"
 #include "korvo/support/child_process.hpp"
+#include "korvo/support/file.hpp"
+#include "korvo/support/unique_fd.hpp"
 
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -124,39 +130,61 @@ TEST(TestDaemon, KeepsTheDisplaySettingsFromAFreshDaemonsDefault) {
   EXPECT_EQ(effective("com.b"), (p::LauncherDisplayConfig{800, 600, 120}));
 }
 
-// The demo's daemon, as the demo starts it: an app's options load whole (the controls read the
-// host's gamepads), and its store installs phase by phase to done, then lists as installed.
-TEST(TestDaemon, TheDemoProgramOpensAnAppsOptionsAndInstallsItsStorePhaseByPhase) {
-  TempDir dir;
-  auto started = spawn_process({.argv = {KORVO_TEST_DAEMON_BIN, "--daemonize", "--runtime-dir", dir / "run", "--demo"},
-                                .environment = current_environment(),
-                                .stdout_mode = StdioMode::Null});
-  ASSERT_TRUE(started);
-  ASSERT_EQ(started->wait().value_or(-1), 0);
-  const std::string admin = dir / "run/launcher-admin.sock";
-  struct Stop {
-    std::string admin;
-    ~Stop() { (void)transport::send_admin_request(admin, p::request::Shutdown{}); }
-  } stop{admin};
-  auto ask = [&](p::AdminRequestPayload payload) { return *transport::send_admin_request(admin, std::move(payload)); };
+// The program's run with both its outputs kept.
+Result<CapturedOutput> captured(std::vector<std::string> argv) {
+  return run_process({.argv = std::move(argv),
+                      .environment = current_environment(),
+                      .stdout_mode = StdioMode::Capture,
+                      .stderr_mode = StdioMode::Capture});
+}
 
+// The demo's daemon as the demo starts it (korvo-test-daemon --daemonize --demo), asked for its
+// answers and its install progress; shut down at the end.
+struct DemoProgram : ::testing::Test {
+  void SetUp() override {
+    auto started = spawn_process({.argv = {KORVO_TEST_DAEMON_BIN, "--daemonize", "--runtime-dir", dir / "run", "--demo"},
+                                  .environment = current_environment(),
+                                  .stdout_mode = StdioMode::Null});
+    ASSERT_TRUE(started);
+    ASSERT_EQ(started->wait().value_or(-1), 0);
+  }
+  void TearDown() override { (void)transport::send_admin_request(admin, p::request::Shutdown{}); }
+  p::AdminResponsePayload ask(p::AdminRequestPayload payload) {
+    auto reply = transport::send_admin_request(admin, std::move(payload));
+    return reply ? *reply : p::AdminResponsePayload(p::response::Error{reply.error().text});
+  }
+  // The progress records of one kind the subscription gets, up to one whose phase ends the install.
+  template <class Progress>
+  std::vector<Progress> progress_until(const UniqueFd& events, std::function<bool(const Progress&)> ends) {
+    std::vector<Progress> seen;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (seen.empty() || !ends(seen.back())) {
+      auto frame = transport::read_frame(events.get(), until);
+      if (!frame) break;
+      if (const auto* event = std::get_if<p::message::AdminNotification>(&*frame))
+        if (const auto* progress = event->value.payload.template get_if<Progress>()) seen.push_back(*progress);
+    }
+    return seen;
+  }
+
+  TempDir dir;
+  const std::string admin = dir / "run/launcher-admin.sock";
+};
+
+// An app's options load whole (the controls read the host's gamepads), and its store installs
+// phase by phase to done, then lists as installed.
+TEST_F(DemoProgram, OpensAnAppsOptionsAndInstallsItsStorePhaseByPhase) {
   EXPECT_TRUE(ask(p::request::GetHostGamepads{}).holds_alternative<p::response::HostGamepads>());
 
   auto events = transport::open_shell_event_subscription(admin);
   ASSERT_TRUE(events);
   ASSERT_EQ(ask(p::request::InstallAppStore{"demo-store"}), p::AdminResponsePayload(p::response::Ack{}));
   using Phase = p::AppStoreInstallPhase;
+  using Progress = p::notification::AppStoreInstallProgress;
   std::vector<std::pair<Phase, int>> phases;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (phases.empty() || phases.back().first != Phase::Done) {
-    auto frame = transport::read_frame(events->get(), until);
-    ASSERT_TRUE(frame) << frame.error().text;
-    const auto* event = std::get_if<p::message::AdminNotification>(&*frame);
-    ASSERT_NE(event, nullptr);
-    if (const auto* progress = event->value.payload.get_if<p::notification::AppStoreInstallProgress>()) {
-      EXPECT_EQ(progress->store_id, "demo-store");
-      phases.emplace_back(progress->phase, progress->progress_percent);
-    }
+  for (const Progress& progress : progress_until<Progress>(*events, [](const Progress& p) { return p.phase == Phase::Done; })) {
+    EXPECT_EQ(progress.store_id, "demo-store");
+    phases.emplace_back(progress.phase, progress.progress_percent);
   }
   EXPECT_EQ(phases, (std::vector<std::pair<Phase, int>>{{Phase::Resolving, 0},
                                                          {Phase::Downloading, 40},
@@ -168,6 +196,90 @@ TEST(TestDaemon, TheDemoProgramOpensAnAppsOptionsAndInstallsItsStorePhaseByPhase
   ASSERT_NE(stores, nullptr);
   ASSERT_EQ(stores->value.size(), 1u);
   EXPECT_TRUE(stores->value[0].installed);
+}
+
+// A bundle installs phase by phase under its file name, the name the launcher shows the install
+// by, to done; it then lists as an installed extension, which uninstalls. A path that names no
+// file fails at its validation, with the reason.
+TEST_F(DemoProgram, InstallsABundlePhaseByPhaseToAnExtensionThatUninstalls) {
+  using Phase = p::ExtensionInstallPhase;
+  using Progress = p::notification::ExtensionInstallProgress;
+  const auto installs = [&](const std::string& bundle) {
+    auto events = transport::open_shell_event_subscription(admin);
+    EXPECT_TRUE(events);
+    EXPECT_EQ(ask(p::request::InstallExtension{bundle, true, false}), p::AdminResponsePayload(p::response::Ack{}));
+    std::vector<std::tuple<std::string, Phase, int, std::string>> seen;
+    if (!events) return seen;
+    for (const Progress& progress : progress_until<Progress>(*events, [](const Progress& p) {
+           return p.phase == Phase::Done || p.phase == Phase::Failed;
+         })) {
+      EXPECT_EQ(progress.operation_id, progress.extension_id);
+      seen.emplace_back(progress.extension_id, progress.phase, progress.progress_percent, progress.detail.value_or(""));
+    }
+    return seen;
+  };
+  const std::string bundle = dir / "Pad Tools.zip";
+  ASSERT_TRUE(write_file(bundle, "PK"));
+  using Seen = std::vector<std::tuple<std::string, Phase, int, std::string>>;
+  EXPECT_EQ(installs(bundle), (Seen{{"Pad Tools", Phase::Validating, 0, ""},
+                                    {"Pad Tools", Phase::InstallingArtifacts, 0, ""},
+                                    {"Pad Tools", Phase::InstallingApks, 50, ""},
+                                    {"Pad Tools", Phase::InstallingApks, 100, ""},
+                                    {"Pad Tools", Phase::RunningSetup, 100, ""},
+                                    {"Pad Tools", Phase::Starting, 100, ""},
+                                    {"Pad Tools", Phase::Done, 100, ""}}));
+  const auto listed = [&] {
+    std::vector<std::pair<std::string, bool>> ids;
+    const p::AdminResponsePayload reply = ask(p::request::ListExtensions{});
+    if (const auto* extensions = reply.get_if<p::response::Extensions>())
+      for (const p::ExtensionEntry& e : extensions->value) ids.emplace_back(e.id, e.installed);
+    return ids;
+  };
+  EXPECT_EQ(listed(), (std::vector<std::pair<std::string, bool>>{{"gamepad-bridge", true}, {"Pad Tools", true}}));
+  EXPECT_EQ(ask(p::request::UninstallExtension{"Pad Tools"}), p::AdminResponsePayload(p::response::Ack{}));
+  EXPECT_EQ(listed(), (std::vector<std::pair<std::string, bool>>{{"gamepad-bridge", true}}));
+
+  const std::string missing = dir / "gone.zip";
+  EXPECT_EQ(installs(missing), (Seen{{"gone", Phase::Validating, 0, ""},
+                                     {"gone", Phase::Failed, 0, missing + ": No such file or directory (os error 2)"}}));
+  EXPECT_EQ(listed().size(), 1u);
+}
+
+// Each archive the demo names is a file, a tar that holds SYSTEM.md, in a directory of the
+// daemon's own outside its runtime directory, which goes when the daemon stops.
+TEST_F(DemoProgram, NamesADiagnosticArchiveThatExistsUntilItStops) {
+  const p::AdminResponsePayload reply = ask(p::request::CreateDiagnosticArchive{});
+  const auto* created = reply.get_if<p::response::DiagnosticArchiveCreated>();
+  ASSERT_NE(created, nullptr) << p::to_json(reply);
+  EXPECT_EQ(created->warning_count, 0u);
+  const std::string archive = created->path;
+  EXPECT_FALSE(archive.starts_with(dir.str())) << archive;
+  auto listed = captured({"tar", "-tf", archive});
+  ASSERT_TRUE(listed);
+  EXPECT_TRUE(listed->success()) << listed->err;
+  EXPECT_EQ(listed->out, "SYSTEM.md\n");
+  // Made again for the next request, at the same place.
+  fs::remove(archive);
+  ASSERT_EQ(ask(p::request::CreateDiagnosticArchive{}), reply);
+  EXPECT_TRUE(fs::is_regular_file(archive));
+
+  ASSERT_TRUE(transport::send_admin_request(admin, p::request::Shutdown{}));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (fs::exists(fs::path(archive).parent_path()) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(fs::exists(fs::path(archive).parent_path())) << archive;
+}
+
+// --help is no unknown argument: the usage on standard output, naming every option, exit 0.
+TEST(TestDaemonProgram, HelpPrintsTheUsageOfEveryOption) {
+  auto helped = captured({KORVO_TEST_DAEMON_BIN, "--help"});
+  ASSERT_TRUE(helped);
+  EXPECT_TRUE(helped->success()) << helped->err;
+  EXPECT_EQ(helped->err, "");
+  EXPECT_TRUE(helped->out.starts_with("usage: korvo-test-daemon ")) << helped->out;
+  for (const char* option : {"--daemonize", "--runtime-dir DIR", "--demo", "--protocol-socket", "--start-delay-ms N",
+                             "--record FILE", "--answer VARIANT PAYLOAD_JSON", "--help"})
+    EXPECT_NE(helped->out.find(std::string("\n  ") + option), std::string::npos) << option;
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ struct ModuleStore {
   // one step apart, AppStoreInstallProgress resolving, downloading at 40 and 100 %, installing,
   // then the store listed as installed and done, to every subscriber. A test pushes its own.
   std::optional<std::chrono::milliseconds> store_install_step;
+  // The same for an extension install: ExtensionInstallProgress under the bundle's file name
+  // without its extension (the name the launcher shows an install it started by, for the
+  // operation and the extension alike), validating, then for a bundle that is a file installing
+  // artifacts, installing APKs at 50 and 100 %, running setup, starting (when live-enabled), then
+  // the extension listed as installed and done; for one that is not, failed with the reason.
+  std::optional<std::chrono::milliseconds> extension_install_step;
 };
 
 // What the daemon knows when no script says otherwise.
@@ -92,10 +98,18 @@ struct DaemonInventory {
   // LaunchExtensionAction answers LaunchResult with the action's package (an Error for an
   // unknown extension or action).
   std::optional<ModuleStore> modules;
+  // When set (and no answer above is given for it), CreateDiagnosticArchive writes a small
+  // archive (a zip holding SYSTEM.md) into a temporary directory of the daemon's own, which it
+  // removes when it stops, and answers with its path and no warnings.
+  bool makes_diagnostic_archives = false;
 };
 
 // A small inventory for the README's demo and smoke tests.
 DaemonInventory demo_inventory();
+// The inventory of the demo program (korvo-test-daemon --demo): the shared one with what the
+// launcher's other pages read (a store and an extension, an app's permissions and controls, the
+// diagnostics switches), its installs played a step of 600 ms apart, and diagnostic archives.
+DaemonInventory demo_program_inventory();
 
 namespace reply {
 // The whole message, as given (a wrong variant, say).
