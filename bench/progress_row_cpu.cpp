@@ -164,8 +164,10 @@ std::optional<Figures> on_wayland(int seconds, std::string& renderer) {
   env[std::string(korvo::launcher::testing::software_opengl_variable)] = std::nullopt;
   Child launcher(KORVO_LAUNCHER_BIN, {}, env);
   if (!launcher.wait_for_line("first frame presented") || !(*compositor)->wait_for_toplevel() ||
-      !(*daemon)->wait_for_subscribers(1))
+      !(*daemon)->wait_for_subscribers(1)) {
+    std::fprintf(stderr, "the launcher does not come up on the tests' compositor: %s\n", launcher.output().c_str());
     return std::nullopt;
+  }
   renderer = korvo::bench::selected_renderer(launcher.output());
   const std::string shot = scratch.str() + "/shot.ppm";
   auto& control = **compositor;

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -257,6 +258,26 @@ TEST(LauncherWayland, OnTheDefaultRendererTheFramesShowAndTheKeysLaunch) {
   }
   ASSERT_EQ(launches.size(), 1u) << child.output();
   EXPECT_EQ(launches[0].package_name, "com.example.racer");
+}
+
+// A click on the default renderer lands where the frame shows its target: the rail's Extensions
+// entry opens its page. (Qt's decorations, which only OpenGL's frames would have drawn, would
+// have shifted it onto App Stores.)
+TEST(LauncherWayland, OnTheDefaultRendererAClickLandsWhereTheFrameShowsItsTarget) {
+  CompositorSession session;
+  session.env[std::string(testing::software_opengl_variable)] = std::nullopt;
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(session.compositor->wait_for_toplevel());
+  ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
+  ASSERT_TRUE(session.compositor->command("click 100 205"));
+  bool listed = false;
+  for (int i = 0; i < 500 && !listed; ++i) {
+    const auto sent = session.daemon->variants(korvo::testing::DaemonSocket::Admin);
+    listed = std::ranges::find(sent, "ListExtensions") != sent.end();
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(listed) << child.output();
 }
 
 // The file picker on the compositor: Up, Right and Return open it from the focused tile, in the

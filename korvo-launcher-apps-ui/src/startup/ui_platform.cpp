@@ -1,11 +1,18 @@
 #include "ui_platform.hpp"
 
+// Without X11's headers, whose macros (Status, None) would take the names of this code.
+#define EGL_NO_X11
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformintegration.h>
 
 #include <array>
 #include <cstdlib>
@@ -19,6 +26,7 @@
 #include "display.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
+#include "native_window.hpp"
 #include "options.hpp"
 
 namespace korvo::launcher {
@@ -37,19 +45,61 @@ Platform* platform = nullptr;
 // The tests' builds keep OpenGL on a software rasteriser with it set to 1.
 constexpr const char* software_opengl_variable = "KORVO_LAUNCHER_ALLOW_SOFTWARE_OPENGL";
 
-Status probe_opengl() {
+// GL_RENDERER of a context of Qt's own, made current on an offscreen surface.
+Result<std::string> qt_gl_renderer() {
   QOpenGLContext context;
   if (!context.create()) return fail("no OpenGL context can be created");
   QOffscreenSurface surface;
   surface.create();
   if (!context.makeCurrent(&surface)) return fail("the OpenGL context cannot be made current");
   const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-  const std::string renderer = name != nullptr ? name : "";
+  std::string renderer = name != nullptr ? name : "";
   context.doneCurrent();
+  return renderer;
+}
+
+// Qt's first OpenGL context on Wayland settles for the whole process whether its windows get
+// client-side decorations, which the software renderer's presenter never draws (their margins
+// would shift every click off what it shows): there OpenGL is asked through EGL itself, on the
+// connection's display, without a surface, and Qt makes its first context only for OpenGL.
+Result<std::string> wayland_gl_renderer(wl_display* display) {
+  // Qt's side first: without its EGL integration it has no OpenGL to give the window.
+  if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
+    return fail("no OpenGL context can be created");
+  // The display stays initialised: it is the one Qt's integration uses.
+  const EGLDisplay egl = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr);
+  if (egl == EGL_NO_DISPLAY || eglInitialize(egl, nullptr, nullptr) != EGL_TRUE || eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
+    return fail("no OpenGL context can be created");
+  const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
+  const EGLint context_attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint configs = 0;
+  EGLContext context = EGL_NO_CONTEXT;
+  if (eglChooseConfig(egl, config_attributes, &config, 1, &configs) == EGL_TRUE && configs == 1)
+    context = eglCreateContext(egl, config, EGL_NO_CONTEXT, context_attributes);
+  if (context == EGL_NO_CONTEXT) return fail("no OpenGL context can be created");
+  std::optional<std::string> renderer;
+  if (eglMakeCurrent(egl, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE) {
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto get_string = reinterpret_cast<GetString>(eglGetProcAddress("glGetString"));
+    const auto* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(GL_RENDERER)) : nullptr;
+    renderer = name != nullptr ? name : "";
+    eglMakeCurrent(egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+  eglDestroyContext(egl, context);
+  if (!renderer) return fail("the OpenGL context cannot be made current");
+  return *renderer;
+}
+
+Status probe_opengl() {
+  const auto display = native_display_handle();
+  const auto* wayland = display ? std::get_if<rasterpane::WaylandDisplayHandle>(&*display) : nullptr;
+  const auto renderer = wayland != nullptr ? wayland_gl_renderer(wayland->display) : qt_gl_renderer();
+  if (!renderer) return std::unexpected(renderer.error());
   // OpenGL on the CPU redraws the whole window for every frame of an animation: a progress row
   // took more than a core that way, against a few per cent on the software renderer.
   const bool allowed = software_opengl_override_enabled() && env_text(software_opengl_variable) == "1";
-  if (drawn_in_software(renderer) && !allowed) return fail(fmt::format("OpenGL is drawn in software by {}", renderer));
+  if (drawn_in_software(*renderer) && !allowed) return fail(fmt::format("OpenGL is drawn in software by {}", *renderer));
   return {};
 }
 
