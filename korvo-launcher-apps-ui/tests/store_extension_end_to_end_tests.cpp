@@ -110,6 +110,13 @@ class PagesEndToEnd : public ::testing::Test {
   QPoint store_button(int row) const { return {rows_right(720) - 16 - 8, row_centre(row)}; }
   // The progress track under the status line, in the store row's 190 px control column.
   QImage track(int row) { return shot().copy(rows_right(720) - 16 - 190, row_centre(row) + 4, 190, 12); }
+  // The Extensions page from the rail, once listed and the window fitted.
+  bool open_extensions() {
+    click(rail_extensions);
+    if (!session.wait_for_request("ListExtensions")) return false;
+    measure();
+    return true;
+  }
   // The Extensions page's delete button at the end of the row.
   QPoint delete_button(int row) const { return {rows_right(760) - 16 - 5, row_centre(row)}; }
   // The header's Install opens the chooser once the page shows its rows: one click, then the
@@ -194,9 +201,7 @@ TEST_F(PagesEndToEnd, AStoreInstallsWithLiveProgressThenOpens) {
 TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionGoesFromItsMenu) {
   img::write_file_bytes(home.str() + "/tools.zip", "PK");
   img::write_file_bytes(home.str() + "/notes.txt", "not a bundle");
-  click(rail_extensions);
-  ASSERT_TRUE(session.wait_for_request("ListExtensions"));
-  measure();
+  ASSERT_TRUE(open_extensions());
   // Both installed: each row ends in the delete button.
   ASSERT_TRUE(shows(delete_button(1), QColor("#1f2228"), 16)) << saved("extensions.png");
 
@@ -238,9 +243,7 @@ TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionG
 TEST_F(PagesEndToEnd, InTheDemoABundleInstallsToAnExtensionThatItsMenuRemoves) {
   session.daemon().set_inventory(korvo::testing::demo_program_inventory());
   img::write_file_bytes(home.str() + "/tools.zip", "PK");
-  click(rail_extensions);
-  ASSERT_TRUE(session.wait_for_request("ListExtensions"));
-  measure();
+  ASSERT_TRUE(open_extensions());
   // The demo's one extension.
   ASSERT_TRUE(shows(delete_button(0), QColor("#1f2228"), 16)) << saved("extensions.png");
   ASSERT_TRUE(choose_the_bundle());
