@@ -407,5 +407,73 @@ TEST_F(SettingsCase, AVeryLongArchivePathScrollsInItsBoxAndLeavesTheButtonsInRea
   EXPECT_NE(file("calls").find("xdg-open\t" + reports + "\n"), std::string::npos) << file("calls");
 }
 
+// A Share that fails on a path of 70,000 characters says so in a line that quotes the path: the
+// line keeps to the card, a few lines tall (it scrolls), and every button stays in the window. The
+// path is one name longer than a line, or a deep one that wraps at each of its slashes.
+struct LongPathShare : SettingsCase, ::testing::WithParamInterface<bool> {};
+
+TEST_P(LongPathShare, FailsInAFewLinesAndLeavesTheButtonsInReach) {
+  const std::string reports = dir / "Korvo Reports";
+  ASSERT_TRUE(make_directories(reports));
+  std::string deep;
+  while (deep.size() < 70'000) deep += "/dddddddd";
+  answer_archive_with(GetParam() ? reports + deep : reports + "/" + std::string(70'000, 'd'));
+  ASSERT_TRUE(launch()) << session.output();
+  ASSERT_TRUE(ask_for_archive());
+  std::optional<ArchiveDialogShot> shot;
+  ASSERT_TRUE(eventually(
+      [&] {
+        shot = archive_dialog_shot(session);
+        return shot && shot->buttons_top && holds_text(shot->band(*shot->buttons_top - 32, *shot->buttons_top - 26));
+      },
+      std::chrono::seconds(30)));
+  const int top = *shot->buttons_top;
+  // "Share", right of the centre: no file of that name, so the clipboard is never asked.
+  ASSERT_TRUE(session.click(shot->centre - 10, top + 20));
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/archive-share-failed.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  // The failure line comes in above the buttons and pushes them down by its own height and 16.
+  ASSERT_TRUE(eventually(
+      [&] {
+        shot = archive_dialog_shot(session);
+        return shot && shot->buttons_top && *shot->buttons_top > top + 16 &&
+               holds_text(shot->band(*shot->buttons_top - 30, *shot->buttons_top - 16));
+      },
+      std::chrono::seconds(30)))
+      << kept << ": " << session.screenshot(kept);
+  session.screenshot(kept);
+  const int lower = *shot->buttons_top;
+  EXPECT_LE(lower - top, 16 + 4 * 18) << kept;
+  // Nothing of it outside the 540 px card: the scrim there dims all, white text included.
+  const auto bright = [](std::uint32_t rgb) { return std::min({rgb >> 16 & 0xff, rgb >> 8 & 0xff, rgb & 0xff}) > 150; };
+  int outside = 0, height = int(shot->screen.size()) / shot->width;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < shot->width; ++x)
+      if ((x < shot->centre - 272 || x > shot->centre + 272) && bright(shot->at(x, y))) ++outside;
+  EXPECT_EQ(outside, 0) << kept;
+  // The compact Close under the row, its accent label whole inside the window.
+  const auto accent = [](std::uint32_t rgb) { return (rgb & 0xff) > 200 && (rgb >> 16) < 120; };
+  int close_label = 0;
+  for (int y = lower + 40 + 16; y < std::min(height, lower + 40 + 16 + 32); ++y)
+    for (int x = shot->centre - 40; x < shot->centre + 40; ++x) close_label += accent(shot->at(x, y)) ? 1 : 0;
+  EXPECT_GT(close_label, 40) << kept;
+  const auto window = session.window();
+  const auto geometry = window ? session.display().x11().geometry(*window) : std::nullopt;
+  ASSERT_TRUE(geometry);
+  EXPECT_LT(lower + 40 + 16 + 32, geometry->y + geometry->height) << kept;
+  // A turn of the wheel over the line shows more of it; the buttons stay.
+  const std::vector<std::uint32_t> before = shot->band(lower - 30, lower - 16);
+  session.move_pointer(shot->centre, lower - 24);
+  session.click(shot->centre, lower - 24, 5);
+  EXPECT_TRUE(eventually([&] {
+    const auto now = archive_dialog_shot(session);
+    return now && now->buttons_top == lower && now->band(lower - 30, lower - 16) != before;
+  })) << kept;
+  EXPECT_EQ(file("calls").find("xclip"), std::string::npos) << file("calls");
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsCase, LongPathShare, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Deep" : "OneLongName"; });
+
 }  // namespace
 }  // namespace korvo::launcher

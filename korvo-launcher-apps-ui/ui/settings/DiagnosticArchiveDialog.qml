@@ -17,8 +17,6 @@ Item {
     readonly property bool failed: !creating && !ready
     readonly property real card_width: Math.min(width - 40, 540)
     readonly property real content_width: card_width - 64
-    // The path box's text area at most: six lines of the path.
-    readonly property real path_max_height: 96 * Theme.ui_scale
 
     signal close()
     signal copy_path()
@@ -133,10 +131,10 @@ Item {
                 Layout.fillWidth: true
                 condition: true
                 // qmllint disable unqualified
-                sourceComponent: LauncherText {
+                // A failure's message is the daemon's error, however long it came.
+                sourceComponent: ScrollingText {
                     text: Labels.shown_lines(dialog.message())
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
                     size: 14 * Theme.ui_scale
                     color: dialog.error_text.length !== 0 ? Theme.danger_color : Theme.body_text_color
@@ -164,34 +162,23 @@ Item {
                 // However long the path, the box stays a few lines tall and scrolls, so the card
                 // and its buttons stay in the window.
                 sourceComponent: Rectangle {
-                    implicitHeight: path_scroll.height + 20
+                    implicitHeight: path_text.implicitHeight + 20
                     color: Theme.field_surface
                     border.width: 1
                     border.color: Theme.field_border
                     radius: Theme.field_radius
-                    Flickable {
-                        id: path_scroll
-                        objectName: "path_scroll"
+                    ScrollingText {
+                        id: path_text
+                        objectName: "path"
                         x: 12
                         y: 10
                         width: dialog.card_width - 88
-                        height: Math.min(path_text.implicitHeight, dialog.path_max_height)
-                        contentWidth: width
-                        contentHeight: path_text.implicitHeight
-                        flickableDirection: Flickable.VerticalFlick
-                        boundsBehavior: Flickable.StopAtBounds
-                        clip: true
-                        LauncherText {
-                            id: path_text
-                            objectName: "path"
-                            width: path_scroll.width
-                            text: Labels.shown_lines(dialog.archive_path)
-                            verticalAlignment: Text.AlignVCenter
-                            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                            font.family: Theme.mono_font_family
-                            size: 11 * Theme.ui_scale
-                            color: Theme.label_text_color
-                        }
+                        height: implicitHeight
+                        max_lines: 6
+                        text: Labels.shown_lines(dialog.archive_path)
+                        font.family: Theme.mono_font_family
+                        size: 11 * Theme.ui_scale
+                        color: Theme.label_text_color
                     }
                 }
                 // qmllint enable unqualified
@@ -201,10 +188,10 @@ Item {
                 Layout.fillWidth: true
                 condition: dialog.detail_text.length !== 0
                 // qmllint disable unqualified
-                sourceComponent: LauncherText {
+                // The result line may quote the path: it is bounded as the path's box is.
+                sourceComponent: ScrollingText {
                     text: Labels.shown_lines(dialog.detail_text)
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
                     font.family: Theme.ui_font_family
                     size: 12 * Theme.ui_scale
                     color: Theme.label_text_color
