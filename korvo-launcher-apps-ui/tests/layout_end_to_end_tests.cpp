@@ -1,6 +1,7 @@
 // The window's parts beside one another at the sizes the window allows: the logs panel open beside
 // each page, and a window made small.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "desktop_setup.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -68,40 +70,81 @@ TEST(LayoutEndToEnd, TheGridCountsItsColumnsInTheWidthTheLogsPanelLeaves) {
   EXPECT_TRUE(eventually([&] { return !icon_at(session, panel_left - 10, 160); }));
 }
 
-// At 1000 × 460 with the logs panel open the page is 231 px wide: the search box at its narrowest
-// and the Install button, down to its icon, stand side by side inside the page, 16 px apart.
-TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapInASmallWindow) {
+// The toolbar at sizes down to a page of 191 px, with and without the logs panel: the search box
+// from the page's padding and the Install button at the other (down to its icon where the two do
+// not fit) stand side by side, 16 px apart, and the placeholder stays inside the box's text area,
+// cut short where the area is short: it never runs on across the box's edge under the button.
+TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapAtAnySize) {
   LauncherSession session(five_apps());
   ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
   const auto window = session.window();
   ASSERT_TRUE(window);
+  struct Size {
+    bool logs;
+    int width, height;
+  };
+  // Beside the logs panel first, opened at the window's first size; then without it.
+  const Size sizes[] = {{true, int(window_width), int(window_height)}, {true, 1000, 500}, {true, 1000, 460},
+                        {true, 960, 460}, {false, 960, 460}, {false, 1000, 800}, {false, 560, 460},
+                        {false, 480, 460}};
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/apps-toolbar.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  // Along the toolbar's middle the button's fill; above the text, the box's straight sides.
+  constexpr int middle = 24 + 22, above_text = 24 + 12, box_left = 288 + 32, field_border = 0x2A2E36;
+  const auto accent = [](std::uint32_t rgb) { return (rgb & 0xFF) > 200 && (rgb >> 16) < 120; };
+  // Text and glyphs: light grey and white, where the fills and borders are all darker.
+  const auto ink = [](std::uint32_t rgb) { return std::min({rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF}) > 0x48; };
   ASSERT_TRUE(session.click(rail_x, report_problem_y));
   ASSERT_TRUE(session.wait_for_request("GetLogs"));
-  ASSERT_TRUE(session.resize_window(1000, 460));
-  ASSERT_TRUE(eventually([&] {
-    const auto geometry = session.display().x11().geometry(*window);
-    return geometry && geometry->width == 1000 && geometry->height == 460;
-  }));
-  ASSERT_TRUE(session.wait_for_pixel(1000 - 100, 50, logs_fill));
-  const int page_right = 1000 - 481, search_left = 288 + 32;
-  // Along the toolbar's middle: the search box's field, then the button's fill.
-  const auto accent = [&](int x) {
-    const std::uint32_t rgb = session.pixel(x, 24 + 22).value_or(0);
-    return (rgb & 0xFF) > 200 && (rgb >> 16) < 120;
-  };
-  int install_left = 0, install_right = 0;
-  EXPECT_TRUE(eventually([&] {
-    install_left = install_right = 0;
-    for (int x = 288; x < page_right; ++x)
-      if (accent(x)) {
-        if (install_left == 0) install_left = x;
-        install_right = x;
-      }
-    return install_left != 0 && install_right - install_left + 1 >= 40;
-  }));
-  EXPECT_GE(install_left, search_left + 58 + 16);
-  EXPECT_LT(install_right, page_right);
-  EXPECT_EQ(session.pixel(install_left - 17, 24 + 22), 0x2A2E36u) << "the search box's right border";
+  bool logs_open = true;
+  int width = int(window_width);
+  for (const Size size : sizes) {
+    SCOPED_TRACE(fmt::format("{} x {}{}", size.width, size.height, size.logs ? " beside the logs panel" : ""));
+    // The panel's close button, 12 px in from its top right corner, on the window as last drawn.
+    if (!size.logs && logs_open) {
+      ASSERT_TRUE(session.click(width - 12 - 17, 12 + 17));
+      logs_open = false;
+    }
+    ASSERT_TRUE(session.resize_window(size.width, size.height));
+    width = size.width;
+    const int page_right = size.width - (size.logs ? 481 : 0);
+    const bool compact = page_right - 288 < 2 * 32 + 58 + 16 + 132;
+    // Once the window is drawn at its new size: the button's fill ends at the page's padding.
+    std::vector<std::uint32_t> screen;
+    int screen_width = 0, screen_height = 0;
+    const auto at = [&](int x, int y) { return screen[std::size_t(y) * std::size_t(screen_width) + std::size_t(x)]; };
+    int install_left = 0, install_right = 0;
+    const auto install_placed = [&] {
+      screen = session.display().x11().screenshot(screen_width, screen_height);
+      if (screen_width < page_right) return false;
+      install_left = install_right = 0;
+      for (int x = box_left; x < page_right; ++x)
+        if (accent(at(x, middle))) {
+          if (install_left == 0) install_left = x;
+          install_right = x;
+        }
+      return install_right == page_right - 33 && std::abs(install_right - install_left + 1 - (compact ? 44 : 132)) <= 2;
+    };
+    ASSERT_TRUE(eventually(install_placed)) << kept << ": " << session.screenshot(kept) << " " << install_left << ".."
+                                            << install_right;
+    // The box's right side, 16 px before the button.
+    int box_right = 0;
+    for (int x = box_left; x < install_left; ++x)
+      if (at(x, above_text) == field_border) box_right = x;
+    EXPECT_EQ(at(box_left, above_text), std::uint32_t(field_border));
+    EXPECT_EQ(box_right, install_left - 17);
+    // No ink from the text area's end (14 px inside the box's side) to the button, and the
+    // placeholder in the area where it has room for a few letters.
+    int stray = 0, placeholder = 0;
+    for (int y = 24 + 2; y < middle + 20; ++y) {
+      for (int x = box_right - 12; x < install_left; ++x) stray += ink(at(x, y)) ? 1 : 0;
+      for (int x = box_left + 44; x < box_right - 13; ++x) placeholder += ink(at(x, y)) ? 1 : 0;
+    }
+    EXPECT_EQ(stray, 0) << kept << ": " << session.screenshot(kept);
+    if (box_right - 13 - (box_left + 44) >= 40) {
+      EXPECT_GT(placeholder, 20) << kept << ": " << session.screenshot(kept);
+    }
+  }
 }
 
 // Beside the logs panel a store's and an extension's cards are 351 px wide: the controls take

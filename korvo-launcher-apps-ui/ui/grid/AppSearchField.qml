@@ -1,7 +1,8 @@
 import QtQuick
 import Korvo.Launcher
 
-// The search field's placeholder, over the empty input.
+// The search field's placeholder, over the empty input. In a narrow box it is cut short with an
+// ellipsis inside the text area, never drawn on past the box into the Install button beside it.
 LauncherText {
     text: "Search apps"
     font.family: Theme.ui_font_family
@@ -10,4 +11,6 @@ LauncherText {
     color: Theme.secondary_text_color
     verticalAlignment: Text.AlignVCenter
     horizontalAlignment: Text.AlignLeft
+    elide: Text.ElideRight
+    clip: true
 }
