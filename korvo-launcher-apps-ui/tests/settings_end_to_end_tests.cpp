@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -166,6 +168,65 @@ TEST_F(SettingsCase, TheSwitchesLoadOnOpeningAndEachReturnAsksForTheOppositeOfTh
   session.key("Return");
   ASSERT_TRUE(session.wait_for_request("GetAudioDiagnosticsSettings", 2));
   ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings", 2));
+}
+
+// The contrast of two colours as the web's accessibility rules measure it, from 1 to 21.
+double contrast(std::uint32_t a, std::uint32_t b) {
+  const auto luminance = [](std::uint32_t rgb) {
+    const auto linear = [](std::uint32_t channel) {
+      const double c = channel / 255.0;
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16 & 0xff) + 0.7152 * linear(rgb >> 8 & 0xff) + 0.0722 * linear(rgb & 0xff);
+  };
+  const double first = luminance(a), second = luminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// SYSTEM DEFAULTS' second row, "Graphics mode" over "Auto", only shows the mode: it takes no
+// click, and both its texts read against its fill as the first row's do.
+TEST_F(SettingsCase, TheDisabledGraphicsModeRowIsReadable) {
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 3);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetAudioDiagnosticsSettings"));
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/settings-graphics-mode-row.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  // The page's column from the header card's top border, 24 below the top; the rows are the
+  // 74 px cards under it, found by their top and bottom borders (#242832) right of their texts.
+  int left = 0, right = 0;
+  std::vector<int> row_tops;
+  std::vector<std::uint32_t> screen;
+  int width = 0, height = 0;
+  const auto at = [&](int x, int y) { return screen[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+  ASSERT_TRUE(eventually([&] {
+    screen = session.display().x11().screenshot(width, height);
+    left = right = 0;
+    for (int x = 288; x < width; ++x)
+      if (at(x, 24) == 0x242832) {
+        if (left == 0) left = x - 18;
+        right = x + 19;
+      }
+    if (right - left < 400) return false;
+    row_tops.clear();
+    for (int y = 30; y + 73 < height; ++y)
+      if (at(left + 300, y) == 0x242832 && at(left + 300, y + 73) == 0x242832) row_tops.push_back(y);
+    return row_tops.size() >= 2;
+  })) << kept << ": " << session.screenshot(kept);
+  session.screenshot(kept);
+  const int top = row_tops[1];
+  const std::uint32_t fill = at(left + 300, top + 37);
+  // The strongest ink of a text's band against the fill: its glyphs' own colour.
+  const auto ink = [&](int from, int to) {
+    double best = 1;
+    for (int y = top + from; y < top + to; ++y)
+      for (int x = left + 76; x < left + 76 + 160; ++x) best = std::max(best, contrast(at(x, y), fill));
+    return best;
+  };
+  EXPECT_GE(ink(14, 36), 4.5) << "the title, " << kept;
+  EXPECT_GE(ink(38, 60), 3.0) << "the value, " << kept;
+  // The first row's fill, resting: a disabled row is no paler.
+  EXPECT_LT(contrast(fill, at(left + 300, row_tops[0] + 37)), 1.1) << kept;
 }
 
 TEST_F(SettingsCase, ReportAProblemLoadsTheLogsAndReloadsThemWhileOpenAndTheBundlePathIsCopied) {

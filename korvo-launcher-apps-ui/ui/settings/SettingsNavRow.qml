@@ -3,7 +3,9 @@ import QtQuick.Layouts
 import Korvo.Launcher
 
 // A 74 px row that leads to another page: icon tile, title over value, chevron. The whole row
-// is one click target while enabled; disabled it keeps a pale fill whatever the pointer does.
+// is one click target while enabled. Disabled it only shows its value: the resting fill whatever
+// the pointer does, its tile and chevron faded, and its texts as readable as on any other row (a
+// pale fill under them left the grey value unreadable).
 Rectangle {
     id: row
     property string icon: ""
@@ -16,8 +18,7 @@ Rectangle {
     radius: Theme.card_corner_radius
     border.width: 1
     border.color: Theme.track_border
-    color: !enabled ? Qt.rgba(1, 1, 1, 0.55)
-                    : touch.containsMouse ? ColourRules.with_alpha(Theme.accent_color, 0.09) : Theme.hover_overlay
+    color: enabled && touch.containsMouse ? ColourRules.with_alpha(Theme.accent_color, 0.09) : Theme.hover_overlay
 
     MouseArea {
         id: touch
@@ -36,6 +37,7 @@ Rectangle {
         SettingsIconBox {
             Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: 44
+            opacity: row.enabled ? 1 : 0.5
             icon: row.icon
         }
         ColumnLayout {
@@ -66,6 +68,7 @@ Rectangle {
         MaterialIcon {
             Layout.fillHeight: true
             Layout.preferredWidth: 22
+            opacity: row.enabled ? 1 : 0.5
             icon: "chevron_right"
             size: 22
             colour: Theme.faint_text_color
