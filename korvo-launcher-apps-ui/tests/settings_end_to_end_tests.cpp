@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <QPoint>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -245,6 +247,48 @@ TEST_F(SettingsCase, ReportAProblemLoadsTheLogsAndReloadsThemWhileOpenAndTheBund
   ASSERT_TRUE(eventually([&] { return file("clipboard") == bundle; }))
       << file("clipboard");
   EXPECT_EQ(file("calls"), "xclip\t-selection\tclipboard\n");
+}
+
+// The log lines stand in from the panel's left border as its session line does, 16 px, and below
+// its divider: the panel's texts start on one edge.
+TEST_F(SettingsCase, TheLogLinesStandInFromThePanelsBorderAsItsOtherTextsDo) {
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 6);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/logs-panel-lines.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  const auto window = session.window();
+  const auto geometry = window ? session.display().x11().geometry(*window) : std::nullopt;
+  ASSERT_TRUE(geometry);
+  // The panel's body, right of its 6 px grip; the session line above the divider at 83, the list
+  // area under it.
+  const int body = int(geometry->x + geometry->width) - 480 + 6, divider = 83;
+  std::vector<std::uint32_t> screen;
+  int width = 0, height = 0;
+  const auto at = [&](int x, int y) { return screen[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+  // The leftmost pixel of text in the rows [from, to) of the panel's left half, and the topmost.
+  const auto ink = [&](int from, int to) {
+    QPoint first(body + 240, to);
+    for (int y = from; y < to; ++y)
+      for (int x = body; x < body + 240; ++x)
+        if (std::min({at(x, y) >> 16 & 0xff, at(x, y) >> 8 & 0xff, at(x, y) & 0xff}) > 0x50) {
+          first.setX(std::min(first.x(), x));
+          first.setY(std::min(first.y(), y));
+        }
+    return first;
+  };
+  QPoint line, session_line;
+  ASSERT_TRUE(eventually([&] {
+    screen = session.display().x11().screenshot(width, height);
+    line = ink(divider + 1, divider + 60);
+    session_line = ink(divider - 30, divider);
+    return line.x() < body + 240 && session_line.x() < body + 240;
+  })) << kept << ": " << session.screenshot(kept);
+  session.screenshot(kept);
+  EXPECT_GE(session_line.x(), body + 16) << kept;
+  EXPECT_NEAR(line.x(), session_line.x(), 2) << kept;
+  EXPECT_GE(line.y(), divider + 1 + 10) << kept;
 }
 
 // On X11 the copy goes through xclip, which owns the display's clipboard: another client reads the

@@ -2,7 +2,8 @@ import QtQuick
 import Korvo.Launcher
 
 // The whole log text in one read-only, selectable view that scrolls both ways. Log lines are
-// the apps' own output: shown as plain text, never as markup, and never cut.
+// the apps' own output: shown as plain text, never as markup, and never cut. They stand 16 px in
+// from the panel's sides, where its title and session line start, and 10 px below its divider.
 Flickable {
     id: view
     property string text: ""
@@ -20,10 +21,15 @@ Flickable {
         readonly property real text_size: 11 * Theme.ui_scale
         scale: Theme.pixel_scale(text_size)
         transformOrigin: Item.TopLeft
-        // As large as the text, so a press anywhere in it selects. Sized from contentWidth: a
-        // TextEdit whose implicitWidth is read lays a new text out twice more on every change.
-        width: Math.max(view.width / scale, contentWidth)
-        height: Math.max(view.height / scale, contentHeight)
+        // As large as the text and its insets, so a press anywhere in it selects. Sized from
+        // contentWidth: a TextEdit whose implicitWidth is read lays a new text out twice more on
+        // every change.
+        leftPadding: 16 / scale
+        rightPadding: 16 / scale
+        topPadding: 10 / scale
+        bottomPadding: 10 / scale
+        width: Math.max(view.width / scale, contentWidth + leftPadding + rightPadding)
+        height: Math.max(view.height / scale, contentHeight + topPadding + bottomPadding)
         text: Labels.shown_lines(view.text)
         textFormat: TextEdit.PlainText
         readOnly: true
