@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +138,45 @@ class OptionsEndToEnd : public ::testing::Test {
       if (!session_.key("Down")) return false;
     return wait_for_lit_row(row) && session_.key("Return") && wait_for_sheet_over(row);
   }
+  // The JSON editor opened by the keys at the foot of the controls sheet's editor column: Down to
+  // "Show Advanced JSON" past the editor's rows, Return opens it, Down to "Validate & import"
+  // brings it into view, the field above the two buttons. The column has scrolled there once the
+  // button's focus ring sits on its spot, the gap above it the sheet's, and "Copy JSON" beside it:
+  // the ring only reaches its spot at the end of the scroll, which comes from below.
+  bool open_json_editor() {
+    for (int k = 0; k < 15; ++k)
+      if (!session_.key("Down")) return false;
+    if (!session_.key("Return") || !session_.key("Down")) return false;
+    return eventually([&] {
+      return session_.pixel(import_json.x(), import_json.y() - 26) == 0x11131A &&
+             session_.pixel(import_json.x(), import_json.y() - 20) == 0x7CC2FF &&
+             session_.pixel(import_json.x(), import_json.y() - 19) == 0x7CC2FF &&
+             session_.pixel(import_json.x(), import_json.y() - 17) == 0x1C3650 &&
+             session_.pixel(copy_json.x(), import_json.y() - 17) == 0x22242A;
+    });
+  }
+  // The foot of the JSON editor's buttons once the status line under them shows whole: the
+  // lowest row of "Validate & import" (its fill, or its focus ring), then the line's light letters
+  // in the column's left part, the capitals' height and more (not cut at the column's foot),
+  // with the column's padding under them, clear of the hint bar (the column has scrolled on).
+  std::optional<int> json_buttons_foot_over_whole_status_line() {
+    const QImage shot(QString::fromStdString(screenshot("json-status-line.png")));
+    const int hint_bar_top = int(window_height) - 46, left = int(window_width) - 553;
+    int foot = 0, first = 0, last = 0;
+    for (int y = 100; y < hint_bar_top; ++y)
+      if (const QRgb rgb = shot.pixel(import_json.x(), y) & 0xFFFFFF; rgb == 0x22242A || rgb == 0x1C3650 || rgb == 0x7CC2FF)
+        foot = y;
+    for (int y = foot + 2; foot > 0 && y < shot.height(); ++y)
+      for (int x = left; x < left + 200; ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (std::min({c.red(), c.green(), c.blue()}) > 200) {
+          if (first == 0) first = y;
+          last = y;
+        }
+      }
+    if (foot == 0 || first <= foot + 4 || last - first + 1 < 8 || last >= hint_bar_top - 8) return std::nullopt;
+    return foot;
+  }
   // The text forms of the admin requests of these variants the daemon received, in order.
   std::vector<std::string> sent(const std::vector<std::string>& variants) { return testing::sent(session_.daemon(), variants); }
   // The text forms of the settings loads the daemon received, in order.
@@ -152,6 +192,8 @@ class OptionsEndToEnd : public ::testing::Test {
   }
 
   LauncherSession session_{settings_inventory()};
+  // The JSON editor's two buttons once it has come into view at the column's foot.
+  const QPoint import_json{int(window_width) - 421, 638}, copy_json{int(window_width) - 149, 638};
 };
 
 TEST_F(OptionsEndToEnd, SpaceOpensTheViewAndTheKeysOpenAndCloseEachSheet) {
@@ -429,24 +471,9 @@ class OptionsWithFailingCopy : public OptionsEndToEnd {
 // JSON's, and the import after it sends the field's text.
 TEST_F(OptionsWithFailingCopy, TheErrorDialogOverTheJsonFieldTakesTheKeys) {
   ASSERT_TRUE(open_controls_sheet()) << screenshot("controls-loaded.png") << session_.output();
-  // Down to "Show Advanced JSON" past the editor's rows, Return opens the JSON editor, Down to
-  // "Validate & import" brings it into view, its field above the two buttons.
-  for (int k = 0; k < 15; ++k) ASSERT_TRUE(session_.key("Down"));
-  ASSERT_TRUE(session_.key("Return"));
-  ASSERT_TRUE(session_.key("Down"));
-  // Inside the profile's name on the field's fifth line, and the two buttons under the field.
+  ASSERT_TRUE(open_json_editor()) << screenshot("json-field-scroll.png");
+  // Inside the profile's name on the field's fifth line.
   const QPoint in_name(int(window_width) - 456, 432);
-  const QPoint import_json(int(window_width) - 421, 638), copy_json(int(window_width) - 149, 638);
-  // The sheet has scrolled there once the focus ring of "Validate & import" sits on its spot,
-  // the gap above it the sheet's, and "Copy JSON" beside it. The ring only reaches its spot at
-  // the end of the scroll, which comes from below.
-  ASSERT_TRUE(eventually([&] {
-    return session_.pixel(import_json.x(), import_json.y() - 26) == 0x11131A &&
-           session_.pixel(import_json.x(), import_json.y() - 20) == 0x7CC2FF &&
-           session_.pixel(import_json.x(), import_json.y() - 19) == 0x7CC2FF &&
-           session_.pixel(import_json.x(), import_json.y() - 17) == 0x1C3650 &&
-           session_.pixel(copy_json.x(), import_json.y() - 17) == 0x22242A;
-  })) << screenshot("json-field-scroll.png");
   ASSERT_TRUE(session_.click(in_name.x(), in_name.y()));
   ASSERT_TRUE(session_.type("x"));
   ASSERT_TRUE(session_.click(copy_json.x(), copy_json.y()));
@@ -455,11 +482,41 @@ TEST_F(OptionsWithFailingCopy, TheErrorDialogOverTheJsonFieldTakesTheKeys) {
   ASSERT_TRUE(session_.type("y"));
   ASSERT_TRUE(session_.key("Escape"));
   ASSERT_TRUE(eventually([&] { return !error_card_shown(); }));
-  ASSERT_TRUE(session_.click(import_json.x(), import_json.y()));
+  // The failure's line under the buttons has moved them up with the column.
+  std::optional<int> foot;
+  ASSERT_TRUE(eventually([&] { return bool(foot = json_buttons_foot_over_whole_status_line()); }));
+  ASSERT_TRUE(session_.click(import_json.x(), *foot - 19));
   ASSERT_TRUE(session_.wait_for_request("ImportInputProfile")) << screenshot("json-field.png");
   const std::string name = testing::admin_payloads<p::request::ImportInputProfile>(session_.daemon())[0].profile.name;
   EXPECT_NE(name.find('x'), std::string::npos) << name;
   EXPECT_EQ(name.find('y'), std::string::npos) << name;
+}
+
+// The copy programs on the search path are the tests' fakes, which keep what they were given.
+class OptionsWithCopy : public OptionsEndToEnd {
+ protected:
+  testing::Env launch_env() override {
+    return {{"PATH", std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin"},
+            {"KORVO_FAKE_CALLS", dir / "calls"},
+            {"KORVO_FAKE_CLIPBOARD", dir / "clipboard"}};
+  }
+  std::string file(const char* name) const { return read_file(dir / name).value_or(""); }
+
+  korvo::testing::TempDir dir;
+};
+
+// "Copy JSON" from the keys, the JSON editor open at the foot of the editor's column: the line
+// "Profile JSON copied" under the buttons comes into view, whole, above the sheet's hint bar.
+TEST_F(OptionsWithCopy, TheCopiedLineComesIntoViewWholeAboveTheSheetsFoot) {
+  ASSERT_TRUE(open_controls_sheet()) << screenshot("controls-loaded.png") << session_.output();
+  ASSERT_TRUE(open_json_editor()) << screenshot("json-field-scroll.png");
+  ASSERT_TRUE(session_.key("Right"));
+  ASSERT_TRUE(eventually([&] { return session_.pixel(copy_json.x(), copy_json.y() - 20) == 0x7CC2FF; }))
+      << screenshot("copy-json.png");
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(eventually([&] { return !file("clipboard").empty(); })) << file("calls");
+  EXPECT_TRUE(eventually([&] { return bool(json_buttons_foot_over_whole_status_line()); }))
+      << screenshot("profile-json-copied.png");
 }
 
 // The daemon has no controller inventory to give: the controls' load fails, and what the user

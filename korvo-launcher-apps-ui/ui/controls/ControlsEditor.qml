@@ -290,6 +290,7 @@ Column {
         // qmllint enable unqualified
     }
     LauncherText {
+        id: status
         objectName: "status"
         visible: editor.page.editor_message !== ""
         width: editor.width
@@ -300,5 +301,12 @@ Column {
         size: 12 * Theme.ui_scale
         font.weight: 700
         color: Theme.label_text_color
+        // A new message answers what was just done, often from the buttons right above it at the
+        // column's foot: the column scrolls on to its end, the line being its last part, so the
+        // line is never left under the sheet's edge.
+        ChangeTracker {
+            watch: editor.page.editor_message
+            onChange: value => { if (value !== "") editor.reveal(status, 0, Infinity) }
+        }
     }
 }
