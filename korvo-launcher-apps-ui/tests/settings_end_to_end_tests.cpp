@@ -58,6 +58,12 @@ struct SettingsCase : ::testing::Test {
     return session.launch({"--show-copy-bundle-path"}, env);
   }
   std::string file(const char* name) const { return read_file(dir / name).value_or(""); }
+  // Where a case keeps a screenshot under the build folder, for a look at what the user saw.
+  static std::string kept_screen(const std::string& name) {
+    const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
+    std::filesystem::create_directories(shots);
+    return shots + "/" + name;
+  }
   // The key pressed, and then until one more of its calls is recorded. The launcher meets its
   // keys in order and starts each one's program as it meets it, so a program the keys before it
   // started has been recorded by then.
@@ -192,8 +198,7 @@ TEST_F(SettingsCase, TheDisabledGraphicsModeRowIsReadable) {
   keys("Down", 3);
   session.key("Return");
   ASSERT_TRUE(session.wait_for_request("GetAudioDiagnosticsSettings"));
-  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/settings-graphics-mode-row.png";
-  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  const std::string kept = kept_screen("settings-graphics-mode-row.png");
   // The page's column from the header card's top border, 24 below the top; the rows are the
   // 74 px cards under it, found by their top and bottom borders (#242832) right of their texts.
   int left = 0, right = 0;
@@ -256,8 +261,7 @@ TEST_F(SettingsCase, TheLogLinesStandInFromThePanelsBorderAsItsOtherTextsDo) {
   keys("Down", 6);
   session.key("Return");
   ASSERT_TRUE(session.wait_for_request("GetLogs"));
-  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/logs-panel-lines.png";
-  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  const std::string kept = kept_screen("logs-panel-lines.png");
   const auto window = session.window();
   const auto geometry = window ? session.display().x11().geometry(*window) : std::nullopt;
   ASSERT_TRUE(geometry);
@@ -415,6 +419,19 @@ bool holds_text(const std::vector<std::uint32_t>& band) {
   });
 }
 
+// The ready dialog once its path is laid out: the path's box ends 16 above the buttons, and its
+// text reaches the box's foot. Wrapping a path of 70,000 characters is the slow part of a case.
+std::optional<ArchiveDialogShot> archive_path_laid_out(LauncherSession& session) {
+  std::optional<ArchiveDialogShot> shot;
+  const bool laid_out = eventually(
+      [&] {
+        shot = archive_dialog_shot(session);
+        return shot && shot->buttons_top && holds_text(shot->band(*shot->buttons_top - 32, *shot->buttons_top - 26));
+      },
+      std::chrono::seconds(30));
+  return laid_out ? shot : std::nullopt;
+}
+
 // On the software renderer a text that a worker's answer changes reaches the screen with its own
 // frame, though nothing else is drawn after it: the line under the archive's path reads each
 // key's result as it comes, not the one before.
@@ -488,15 +505,8 @@ TEST_F(SettingsCase, AVeryLongArchivePathScrollsInItsBoxAndLeavesTheButtonsInRea
   answer_archive_with(reports + "/" + std::string(70'000, 'd'));
   ASSERT_TRUE(launch()) << session.output();
   ASSERT_TRUE(ask_for_archive());
-  // The box ends 16 above the buttons, and once the path is laid out its text reaches the box's
-  // foot. Wrapping 70,000 characters is the slow part of the case.
-  std::optional<ArchiveDialogShot> shot;
-  ASSERT_TRUE(eventually(
-      [&] {
-        shot = archive_dialog_shot(session);
-        return shot && shot->buttons_top && holds_text(shot->band(*shot->buttons_top - 32, *shot->buttons_top - 26));
-      },
-      std::chrono::seconds(30)));
+  const auto shot = archive_path_laid_out(session);
+  ASSERT_TRUE(shot);
   const int top = *shot->buttons_top;
   // A turn of the wheel over the box shows more of the path.
   const std::vector<std::uint32_t> before = shot->band(top - 100, top - 26);
@@ -525,18 +535,12 @@ TEST_P(LongPathShare, FailsInAFewLinesAndLeavesTheButtonsInReach) {
   answer_archive_with(GetParam() ? reports + deep : reports + "/" + std::string(70'000, 'd'));
   ASSERT_TRUE(launch()) << session.output();
   ASSERT_TRUE(ask_for_archive());
-  std::optional<ArchiveDialogShot> shot;
-  ASSERT_TRUE(eventually(
-      [&] {
-        shot = archive_dialog_shot(session);
-        return shot && shot->buttons_top && holds_text(shot->band(*shot->buttons_top - 32, *shot->buttons_top - 26));
-      },
-      std::chrono::seconds(30)));
+  auto shot = archive_path_laid_out(session);
+  ASSERT_TRUE(shot);
   const int top = *shot->buttons_top;
   // "Share", right of the centre: no file of that name, so the clipboard is never asked.
   ASSERT_TRUE(session.click(shot->centre - 10, top + 20));
-  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/archive-share-failed.png";
-  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  const std::string kept = kept_screen("archive-share-failed.png");
   // The failure line comes in above the buttons and pushes them down by its own height and 16.
   ASSERT_TRUE(eventually(
       [&] {
