@@ -16,8 +16,12 @@
 //                                      "scripts-100" and "scripts-30" (labels of about that
 //                                      many characters of mixed scripts and emoji), "escaped-400"
 //                                      and "escaped-100" (labels of about that many bytes dense
-//                                      with escapes beside raw UTF-8); "unknown" (members the
-//                                      record does not know between its own)
+//                                      with escapes beside raw UTF-8); "escape-runs" (labels of
+//                                      300 to 500 bytes where runs of escapes, \u and surrogate
+//                                      pairs among them, alternate with raw UTF-8) and
+//                                      "escape-runs-400" (the same at 400 bytes, \t and \/
+//                                      among the escapes); "unknown" (members the record does
+//                                      not know between its own)
 #include <malloc.h>
 
 #include <cerrno>
@@ -162,6 +166,30 @@ std::string escaped_label(std::size_t i, std::size_t length) {
   return long_text(words, i, length);
 }
 
+// Labels in which runs of two to five escapes alternate with raw text of ASCII and two-, three-
+// and four-byte UTF-8, `length` bytes or a little more as written; `more` adds \t and \/ to the
+// escapes. The runs are drawn from the record's number, so every label differs and no escape
+// follows another in a fixed order.
+std::string escape_run_label(std::size_t i, std::size_t length, bool more) {
+  static constexpr std::string_view escapes[] = {R"(\")",     R"(\\)",     R"(\n)",      R"(\r)",
+                                                 R"(\b)",     R"(\f)",      R"(\u00fc)",  R"(\u4e2d)",
+                                                 R"(\u0041)", R"(\ud83d\ude00)", R"(\t)", R"(\/)"};
+  static constexpr std::string_view raw[] = {"Grüße ", "中文", " 😀 ", "Ærø", "naïve", " 日本語 ", "🎮🚀",
+                                             "Ωmega ", "x", " Straße", "한국어", "Arcade "};
+  std::uint32_t state = static_cast<std::uint32_t>(i) * 2654435761u + 1;
+  auto draw = [&](std::uint32_t n) {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return state % n;
+  };
+  const std::uint32_t kinds = more ? 12 : 10;
+  std::string text;
+  while (text.size() < length) {
+    for (std::uint32_t k = 2 + draw(4); k > 0; --k) text += escapes[draw(kinds)];
+    text += raw[draw(12)];
+  }
+  return text + std::to_string(i);
+}
+
 // Every member of the record, in declaration order, with `label` and the bundle's display name.
 std::string full_record(const std::string& package, std::size_t i, const std::string& label,
                         const std::string& display_name) {
@@ -192,12 +220,13 @@ std::string unknown_members_record(const std::string& package, std::size_t i) {
 int make(std::string_view shape, const char* count) {
   const bool labels = shape == "escapes" || shape == "unicode-escapes" || shape == "utf8" || shape == "mixed";
   const bool full = shape == "scripts-100" || shape == "scripts-30" || shape == "escaped-400" || shape == "escaped-100";
+  const bool runs = shape == "escape-runs" || shape == "escape-runs-400";
   char* end = nullptr;
   const unsigned long n = std::strtoul(count, &end, 10);
-  if ((!labels && !full && shape != "sparse" && shape != "unknown") || end == count || *end != '\0') {
+  if ((!labels && !full && !runs && shape != "sparse" && shape != "unknown") || end == count || *end != '\0') {
     std::fprintf(stderr,
                  "--make: the shapes are sparse, escapes, unicode-escapes, utf8, mixed, scripts-100, scripts-30, "
-                 "escaped-400, escaped-100 and unknown, then a count\n");
+                 "escaped-400, escaped-100, escape-runs, escape-runs-400 and unknown, then a count\n");
     return 1;
   }
   static constexpr std::string_view groups[] = {"games", "tools", "media"};
@@ -221,8 +250,12 @@ int make(std::string_view shape, const char* count) {
       continue;
     }
     out += R"({"package_name":")" + package + '"';
-    if (labels) {
-      out += R"(,"label":")" + label_of(shape, i) + R"(","icon_path":"/var/lib/korvo/icons/)" + package +
+    if (labels || runs) {
+      // 300 to 500 bytes, or 400 with the two more escapes.
+      const std::string label = runs ? escape_run_label(i, shape == "escape-runs" ? 300 + i * 37 % 201 : 400,
+                                                        shape == "escape-runs-400")
+                                     : label_of(shape, i);
+      out += R"(,"label":")" + label + R"(","icon_path":"/var/lib/korvo/icons/)" + package +
              R"(.png","version_name":"1.)" + std::to_string(i % 13) + R"(","version_code":)" + std::to_string(1000 + i);
     }
     out += '}';
