@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <system_error>
+#include <type_traits>
 
 namespace korvo::protocol {
 namespace {
@@ -45,9 +46,12 @@ constexpr auto hex_value = [] {
 
 namespace {
 
-// What a one-letter escape stands for, or 0 where the letter is none (u is read apart).
-constexpr auto simple_escape = [] {
-  std::array<char, 256> t{};
+// What the byte after a backslash makes of the escape: the byte a one-letter escape stands for,
+// `escape_u` for the four hexadecimal digits of \u, 0 where the escape is none.
+constexpr unsigned char escape_u = 0x80;
+constexpr auto escape_byte = [] {
+  std::array<unsigned char, 256> t{};
+  t['u'] = escape_u;
   t['"'] = '"';
   t['\\'] = '\\';
   t['/'] = '/';
@@ -163,92 +167,139 @@ JsonResult<std::string_view> JsonReader::parse_string() {
   return parse_string_careful(open);
 }
 
+bool JsonReader::valid_block_outlined(const char* p, unsigned high, const char* end) {
+  return valid_block(p, high, end);
+}
+
 bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, std::string_view& out) {
   const char* d = doc_.data();
   const std::size_t size = doc_.size();
   // Written straight into the scratch buffer's room after what is kept there, which grows only
   // when a text outgrows it and is otherwise kept from text to text; its size is that room, not
   // the text's length.
-  // The buffer's start and size are held here: every byte written through a char pointer could
-  // be the string's own, so read through it they would be loaded again after each write.
-  const std::size_t from = scratch_kept_;
-  std::size_t n = from;
+  // The buffer's start, the writing place and the room's end are held here: every byte written
+  // through a char pointer could be the string's own, so read through it they would be loaded
+  // again after each write.
   char* buffer = scratch_.data();
-  std::size_t capacity = scratch_.size();
+  char* w = buffer + scratch_kept_;
+  char* room_end = buffer + scratch_.size();
   auto room = [&](std::size_t k) {
-    if (capacity < n + k) {
-      scratch_.resize(std::max(2 * capacity, n + k + 64));
+    if (static_cast<std::size_t>(room_end - w) < k) [[unlikely]] {
+      const auto used = static_cast<std::size_t>(w - buffer);
+      scratch_.resize(std::max(2 * scratch_.size(), used + k + 64));
       buffer = scratch_.data();
-      capacity = scratch_.size();
+      w = buffer + used;
+      room_end = buffer + scratch_.size();
     }
-    return buffer + n;
   };
-  std::memcpy(room(backslash - start), d + start, backslash - start);
-  n += backslash - start;
-  // Four hexadecimal digits at `at`, or a value above 0xFFFF.
-  auto hex4 = [&](std::size_t at) -> std::uint32_t {
-    if (size - at < 4) return 0x10000;
-    std::uint32_t v = 0;
-    for (std::size_t k = 0; k < 4; ++k) v = v << 4 | hex_value[static_cast<unsigned char>(d[at + k])];
-    return v;
+  room(backslash - start);
+  std::memcpy(w, d + start, backslash - start);
+  w += backslash - start;
+  const std::size_t kept = scratch_kept_;
+  // Four hexadecimal digits at `p`, or a value above 0xFFFF: the four look-ups do not wait on
+  // each other.
+  auto hex4 = [](const char* p) {
+    auto digit = [p](int k) { return hex_value[static_cast<unsigned char>(p[k])]; };
+    return digit(0) << 12 | digit(1) << 8 | digit(2) << 4 | digit(3);
   };
   std::size_t i = backslash;
-  for (;;) {
-    // At a backslash.
-    if (i + 1 >= size) return false;
-    char* w = room(4);
-    const char c = d[i + 1];
-    if (c != 'u') {
-      const char resolved = simple_escape[static_cast<unsigned char>(c)];
-      if (resolved == 0) return false;
-      *w = resolved;
-      ++n;
+  // The escape at i, written at w; false where the careful reader decides. Only `checked` looks
+  // for the document's end, which cannot be less than twelve bytes away otherwise.
+  auto escape = [&](auto checked) {
+    if (checked && size - i < 2) return false;
+    const unsigned char resolved = escape_byte[static_cast<unsigned char>(d[i + 1])];
+    if (resolved != escape_u) {
+      *w++ = static_cast<char>(resolved);
       i += 2;
+      return resolved != 0;
+    }
+    if (checked && size - i < 6) return false;
+    std::uint32_t cp = hex4(d + i + 2);
+    i += 6;
+    if (cp - 0xD800 >= 0x800 && cp <= 0xFFFF) [[likely]] {
+      // One, two or three bytes, chosen by masks rather than branches: in a text that mixes
+      // them, which one comes next is not for a branch to guess.
+      auto all_if = [](bool b) { return 0u - static_cast<std::uint32_t>(b); };
+      const bool two = cp >= 0x80, three = cp >= 0x800;
+      std::uint32_t bytes = cp;
+      bytes ^= ((0x80C0u | cp >> 6 | (cp & 0x3F) << 8) ^ bytes) & all_if(two);
+      bytes ^= ((0x8080E0u | cp >> 12 | (cp >> 6 & 0x3F) << 8 | (cp & 0x3F) << 16) ^ bytes) & all_if(three);
+      std::memcpy(w, &bytes, 4);
+      w += 1 + static_cast<std::size_t>(two) + static_cast<std::size_t>(three);
     } else {
-      std::uint32_t cp = hex4(i + 2);
-      if (cp > 0xFFFF || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+      // A leading surrogate and the trailing one's escape right after it, taken together; a
+      // trailing one alone, a leading one alone or digits that are none are the careful
+      // reader's to refuse.
+      if (cp >= 0xDC00 || (checked && size - i < 6) || d[i] != '\\' || d[i + 1] != 'u') return false;
+      const std::uint32_t low = hex4(d + i + 2) - 0xDC00;
+      if (low > 0x3FF) return false;
       i += 6;
-      if (cp >= 0xD800 && cp <= 0xDBFF) {
-        if (size - i < 2 || d[i] != '\\' || d[i + 1] != 'u') return false;
-        const std::uint32_t low = hex4(i + 2);
-        if (low < 0xDC00 || low > 0xDFFF) return false;
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        i += 6;
-      }
-      n += put_utf8(w, cp);
+      cp = 0x10000 + ((cp - 0xD800) << 10) + low;
+      const std::uint32_t bytes =
+          0x808080F0u | cp >> 18 | (cp >> 12 & 0x3F) << 8 | (cp >> 6 & 0x3F) << 16 | (cp & 0x3F) << 24;
+      std::memcpy(w, &bytes, 4);
+      w += 4;
+    }
+    return true;
+  };
+  for (;;) {
+    // At a backslash: the escapes that follow one another from here are decoded one after the
+    // other, without looking for the end of a run between them. None writes more than half the
+    // bytes it reads, so room for the bytes up to `until` is made once for all of them, the last
+    // one's reading past it included.
+    constexpr std::size_t run_room = 64;
+    room(run_room);
+    // Away from the document's end every escape's bytes are there to be read; near it each one
+    // checks.
+    if (size - i > run_room + 12) [[likely]] {
+      const std::size_t until = i + run_room;
+      do {
+        if (!escape(std::false_type{})) return false;
+      } while (i < until && d[i] == '\\');
+    } else {
+      do {
+        if (!escape(std::true_type{})) return false;
+      } while (i < size && d[i] == '\\');
     }
     // The run up to the next stop byte, copied as it is scanned: the pieces between escapes are
     // short, and a copy of their exact length cost more than the scan.
     std::size_t wide = npos;  // the run's first byte above ASCII
     bool stopped = false;
 #if defined(__SSE2__)
-    while (!stopped && i + 16 <= size) {
+    while (i + 16 <= size) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(room(16)), v);
+      room(16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
       const unsigned stops = json_string_stops(v);
       unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      std::size_t k = 16;
       if (stops != 0) {
-        k = static_cast<std::size_t>(__builtin_ctz(stops));
+        const auto k = static_cast<unsigned>(__builtin_ctz(stops));
         high &= (1u << k) - 1;
+        // A run within one block, as most are, is checked by its bytes above ASCII alone.
+        if (wide == npos ? high != 0 && !valid_block(d + i, high, d + size) : !valid_run(wide, i + k)) return false;
+        i += k;
+        w += k;
         stopped = true;
+        break;
       }
       if (high != 0 && wide == npos) wide = i + static_cast<std::size_t>(__builtin_ctz(high));
-      i += k;
-      n += k;
+      i += 16;
+      w += 16;
     }
 #endif
-    for (; !stopped && i < size; ++i) {
-      const auto c = static_cast<unsigned char>(d[i]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      if (c >= 0x80 && wide == npos) wide = i;
-      *room(1) = static_cast<char>(c);
-      ++n;
+    if (!stopped) {
+      for (; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(d[i]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c >= 0x80 && wide == npos) wide = i;
+        room(1);
+        *w++ = static_cast<char>(c);
+      }
+      if (i >= size || (wide != npos && !valid_run(wide, i))) return false;
     }
-    if (i >= size || (wide != npos && !valid_run(wide, i))) return false;
     if (d[i] == '"') {
       pos_ = i + 1;
-      out = std::string_view(buffer + from, n - from);
+      out = std::string_view(buffer + kept, static_cast<std::size_t>(w - buffer) - kept);
       return true;
     }
     if (d[i] != '\\') return false;

@@ -344,15 +344,30 @@ TEST(QuickReader, AgreesWithTheCarefulReaderOnTheConformanceCorpus) {
   }
 }
 
+// A piece of a JSON text and what it reads as: none where it is refused.
+struct TextPiece {
+  std::string_view json;
+  std::optional<std::string_view> text;
+};
+
+// The list `doc`, whose first text holds `piece`, reads with that text as `text`, or is refused
+// where the piece is.
+void expect_first_text(const std::string& doc, const TextPiece& piece, const std::string& text,
+                       const std::string& name) {
+  const auto read = read_json_document<std::vector<std::string>>(doc);
+  if (!piece.text) {
+    EXPECT_FALSE(read) << name;
+    return;
+  }
+  ASSERT_TRUE(read) << name << ": " << read.error().text();
+  EXPECT_EQ(read->front(), text) << name;
+}
+
 // Texts whose escapes and non-ASCII bytes stand at every place against the reader's sixteen-byte
 // blocks: what is read is the text meant, and what is refused gets the careful reader's error.
 TEST(QuickReader, ReadsEscapesAndUtf8WhereverTheyFall) {
   using namespace std::string_view_literals;
-  struct Piece {
-    std::string_view json;
-    std::optional<std::string_view> text;  // none: refused
-  };
-  const Piece pieces[] = {
+  const TextPiece pieces[] = {
       {R"(\"\\\/\b\f\n\r\t)", "\"\\/\b\f\n\r\t"sv},
       {R"(\u00e9\u65e5\u0000)", "\xC3\xA9\xE6\x97\xA5\0"sv},
       {R"(\ud83c\udfae)", "\xF0\x9F\x8E\xAE"sv},
@@ -374,7 +389,7 @@ TEST(QuickReader, ReadsEscapesAndUtf8WhereverTheyFall) {
       {R"(\q)", std::nullopt},
       {"\x01", std::nullopt},
   };
-  for (const Piece& piece : pieces) {
+  for (const TextPiece& piece : pieces) {
     for (std::size_t before = 0; before <= 18; ++before) {
       for (std::size_t after : {0u, 1u, 15u, 17u}) {
         const std::string head(before, 'a'), tail(after, 'z');
@@ -385,14 +400,56 @@ TEST(QuickReader, ReadsEscapesAndUtf8WhereverTheyFall) {
         expect_quick_agrees<SampleApp>(R"({"package_name":")" + json + R"(","label":")" + tail + std::string(piece.json) +
                                            head + R"("})",
                                        name);
-        const auto read = read_json_document<std::vector<std::string>>(list);
-        if (!piece.text) {
-          EXPECT_FALSE(read) << name;
-        } else {
-          ASSERT_TRUE(read) << name << ": " << read.error().text();
-          EXPECT_EQ(read->front(), head + std::string(*piece.text) + tail) << name;
-        }
+        expect_first_text(list, piece, head + std::string(piece.text.value_or("")) + tail, name);
       }
+    }
+  }
+}
+
+// Runs of escapes, decoded one after another, with a piece among them: runs longer than the room
+// made for one run and than the sixteen-byte blocks, far from the document's end and near it,
+// and documents cut anywhere in the run. What is read is the text meant; what is refused, cut or
+// not, gets the careful reader's error.
+TEST(QuickReader, DecodesRunsOfEscapesWhereverTheyStop) {
+  using namespace std::string_view_literals;
+  const TextPiece pieces[] = {
+      {R"(\u00fc\u4e2d\u0041)", "\xC3\xBC\xE4\xB8\xAD" "A"sv},
+      {R"(\ud83d\ude00\uDBFF\uDFFF)", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"sv},
+      {R"(\u0000\u007f\u0080\u07FF\u0800\uD7FF\uE000\uFFFF)",
+       "\0\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"sv},
+      {"\\n\xC3\xBC\\t\xF0\x9F\x98\x80\\r", "\n\xC3\xBC\t\xF0\x9F\x98\x80\r"sv},
+      {R"(\ud83d)", std::nullopt},  // a leading surrogate, the run's next escape after it
+      {R"(\ude00)", std::nullopt},
+      {R"(\ud83d\u0041)", std::nullopt},
+      {R"(\ud83d\ud83d\ude00)", std::nullopt},
+      {R"(\ud83d\ue000)", std::nullopt},
+      {R"(\ud83d\ude0g)", std::nullopt},
+      {R"(\ud83dx\ude00)", std::nullopt},
+      {R"(\u00g0)", std::nullopt},
+      {R"(\u)", std::nullopt},
+      {"\x01", std::nullopt},  // a control byte between two escapes
+      {R"(\x)", std::nullopt},
+      {"\xC3\\n", std::nullopt},  // a sequence cut by the next escape
+  };
+  const std::string_view simple[] = {R"(\")", R"(\\)", R"(\/)", R"(\b)", R"(\f)", R"(\n)", R"(\r)", R"(\t)"};
+  const std::string_view resolved = "\"\\/\b\f\n\r\t";
+  const std::string far_tail = R"(",")" + std::string(100, 'z') + R"("])";
+  for (const TextPiece& piece : pieces) {
+    for (std::size_t before : {0u, 1u, 7u, 15u, 16u, 31u, 32u, 33u, 40u}) {
+      std::string json, text;
+      for (std::size_t k = 0; k < before; ++k) json += simple[k % 8], text += resolved[k % 8];
+      json += std::string(piece.json) + R"(\n\"Gr)" + "\xC3\xBC\xC3\x9F";
+      text += std::string(piece.text.value_or("")) + "\n\"Gr\xC3\xBC\xC3\x9F";
+      for (const std::string& doc : {R"([")" + json + far_tail, R"([")" + json + R"("])"}) {
+        const std::string name = doc.substr(0, 200) + " (" + std::to_string(before) + " before)";
+        expect_quick_agrees<std::vector<std::string>>(doc, name);
+        expect_first_text(doc, piece, text, name);
+      }
+      // Cut at each byte from the run's start to the piece's end: an escape cut off by the end of
+      // the input among them.
+      const std::string whole = R"([")" + json;
+      for (std::size_t cut = 2; cut <= 2 + 2 * before + piece.json.size(); ++cut)
+        expect_quick_agrees<std::vector<std::string>>(whole.substr(0, cut), whole.substr(0, cut));
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "korvo/protocol/json_error.hpp"
 #include "korvo/support/utf8.hpp"
@@ -31,6 +33,45 @@ inline __attribute__((always_inline)) unsigned json_string_stops(__m128i v) {
   return static_cast<unsigned>(_mm_movemask_epi8(stops));
 }
 #endif
+
+namespace detail {
+
+// What a UTF-8 sequence's first byte asks of the bytes after it: its length, the range of the
+// second byte (which rules out overlong forms, surrogates and what lies beyond U+10FFFF), and, in
+// the sequence's four bytes read as a little-endian word, the bits that must read 10 after the
+// second. An ASCII byte asks nothing; a byte that begins no sequence asks the second byte to be
+// 0x00 and 0x80 at once.
+struct Utf8Lead {
+  std::uint32_t tails;
+  std::uint8_t length;
+  std::uint8_t second_low;
+  std::uint8_t second_span;
+};
+inline constexpr auto utf8_leads = [] {
+  std::array<Utf8Lead, 256> t{};
+  auto lead = [](std::uint32_t tails, unsigned length, unsigned low, unsigned high) {
+    return Utf8Lead{tails, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(low),
+                    static_cast<std::uint8_t>(high - low)};
+  };
+  for (unsigned c = 0; c < 256; ++c) {
+    if (c < 0x80)
+      t[c] = lead(0, 1, 0, 0xFF);
+    else if (c >= 0xC2 && c <= 0xDF)
+      t[c] = lead(0, 2, 0x80, 0xBF);
+    else if (c >= 0xE0 && c <= 0xEF)
+      t[c] = lead(0x00C00000u, 3, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF);
+    else if (c >= 0xF0 && c <= 0xF4)
+      t[c] = lead(0xC0C00000u, 4, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF);
+    else
+      t[c] = lead(0xFFFFFFFFu, 0, 0, 0);
+  }
+  return t;
+}();
+
+}  // namespace detail
+
+// The readers take a text's bytes a word at a time, the first byte in the word's lowest bits.
+static_assert(std::endian::native == std::endian::little);
 
 // One number as the document wrote it: an integer within the 64-bit ranges, or anything else
 // (a fraction, an exponent, "-0", or an integer beyond the ranges) as a 64-bit float.
@@ -263,44 +304,54 @@ class JsonReader {
       if (word(a + i) != word(b + i)) return false;
     return word(a + n - 8) == word(b + n - 8);
   }
-  // The length of the well-formed UTF-8 sequence whose lead byte (0x80 or above) is at `i`, or 0
-  // (no overlong forms, no surrogates, nothing beyond U+10FFFF, nothing cut by the end).
-  KORVO_JSON_QUICK std::size_t utf8_sequence_at(std::size_t i) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(doc_.data()) + i;
-    const std::size_t left = doc_.size() - i;
-    const unsigned lead = p[0];
-    auto tail = [](unsigned c) { return (c & 0xC0) == 0x80; };
-    if (lead < 0xC2) return 0;
-    if (lead < 0xE0) return left >= 2 && tail(p[1]) ? 2 : 0;
-    if (lead < 0xF0) {
-      if (left < 3) return 0;
-      const unsigned lo = lead == 0xE0 ? 0xA0 : 0x80, hi = lead == 0xED ? 0x9F : 0xBF;
-      return p[1] >= lo && p[1] <= hi && tail(p[2]) ? 3 : 0;
-    }
-    if (lead < 0xF5) {
-      if (left < 4) return 0;
-      const unsigned lo = lead == 0xF0 ? 0x90 : 0x80, hi = lead == 0xF4 ? 0x8F : 0xBF;
-      return p[1] >= lo && p[1] <= hi && tail(p[2]) && tail(p[3]) ? 4 : 0;
-    }
-    return 0;
+  // The length of the well-formed UTF-8 sequence that begins at `p`, or 0 (no overlong forms, no
+  // surrogates, nothing beyond U+10FFFF, nothing cut by `end`, the document's): the first byte's
+  // entry checks the sequence's four bytes at once, without a branch on its length.
+  static KORVO_JSON_QUICK std::size_t utf8_sequence_at(const char* p, const char* end) {
+    // Bytes past the end read as zeros, which no sequence holds.
+    std::uint32_t w = 0;
+    if (end - p >= 4) [[likely]]
+      std::memcpy(&w, p, 4);
+    else
+      for (int k = 0; p + k < end; ++k) w |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[k])) << 8 * k;
+    const detail::Utf8Lead lead = detail::utf8_leads[w & 0xFF];
+    const bool second = static_cast<unsigned char>((w >> 8) - lead.second_low) <= lead.second_span;
+    return second && ((w ^ 0x80808080u) & lead.tails) == 0 ? lead.length : 0;
   }
   // Whether the run [from, to), which holds no stop byte and starts above ASCII, is well-formed
-  // UTF-8. A short one (the
-  // pieces between escapes, mostly) is walked here; a long one is checked by blocks. A sequence
-  // cannot hold a stop byte, so one cut by the run's end is found broken.
+  // UTF-8. A short one (the pieces between escapes, mostly) is walked here; a long one is checked
+  // by blocks. A sequence cannot hold a stop byte, so one cut by the run's end is found broken.
   KORVO_JSON_QUICK bool valid_run(std::size_t from, std::size_t to) const {
     if (to - from >= 32) return utf8_valid(std::string_view(doc_.data() + from, to - from));
-    for (std::size_t k = from; k < to;) {
-      if (static_cast<unsigned char>(doc_[k]) < 0x80) {
-        ++k;
+    const char* p = doc_.data() + from;
+    const char* const run_end = doc_.data() + to;
+    const char* const end = doc_.data() + doc_.size();
+    while (p < run_end) {
+      if (static_cast<unsigned char>(*p) < 0x80) {
+        ++p;
         continue;
       }
-      const std::size_t n = utf8_sequence_at(k);
+      const std::size_t n = utf8_sequence_at(p, end);
       if (n == 0) return false;
-      k += n;
+      p += n;
     }
     return true;
   }
+  // Whether the bytes above ASCII of a block at `p` that holds its run's stop byte, one bit each in
+  // `high` (none at or after the stop), are well-formed UTF-8: only the places of those bits are
+  // visited, each sequence's bytes taken off at once.
+  static KORVO_JSON_QUICK bool valid_block(const char* p, unsigned high, const char* end) {
+    while (high != 0) {
+      const auto k = static_cast<unsigned>(__builtin_ctz(high));
+      const auto n = static_cast<unsigned>(utf8_sequence_at(p + k, end));
+      if (n == 0) return false;
+      high &= ~0u << (k + n);
+    }
+    return true;
+  }
+  // valid_block() out of line, for checked_run(): texts of ASCII, most of them, keep the code of
+  // its many callers small.
+  static bool valid_block_outlined(const char* p, unsigned high, const char* end);
   // The index of the first quote, backslash or control byte from `i` on (the size if none), every
   // byte of 0x80 or above before it checked as part of well-formed UTF-8; `npos` (above any size)
   // where one is not. The stop is found sixteen bytes at a time; a run that held bytes above ASCII
@@ -315,12 +366,13 @@ class JsonReader {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
       const unsigned stops = json_string_stops(v);
       unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      if (stops != 0) high &= (stops & (0u - stops)) - 1;
-      if (high != 0 && wide == npos) wide = i + static_cast<std::size_t>(__builtin_ctz(high));
       if (stops != 0) {
-        i += static_cast<std::size_t>(__builtin_ctz(stops));
-        return wide == npos || valid_run(wide, i) ? i : npos;
+        const auto k = static_cast<unsigned>(__builtin_ctz(stops));
+        high &= (1u << k) - 1;
+        if (wide == npos) return high == 0 || valid_block_outlined(d + i, high, d + size) ? i + k : npos;
+        return valid_run(wide, i + k) ? i + k : npos;
       }
+      if (high != 0 && wide == npos) wide = i + static_cast<std::size_t>(__builtin_ctz(high));
     }
 #endif
     for (; i < size; ++i) {
