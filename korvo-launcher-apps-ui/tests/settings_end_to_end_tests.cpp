@@ -112,12 +112,20 @@ TEST_F(SettingsCase, TheSwitchesLoadOnOpeningAndEachReturnAsksForTheOppositeOfTh
   // The page as drawn: the header card, 24 below the top, is found by its top border (#242832,
   // straight between its 18 px corners). Its tint runs at 160 degrees, so its top edge fades from
   // left to right, and the logo's blue glow (the logo 22 in) falls off smoothly under the logo.
-  const auto blue = [&](int x, int y) { return int(session.pixel(x, y).value_or(0) & 0xff); };
+  // All of it is read from one screenshot, one frame: pixels read one by one can span the page's
+  // first frames and find the card's edge where none of them has it.
+  std::vector<std::uint32_t> screen;
+  int screen_width = 0;
+  const auto at = [&](int x, int y) { return screen[std::size_t(y) * std::size_t(screen_width) + std::size_t(x)]; };
+  const auto blue = [&](int x, int y) { return int(at(x, y) & 0xff); };
   int left = 0, right = 0;
   const auto find_card = [&] {
     left = right = 0;
-    for (int x = 288; x < 1280; ++x)
-      if (session.pixel(x, 24).value_or(0) == 0x242832) {
+    int screen_height = 0;
+    screen = session.display().x11().screenshot(screen_width, screen_height);
+    if (screen.empty()) return false;
+    for (int x = 288; x < screen_width; ++x)
+      if (at(x, 24) == 0x242832) {
         if (left == 0) left = x - 18;
         right = x + 19;
       }
