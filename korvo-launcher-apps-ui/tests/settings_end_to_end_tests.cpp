@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "desktop_setup.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -591,6 +594,110 @@ TEST_P(LongPathShare, FailsInAFewLinesAndLeavesTheButtonsInReach) {
 
 INSTANTIATE_TEST_SUITE_P(SettingsCase, LongPathShare, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Deep" : "OneLongName"; });
+
+// The window the launcher fits to the fixture's 1280 × 800 screen (1184 × 704), and the foot of
+// its pages: the hint bar's top, 46 px above the window's foot.
+const auto [window_width, window_height] = desktop_window_size(1280, 800, 1);
+constexpr int hint_bar_height = 46, rail_width = 288;
+
+// The settings page's blocks in a window `width` wide: the column, at most 760 wide, centred
+// right of the rail, and the blocks 32 inside it.
+std::pair<int, int> settings_blocks(int width) {
+  const int page = width - rail_width, column = std::min(page, 760);
+  const int left = rail_width + (page - column) / 2 + 32;
+  return {left, left + column - 64};
+}
+
+// The focused switch row as the screen shows it above the hint bar: its top and bottom borders
+// (the focus draws them 2 px wide in the accent), found down a column right of its texts; whether
+// its switch is on (its track, 52 × 30 at the row's top right, 12 down and 16 in, filled with the
+// accent) and whether its result line (an error, in the danger red, #E0726D) shows between them.
+// Nothing (top -1) while the row is not whole above the hint bar.
+struct FocusedRow {
+  int top = -1, bottom = -1;
+  bool switch_on = false;
+  bool result_line = false;
+};
+
+FocusedRow focused_row_above_hint_bar(LauncherSession& session, int window_w, int window_h) {
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> screen = session.display().x11().screenshot(width, height);
+  FocusedRow row;
+  if (screen.empty()) return row;
+  const auto at = [&](int x, int y) { return screen[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
+  const auto near = [](std::uint32_t rgb, std::uint32_t want, int within) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(int(rgb >> shift & 0xff) - int(want >> shift & 0xff)) > within) return false;
+    return true;
+  };
+  const auto [left, right] = settings_blocks(window_w);
+  // Left of the switch, which ends the row's top line 16 in.
+  const int spot = right - 100, foot = window_h - hint_bar_height;
+  for (int y = 0; y < foot; ++y)
+    if (near(at(spot, y), 0x3EA6FF, 8)) {
+      if (row.top < 0) row.top = y;
+      row.bottom = y;
+    }
+  // One border only, or none.
+  if (row.bottom - row.top < 40) return {};
+  for (int x = right - 16 - 40; x < right - 16 - 12 && !row.switch_on; ++x)
+    row.switch_on = near(at(x, row.top + 27), 0x3EA6FF, 8);
+  for (int y = row.top + 2; y < row.bottom - 1 && !row.result_line; ++y)
+    for (int x = left + 16; x < right - 16 && !row.result_line; ++x) row.result_line = near(at(x, y), 0xE0726D, 12);
+  return row;
+}
+
+// At the window's default size the graphics switch row lies partly below the settings page's
+// foot, under the hint bar. Focused by the keys, it is scrolled into view whole, and so is the
+// result line Return brings under it (a failed save's error, which makes the row taller); in a
+// smaller window too.
+TEST_F(SettingsCase, TheSwitchRowTheKeysFocusAndItsResultLineAreScrolledAboveTheHintBar) {
+  session.daemon().script(korvo::testing::DaemonSocket::Admin, "SetGraphicsDiagnosticsSettings",
+                          korvo::testing::reply::Admin{p::response::Error{"boom"}});
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 3);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings"));
+  const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
+  std::filesystem::create_directories(shots);
+  const auto shot = [&](const std::string& name) {
+    return shots + "/" + name + (session.screenshot(shots + "/" + name) ? "" : " (not written)");
+  };
+  // To the audio row, whole (its switch on), then Down to the graphics row under it (its switch
+  // off, where the failed save leaves it), which the page scrolls no further than to bring its
+  // foot to the page's.
+  int w = int(window_width), h = int(window_height);
+  FocusedRow row;
+  const auto focus_both = [&](const char* first_key, bool with_result_line) {
+    session.key(first_key);
+    if (!eventually([&] { return (row = focused_row_above_hint_bar(session, w, h)).top >= 0 && row.switch_on; }))
+      return false;
+    session.key("Down");
+    return eventually([&] {
+      row = focused_row_above_hint_bar(session, w, h);
+      return row.top >= 0 && !row.switch_on && row.result_line == with_result_line &&
+             row.bottom >= h - hint_bar_height - 3;
+    });
+  };
+  ASSERT_TRUE(focus_both("Right", false)) << shot("settings-focused-row.png");
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("SetGraphicsDiagnosticsSettings"));
+  EXPECT_TRUE(eventually([&] {
+    row = focused_row_above_hint_bar(session, w, h);
+    return row.result_line && !row.switch_on && row.bottom >= h - hint_bar_height - 3;
+  })) << shot("settings-result-line.png");
+  session.screenshot(shots + "/settings-result-line.png");
+
+  const auto window = session.window();
+  ASSERT_TRUE(window);
+  w = 1000, h = 520;
+  ASSERT_TRUE(session.resize_window(w, h));
+  ASSERT_TRUE(eventually([&] {
+    const auto geometry = session.display().x11().geometry(*window);
+    return geometry && geometry->width == w && geometry->height == h;
+  }));
+  EXPECT_TRUE(focus_both("Up", true)) << shot("settings-small-window.png");
+}
 
 }  // namespace
 }  // namespace korvo::launcher

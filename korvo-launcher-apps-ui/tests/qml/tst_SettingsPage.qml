@@ -143,6 +143,47 @@ Rectangle {
             compare([graphics.border.width, String(graphics.border.color)], [2, "#3ea6ff"])
         }
 
+        // The switch row the keys focus is scrolled into view as far as it needs, and again as it
+        // grows by its result line. A band measured before the layout settled, followed by the
+        // settled one, leaves no scroll of its own behind.
+        function test_the_focused_row_is_kept_in_view() {
+            const page = made({ height: 500 })
+            const view = findChild(page, "scroller")
+            const settled = () => !findChild(page, "scroll_animation").running
+            const band = name => {
+                const row = findChild(page, name)
+                return { top: row.mapToItem(view.contentItem, 0, 0).y,
+                         bottom: row.mapToItem(view.contentItem, 0, row.height).y }
+            }
+            page.graphics_diagnostics_focused = true
+            tryCompare(view, "contentY", band("graphics_row").bottom - 500)
+            page.graphics_diagnostics_error = "boom"
+            waitForItemPolished(findChild(page, "sections"))
+            compare(band("graphics_row").bottom - band("graphics_row").top, 158)
+            tryCompare(view, "contentY", band("graphics_row").bottom - 500)
+            // Up to the audio row, whole in view there: nothing moves. Scrolled past its top, the
+            // view goes back up to it.
+            const shown = view.contentY
+            page.graphics_diagnostics_focused = false
+            page.audio_diagnostics_focused = true
+            wait(0)
+            compare([view.contentY, settled()], [shown, true])
+            view.contentY = band("audio_row").top + 10
+            page.audio_diagnostics_focused = false
+            page.graphics_diagnostics_focused = true
+            wait(0)
+            page.graphics_diagnostics_focused = false
+            page.audio_diagnostics_focused = true
+            tryCompare(view, "contentY", band("audio_row").top)
+
+            view.contentY = 0
+            view.keep_in_view(900, 136)
+            tryVerify(() => view.contentY > 150)
+            view.keep_in_view(100, 136)
+            tryVerify(settled)
+            compare(view.contentY, 0)
+        }
+
         // The two cards' tint runs at 160 degrees as CSS lays it out: along the line through the
         // centre, from the top-left corner's projection to the bottom-right's; so it fades from left
         // to right as well as downwards.

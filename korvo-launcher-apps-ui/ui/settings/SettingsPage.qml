@@ -4,7 +4,8 @@ import Korvo.Launcher
 
 // The launcher-wide settings page: a header card and the SYSTEM DEFAULTS, DIAGNOSTICS, STORAGE
 // and ABOUT sections in one vertically scrolling column, at most 760 wide and centred. It shows
-// what its host gives it and raises three callbacks; it keeps no state of its own.
+// what its host gives it and raises three callbacks; it keeps no state of its own, and keeps the
+// switch row the keys focus in view.
 Item {
     id: page
     property bool audio_diagnostics_enabled: false
@@ -32,6 +33,19 @@ Item {
     readonly property string website: "https://ostrane.io"
     readonly property string contact: "hello@ostrane.io"
 
+    // The switch row the keys have focused, and its band in the scrolled column (0 × 0 while
+    // neither has the focus). A move of the focus brings the band into view, and so does the
+    // focused row growing by its result line (an error under the description), so that what
+    // Return did is seen rather than left below the page's foot, under the hint bar.
+    readonly property Item focused_row: audio_diagnostics_focused ? audio_row
+                                        : graphics_diagnostics_focused ? graphics_row : null
+    readonly property rect focused_band: focused_row
+        ? Qt.rect(0, sections.y + diagnostics.y + focused_row.y, 0, focused_row.height) : Qt.rect(0, 0, 0, 0)
+    ChangeTracker {
+        watch: page.focused_band
+        onChange: band => { if (page.focused_row) scroller.keep_in_view(band.y, band.height) }
+    }
+
     Flickable {
         id: scroller
         objectName: "scroller"
@@ -40,6 +54,35 @@ Item {
         contentWidth: width
         contentHeight: Math.max(height, sections.implicitHeight + 48)
         boundsBehavior: Flickable.StopAtBounds
+
+        NumberAnimation {
+            id: scroll
+            objectName: "scroll_animation"
+            target: scroller
+            property: "contentY"
+            duration: Theme.motion_medium
+            easing.type: Easing.Bezier
+            easing.bezierCurve: Theme.ease
+        }
+        // Where the view stood before the scroll that runs. A band that changes meanwhile (the
+        // page laid out anew just after it opened, a result line) is kept in view from there, as
+        // far as it needs and no further: a band measured before the layout settled leaves no
+        // scroll of its own behind.
+        property real scroll_origin: 0
+        function keep_in_view(top, band_height) {
+            const from = scroll.running ? scroll_origin : contentY
+            let to = from
+            if (top < from)
+                to = top
+            else if (top + band_height > from + height)
+                to = Math.max(0, Math.min(contentHeight - height, top + band_height - height))
+            if (to === (scroll.running ? scroll.to : contentY))
+                return
+            scroll_origin = from
+            scroll.stop()
+            scroll.to = to
+            scroll.start()
+        }
 
         ColumnLayout {
             id: sections
@@ -142,11 +185,13 @@ Item {
             }
 
             ColumnLayout {
+                id: diagnostics
                 objectName: "diagnostics"
                 Layout.fillWidth: true
                 spacing: 10
                 SectionLabel { Layout.fillWidth: true; text: "DIAGNOSTICS" }
                 SettingsSwitchRow {
+                    id: audio_row
                     objectName: "audio_row"
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
@@ -166,6 +211,7 @@ Item {
                     onToggled: enabled => page.set_audio_diagnostics(enabled)
                 }
                 SettingsSwitchRow {
+                    id: graphics_row
                     objectName: "graphics_row"
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
