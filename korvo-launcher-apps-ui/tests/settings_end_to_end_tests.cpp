@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -697,6 +698,83 @@ TEST_F(SettingsCase, TheSwitchRowTheKeysFocusAndItsResultLineAreScrolledAboveThe
     return geometry && geometry->width == w && geometry->height == h;
   }));
   EXPECT_TRUE(focus_both("Up", true)) << shot("settings-small-window.png");
+}
+
+// The launcher-wide identity column right of the settings page, 420 wide: the rows' middle, and
+// once the column is scrolled to its end, the custom form's four fields and its button.
+const int identity_x = int(window_width) - 210;
+constexpr int custom_row_y = 640, apply_y = 540;
+constexpr int field_ys[] = {285, 354, 423, 492};
+
+// Return and keypad Enter in the custom identity's fields do nothing: the field keeps the
+// keyboard and its text, and the key reaches nothing behind it (the graphics switch, focused on
+// the settings page beside, would ask to be saved). Escape still leaves the field.
+TEST_F(SettingsCase, ReturnInACustomIdentityFieldLeavesTheFieldItsTextAndTheDaemonAlone) {
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 3);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings"));
+  // The page's Device identity row, then the keys to the graphics switch beside the column.
+  ASSERT_TRUE(session.click(settings_blocks(int(window_width)).first + 300, 220));
+  ASSERT_TRUE(session.wait_for_request("GetDeviceIdentitySettings"));
+  session.key("Right");
+  session.key("Down");
+  // "Custom…", selected, shows its check in the accent at the row's right end, and the form
+  // under it; the wheel turned past the column's end brings up the form's button, which ends
+  // there with its top edge at 520.
+  const auto accent_in = [&](int x0, int y0, int x1, int y1) {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> screen = session.display().x11().screenshot(width, height);
+    for (int y = y0; y < y1 && !screen.empty(); ++y)
+      for (int x = x0; x < x1; ++x)
+        if (screen[std::size_t(y) * std::size_t(width) + std::size_t(x)] == 0x3EA6FF) return true;
+    return false;
+  };
+  const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(session.click(identity_x, custom_row_y));
+  const int check_x = int(window_width) - 42;
+  ASSERT_TRUE(eventually([&] { return accent_in(check_x - 14, custom_row_y - 2, check_x + 14, custom_row_y + 16); }))
+      << session.screenshot(shots + "/identity-custom-row.png");
+  for (int turn = 0; turn < 15; ++turn) ASSERT_TRUE(session.click(identity_x, 300, 5));
+  ASSERT_TRUE(eventually([&] { return session.pixel(identity_x, apply_y - 18) == 0x3EA6FFu; }))
+      << session.screenshot(shots + "/identity-form.png");
+
+  const char* const enter_keys[] = {"Return", "KP_Enter", "Return", "KP_Enter"};
+  for (int field = 0; field < 4; ++field) {
+    const std::string n = std::to_string(field + 1);
+    ASSERT_TRUE(session.click(identity_x, field_ys[field]));
+    ASSERT_TRUE(session.type("a" + n));
+    ASSERT_TRUE(session.key(enter_keys[field]));
+    ASSERT_TRUE(session.type("b" + n));
+  }
+  ASSERT_TRUE(session.click(identity_x, apply_y));
+  ASSERT_TRUE(session.wait_for_request("SetGlobalDeviceIdentityProfile"));
+  const auto custom = [&](std::size_t at) {
+    const auto sent = admin_payloads<p::request::SetGlobalDeviceIdentityProfile>(session.daemon());
+    const auto* profile =
+        sent.size() > at && sent[at].profile ? std::get_if<p::device_identity::Custom>(&*sent[at].profile) : nullptr;
+    return profile ? std::optional(profile->value) : std::nullopt;
+  };
+  const auto first = custom(0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->model, "a1b1");
+  EXPECT_EQ(first->manufacturer, "a2b2");
+  EXPECT_EQ(first->brand, "a3b3");
+  EXPECT_EQ(first->device, "a4b4");
+  EXPECT_EQ(session.request_count("SetGraphicsDiagnosticsSettings"), 0u);
+  EXPECT_EQ(session.request_count("SetAudioDiagnosticsSettings"), 0u);
+
+  // Escape leaves the field: what is typed after it is not the field's.
+  ASSERT_TRUE(session.click(identity_x, field_ys[0]));
+  ASSERT_TRUE(session.type("c"));
+  ASSERT_TRUE(session.key("Escape"));
+  ASSERT_TRUE(session.type("z"));
+  ASSERT_TRUE(session.click(identity_x, apply_y));
+  ASSERT_TRUE(session.wait_for_request("SetGlobalDeviceIdentityProfile", 2));
+  const auto second = custom(1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->model, "a1b1c");
 }
 
 }  // namespace

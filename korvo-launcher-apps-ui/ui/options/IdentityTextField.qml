@@ -52,7 +52,11 @@ ColumnLayout {
             clip: true
             text: field.text
             onTextEdited: field.text = text
-            // Escape, Return and the arrows that leave the field are the shell's keys.
+            // Return and Enter do nothing here: they neither apply the form nor leave the field,
+            // and they go on to no one behind it. Escape and the arrows that leave the field are
+            // the shell's keys.
+            Keys.onReturnPressed: event => { event.accepted = true }
+            Keys.onEnterPressed: event => { event.accepted = true }
             Keys.onPressed: event => { event.accepted = LauncherShell.field_key_pressed(event.key, event.isAutoRepeat, false) }
             horizontalAlignment: TextInput.AlignLeft
             verticalAlignment: TextInput.AlignVCenter
