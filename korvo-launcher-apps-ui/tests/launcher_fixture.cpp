@@ -135,6 +135,16 @@ bool LauncherSession::move_pointer(int x, int y) {
   return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
 }
 
+// In four moves: a flickable takes the first move past its threshold as the drag's start only.
+bool LauncherSession::drag(int from_x, int from_y, int to_x, int to_y) {
+  std::vector<std::string> args = {"mousedown", "1"};
+  for (int step = 1; step <= 4; ++step)
+    args.insert(args.end(), {"mousemove", "--sync", std::to_string(from_x + (to_x - from_x) * step / 4),
+                             std::to_string(from_y + (to_y - from_y) * step / 4)});
+  args.insert(args.end(), {"mouseup", "1"});
+  return move_pointer(from_x, from_y) && xdotool(args);
+}
+
 bool LauncherSession::resize_window(int width, int height) {
   const auto found = window();
   return found && xdotool({"windowsize", std::to_string(*found), std::to_string(width), std::to_string(height)});

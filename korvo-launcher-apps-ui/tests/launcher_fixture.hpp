@@ -87,6 +87,9 @@ class LauncherSession {
   bool type(const std::string& text);
   bool click(int x, int y, int button = 1);
   bool move_pointer(int x, int y);
+  // The first button pressed at one point, the pointer moved to another (a point apart) and
+  // released there: a selection dragged out, a list dragged along.
+  bool drag(int from_x, int from_y, int to_x, int to_y);
   // The launcher's window resized as a user would, from its top left corner.
   bool resize_window(int width, int height);
   // The colour of a screen pixel (0xRRGGBB), and a bounded wait for one.

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <QColor>
 #include <QPoint>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "desktop_setup.hpp"
+#include "diagnostics.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -775,6 +777,45 @@ TEST_F(SettingsCase, ReturnInACustomIdentityFieldLeavesTheFieldItsTextAndTheDaem
   const auto second = custom(1);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->model, "a1b1c");
+}
+
+// Lines selected in the logs panel and copied with Ctrl+C reach the clipboard as the view was
+// given them: the isolates that keep a line of right-to-left letters (a tag here) in its own
+// order on the screen are not copied with it.
+TEST_F(SettingsCase, ASelectionOfTheLogsCopiesTheLinesWithoutTheIsolatesAddedToShowThem) {
+  const std::vector<p::LogRecord> records = {
+      {.timestamp_ms = 3'723'004, .source = "system", .level = p::LogLevel::Info, .message = "Start proc 412",
+       .pid = 412, .tid = 7, .tag = "ActivityManager"},
+      {.timestamp_ms = 3'723'010, .source = "app", .level = p::LogLevel::Warn, .message = "Displayed in 120 ms",
+       .pid = 412, .tid = 9, .tag = "\u05DE\u05E0\u05D4\u05DC"},
+      {.timestamp_ms = 3'723'020, .source = "app", .level = p::LogLevel::Error, .message = "done", .pid = 412,
+       .tid = 9, .tag = "Notes"}};
+  auto inventory = settings_inventory();
+  inventory.answers["GetLogs"] = p::response::Logs{records};
+  session.daemon().set_inventory(std::move(inventory));
+  ASSERT_TRUE(launch()) << session.output();
+  keys("Down", 6);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  // The list area: right of the panel's 6 px grip, under its header, session line and rule.
+  const int list_left = int(window_width) - 474, list_top = 84;
+  const auto first_line_drawn = [&] {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> screen = session.display().x11().screenshot(width, height);
+    for (int y = list_top; y < list_top + 14 && !screen.empty(); ++y)
+      for (int x = list_left; x < list_left + 200; ++x)
+        if (qGray(screen[std::size_t(y) * std::size_t(width) + std::size_t(x)]) > 150) return true;
+    return false;
+  };
+  ASSERT_TRUE(eventually(first_line_drawn));
+  // From the first line's start to below the last: every line.
+  ASSERT_TRUE(session.drag(list_left + 1, list_top + 6, int(window_width) - 10, 400));
+  ASSERT_TRUE(session.key("ctrl+c"));
+  const auto clipboard = [&] {
+    return testing::run_capture("DISPLAY=" + session.display().name() + " xclip -o -selection clipboard 2>/dev/null");
+  };
+  const std::string given = logs_view_text(records);
+  EXPECT_TRUE(eventually([&] { return clipboard() == given; })) << clipboard();
 }
 
 }  // namespace

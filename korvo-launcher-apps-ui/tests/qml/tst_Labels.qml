@@ -62,6 +62,20 @@ Item {
             compare(Labels.shown_lines(data.text), data.shown)
         }
 
+        // A selection of a drawn text copies its letters without the isolates added to draw it.
+        function test_what_a_copy_of_a_drawn_text_holds_data() {
+            return [
+                { tag: "plain", text: "01:02:03.004  412  7 I Tag: start",
+                  copied: "01:02:03.004  412  7 I Tag: start" },
+                { tag: "right to left, by line", text: "log\n\u05E9\u05DC\u05D5\u05DD x\r\nend\n",
+                  copied: "log\n\u05E9\u05DC\u05D5\u05DD x\r\nend\n" },
+                { tag: "controls given", text: "\u202Eone\n\u2067\u05E9two\u2069\n", copied: "one\n\u05E9two\n" },
+            ]
+        }
+        function test_what_a_copy_of_a_drawn_text_holds(data) {
+            compare(Labels.copied_lines(Labels.shown_lines(data.text)), data.copied)
+        }
+
         // Marks stacked on one letter draw on the name's line, not over the icon or the status.
         function test_stacked_marks_stay_on_the_name_line() {
             tile.app = stage.tile_app("a")

@@ -42,7 +42,26 @@ Flickable {
         // The system's selection blue, a colour of no token.
         selectionColor: "#0078d4"
         selectedTextColor: ColourScheme.scheme_background
+        // The field's own copy would take the lines as drawn, with the isolates around each
+        // right-to-left line: the copier takes them as they were given.
+        Keys.onPressed: event => {
+            if (!event.matches(StandardKey.Copy))
+                return
+            event.accepted = true
+            if (field.selectedText.length === 0)
+                return
+            copier.text = Labels.copied_lines(field.selectedText)
+            copier.selectAll()
+            copier.copy()
+            copier.text = ""
+        }
         Accessible.role: Accessible.EditableText
         Accessible.readOnly: true
+    }
+    // Never drawn: it only puts a text on the clipboard as a text field's copy does.
+    TextEdit {
+        id: copier
+        visible: false
+        textFormat: TextEdit.PlainText
     }
 }

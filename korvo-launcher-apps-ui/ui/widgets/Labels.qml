@@ -32,4 +32,13 @@ QtObject {
         const name = text === undefined || text === null ? "" : String(text)
         return name.replace(direction_controls, "").replace(line_text, line => right_to_left.test(line) ? "\u2068" + line + "\u2069" : line)
     }
+
+    // What a selection of a text drawn through shown_lines copies: its letters without the
+    // isolates added to draw them, which a paste would carry along unseen. Every direction
+    // control in the drawn text is one of those (the given ones were left out of the drawing,
+    // and stay out of the copy).
+    function copied_lines(drawn) {
+        const text = drawn === undefined || drawn === null ? "" : String(drawn)
+        return text.replace(direction_controls, "")
+    }
 }
