@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "app_state.hpp"
+#include "file_chooser.hpp"
 #include "qml_probe.hpp"
 #include "test_app.hpp"
 #include "write_groups.hpp"
@@ -133,6 +136,7 @@ class GridView : public ::testing::Test {
 
   TestRoot root_;
   LauncherAppState state_;
+  AppGridPublication grid_;
   QQuickWindow* window_ = nullptr;
   std::vector<std::string> calls_;
 };
@@ -247,57 +251,144 @@ TEST_F(GridView, PointerSelectionLaunchAndOptions) {
   EXPECT_TRUE(all[0]->property("highlighted").toBool());
 }
 
-// Whatever covers the grid takes the pointer: a tile under the options view, one of its sheets, a
-// dialog or the app menu is not selected by the pointer crossing it, and the options view keeps
-// its app's header.
+// Whatever covers the grid takes the pointer: hover, a press and release of any button and the
+// wheel over a tile under it reach neither the tile nor the grid. Each cover stands on its own
+// (a sheet without the options view under it, so that view's scrim hides nothing), over a tile
+// under the scrim and one under the sheets' panel. Nothing is launched or opened, the selection
+// and the scroll stay, the options view keeps its app's header and the app menu its app.
 TEST_F(GridView, NothingUnderACoverSeesThePointer) {
   struct Cover {
-    const char* name;
-    std::function<void(LauncherWindow&, bool)> show;
+    std::string name;
+    std::function<void(bool)> show;
+    // The gamepad presentation, where the right button opens the app menu.
+    bool gamepad = false;
+    // The gestures that close it (a dialog's backdrop on a left click, the menu's on any press),
+    // after which the tile under the pointer is the grid's again.
+    const char* closed_by = "";
   };
+  LauncherWindow& r = *root_.window;
+  // A sheet shown by itself, its own binding to the options view's page broken.
+  const auto sheet = [&](const char* name, const char* flag) {
+    return [this, name, flag](bool on) { find(name)->setProperty(flag, on); };
+  };
+  const auto picker_open = [&] { return find("FileChooserDialog") != nullptr; };
   const std::vector<Cover> covers = {
-      {"options view", [](LauncherWindow& r, bool on) { r.set_app_settings_open(on); }},
-      {"option sheet",
-       [](LauncherWindow& r, bool on) {
+      {"options view", [&](bool on) { r.set_app_settings_open(on); }},
+      {"sheet over the options view",
+       [&](bool on) {
          r.set_app_settings_open(on);
-         r.set_option_page(on ? "permissions" : "");
+         r.set_option_page(on ? "graphics" : "");
        }},
-      {"storage sheet",
-       [](LauncherWindow& r, bool on) {
-         r.set_app_settings_open(on);
-         r.set_option_page(on ? "storage" : "");
+      {"controls sheet", sheet("ControlsPage", "sheet_open")},
+      {"permissions sheet", sheet("PermissionsPage", "sheet_open")},
+      {"identity sheet", sheet("AppDeviceIdentityPage", "sheet_open")},
+      {"graphics sheet", sheet("GraphicsPage", "sheet_open")},
+      {"storage sheet", sheet("StoragePage", "open")},
+      {"confirmation", [&](bool on) { r.set_confirm_open(on); }, false, "left"},
+      {"error", [&](bool on) { r.set_error_open(on); }, false, "left"},
+      {"archive dialog", [&](bool on) { r.set_archive_dialog_open(on); }, false, "left"},
+      {"installing overlay",
+       [&](bool on) {
+         AppGridPublication publication = grid_;
+         publication.installing = on;
+         apply_app_grid(r, state_, std::move(publication));
        }},
-      {"confirmation", [](LauncherWindow& r, bool on) { r.set_confirm_open(on); }},
-      {"error", [](LauncherWindow& r, bool on) { r.set_error_open(on); }},
-      {"archive dialog", [](LauncherWindow& r, bool on) { r.set_archive_dialog_open(on); }},
-      {"app menu", [](LauncherWindow& r, bool on) { r.set_app_menu_open(on); }},
+      {"file picker",
+       [&](bool on) {
+         if (on) pick_package_file(r, [](std::optional<std::filesystem::path>) {});
+         else if (picker_open()) QTest::keyClick(window_, Qt::Key_Escape);
+         ASSERT_TRUE(spin_until([&] { return picker_open() == on; }));
+       }},
+      {"app menu",
+       [&](bool on) {
+         r.set_app_menu_kind("app");
+         r.set_app_menu_open(on);
+       },
+       true, "press"},
+      {"switcher",
+       [&](bool on) {
+         r.set_switcher_open(on);
+         ASSERT_TRUE(spin_until([&] { return (part("SwitcherOverlay") != nullptr) == on; }));
+       },
+       true},
   };
-  AppGridPublication publication;
-  for (const char* name : {"Alpha", "Beta", "Gamma"})
-    publication.entries.push_back({.package_name = std::string("org.") + name, .display_name = name, .initial = "A"});
-  apply_app_grid(*root_.window, state_, std::move(publication));
+  struct Gesture {
+    const char* name;
+    std::function<void(QPoint)> at;
+  };
+  ulong wheel_time = 1000;
+  const std::vector<Gesture> gestures = {
+      {"hover", [&](QPoint at) { QTest::mouseMove(window_, at); }},
+      {"left press", [&](QPoint at) { QTest::mouseClick(window_, Qt::LeftButton, {}, at); }},
+      {"right press", [&](QPoint at) { QTest::mouseClick(window_, Qt::RightButton, {}, at); }},
+      {"middle press", [&](QPoint at) { QTest::mouseClick(window_, Qt::MiddleButton, {}, at); }},
+      {"wheel",
+       [&](QPoint at) {
+         QTest::mouseMove(window_, at);
+         // A turn of the wheel needs time since the last one to scroll.
+         for (int notch = 0; notch < 3; ++notch) {
+           QWheelEvent turn(at, window_->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                            false);
+           turn.setTimestamp(wheel_time += 50);
+           QGuiApplication::sendEvent(window_, &turn);
+         }
+       }},
+  };
+  for (int i = 0; i < 40; ++i)
+    grid_.entries.push_back({.package_name = "org.App" + std::to_string(i), .display_name = "App " + std::to_string(i), .initial = "A"});
+  grid_.entries[0].display_name = "Alpha";
+  apply_app_grid(r, state_, grid_);
   settle();
-  const auto all = tiles();
-  ASSERT_EQ(all.size(), 3u);
-  for (const Cover& cover : covers) {
-    SCOPED_TRACE(cover.name);
-    hover(all[0]);
-    root_->set_settings_package("org.Alpha");
-    cover.show(*root_.window, true);
-    settle();
-    hover(all[1]);
-    hover(all[2]);
-    EXPECT_EQ(root_->selected_app_index(), 0);
-    auto* header = find("title", find("AppSettingsPage"));
-    ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->property("text").toString().toStdString(), "Alpha");
-    // Off the tiles before the cover goes, so the grid does not meet the pointer on its way out.
-    QTest::mouseMove(window_, QPoint(2, 2));
-    settle();
-    cover.show(*root_.window, false);
-    settle();
-  }
-  EXPECT_TRUE(calls_.empty());
+  for (const Cover& cover : covers)
+    for (const Gesture& gesture : gestures)
+      // One tile under the panel of the sheets 440 px wide, one left of it.
+      for (std::size_t index : {1, 4}) {
+        SCOPED_TRACE(cover.name + ", " + gesture.name + " on tile " + std::to_string(index));
+        r.set_desktop_mode(!cover.gamepad);
+        settle();
+        const auto all = tiles();
+        ASSERT_GE(all.size(), 5u);
+        ASSERT_GT(centre_of(all[4]).x(), window_->width() - 440);
+        ASSERT_LT(centre_of(all[1]).x(), window_->width() - 440);
+        QQuickItem* tile = all[index];
+        QQuickItem* scroll = find("scroll_area", part("AppGrid"));
+        hover(all[0]);
+        QTest::mouseMove(window_, QPoint(2, 2));
+        r.set_settings_package("org.App0");
+        r.set_confirm_package("org.App0");
+        cover.show(true);
+        settle();
+        gesture.at(centre_of(tile).toPoint());
+        settle();
+        EXPECT_EQ(calls_, std::vector<std::string>{});
+        EXPECT_FALSE(scroll->property("moving").toBool());
+        EXPECT_EQ(scroll->property("contentY").toDouble(), 0);
+        EXPECT_EQ(r.confirm_package().toStdString(), "org.App0");
+        if (*cover.closed_by && std::string(gesture.name).find(cover.closed_by) != std::string::npos) {
+          EXPECT_FALSE(cover.name == "app menu" ? r.app_menu_open() : r.confirm_open() || r.error_open() || r.archive_dialog_open());
+        } else {
+          EXPECT_EQ(std::pair(r.focus_zone(), r.selected_app_index()), std::pair(1, 0));
+          EXPECT_EQ(find("title", find("AppSettingsPage"))->property("text").toString().toStdString(), "Alpha");
+          EXPECT_EQ(r.app_menu_open(), cover.name == "app menu");
+        }
+        // Off the tiles before the cover goes, so the grid does not meet the pointer on its way out.
+        QTest::mouseMove(window_, QPoint(2, 2));
+        settle();
+        cover.show(false);
+        r.set_confirm_open(false);
+        r.set_error_open(false);
+        r.set_archive_dialog_open(false);
+        r.set_app_menu_open(false);
+        settle();
+        calls_.clear();
+        // A grid that scrolled is made again for the next case, at its top.
+        if (scroll->property("moving").toBool() || scroll->property("contentY").toDouble() != 0) {
+          apply_app_grid(r, state_, {});
+          settle();
+          apply_app_grid(r, state_, grid_);
+          settle();
+        }
+      }
 }
 
 TEST_F(GridView, TheAppMenuOffersItsItemsByRunStateAndActs) {
@@ -359,6 +450,7 @@ TEST_F(GridView, TheAppMenuOffersItsItemsByRunStateAndActs) {
   key(Qt::Key_Escape);
   EXPECT_FALSE(root_->app_menu_open());
   EXPECT_EQ(tiles().size(), 3u);
+
 }
 
 TEST_F(GridView, SearchEditsFilterOnceEachAndTheKeysHandTheFocusBack) {

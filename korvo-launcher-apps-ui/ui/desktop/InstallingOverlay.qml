@@ -7,13 +7,11 @@ Rectangle {
     id: overlay
     color: ColourRules.with_alpha(Theme.deep_surface, 0.85)
     radius: Theme.large_radius
-    // Takes every press, click and move, so nothing beneath can be used meanwhile.
-    MouseArea {
+    // Takes every press, click, move and turn of the wheel, so nothing beneath can be used
+    // meanwhile.
+    CoverTouch {
         objectName: "touch_area"
         anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
-        onWheel: wheel => { wheel.accepted = true }
     }
 
     Column {

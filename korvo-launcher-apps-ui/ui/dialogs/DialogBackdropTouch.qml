@@ -1,10 +1,10 @@
 import QtQuick
 import Korvo.Launcher
 
-// A dialog's backdrop touch area: `dismissed` on a click whose press began once the dialog was
-// on the screen, marked by the first frame presented after the area was made. A press that
-// began before, aimed at what was there then, must not close a dialog the user never saw.
-MouseArea {
+// A dialog's backdrop touch area, a cover: `dismissed` on a left click whose press began once the
+// dialog was on the screen, marked by the first frame presented after the area was made. A press
+// that began before, aimed at what was there then, must not close a dialog the user never saw.
+CoverTouch {
     id: touch
     signal dismissed()
     // The input clock's time when that frame was presented; -1 before it.
@@ -17,5 +17,5 @@ MouseArea {
         function onFrameSwapped() { touch.shown_at = LauncherShell.input_time_now() }
     }
     onPressed: press_counts = shown_at >= 0 && LauncherShell.last_press_began_after(shown_at)
-    onClicked: if (press_counts) dismissed()
+    onTapped: if (press_counts) dismissed()
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Korvo.Launcher
 
-// The modal card both dialogs are made of: a dimming backdrop over the whole dialog (a click on
-// it, pressed once the dialog was shown, is `backdrop_clicked`), the card's shadow, and the centred card with its icon disc, title,
+// The modal card both dialogs are made of: a dimming backdrop over the whole dialog (a left click
+// on it, pressed once the dialog was shown, is `backdrop_clicked`), the card's shadow, and the centred card with its icon disc, title,
 // message, an optional detail part and two buttons. The card is min(width − 40,
 // max_card_width) wide and as tall as its column; clicks on it outside the buttons do nothing.
 // The badges carry "B" and "A" unless desktop_mode; they are the parts badge_prefix + "A" and
@@ -45,8 +45,6 @@ Item {
     DialogBackdropTouch {
         objectName: "backdrop_touch"
         anchors.fill: parent
-        // Takes the hover too, so nothing under the dialog sees the pointer.
-        hoverEnabled: true
         onDismissed: dialog.backdrop_clicked()
     }
 
@@ -73,10 +71,9 @@ Item {
         border.width: 1
         border.color: Theme.card_border
         radius: Theme.large_radius
-        MouseArea {
+        CoverTouch {
             objectName: "card_touch"
             anchors.fill: parent
-            hoverEnabled: true
         }
 
         Column {

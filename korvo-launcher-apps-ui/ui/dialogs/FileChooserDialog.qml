@@ -118,11 +118,9 @@ FocusScope {
         color: Theme.scrim_color
     }
     // Clicks outside the card do nothing; the pointer reaches nothing behind the picker.
-    MouseArea {
+    CoverTouch {
+        objectName: "backdrop_touch"
         anchors.fill: parent
-        hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
-        onWheel: wheel => { wheel.accepted = true }
     }
 
     Rectangle {
@@ -136,9 +134,9 @@ FocusScope {
         border.width: 1
         border.color: Theme.card_border
         radius: Theme.large_radius
-        MouseArea {
+        CoverTouch {
+            objectName: "card_touch"
             anchors.fill: parent
-            hoverEnabled: true
         }
 
         // The parent folder's button and the path field.

@@ -22,12 +22,10 @@ Item {
     readonly property real panel_x: clamped(LauncherWindow.app_menu_x, width, 200)
     readonly property real panel_y: clamped(LauncherWindow.app_menu_y, height, panel_height)
 
-    MouseArea {
+    // Any button's click beside the panel closes the menu.
+    CoverTouch {
         objectName: "backdrop"
         anchors.fill: parent
-        // Takes the hover too, so no tile under the menu sees the pointer.
-        hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
         onClicked: LauncherWindow.app_menu_open = false
     }
 

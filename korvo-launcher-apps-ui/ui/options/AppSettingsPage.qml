@@ -75,13 +75,11 @@ Item {
             // The list's own darker scrim and panel end, colours of no token.
             color: ColourRules.with_alpha("#07080b", 0.72)
         }
-        MouseArea {
+        CoverTouch {
             objectName: "scrim_touch"
             anchors.fill: parent
             enabled: page.open
-            // Takes the hover too, so no tile under the view sees the pointer.
-            hoverEnabled: true
-            onClicked: page.back()
+            onTapped: page.back()
         }
     }
 
@@ -106,11 +104,11 @@ Item {
             GradientStop { position: 1; color: ColourRules.rgba("#0F1116FC") }
         }
 
-        // Clicks on the panel never reach the scrim.
-        MouseArea {
+        // Nothing on the panel reaches the scrim.
+        CoverTouch {
+            objectName: "panel_touch"
             anchors.fill: parent
             enabled: page.open
-            hoverEnabled: true
         }
         Rectangle {
             width: 1

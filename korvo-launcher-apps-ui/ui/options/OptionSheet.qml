@@ -1,10 +1,11 @@
 import QtQuick
 import Korvo.Launcher
 
-// The frame of the per-app option sheets: over the whole window a scrim that closes the sheet
-// when clicked, and a panel sliding in from the right edge with the sheet's title, the app's
-// name, the sheet's content (its children) and a hint bar. A closed sheet is transparent, its
-// panel just outside the right edge and its touch areas off, so it neither draws nor takes input.
+// The frame of the per-app option sheets: over the whole window a scrim that closes the sheet on
+// a left click and takes the rest of the pointer, and a panel sliding in from the right edge with
+// the sheet's title, the app's name, the sheet's content (its children) and a hint bar. A closed
+// sheet is transparent, its panel just outside the right edge and its touch areas off, so it
+// neither draws nor takes input.
 Item {
     id: sheet
     property bool sheet_open: false
@@ -44,13 +45,11 @@ Item {
             anchors.fill: parent
             color: ColourRules.with_alpha(Theme.scrim_color, 0.55)
         }
-        MouseArea {
+        CoverTouch {
             objectName: "scrim_touch"
             anchors.fill: parent
             enabled: sheet.sheet_open
-            // Takes the hover too, so nothing under the sheet sees the pointer.
-            hoverEnabled: true
-            onClicked: sheet.close_requested()
+            onTapped: sheet.close_requested()
         }
     }
 
@@ -76,10 +75,11 @@ Item {
             GradientStop { position: 1; color: "#101218" }
         }
 
-        MouseArea {
+        // Nothing on the panel reaches the scrim.
+        CoverTouch {
+            objectName: "panel_touch"
             anchors.fill: parent
             enabled: sheet.sheet_open
-            hoverEnabled: true
         }
         Rectangle {
             width: 1

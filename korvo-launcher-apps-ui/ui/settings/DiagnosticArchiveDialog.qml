@@ -42,8 +42,6 @@ Item {
     DialogBackdropTouch {
         objectName: "backdrop_touch"
         anchors.fill: parent
-        // Takes the hover too, so nothing under the dialog sees the pointer.
-        hoverEnabled: true
         onDismissed: if (!dialog.creating) dialog.close()
     }
     BoxShadow {
@@ -68,10 +66,9 @@ Item {
         border.width: 1
         border.color: Theme.card_border
         radius: Theme.large_radius
-        MouseArea {
+        CoverTouch {
             objectName: "card_touch"
             anchors.fill: parent
-            hoverEnabled: true
         }
         ColumnLayout {
             id: column

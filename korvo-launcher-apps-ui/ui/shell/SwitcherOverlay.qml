@@ -5,8 +5,8 @@ import Korvo.Launcher
 // The running-app switcher over the whole window: a dark scrim with a glow in the selected
 // entry's accent rising from the bottom edge, and at the bottom a band of cards (one per row)
 // over a hint bar. `entered` fades everything in and slides the band up; `closing` fades it out
-// in place and stops the clicks. A click anywhere, cards included, is `dismiss`. The keys are
-// the shell's.
+// in place and stops the clicks. A left click anywhere, cards included, is `dismiss`; nothing
+// under the overlay sees the pointer. The keys are the shell's.
 Item {
     id: overlay
     property var rows: []
@@ -91,13 +91,13 @@ Item {
         }
     }
 
-    MouseArea {
+    CoverTouch {
         objectName: "touch"
         width: overlay.window_width
         height: overlay.window_height
         enabled: !overlay.closing
         cursorShape: Qt.PointingHandCursor
-        onClicked: overlay.dismiss()
+        onTapped: overlay.dismiss()
     }
 
     Item {
