@@ -451,6 +451,17 @@ TEST_F(GridView, TheAppMenuOffersItsItemsByRunStateAndActs) {
   EXPECT_FALSE(root_->app_menu_open());
   EXPECT_EQ(tiles().size(), 3u);
 
+  // Opened while the search field has the keys, it takes them: what is typed filters nothing.
+  calls_.clear();
+  root_->set_search_focus_request(root_->search_focus_request() + 1);
+  settle();
+  ASSERT_TRUE(part("AppsToolbarKeyScope", find("AppSearchBox"))->hasActiveFocus());
+  click(all[1], Qt::RightButton);
+  ASSERT_TRUE(root_->app_menu_open());
+  key(Qt::Key_X);
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(root_->app_menu_open());
+  EXPECT_EQ(calls_, std::vector<std::string>{});
 }
 
 TEST_F(GridView, SearchEditsFilterOnceEachAndTheKeysHandTheFocusBack) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "launcher_shell.hpp"
@@ -625,21 +626,6 @@ TEST_F(Shell, UpAndDownInTheSettingsAndStoresLists) {
 }
 
 // The layers keep the arrows off the page below them.
-TEST_F(Shell, AnOpenLayerStopsTheArrowsOnThePage) {
-  grid(10, 4);
-  using Set = void (LauncherWindow::*)(bool);
-  for (Set open : {&LauncherWindow::set_app_menu_open, &LauncherWindow::set_confirm_open,
-                   &LauncherWindow::set_archive_dialog_open, &LauncherWindow::set_error_open}) {
-    (root.window.get()->*open)(true);
-    root->set_focus_zone(1);
-    root->set_selected_app_index(5);
-    for (ShellKey key : {ShellKey::down, ShellKey::up, ShellKey::left, ShellKey::right}) EXPECT_TRUE(press(key));
-    EXPECT_EQ(std::pair(root->focus_zone(), root->selected_app_index()), std::pair(1, 5));
-    (root.window.get()->*open)(false);
-  }
-  EXPECT_TRUE(take_calls().empty());
-}
-
 TEST_F(Shell, KeysGoToTheSwitcherWhileItIsOpenAndNowhereDuringItsFade) {
   root->set_switcher_open(true);
   struct Case {
@@ -818,6 +804,61 @@ TEST_F(ControlsSheetKeys, ArrowsFollowTheSheetsPositions) {
   press(ShellKey::escape);
   EXPECT_EQ(root->option_page(), "");
   EXPECT_TRUE(take_calls().empty());
+}
+
+// A modal (a dialog or the app menu) takes every key while it is open: over the grid, the
+// options list or the controls sheet, the arrows, Tab and the keys no one names move nothing
+// behind it and open no switcher under it, in either presentation. Escape, its own, closes it.
+TEST_F(ControlsSheetKeys, AModalTakesEveryKeyButItsOwnOverWhateverItCovers) {
+  shell.set_controls_focus(focus);
+  grid(10, 4);
+  using Set = void (LauncherWindow::*)(bool);
+  const std::vector<std::pair<const char*, Set>> modals = {{"app menu", &LauncherWindow::set_app_menu_open},
+                                                           {"confirmation", &LauncherWindow::set_confirm_open},
+                                                           {"archive dialog", &LauncherWindow::set_archive_dialog_open},
+                                                           {"error", &LauncherWindow::set_error_open}};
+  // What is behind: the page's grid, the options list on row 2, or the controls sheet on the
+  // upper pair's first and second starting point.
+  struct Behind {
+    const char* name;
+    bool options;
+    const char* page;
+    int focus_index;
+  };
+  const Behind places[] = {{"grid", false, "", 0}, {"options list", true, "", 0},
+                           {"controls sheet", true, "controls", 3}, {"controls sheet", true, "controls", 4}};
+  // Everything the shell can see of the places.
+  const auto seen = [&] {
+    return std::tuple(root->focus_zone(), root->selected_app_index(), root->settings_focus_row(), focus->focus_index(),
+                      focus->row_action_focused(), root->switcher_open(), root->app_settings_open(),
+                      root->option_page().toStdString());
+  };
+  for (bool desktop : {true, false})
+    for (const auto& [name, open] : modals)
+      for (const Behind& behind : places) {
+        SCOPED_TRACE(std::string(name) + " over the " + behind.name + " at " + std::to_string(behind.focus_index) +
+                     (desktop ? ", desktop" : ", gamepad"));
+        root->set_desktop_mode(desktop);
+        root->set_focus_zone(1);
+        root->set_selected_app_index(5);
+        root->set_app_settings_open(behind.options);
+        root->set_option_page(QString::fromLatin1(behind.page));
+        root->set_settings_focus_row(2);
+        focus->set_focus_index(behind.focus_index);
+        focus->set_row_action_focused(false);
+        (root.window.get()->*open)(true);
+        const auto before = seen();
+        for (ShellKey key : {ShellKey::down, ShellKey::up, ShellKey::left, ShellKey::right, ShellKey::tab,
+                             ShellKey::backtab, ShellKey::delete_key, ShellKey::f9, ShellKey::other}) {
+          EXPECT_TRUE(press(key)) << int(key);
+          EXPECT_EQ(seen(), before) << int(key);
+        }
+        EXPECT_EQ(take_calls(), Calls{});
+        press(ShellKey::escape);
+        EXPECT_FALSE(root->app_menu_open() || root->confirm_open() || root->archive_dialog_open() || root->error_open());
+        EXPECT_EQ(seen(), before);
+        take_calls();
+      }
 }
 
 TEST_F(ControlsSheetKeys, WithoutTheSheetsFocusTheKeysMoveNothing) {

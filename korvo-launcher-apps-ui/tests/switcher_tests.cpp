@@ -242,6 +242,13 @@ TEST_F(Switcher, TheKeysDriveTheOverlayOnTheShownWindow) {
   EXPECT_EQ(launches(), std::vector<std::string>{"a"});
   ASSERT_TRUE(spin_until([&] { return overlay() == nullptr; }));
 
+  // The daemon has no answer for the launch: the error dialog that says so takes every key but
+  // its own, so Tab opens no switcher under it. Once it is closed, Tab opens the switcher.
+  ASSERT_TRUE(spin_until([&] { return root().error_open(); }));
+  press(Qt::Key_Tab);
+  EXPECT_FALSE(root().switcher_open());
+  press(Qt::Key_Escape);
+  EXPECT_FALSE(root().error_open());
   press(Qt::Key_Tab);
   ASSERT_NE(overlay(), nullptr);
   EXPECT_EQ(root().switcher_selected_index(), 0);

@@ -216,10 +216,12 @@ void LauncherShell::recompute() {
 int LauncherShell::app_rows() const { return int(root_.app_grid_rows_model().rows().size()); }
 int LauncherShell::store_rows() const { return int(root_.app_store_rows_model().rows().size()); }
 
-bool LauncherShell::layer_guard() const {
+bool LauncherShell::modal_open() const {
   const LauncherWindow& r = root_;
-  return r.app_menu_open() || r.confirm_open() || r.app_settings_open() || r.archive_dialog_open() || r.error_open();
+  return r.app_menu_open() || r.confirm_open() || r.archive_dialog_open() || r.error_open();
 }
+
+bool LauncherShell::layer_guard() const { return modal_open() || root_.app_settings_open(); }
 
 void LauncherShell::launcher_shell_focus_app_tile(int n) {
   root_.set_focus_zone(AppGrid);
@@ -262,11 +264,8 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat, std::uint64_t ev
     const std::uint64_t released = key == ShellKey::enter ? enter_released_ : space_released_;
     if (event_time != 0 && released != 0 && event_time >= released && event_time - released <= 1) auto_repeat = true;
   }
+  // Return, Space and Escape act on the topmost layer: each function looks at the modals first.
   switch (key) {
-    case ShellKey::down: launcher_shell_nav_action(); return true;
-    case ShellKey::up: shell_move_up(); return true;
-    case ShellKey::left: launcher_shell_nav_left(); return true;
-    case ShellKey::right: launcher_shell_nav_right(); return true;
     case ShellKey::enter:
       if (!(auto_repeat && dialog_open)) launcher_shell_nav_activate();
       return true;
@@ -276,6 +275,16 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat, std::uint64_t ev
     case ShellKey::escape:
       if (!auto_repeat) launcher_shell_escape_pressed();
       return true;
+    default: break;
+  }
+  // A modal takes every other key and does nothing with it: the page, the options view or the
+  // sheet behind it stays as the user left it, and no switcher opens under it.
+  if (modal_open()) return true;
+  switch (key) {
+    case ShellKey::down: launcher_shell_nav_action(); return true;
+    case ShellKey::up: shell_move_up(); return true;
+    case ShellKey::left: launcher_shell_nav_left(); return true;
+    case ShellKey::right: launcher_shell_nav_right(); return true;
     case ShellKey::tab:
     case ShellKey::backtab:
       if (!r.desktop_mode()) r.show_switcher();

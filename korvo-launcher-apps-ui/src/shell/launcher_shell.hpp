@@ -189,6 +189,9 @@ class LauncherShell : public QObject {
   // What a row of the options list (option_rows) does: open its sheet, or ask to confirm its
   // action; for the keys and for a click on the row alike.
   Q_INVOKABLE void activate_option_row(int row);
+  // Whether a modal is open: the app menu, the confirmation, the archive or the error dialog.
+  // It takes every key: Return, Space and Escape act on it, the others do nothing.
+  bool modal_open() const;
 
  signals:
   void window_width_changed();
@@ -201,7 +204,7 @@ class LauncherShell : public QObject {
   void recompute();
   int app_rows() const;
   int store_rows() const;
-  // Any of the app menu, the confirmation, the options view, the archive and error dialogs.
+  // A modal or the options view.
   bool layer_guard() const;
   void activate_rail_entry(int index);
 

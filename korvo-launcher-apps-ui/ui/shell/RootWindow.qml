@@ -556,16 +556,16 @@ LauncherQuickWindow {
         watch: LauncherWindow.option_page
         onChange: value => { if (value === "") root.return_focus() }
     }
-    // The dialogs take no keys themselves: the shell answers them from the root focus scope, so
-    // the scope takes the keyboard as one opens (a text field behind it would take the keys
-    // otherwise) and again as it closes.
+    // The dialogs and the app menu take no keys themselves: the shell answers them from the root
+    // focus scope, so the scope takes the keyboard as one opens (a text field behind it would
+    // take the keys otherwise) and again as it closes.
     ChangeTracker {
         watch: LauncherWindow.confirm_open
         onChange: root.return_focus()
     }
     ChangeTracker {
         watch: LauncherWindow.app_menu_open
-        onChange: value => { if (!value) root.return_focus() }
+        onChange: root.return_focus()
     }
     ChangeTracker {
         watch: LauncherWindow.error_open
