@@ -391,6 +391,24 @@ TEST_F(GridView, NothingUnderACoverSeesThePointer) {
       }
 }
 
+// The file picker keeps the keys while it is open: an error dialog that opens under it, which
+// gives the keys back to the shell as it opens, leaves them with the picker. Escape closes the
+// picker first, then the dialog.
+TEST_F(GridView, TheFilePickerKeepsTheKeysWhenADialogOpensUnderIt) {
+  publish_count(2);
+  std::vector<std::optional<std::filesystem::path>> answers;
+  pick_package_file(*root_.window, [&](std::optional<std::filesystem::path> chosen) { answers.push_back(chosen); });
+  ASSERT_TRUE(spin_until([&] { return find("FileChooserDialog") != nullptr; }));
+  root_->set_error_open(true);
+  settle();
+  key(Qt::Key_Escape);
+  ASSERT_TRUE(spin_until([&] { return find("FileChooserDialog") == nullptr; }));
+  EXPECT_EQ(answers, std::vector<std::optional<std::filesystem::path>>{std::nullopt});
+  EXPECT_TRUE(root_->error_open());
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(root_->error_open());
+}
+
 TEST_F(GridView, TheAppMenuOffersItsItemsByRunStateAndActs) {
   root_->set_desktop_mode(false);
   publish({{"idle", ""}, {"runs", "r"}, {"halts", "rs"}});

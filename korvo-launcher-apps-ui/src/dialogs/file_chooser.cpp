@@ -72,10 +72,13 @@ class DialogFileChooser : public FileChooser {
   void choose(LauncherWindow& root, std::vector<FileFilter> filters, StartFolder start, FileAnswer answer) override {
     QQuickWindow* window = launcher_window_window(root);
     // Where the keys went before: an item that is gone or hidden by then, or the bare content
-    // item, leaves them to the root's key scope.
+    // item, leaves them to the root's key scope; so does a dialog that opened under the picker,
+    // whose keys are the shell's.
     QPointer<QQuickItem> before = window->activeFocusItem();
     auto give_keys_back = [&root, window, before] {
-      if (before && before != window->contentItem() && before->window() == window && before->isVisible())
+      launcher_window_hold_keys(root, nullptr);
+      if (before && before != window->contentItem() && before->window() == window && before->isVisible() &&
+          !root.shell().modal_open())
         before->forceActiveFocus(Qt::PopupFocusReason);
       else
         launcher_window_return_focus(root);
@@ -113,6 +116,8 @@ class DialogFileChooser : public FileChooser {
     // The picker fills the window whatever size the user gives it.
     QObject::connect(content, &QQuickItem::widthChanged, item, [item, content] { item->setWidth(content->width()); });
     QObject::connect(content, &QQuickItem::heightChanged, item, [item, content] { item->setHeight(content->height()); });
+    // It keeps the keys until it answers, whatever opens under it meanwhile.
+    launcher_window_hold_keys(root, item);
     item->forceActiveFocus(Qt::PopupFocusReason);
   }
 };

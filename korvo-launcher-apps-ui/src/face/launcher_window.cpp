@@ -217,9 +217,15 @@ void launcher_window_update_timers(LauncherWindow& root) {
 }
 
 void launcher_window_return_focus(LauncherWindow& root) {
+  if (root.key_holder_) {
+    root.key_holder_->forceActiveFocus(Qt::PopupFocusReason);
+    return;
+  }
   const auto items = launcher_window_window(root)->contentItem()->childItems();
   if (!items.isEmpty()) items.first()->forceActiveFocus(Qt::OtherFocusReason);
 }
+
+void launcher_window_hold_keys(LauncherWindow& root, QQuickItem* holder) { root.key_holder_ = holder; }
 
 void launcher_window_invoke_launch_app(LauncherWindow& root, const QString& package) { root.launch_app(package); }
 void launcher_window_invoke_stop_app(LauncherWindow& root, const QString& package) { root.stop_app(package); }

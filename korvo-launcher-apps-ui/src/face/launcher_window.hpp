@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
 #include <QVariantList>
@@ -20,6 +21,7 @@
 #include "sheet_calls.hpp"
 #include "ui_thread.hpp"
 
+class QQuickItem;
 class QQuickWindow;
 
 // The declarations LauncherWindow makes of its tables (moc reads them expanded).
@@ -110,6 +112,8 @@ class LauncherWindow : public QObject {
   friend Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root,
                                                                      const std::function<Status()>& before_window);
   friend void launcher_window_update_timers(LauncherWindow& root);
+  friend void launcher_window_hold_keys(LauncherWindow& root, QQuickItem* holder);
+  friend void launcher_window_return_focus(LauncherWindow& root);
 
   KORVO_ROOT_PROPERTIES(KORVO_PROPERTY_MEMBER)
   KORVO_ROOT_MODELS(KORVO_MODEL_MEMBER)
@@ -125,6 +129,8 @@ class LauncherWindow : public QObject {
   std::unique_ptr<QQmlEngine> engine_;
   // The window adapter: the Qt Quick window that shows the root, made on first use.
   std::unique_ptr<QQuickWindow> adapter_;
+  // What holds the keys over the whole window, if anything (launcher_window_hold_keys).
+  QPointer<QQuickItem> key_holder_;
 };
 
 using WeakWindow = WeakHandle<LauncherWindow>;
@@ -149,8 +155,13 @@ QQuickWindow* launcher_window_window(LauncherWindow& root);
 // Starts and stops the three timers from their running and interval properties, in the order
 // hold-to-switch, switcher enter, switcher exit.
 void launcher_window_update_timers(LauncherWindow& root);
-// Gives the keyboard focus back to the root focus scope (the window's first item).
+// Gives the keyboard focus back to the root focus scope (the window's first item), or to what
+// holds the keys over the whole window while it does.
 void launcher_window_return_focus(LauncherWindow& root);
+// A part over the whole window (the file picker) holds the keys until it lets them go (nullptr)
+// or is gone: whatever opens under it meanwhile (a dialog gives the keys back to the root focus
+// scope as it opens) leaves them with it.
+void launcher_window_hold_keys(LauncherWindow& root, QQuickItem* holder);
 // launch_app and stop_app, invoked as a UI element invokes them.
 void launcher_window_invoke_launch_app(LauncherWindow& root, const QString& package);
 void launcher_window_invoke_stop_app(LauncherWindow& root, const QString& package);
