@@ -123,9 +123,9 @@ class OptionsEndToEnd : public ::testing::Test {
   // Until the controls sheet shows what the daemon answered: the app's stored profile, lit as
   // the assigned one under "No profile". The keys count rows that only come with it; the daemon
   // having been asked is not yet the sheet having the answer.
-  bool wait_for_controls_loaded() {
-    return eventually([&] { return session_.pixel(int(window_width) - 880 + 286, 220) == 0x1B2736; });
-  }
+  bool wait_for_controls_loaded() { return eventually([&] { return controls_lit(); }); }
+  // The lit profile row in its own colour, nothing over it.
+  bool controls_lit() { return session_.pixel(int(window_width) - 880 + 286, 220) == 0x1B2736; }
   // The first tile's controls sheet by Space and Return, at rest and showing the daemon's answer.
   bool open_controls_sheet() {
     return open_with_space() && wait_for_lit_row(0) && session_.wait_for_request("GetHostGamepads", 1) &&
@@ -189,6 +189,17 @@ class OptionsEndToEnd : public ::testing::Test {
     const std::string path = (dir / name).string();
     EXPECT_TRUE(session_.screenshot(path)) << path;
     return path;
+  }
+  // The error card's icon disc, #E0726D at 14 % over the card, on the screen.
+  bool error_card_shown() {
+    const QImage shot(QString::fromStdString(screenshot("error-card.png")));
+    int found = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        found += std::abs(c.red() - 0x35) <= 6 && std::abs(c.green() - 0x29) <= 6 && std::abs(c.blue() - 0x2e) <= 6;
+      }
+    return found > 1000;
   }
 
   LauncherSession session_{settings_inventory()};
@@ -418,6 +429,42 @@ TEST_F(OptionsEndToEnd, TheControlsSheetByKeys) {
   ASSERT_TRUE(session_.wait_for_request("ClearAppInputProfile")) << session_.output();
 }
 
+// The error dialog over the controls sheet takes the arrows: a starting point whose profile the
+// daemon fails to make brings the dialog over the sheet, Right (on "Native pad") or Left (on
+// "Dual stick") while it is open moves the sheet's focus nowhere, and once Escape has closed it
+// Return asks for the same starting point again.
+TEST_F(OptionsEndToEnd, TheErrorDialogOverTheControlsSheetTakesItsArrows) {
+  session_.daemon().script(korvo::testing::DaemonSocket::Admin, "CreateInputProfileFromTemplate",
+                           korvo::testing::reply::Admin{p::response::Error{"no room for a profile"}}, 4);
+  ASSERT_TRUE(open_controls_sheet()) << screenshot("controls-loaded.png") << session_.output();
+  std::size_t asked = 0;
+  // Return on the focused starting point, until the daemon is asked and its failure is shown: the
+  // card's disc, and the sheet's lit profile row dimmed under the dialog. The sheet's own Remove
+  // buttons are of the disc's colour.
+  const auto refused = [&] {
+    return session_.key("Return") && session_.wait_for_request("CreateInputProfileFromTemplate", ++asked) &&
+           eventually([&] { return !controls_lit() && error_card_shown(); });
+  };
+  const auto closed = [&] { return session_.key("Escape") && wait_for_controls_loaded(); };
+  // "No profile", the profile, then "Native pad".
+  ASSERT_TRUE(session_.key("Down") && session_.key("Down"));
+  ASSERT_TRUE(refused()) << session_.output();
+  ASSERT_TRUE(session_.key("Right"));
+  ASSERT_TRUE(closed());
+  ASSERT_TRUE(refused());
+  ASSERT_TRUE(closed());
+  // Right with no dialog over the sheet: "Dual stick".
+  ASSERT_TRUE(session_.key("Right"));
+  ASSERT_TRUE(refused());
+  ASSERT_TRUE(session_.key("Left"));
+  ASSERT_TRUE(closed());
+  ASSERT_TRUE(refused());
+  std::vector<std::string> templates;
+  for (const auto& made : testing::admin_payloads<p::request::CreateInputProfileFromTemplate>(session_.daemon()))
+    templates.push_back(p::to_text_form(made.template_));
+  EXPECT_EQ(templates, (std::vector<std::string>{"NativeGamepad", "NativeGamepad", "TouchDualStick", "TouchDualStick"}));
+}
+
 // The controls sheet's profile name field, right of its text.
 int name_field_x() { return int(window_width) - 300; }
 constexpr int name_field_y = 145;
@@ -451,17 +498,6 @@ class OptionsWithFailingCopy : public OptionsEndToEnd {
     return {{"PATH", (dir / "bin") + ":/usr/bin:/bin"}};
   }
   std::string file(const char* name) const { return read_file(dir / name).value_or(""); }
-  // The error card's icon disc, #E0726D at 14 % over the card, on the screen.
-  bool error_card_shown() {
-    const QImage shot(QString::fromStdString(screenshot("json-field-error.png")));
-    int found = 0;
-    for (int y = 0; y < shot.height(); ++y)
-      for (int x = 0; x < shot.width(); ++x) {
-        const QColor c = shot.pixelColor(x, y);
-        found += std::abs(c.red() - 0x35) <= 6 && std::abs(c.green() - 0x29) <= 6 && std::abs(c.blue() - 0x2e) <= 6;
-      }
-    return found > 1000;
-  }
 
   korvo::testing::TempDir dir;
 };
