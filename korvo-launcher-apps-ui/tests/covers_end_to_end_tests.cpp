@@ -97,11 +97,13 @@ class CoverCase : public ::testing::Test {
     s.pixels = session.display().x11().screenshot(s.width, s.height);
     return s;
   }
-  // The grid at rest with tile `index` selected by the pointer, and the pointer left there or
-  // taken to the hint bar's end, where nothing answers it. At rest: the screen held still for
+  // The grid at rest with tile `index` selected by the pointer, and the pointer taken to the hint
+  // bar's end, where nothing answers it.
+  std::optional<Shot> bare_with(int index) { return bare_at(places.icon_centre(index)); }
+  // The window at rest once the pointer has been at `at` (a tile it selects, or a rail entry it
+  // lights), left there or taken to the hint bar's end. At rest: the screen held still for
   // 800 ms, well past a loaded machine's stalled frame.
-  std::optional<Shot> bare_with(int index, bool pointer_stays = false) {
-    const QPoint at = places.icon_centre(index);
+  std::optional<Shot> bare_at(QPoint at, bool pointer_stays = false) {
     if (!session.move_pointer(at.x(), at.y())) return std::nullopt;
     if (!pointer_stays && !session.move_pointer(neutral.x(), neutral.y())) return std::nullopt;
     Shot last = shot();
@@ -206,7 +208,7 @@ struct Cover {
   std::string name;
   std::function<bool(CoverCase&)> open;
   std::function<bool(CoverCase&, bool after_left)> close;
-  // The tiles under its scrim (the first takes the left click) and under its panel.
+  // The places under its scrim (the first takes the left click) and under its panel.
   std::vector<QPoint> spots(const GridPlaces& g) const { return spot_of ? spot_of(g) : std::vector{g.icon_centre(2), g.icon_centre(4)}; }
   std::function<std::vector<QPoint>(const GridPlaces&)> spot_of = {};
 };
@@ -214,8 +216,19 @@ struct Cover {
 // The case's name in the test's.
 void PrintTo(const Cover& cover, std::ostream* out) { *out << cover.name; }
 
-// The options view, and the sheet of its row `row` over it, by the keys.
-bool open_sheet(CoverCase& c, int row) { return c.open_options() && c.keys("Down", row) && c.session.key("Return"); }
+// The options view, and the sheet of its row `row` over it, by the keys, once the sheet's panel
+// hides the app's icon at the head of the options panel: a press before then could land on the
+// options view.
+bool open_sheet(CoverCase& c, int row) {
+  // Above the letter on the icon's blue.
+  const QPoint icon(c.places.width - 440 + 56, 35);
+  const auto blue = [&] {
+    const std::uint32_t rgb = c.shot().at(icon);
+    return int(rgb & 0xFF) > int(rgb >> 16 & 0xFF) + 120;
+  };
+  return c.open_options() && eventually(blue) && c.keys("Down", row) && c.session.key("Return") &&
+         eventually([&] { return !blue(); });
+}
 
 const std::vector<Cover>& covers() {
   // A dialog's card may stand over the first row's middle: the backdrop takes the left click
@@ -226,10 +239,10 @@ const std::vector<Cover>& covers() {
   };
   static const std::vector<Cover> list = {
       {"options_view", [](CoverCase& c) { return c.open_options(); }, escapes(1, 1)},
-      // Twice as wide on a desktop: the tile under its scrim is the first of the second row,
-      // by its left edge.
+      // Twice as wide on a desktop, its panel covers the whole page and its scrim the rail only:
+      // App Stores is under the scrim, a tile under the panel.
       {"controls_sheet", [](CoverCase& c) { return open_sheet(c, 0); }, escapes(2, 1),
-       [](const GridPlaces& g) { return std::vector{g.icon_centre(5) - QPoint(60, 0), g.icon_centre(2)}; }},
+       [](const GridPlaces& g) { return std::vector{QPoint(104, 153), g.icon_centre(2)}; }},
       {"permissions_sheet", [](CoverCase& c) { return open_sheet(c, 1); }, escapes(2, 1)},
       {"identity_sheet", [](CoverCase& c) { return open_sheet(c, 2); }, escapes(2, 1)},
       {"graphics_sheet", [](CoverCase& c) { return open_sheet(c, 3); }, escapes(2, 1)},
@@ -261,13 +274,20 @@ const std::vector<Cover>& covers() {
        [](CoverCase& c, bool after_left) { return after_left || (c.session.key("Escape") && c.session.key("Right")); },
        beside_the_card},
       {"file_picker", [](CoverCase& c) { return c.open_picker(); }, escapes(1, 0), beside_the_card},
-      // While the daemon holds the install of the picker's one package.
+      // While the daemon holds the install of the picker's one package. The overlay comes once
+      // the install has begun, after the picker's card has gone: it darkens a tile far more than
+      // the picker's fading backdrop (#0D0E12 at 85 % against #06070A at 66 %).
       {"installing_overlay",
        [](CoverCase& c) {
          c.session.daemon().script(DaemonSocket::Admin, "InstallApp", reply::Held{});
          const std::size_t installs = c.session.request_count("InstallApp");
+         const QPoint probe = c.places.icon_centre(1);
+         const auto overlaid = [&] {
+           const std::uint32_t rgb = c.shot().at(probe);
+           return std::max({rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF}) < 70;
+         };
          return c.open_picker() && c.session.key("Return") && c.session.wait_for_request("InstallApp", installs + 1) &&
-                eventually([&] { return !PickerPlaces::find(c.screen(), c.places.width); }) && c.tile_covered();
+                eventually([&] { return !PickerPlaces::find(c.screen(), c.places.width); }) && eventually(overlaid);
        },
        [](CoverCase& c, bool) {
          c.session.daemon().release_held();
@@ -288,16 +308,17 @@ class NothingUnderACover : public CoverCase, public ::testing::WithParamInterfac
 TEST_P(NothingUnderACover, SeesThePointer) {
   const Cover& cover = GetParam();
   const std::vector<QPoint> spots = cover.spots(places);
-  // The tiles under the spots, and their apps.
+  // The tiles under the spots (a spot may be on the rail), and their apps.
   std::vector<int> tiles;
   for (const QPoint& spot : spots)
     for (int i = 2; i < tile_count; ++i)
       if (places.icon_centre(i).y() == spot.y() && std::abs(places.icon_centre(i).x() - spot.x()) < 74) tiles.push_back(i);
-  ASSERT_EQ(tiles.size(), spots.size());
+  ASSERT_FALSE(tiles.empty());
   std::vector<std::string> covered;
   for (int i : tiles) covered.push_back("org.example.app" + std::to_string(i));
-  // The grid with the scrim's tile selected and the pointer on it, as a left click leaves it.
-  const std::optional<Shot> after_left = bare_with(tiles.front(), true);
+  // The window with the pointer on the scrim's spot, as a left click leaves it: the tile there
+  // selected, or the rail's entry lit.
+  const std::optional<Shot> after_left = bare_at(spots.front(), true);
   ASSERT_TRUE(after_left) << saved("after-left.png");
 
   struct Gesture {

@@ -166,7 +166,8 @@ bool LauncherSession::wait_for_tile_focus(int tiles, std::chrono::milliseconds b
   return within(bound, [&] {
     const QPoint probe = GridPlaces::of(drawn_width(), tiles).glow_probe();
     const auto glow = pixel(probe.x(), probe.y());
-    return glow && (*glow & 0xFF) > (*glow >> 16 & 0xFF) + 4;
+    // The bare page is faintly blue too (#14161B): the glow is far bluer (#192939).
+    return glow && (*glow & 0xFF) > (*glow >> 16 & 0xFF) + 20;
   });
 }
 
