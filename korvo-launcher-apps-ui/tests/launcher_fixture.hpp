@@ -85,6 +85,13 @@ class LauncherSession {
   bool key(const std::string& keys);
   // The text typed on the keyboard, one key after the other.
   bool type(const std::string& text);
+  // A key held down, then repeated as X repeats a held key to a client that does not ask for
+  // detectable auto-repeat (a release and a press of one time, `times` over), and let go.
+  // With the server's own auto-repeat off (display().x11().set_auto_repeat(false)) these are
+  // the only repeats, sent when the case says.
+  bool key_down(const std::string& key);
+  bool key_repeat(const std::string& key, int times);
+  bool key_up(const std::string& key);
   bool click(int x, int y, int button = 1);
   bool move_pointer(int x, int y);
   // The first button pressed at one point, the pointer moved to another (a point apart) and

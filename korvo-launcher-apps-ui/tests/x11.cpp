@@ -127,4 +127,11 @@ void X11::destroy(std::uint32_t window) {
   xcb_flush(connection_);
 }
 
+bool X11::set_auto_repeat(bool on) {
+  const std::uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+  auto error = owned(xcb_request_check(
+      connection_, xcb_change_keyboard_control_checked(connection_, XCB_KB_AUTO_REPEAT_MODE, &mode)));
+  return !error;
+}
+
 }  // namespace korvo::launcher::testing

@@ -41,6 +41,8 @@ class X11 {
   // A plain window of one colour above the others (no window manager places it), and its end.
   std::uint32_t show_cover(int x, int y, int width, int height, std::uint32_t rgb);
   void destroy(std::uint32_t window);
+  // The server's auto-repeat of held keys on or off; true once the server has taken it.
+  bool set_auto_repeat(bool on);
 
  private:
   std::string property(std::uint32_t window, const char* name);
