@@ -188,6 +188,20 @@ class CoverCase : public ::testing::Test {
     }
     return found;
   }
+  // The error dialog, its card's icon disc (#E0726D at 14 % over the card) in sight.
+  bool error_dialog_shown() {
+    return eventually([&] {
+      const Shot now = shot();
+      return std::ranges::count_if(now.pixels, [](std::uint32_t rgb) { return apart(rgb, 0x35292E) <= 6; }) > 1000;
+    });
+  }
+  // The confirmation, its accent button faded in.
+  bool confirmation_shown() {
+    return eventually([&] {
+      const Shot now = shot();
+      return std::ranges::count_if(now.pixels, [](std::uint32_t rgb) { return apart(rgb, 0x3EA6FF) <= 6; }) > 4000;
+    });
+  }
   // Space on the focused tile opens its options, which the daemon sees as one more
   // GetPermissions: pressed after the gestures, it comes after anything they sent.
   bool barrier() {
@@ -248,13 +262,7 @@ const std::vector<Cover>& covers() {
       {"graphics_sheet", [](CoverCase& c) { return open_sheet(c, 3); }, escapes(2, 1)},
       {"storage_sheet", [](CoverCase& c) { return open_sheet(c, 4); }, escapes(2, 1)},
       // On the screen before the pointer comes: its backdrop only takes a click pressed after.
-      {"confirmation",
-       [](CoverCase& c) {
-         return open_sheet(c, 5) && eventually([&] {
-                  const Shot now = c.shot();
-                  return std::ranges::count_if(now.pixels, [](std::uint32_t rgb) { return apart(rgb, 0x3EA6FF) <= 6; }) > 4000;
-                });
-       },
+      {"confirmation", [](CoverCase& c) { return open_sheet(c, 5) && c.confirmation_shown(); },
        escapes(2, 1), beside_the_card},
       {"error_dialog",
        [](CoverCase& c) {
@@ -417,13 +425,51 @@ TEST_F(CoverCase, TheFilePickerKeepsTheKeysFromADialogThatOpensUnderIt) {
   })) << saved("picker-over-error.png");
   ASSERT_TRUE(session.key("Escape"));
   EXPECT_TRUE(eventually([&] { return !PickerPlaces::find(screen(), places.width); })) << saved("picker-escape.png");
-  // The error dialog, its card's icon disc (#E0726D at 14 % over the card) in sight.
-  EXPECT_TRUE(eventually([&] {
-    const Shot now = shot();
-    return std::ranges::count_if(now.pixels, [](std::uint32_t rgb) { return apart(rgb, 0x35292E) <= 6; }) > 1000;
-  })) << saved("error-after-picker.png");
+  EXPECT_TRUE(error_dialog_shown()) << saved("error-after-picker.png");
   ASSERT_TRUE(session.key("Escape"));
   EXPECT_TRUE(looks_like(*reference)) << saved("after-error.png");
+}
+
+// A right click on a tile opens its options while the search field has the keyboard: the view
+// takes the keys all the same, as when Space opened it. A letter types nothing into the search
+// and Escape closes the view first, leaving the grid as the search had left it; the arrows and
+// Return walk its rows to Clear data, asked and sent for the clicked tile's app.
+TEST_F(CoverCase, TheOptionsViewTakesTheKeysFromTheSearchField) {
+  session.daemon().script(DaemonSocket::Admin, "ClearAppData", reply::Admin{p::response::Ack{}});
+  const QPoint search(288 + 32 + 100, 24 + 22);
+  // "2" searched for: App 2, App 12 and App 20 to App 29, twelve tiles. Escape leaves the field.
+  ASSERT_TRUE(session.click(search.x(), search.y()));
+  ASSERT_TRUE(session.type("2"));
+  const QPoint past_the_last = places.icon_centre(12);
+  ASSERT_TRUE(eventually([&] { return apart(shot().at(past_the_last), reference->at(past_the_last)) > 12; }))
+      << saved("searched.png");
+  ASSERT_TRUE(session.key("Escape"));
+  const std::optional<Shot> searched = bare_with(0);
+  ASSERT_TRUE(searched) << saved("searched-bare.png");
+  // Into the field again, then a right click on App 2: its options over the grid.
+  const auto options_by_right_click = [&] {
+    const std::size_t loads = session.request_count("GetPermissions");
+    const QPoint tile = places.icon_centre(0), probe = places.icon_centre(1);
+    return session.click(search.x(), search.y()) && session.click(tile.x(), tile.y(), 3) &&
+           session.wait_for_request("GetPermissions", loads + 1) &&
+           session.move_pointer(neutral.x(), neutral.y()) &&
+           eventually([&] { return apart(shot().at(probe), searched->at(probe)) > 12; });
+  };
+  ASSERT_TRUE(options_by_right_click()) << saved("right-click-options.png");
+  ASSERT_TRUE(session.key("1"));
+  ASSERT_TRUE(session.key("Escape"));
+  EXPECT_TRUE(looks_like(*searched)) << saved("right-click-escape.png");
+
+  ASSERT_TRUE(options_by_right_click()) << saved("right-click-options-again.png");
+  ASSERT_TRUE(keys("Down", 5));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(confirmation_shown()) << saved("right-click-clear-data.png");
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("ClearAppData"));
+  const auto cleared = admin_payloads<p::request::ClearAppData>(session.daemon());
+  ASSERT_EQ(cleared.size(), 1u);
+  EXPECT_EQ(cleared[0].package_name, "org.example.app2");
+  EXPECT_EQ(session.request_count("LaunchApp"), 0u);
 }
 
 }  // namespace

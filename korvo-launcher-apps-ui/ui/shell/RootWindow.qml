@@ -575,11 +575,14 @@ LauncherQuickWindow {
         watch: LauncherWindow.archive_dialog_open
         onChange: root.return_focus()
     }
+    // The options view takes its keys from the root focus scope too, however it opened: a right
+    // click on a tile leaves the keyboard where it was, in the search field maybe.
     ChangeTracker {
         watch: LauncherWindow.app_settings_open
         onChange: value => {
             if (value) {
                 LauncherWindow.settings_focus_row = 0
+                root.return_focus()
             } else {
                 LauncherWindow.option_page = ""
                 root.return_focus()
