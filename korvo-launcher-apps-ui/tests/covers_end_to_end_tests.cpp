@@ -472,5 +472,26 @@ TEST_F(CoverCase, TheOptionsViewTakesTheKeysFromTheSearchField) {
   EXPECT_EQ(session.request_count("LaunchApp"), 0u);
 }
 
+// Return held on a tile whose launch the daemon refuses: the error dialog opens under the held
+// key, and X's repeats of it answer nothing (the server's own repeats are off; the case sends
+// them once the dialog is on the screen): the dialog stays, the daemon is asked for no logs
+// (Report a problem) and no second launch. A fresh Return after the release reports the
+// problem as it always does.
+TEST_F(CoverCase, AHeldReturnLeavesAloneTheErrorDialogItOpened) {
+  ASSERT_TRUE(session.display().x11().set_auto_repeat(false));
+  session.daemon().script(DaemonSocket::Admin, "LaunchApp", reply::Admin{p::response::Error{"no such app"}});
+  ASSERT_TRUE(session.key_down("Return"));
+  ASSERT_TRUE(session.wait_for_request("LaunchApp"));
+  ASSERT_TRUE(error_dialog_shown()) << saved("held-return-error.png");
+  ASSERT_TRUE(session.key_repeat("Return", 5));
+  ASSERT_TRUE(session.key_up("Return"));
+  EXPECT_TRUE(error_dialog_shown()) << saved("held-return-repeated.png");
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  ASSERT_TRUE(barrier());
+  EXPECT_EQ(session.request_count("GetLogs"), 1u);
+  EXPECT_EQ(session.request_count("LaunchApp"), 1u);
+}
+
 }  // namespace
 }  // namespace korvo::launcher::testing

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "launcher_shell.hpp"
@@ -447,7 +452,7 @@ TEST_F(Shell, AcceptingTheConfirmationRunsItsStepsInOrder) {
   EXPECT_TRUE(seen.empty());
 }
 
-// A held Return or Space repeats: the repeats answer no dialog, they still act elsewhere.
+// A held Return or Space repeats: the repeats answer no modal, they still act elsewhere.
 TEST_F(Shell, RepeatedReturnAndSpaceLeaveTheDialogsAlone) {
   grid(3, 4);
   root->set_focus_zone(1);
@@ -464,6 +469,12 @@ TEST_F(Shell, RepeatedReturnAndSpaceLeaveTheDialogsAlone) {
   EXPECT_TRUE(press(ShellKey::space, true));
   EXPECT_TRUE(take_calls().empty());
   root->set_archive_dialog_open(false);
+  root->set_error_open(true);
+  EXPECT_TRUE(press(ShellKey::enter, true));
+  EXPECT_TRUE(press(ShellKey::space, true));
+  EXPECT_TRUE(root->error_open());
+  EXPECT_TRUE(take_calls().empty());
+  root->set_error_open(false);
   EXPECT_TRUE(press(ShellKey::enter, true));
   EXPECT_EQ(take_calls(), Calls({"launch_app(app0)"}));
 }
@@ -488,6 +499,54 @@ TEST_F(Shell, APressAtItsKeysReleaseTimeAnswersNoDialog) {
   EXPECT_TRUE(shell.key_pressed(ShellKey::enter, false, 5044));
   EXPECT_FALSE(root->confirm_open());
   EXPECT_EQ(take_calls(), Calls({"confirm_accepted()", "uninstall_app(app1)"}));
+}
+
+// Before any item sees a key, the window's events pass the shell's filter: once a modal has
+// opened or closed while a key was down, that key's repeats are dropped, however they come (Qt's
+// flag, a press of a key still down, a press at its release time); a fresh press goes on, and so
+// do its repeats while that modal stays. A key held when the window lost the keyboard is pressed
+// afresh when it comes back.
+TEST_F(Shell, AKeyHeldFromBeforeAModalRepeatsIntoNothing) {
+  QObject target;
+  QQuickItem picker;
+  // True: the event is dropped.
+  const auto event = [&](QEvent::Type type, int key, std::uint64_t time, bool repeat = false) {
+    QKeyEvent e(type, key, Qt::NoModifier, QString(), repeat);
+    e.setTimestamp(time);
+    return shell.eventFilter(&target, &e);
+  };
+  const std::vector<std::pair<const char*, std::function<void(bool)>>> modals = {
+      {"app menu", [&](bool on) { root->set_app_menu_open(on); }},
+      {"confirmation", [&](bool on) { root->set_confirm_open(on); }},
+      {"error dialog", [&](bool on) { root->set_error_open(on); }},
+      {"archive dialog", [&](bool on) { root->set_archive_dialog_open(on); }},
+      {"file picker", [&](bool on) { launcher_window_hold_keys(*root.window, on ? &picker : nullptr); }},
+  };
+  std::uint64_t t = 1000;
+  for (const auto& [name, open] : modals) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(event(QEvent::KeyPress, Qt::Key_Return, t += 10));
+    EXPECT_FALSE(event(QEvent::KeyPress, Qt::Key_Return, t += 40, true));
+    open(true);
+    EXPECT_TRUE(event(QEvent::KeyPress, Qt::Key_Return, t += 40, true));
+    EXPECT_TRUE(event(QEvent::KeyPress, Qt::Key_Return, t += 40));
+    EXPECT_FALSE(event(QEvent::KeyRelease, Qt::Key_Return, t += 40));
+    EXPECT_TRUE(event(QEvent::KeyPress, Qt::Key_Return, t));
+    EXPECT_FALSE(event(QEvent::KeyRelease, Qt::Key_Return, t += 20));
+    EXPECT_TRUE(event(QEvent::KeyPress, Qt::Key_Return, t + 1));
+    EXPECT_FALSE(event(QEvent::KeyRelease, Qt::Key_Return, t += 20));
+    EXPECT_FALSE(event(QEvent::KeyPress, Qt::Key_Return, t += 5));
+    EXPECT_FALSE(event(QEvent::KeyPress, Qt::Key_Return, t += 40, true));
+    open(false);
+    EXPECT_TRUE(event(QEvent::KeyPress, Qt::Key_Return, t += 40, true));
+    EXPECT_FALSE(event(QEvent::KeyRelease, Qt::Key_Return, t += 20));
+  }
+  EXPECT_FALSE(event(QEvent::KeyPress, Qt::Key_Down, t += 10));
+  root->set_error_open(true);
+  QFocusEvent out(QEvent::FocusOut);
+  EXPECT_FALSE(shell.eventFilter(&target, &out));
+  EXPECT_FALSE(event(QEvent::KeyPress, Qt::Key_Down, t += 500));
+  root->set_error_open(false);
 }
 
 // Return opens a finished archive's folder and Space copies its path; a failed one (an error, or

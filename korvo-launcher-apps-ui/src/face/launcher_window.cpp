@@ -225,7 +225,10 @@ void launcher_window_return_focus(LauncherWindow& root) {
   if (!items.isEmpty()) items.first()->forceActiveFocus(Qt::OtherFocusReason);
 }
 
-void launcher_window_hold_keys(LauncherWindow& root, QQuickItem* holder) { root.key_holder_ = holder; }
+void launcher_window_hold_keys(LauncherWindow& root, QQuickItem* holder) {
+  root.key_holder_ = holder;
+  root.shell_.modals_changed();
+}
 
 void launcher_window_invoke_launch_app(LauncherWindow& root, const QString& package) { root.launch_app(package); }
 void launcher_window_invoke_stop_app(LauncherWindow& root, const QString& package) { root.stop_app(package); }

@@ -44,6 +44,14 @@ int grid_columns_for(double grid_width, int rows) {
 
 namespace {
 
+// X11 repeats a held key as a release and a press stamped with one time (a millisecond apart
+// at most, should the server's clock tick between them), and Qt flags the press only when it
+// sees both together. A press a few milliseconds after its release is no repeat: a fast typist
+// or a test's tool pressed again.
+bool repeats_release(std::uint64_t press, std::uint64_t released) {
+  return press != 0 && released != 0 && press >= released && press - released <= 1;
+}
+
 // The quotient rounded down and the remainder taken non-negative, for negative indices too.
 int floor_div(int a, int b) {
   const int q = a / b;
@@ -143,6 +151,9 @@ LauncherShell::LauncherShell(LauncherWindow& root) : QObject(nullptr), root_(roo
                        &LauncherWindow::confirm_detail_changed, &LauncherWindow::settings_package_changed})
     connect(&root_, changed, this, &LauncherShell::recompute);
   connect(root_.app_grid_rows(), &RecordListModel::count_changed, this, &LauncherShell::recompute);
+  for (auto changed : {&LauncherWindow::app_menu_open_changed, &LauncherWindow::confirm_open_changed,
+                       &LauncherWindow::error_open_changed, &LauncherWindow::archive_dialog_open_changed})
+    connect(&root_, changed, this, &LauncherShell::modals_changed);
   connect(this, &LauncherShell::window_width_changed, this, &LauncherShell::recompute);
   connect(this, &LauncherShell::rail_width_changed, this, &LauncherShell::recompute);
   connect(this, &LauncherShell::side_panels_width_changed, this, &LauncherShell::recompute);
@@ -253,24 +264,19 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat, std::uint64_t ev
   }
   // The switcher's exit fade swallows every key.
   if (r.switcher_key_block()) return true;
-  // A held Return or Space must not answer a dialog the first press opened or left open: its
+  // A held Return or Space must not answer a modal the first press opened or left open: its
   // repeats would accept an uninstall the user never saw.
-  const bool dialog_open = r.confirm_open() || r.archive_dialog_open();
-  // X11 repeats a held key as a release and a press stamped with one time (a millisecond apart
-  // at most, should the server's clock tick between them), and Qt flags the press only when it
-  // sees both together. A press a few milliseconds after its release is no repeat: a fast typist
-  // or a test's tool pressed again.
+  const bool modal = modal_open();
   if (key == ShellKey::enter || key == ShellKey::space) {
-    const std::uint64_t released = key == ShellKey::enter ? enter_released_ : space_released_;
-    if (event_time != 0 && released != 0 && event_time >= released && event_time - released <= 1) auto_repeat = true;
+    if (repeats_release(event_time, key == ShellKey::enter ? enter_released_ : space_released_)) auto_repeat = true;
   }
   // Return, Space and Escape act on the topmost layer: each function looks at the modals first.
   switch (key) {
     case ShellKey::enter:
-      if (!(auto_repeat && dialog_open)) launcher_shell_nav_activate();
+      if (!(auto_repeat && modal)) launcher_shell_nav_activate();
       return true;
     case ShellKey::space:
-      if (!(auto_repeat && dialog_open)) launcher_shell_nav_secondary();
+      if (!(auto_repeat && modal)) launcher_shell_nav_secondary();
       return true;
     case ShellKey::escape:
       if (!auto_repeat) launcher_shell_escape_pressed();
@@ -298,15 +304,53 @@ bool LauncherShell::field_key_pressed(int qt_key, bool auto_repeat, bool multi_l
   const bool one_line_exit = key == ShellKey::enter || key == ShellKey::up || key == ShellKey::down;
   if (key != ShellKey::escape && (multi_line || !one_line_exit)) return false;
   return_focus();
-  if (key != ShellKey::enter) key_pressed(key, auto_repeat, key_event_time_);
+  if (key != ShellKey::enter) key_pressed(key, auto_repeat || key_event_repeat_, key_event_time_);
   return true;
 }
 
+namespace {
+
+// The key's place on the keyboard where the platform says it, so that a Tab pressed with Shift
+// (Backtab) and released without it is one key; else its code.
+std::uint64_t held_key_of(const QKeyEvent& key) {
+  if (key.nativeScanCode() != 0) return std::uint64_t(1) << 32 | key.nativeScanCode();
+  return std::uint32_t(key.key());
+}
+
+}  // namespace
+
 bool LauncherShell::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-    key_event_time_ = static_cast<QKeyEvent*>(event)->timestamp();
-  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
-    press_time_ = static_cast<QInputEvent*>(event)->timestamp();
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      key_event_time_ = key->timestamp();
+      HeldKey& held = held_keys_[held_key_of(*key)];
+      // A press while the key is down is the server's repeat too, however Qt flags it. Only a
+      // press Qt takes for the user's puts the key down: the repeats Qt flags follow one.
+      key_event_repeat_ = key->isAutoRepeat() || held.down || repeats_release(key_event_time_, held.released);
+      if (!key->isAutoRepeat()) held.down = true;
+      if (!key_event_repeat_) held.modals = modal_serial_;
+      else if (held.modals != modal_serial_) return true;
+      break;
+    }
+    case QEvent::KeyRelease: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      key_event_time_ = key->timestamp();
+      // A repeat's release, when Qt saw its press with it, is no release.
+      if (!key->isAutoRepeat()) {
+        HeldKey& held = held_keys_[held_key_of(*key)];
+        held.down = false;
+        held.released = key_event_time_;
+      }
+      break;
+    }
+    // Keys released while another window has the keyboard never reach this one: its next press
+    // is the user's.
+    case QEvent::FocusOut: held_keys_.clear(); break;
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin: press_time_ = static_cast<QInputEvent*>(event)->timestamp(); break;
+    default: break;
+  }
   return QObject::eventFilter(watched, event);
 }
 

@@ -12,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "controls_focus.hpp"
 #include "option_rows.hpp"
@@ -144,10 +145,11 @@ class LauncherShell : public QObject {
   KORVO_SHELL_HINT_SETS(KORVO_SHELL_HINT_SET_GETTER)
 
   // The focus scope's key handlers, with Qt's key code and auto-repeat flag: pressed answers
-  // whether the key is taken; released takes every key. The event's time comes from the window's
-  // events, which pass through eventFilter first.
+  // whether the key is taken; released takes every key. The event's time, and whether the window
+  // saw the press as a repeat, come from the window's events, which pass through eventFilter
+  // first.
   Q_INVOKABLE bool shell_key_pressed(int qt_key, bool auto_repeat) {
-    return key_pressed(shell_key_of(qt_key), auto_repeat, key_event_time_);
+    return key_pressed(shell_key_of(qt_key), auto_repeat || key_event_repeat_, key_event_time_);
   }
   Q_INVOKABLE bool shell_key_released(int qt_key, bool auto_repeat) {
     key_released(shell_key_of(qt_key), auto_repeat, key_event_time_);
@@ -156,7 +158,13 @@ class LauncherShell : public QObject {
   // event_time: the key event's own time in milliseconds of the platform's clock, 0 if unknown.
   bool key_pressed(ShellKey key, bool auto_repeat, std::uint64_t event_time = 0);
   void key_released(ShellKey key, bool auto_repeat, std::uint64_t event_time = 0);
+  // Before any item sees a key, a held key's repeats are dropped once a modal has opened or
+  // closed since its press: what the press was meant for is gone, and whatever the keys now
+  // answer (Report a problem, Uninstall, a file, the tile under a closed dialog) the user never
+  // saw. Only a press made with the modal on the screen acts on it.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A modal opens or closes: the app menu, a dialog or the file picker (launcher_window_hold_keys).
+  void modals_changed() { ++modal_serial_; }
 
   // The navigation: back (Escape), down, left, right, the secondary action (Space), activate
   // (Return), accepting the confirmation, the Escape press and Up.
@@ -216,6 +224,17 @@ class LauncherShell : public QObject {
   std::uint64_t enter_released_ = 0;
   std::uint64_t space_released_ = 0;
   std::uint64_t key_event_time_ = 0;
+  bool key_event_repeat_ = false;
+  // Every key as the window's events tell it, by its place or its code: down from its press to
+  // its release, when it was released, and how many times a modal had opened or closed when it
+  // was pressed.
+  struct HeldKey {
+    bool down = false;
+    std::uint64_t released = 0;
+    std::uint64_t modals = 0;
+  };
+  std::unordered_map<std::uint64_t, HeldKey> held_keys_;
+  std::uint64_t modal_serial_ = 0;
   std::uint64_t press_time_ = 0;
   double window_width_ = 0;
   double rail_width_ = 0;
