@@ -217,11 +217,15 @@ TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionG
                                                                    "signed by nobody"});
   const QPoint rail_probe{140, 560};
   ASSERT_TRUE(eventually([&] { return at(rail_probe).red() < 0x12; })) << saved("confirm.png");
-  // "Install anyway", the dialog's red button right of the centre.
-  const QImage dialog = shot();
-  QPoint accept{width / 2 + 100, 0};
-  while (accept.y() < dialog.height() && !near(dialog.pixelColor(accept), QColor("#d8554f"), 24)) accept.ry() += 2;
-  ASSERT_LT(accept.y(), dialog.height()) << saved("confirm.png");
+  // "Install anyway", the dialog's red button right of the centre, once the dialog has faded in
+  // far enough to show its colour.
+  QPoint accept;
+  ASSERT_TRUE(eventually([&] {
+    const QImage dialog = shot();
+    accept = {width / 2 + 100, 0};
+    while (accept.y() < dialog.height() && !near(dialog.pixelColor(accept), QColor("#d8554f"), 24)) accept.ry() += 2;
+    return accept.y() < dialog.height();
+  })) << saved("confirm.png");
   click(accept + QPoint(0, 10));
   ASSERT_TRUE(session.wait_for_request("InstallExtension", 2)) << saved("confirm.png");
   sent = admin_payloads<p::request::InstallExtension>(session.daemon());
