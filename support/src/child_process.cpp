@@ -216,9 +216,16 @@ Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes, bool input
 
   pid_t pid = -1;
   auto started = std::chrono::steady_clock::now();
+  // A signal that ends this process once the child runs but before its group is in the table
+  // would leave the group running: it waits until the group is there (the child starts with a
+  // mask of its own).
+  sigset_t blocked, before;
+  sigfillset(&blocked);
+  if (group) ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
   int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+  if (rc == 0 && group) remember_group(pid);
+  if (group) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (rc != 0) return std::unexpected(Error::from_errno(rc));
-  if (group) remember_group(pid);
   return ChildProcess(pid, request.time_limit ? Deadline(started + *request.time_limit) : std::nullopt, group);
 }
 
