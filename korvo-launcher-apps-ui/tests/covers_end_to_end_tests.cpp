@@ -483,13 +483,14 @@ TEST_F(CoverCase, AHeldReturnLeavesAloneTheErrorDialogItOpened) {
   ASSERT_TRUE(session.key_down("Return"));
   ASSERT_TRUE(session.wait_for_request("LaunchApp"));
   ASSERT_TRUE(error_dialog_shown()) << saved("held-return-error.png");
-  ASSERT_TRUE(session.key_repeat("Return", 5));
+  ASSERT_TRUE(session.key_repeat(0xFF0D, 5));
   ASSERT_TRUE(session.key_up("Return"));
   EXPECT_TRUE(error_dialog_shown()) << saved("held-return-repeated.png");
   ASSERT_TRUE(session.key("Return"));
   ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  // The open logs reload with the grid every three seconds: their count says nothing here. A
+  // repeat that had reported the problem would have left the next ones to launch the app again.
   ASSERT_TRUE(barrier());
-  EXPECT_EQ(session.request_count("GetLogs"), 1u);
   EXPECT_EQ(session.request_count("LaunchApp"), 1u);
 }
 

@@ -124,11 +124,9 @@ bool LauncherSession::xdotool(const std::vector<std::string>& args) {
 bool LauncherSession::key(const std::string& keys) { return xdotool({"key", "--clearmodifiers", keys}); }
 bool LauncherSession::type(const std::string& text) { return xdotool({"type", "--clearmodifiers", text}); }
 bool LauncherSession::key_down(const std::string& key) { return xdotool({"keydown", key}); }
-// Without a delay between them the server stamps the release and the press with one time.
-bool LauncherSession::key_repeat(const std::string& key, int times) {
-  for (int i = 0; i < times; ++i)
-    if (!xdotool({"keyup", "--delay", "0", key, "keydown", "--delay", "0", key})) return false;
-  return true;
+bool LauncherSession::key_repeat(std::uint32_t keysym, int times) {
+  const auto found = window();
+  return found && display_.x11().send_key_repeats(*found, keysym, times);
 }
 bool LauncherSession::key_up(const std::string& key) { return xdotool({"keyup", key}); }
 

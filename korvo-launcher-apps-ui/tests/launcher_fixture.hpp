@@ -86,11 +86,12 @@ class LauncherSession {
   // The text typed on the keyboard, one key after the other.
   bool type(const std::string& text);
   // A key held down, then repeated as X repeats a held key to a client that does not ask for
-  // detectable auto-repeat (a release and a press of one time, `times` over), and let go.
+  // detectable auto-repeat (a release and a press of one time, `times` over; the repeated key by
+  // its keysym, 0xFF0D for Return), and let go.
   // With the server's own auto-repeat off (display().x11().set_auto_repeat(false)) these are
   // the only repeats, sent when the case says.
   bool key_down(const std::string& key);
-  bool key_repeat(const std::string& key, int times);
+  bool key_repeat(std::uint32_t keysym, int times);
   bool key_up(const std::string& key);
   bool click(int x, int y, int button = 1);
   bool move_pointer(int x, int y);

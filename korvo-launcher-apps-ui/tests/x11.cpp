@@ -2,9 +2,11 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace korvo::launcher::testing {
 
@@ -132,6 +134,68 @@ bool X11::set_auto_repeat(bool on) {
   auto error = owned(xcb_request_check(
       connection_, xcb_change_keyboard_control_checked(connection_, XCB_KB_AUTO_REPEAT_MODE, &mode)));
   return !error;
+}
+
+// The time a property change on a window of our own is stamped with: the server's clock now.
+std::optional<std::uint32_t> X11::server_time() {
+  const xcb_window_t window = xcb_generate_id(connection_);
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(connection_, 0, window, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                    XCB_CW_EVENT_MASK, &mask);
+  xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+  xcb_flush(connection_);
+  std::optional<std::uint32_t> time;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!time && std::chrono::steady_clock::now() < end) {
+    auto event = owned(xcb_poll_for_event(connection_));
+    if (!event) {
+      if (xcb_connection_has_error(connection_)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+      const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+      if (notify->window == window) time = notify->time;
+    }
+  }
+  xcb_destroy_window(connection_, window);
+  xcb_flush(connection_);
+  return time;
+}
+
+std::optional<std::uint8_t> X11::keycode_of(std::uint32_t keysym) {
+  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+  auto mapping = owned(xcb_get_keyboard_mapping_reply(
+      connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, std::uint8_t(count)), nullptr));
+  if (!mapping) return std::nullopt;
+  const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+  const int per = mapping->keysyms_per_keycode;
+  for (int code = 0; code < count; ++code)
+    for (int i = 0; i < per; ++i)
+      if (syms[code * per + i] == keysym) return std::uint8_t(first + code);
+  return std::nullopt;
+}
+
+bool X11::send_key_repeats(std::uint32_t window, std::uint32_t keysym, int times) {
+  const auto code = keycode_of(keysym);
+  const auto now = server_time();
+  if (!code || !now) return false;
+  for (int i = 0; i < times; ++i)
+    for (const std::uint8_t type : {std::uint8_t(XCB_KEY_RELEASE), std::uint8_t(XCB_KEY_PRESS)}) {
+      // The wire form of an event is 32 bytes, more than the struct's fields.
+      char wire[32] = {};
+      auto* key = reinterpret_cast<xcb_key_press_event_t*>(wire);
+      key->response_type = type;
+      key->detail = *code;
+      key->time = *now + std::uint32_t(i);
+      key->root = root_;
+      key->event = window;
+      key->same_screen = 1;
+      auto error = owned(xcb_request_check(connection_, xcb_send_event_checked(connection_, 0, window, 0, wire)));
+      if (error) return false;
+    }
+  return true;
 }
 
 }  // namespace korvo::launcher::testing

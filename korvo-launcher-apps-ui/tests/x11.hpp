@@ -43,10 +43,18 @@ class X11 {
   void destroy(std::uint32_t window);
   // The server's auto-repeat of held keys on or off; true once the server has taken it.
   bool set_auto_repeat(bool on);
+  // What the server sends a client for a key held down (`keysym`, e.g. 0xFF0D for Return) each
+  // time it repeats it, `times` over: a release and a press stamped with one time, the server's
+  // time of the moment. Sent to the window's client, as the server sends them: made by the
+  // server, two fake key events would each take the time they were handled at, a millisecond
+  // or more apart on a loaded machine.
+  bool send_key_repeats(std::uint32_t window, std::uint32_t keysym, int times);
 
  private:
   std::string property(std::uint32_t window, const char* name);
   std::uint32_t atom(const char* name);
+  std::optional<std::uint32_t> server_time();
+  std::optional<std::uint8_t> keycode_of(std::uint32_t keysym);
   xcb_connection_t* connection_;
   std::uint32_t root_ = 0;
 };
