@@ -177,14 +177,19 @@ bool LauncherSession::wait_for_tile_focus(int tiles, std::chrono::milliseconds b
   });
 }
 
-bool LauncherSession::screenshot(const std::string& png_path) {
+QImage LauncherSession::screen() {
   int width = 0, height = 0;
   const auto pixels = display_.x11().screenshot(width, height);
-  if (pixels.empty()) return false;
+  if (pixels.empty()) return {};
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
-  return image.save(QString::fromStdString(png_path), "PNG");
+  return image;
+}
+
+bool LauncherSession::screenshot(const std::string& png_path) {
+  const QImage image = screen();
+  return !image.isNull() && image.save(QString::fromStdString(png_path), "PNG");
 }
 
 }  // namespace korvo::launcher::testing

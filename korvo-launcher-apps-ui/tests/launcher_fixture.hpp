@@ -11,6 +11,8 @@
 //     ASSERT_TRUE(session.wait_for_request("ListInstalledApps", 2));
 //     session.key("Escape");
 
+#include <QImage>
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -110,6 +112,8 @@ class LauncherSession {
   // rows of a grid of `tiles`: the state a key meant for the tile needs, so that key is pressed
   // once, after this.
   bool wait_for_tile_focus(int tiles = 2, std::chrono::milliseconds bound = default_bound);
+  // The whole screen as the user sees it; null when the server refuses.
+  QImage screen();
   // The screen written as a PNG file, for a look at what the user sees.
   bool screenshot(const std::string& png_path);
 

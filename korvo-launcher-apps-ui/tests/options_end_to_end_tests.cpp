@@ -160,7 +160,7 @@ class OptionsEndToEnd : public ::testing::Test {
   // in the column's left part, the capitals' height and more (not cut at the column's foot),
   // with the column's padding under them, clear of the hint bar (the column has scrolled on).
   std::optional<int> json_buttons_foot_over_whole_status_line() {
-    const QImage shot(QString::fromStdString(screenshot("json-status-line.png")));
+    const QImage shot = session_.screen();
     const int hint_bar_top = int(window_height) - 46, left = int(window_width) - 553;
     int foot = 0, first = 0, last = 0;
     for (int y = 100; y < hint_bar_top; ++y)
@@ -192,7 +192,7 @@ class OptionsEndToEnd : public ::testing::Test {
   }
   // The error card's icon disc, #E0726D at 14 % over the card, on the screen.
   bool error_card_shown() {
-    const QImage shot(QString::fromStdString(screenshot("error-card.png")));
+    const QImage shot = session_.screen();
     int found = 0;
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x) {
@@ -575,7 +575,7 @@ TEST_F(OptionsWithoutGamepads, AFailedLoadIsTheControlsSheetsStatusLineAndNoDial
   ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
   // The status line under the editor's placeholder, in the label colour, near white.
   const auto status_line_shown = [&] {
-    const QImage shot(QString::fromStdString(screenshot("controls-load-failed.png")));
+    const QImage shot = session_.screen();
     int lit = 0;
     for (int y = 146; y < 166; ++y)
       for (int x = int(window_width) - 553; x < int(window_width) - 76; ++x) {
