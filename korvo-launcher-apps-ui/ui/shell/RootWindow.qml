@@ -7,9 +7,13 @@ import Korvo.Launcher
 // LauncherWindow. The window's children, in drawing order: the root focus scope, the touch area
 // that gives it the focus back, the main row (the rail, and the content column with the page
 // area over the main hint bar), the app menu and the switcher, the six per-app sheets (made once
-// the first frame is on the screen) and the three dialogs. Every part that exists only under a condition is a Conditional bound to that
-// condition alone; its component is a file of its own. Beside them the root keeps the
-// conditions of its three timers and its change trackers running. LauncherQuickWindow is a
+// the first frame is on the screen) and the three dialogs. Every part that exists only under a
+// condition is a Conditional bound to that condition alone; its component is a file of its own.
+// The parts no one sees in the first frame (the other pages, the side panels, the overlays, the
+// dialogs and the sheets) are named by their files, not their types, so the window's own
+// compiling loads none of their types: each is loaded when it is first made (a part that takes
+// inputs from the root has a file of its own, Root…, that binds them). Beside them the root keeps
+// the conditions of its three timers and its change trackers running. LauncherQuickWindow is a
 // QQuickWindow that the software renderer shows through the launcher's own presenter.
 LauncherQuickWindow {
     id: root
@@ -140,39 +144,19 @@ LauncherQuickWindow {
                         objectName: "AppStoresPage"
                         anchors.fill: parent
                         condition: LauncherWindow.app_stores_open
-                        sourceComponent: Component {
-                            AppStoresPage {
-                                stores: LauncherWindow.app_store_rows
-                                focused_index: LauncherWindow.focus_zone === LauncherShell.AppStoresList ? LauncherWindow.list_focus_index : -1
-                                desktop_layout: LauncherWindow.desktop_mode
-                                onInstall_store: store_id => LauncherWindow.install_app_store(store_id)
-                                onOpen_store: store_id => LauncherWindow.open_app_store(store_id)
-                            }
-                        }
+                        source: "RootAppStoresPage.qml"
                     }
                     Conditional {
                         objectName: "ExtensionsPage"
                         anchors.fill: parent
                         condition: LauncherWindow.extensions_open
-                        sourceComponent: Component {
-                            ExtensionsPage {
-                                id: extensions_page
-                                extensions: LauncherWindow.extension_rows
-                                desktop_layout: LauncherWindow.desktop_mode
-                                onPick_bundle: LauncherWindow.pick_extension_bundle()
-                                onLaunch_action: (extension_id, action_id) => LauncherWindow.launch_extension_action(extension_id, action_id)
-                                onOpen_context_menu: (extension_id, installed, installing, x, y) => {
-                                    const at = extensions_page.mapToItem(null, x, y)
-                                    root.open_extension_menu(extension_id, installed, installing, at.x, at.y)
-                                }
-                            }
-                        }
+                        source: "RootExtensionsPage.qml"
                     }
                     Conditional {
                         objectName: "SettingsPageHost"
                         anchors.fill: parent
                         condition: LauncherWindow.settings_open
-                        sourceComponent: Component { SettingsPageHost {} }
+                        source: "SettingsPageHost.qml"
                     }
                     Conditional {
                         objectName: "AppsToolbar"
@@ -206,13 +190,13 @@ LauncherQuickWindow {
                         objectName: "DropToInstallOverlay"
                         anchors.fill: parent
                         condition: LauncherWindow.drop_overlay_shown
-                        sourceComponent: Component { DropToInstallOverlay {} }
+                        source: "DropToInstallOverlay.qml"
                     }
                     Conditional {
                         objectName: "InstallingOverlay"
                         anchors.fill: parent
                         condition: LauncherWindow.installing_shown
-                        sourceComponent: Component { InstallingOverlay {} }
+                        source: "InstallingOverlay.qml"
                     }
                 }
 
@@ -230,7 +214,7 @@ LauncherQuickWindow {
                     Layout.minimumWidth: 420
                     Layout.maximumWidth: 420
                     condition: LauncherWindow.identity_open
-                    sourceComponent: Component { GlobalDeviceIdentityHost {} }
+                    source: "GlobalDeviceIdentityHost.qml"
                 }
                 Conditional {
                     objectName: "LogsBackdrop"
@@ -247,14 +231,7 @@ LauncherQuickWindow {
                     Layout.minimumWidth: implicitWidth
                     Layout.maximumWidth: implicitWidth
                     condition: LauncherWindow.logs_open
-                    sourceComponent: Component {
-                        LogsPopup {
-                            logs_text: LauncherWindow.logs_text
-                            session: LauncherWindow.logs_session
-                            onCopy: LauncherWindow.copy_logs()
-                            onClose: LauncherWindow.close_logs()
-                        }
-                    }
+                    source: "RootLogsPopup.qml"
                 }
             }
 
@@ -296,25 +273,13 @@ LauncherQuickWindow {
         objectName: "AppContextMenu"
         anchors.fill: parent
         condition: LauncherWindow.app_menu_open
-        sourceComponent: Component { AppContextMenu {} }
+        source: "AppContextMenu.qml"
     }
     Conditional {
         objectName: "SwitcherOverlay"
         anchors.fill: parent
         condition: LauncherWindow.switcher_visible && !LauncherWindow.desktop_mode
-        // qmllint disable unqualified
-        sourceComponent: Component {
-            SwitcherOverlay {
-                rows: LauncherWindow.switcher_rows
-                selected_index: LauncherWindow.switcher_selected_index
-                entered: LauncherWindow.switcher_entered
-                closing: LauncherWindow.switcher_key_block
-                window_width: root.width
-                window_height: root.height
-                onDismiss: LauncherWindow.hide_switcher()
-            }
-        }
-        // qmllint enable unqualified
+        source: "RootSwitcherOverlay.qml"
     }
 
     // The per-app sheets, once made, are always there and show or hide themselves: the options list
@@ -325,205 +290,34 @@ LauncherQuickWindow {
     // view opens before that; they take their place before the dialogs.
     readonly property bool sheets_wanted: first_frame_shown || LauncherWindow.app_settings_open
     property bool sheets_made: false
+    readonly property var sheet_files: ["RootOptionsListSheet.qml", "RootControlsSheet.qml", "RootPermissionsSheet.qml",
+                                        "RootIdentitySheet.qml", "RootGraphicsSheet.qml", "RootStorageSheet.qml"]
     onSheets_wantedChanged: if (sheets_wanted) make_sheets()
     function make_sheets() {
         if (sheets_made) return
         sheets_made = true
-        for (const sheet of [options_list_sheet, controls_sheet, permissions_sheet, identity_sheet, graphics_sheet,
-                             storage_sheet])
-            stack_before(sheet.createObject(root.contentItem), confirm_dialog_place)
+        for (const file of sheet_files)
+            stack_before(Qt.createComponent(file).createObject(root.contentItem), confirm_dialog_place)
     }
-    // qmllint disable unqualified
-    Component {
-        id: options_list_sheet
-        AppSettingsPage {
-            objectName: "AppSettingsPage"
-            open: LauncherWindow.app_settings_open
-            page_width: root.width
-            page_height: root.height
-            package_name: LauncherWindow.settings_package
-            app_name: LauncherShell.settings_app_name
-            version_text: LauncherShell.settings_app_version !== "" ? "Version " + LauncherShell.settings_app_version : ""
-            app_icon: LauncherShell.settings_app_icon
-            app_has_icon: LauncherShell.settings_app_has_icon
-            app_accent: LauncherShell.settings_app_accent
-            // The app's initial, drawn as the letter tile; with none (another tile selected) the
-            // generic glyph.
-            app_glyph: LauncherShell.settings_app_detail
-            controls_profile_name: LauncherWindow.controls_assigned_profile
-            identity_profile: LauncherWindow.app_identity_profile
-            custom_identity_name: LauncherWindow.app_identity_model
-            graphics_mode: LauncherWindow.app_graphics_backend
-            keyboard_mouse_mode: LauncherWindow.desktop_mode
-            selected_row: LauncherWindow.settings_focus_row
-            onRow_activated: row => LauncherShell.activate_option_row(row)
-            onBack: LauncherWindow.close_app_settings()
-        }
-    }
-    Component {
-        id: controls_sheet
-        ControlsPage {
-            id: controls_page
-            objectName: "ControlsPage"
-            sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "controls"
-            sheet_width: root.width
-            sheet_height: root.height
-            sheet_subtitle: LauncherShell.settings_app_name
-            desktop_mode: LauncherWindow.desktop_mode
-            desktop_hints: LauncherShell.select_hints_desktop
-            gamepad_hints: LauncherShell.select_hints_gamepad
-            assigned_profile_label: LauncherWindow.controls_assigned_profile
-            profile_options: LauncherWindow.controls_profile_rows
-            editor_available: LauncherWindow.controls_editable
-            binding_rows: LauncherWindow.controls_binding_rows
-            action_rows: LauncherWindow.controls_action_rows
-            action_set_rows: LauncherWindow.controls_activator_rows
-            controller_rows: LauncherWindow.controls_controller_rows
-            calibration_rows: LauncherWindow.controls_calibration_rows
-            touch_layout_rows: LauncherWindow.controls_touch_layout_rows
-            active_action_set_summary: LauncherWindow.controls_active_action_set
-            touch_controller_summary: LauncherWindow.controls_editor_text_a
-            android_gamepads_summary: LauncherWindow.controls_editor_text_b
-            editor_message: LauncherWindow.controls_status
-            profile_name: LauncherWindow.controls_profile_name
-            profile_json: LauncherWindow.controls_profile_json
-            onClose_requested: LauncherWindow.option_page = ""
-            // The shell's keys move the controls sheet's focus.
-            Binding {
-                target: LauncherShell
-                property: "controls_focus"
-                value: controls_page.focus_model
-            }
-        }
-    }
-    Component {
-        id: permissions_sheet
-        PermissionsPage {
-            objectName: "PermissionsPage"
-            sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "permissions"
-            selected_tab: LauncherWindow.permissions_tab
-            permission_rows: LauncherWindow.permission_rows
-            special_permission_rows: LauncherWindow.special_permission_rows
-            sheet_width: root.width
-            sheet_height: root.height
-            sheet_subtitle: LauncherShell.settings_app_name
-            desktop_mode: LauncherWindow.desktop_mode
-            desktop_hints: LauncherShell.select_hints_desktop
-            gamepad_hints: LauncherShell.select_hints_gamepad
-            onClose_requested: LauncherWindow.option_page = ""
-        }
-    }
-    Component {
-        id: identity_sheet
-        AppDeviceIdentityPage {
-            objectName: "AppDeviceIdentityPage"
-            sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "identity"
-            sheet_width: root.width
-            sheet_height: root.height
-            sheet_subtitle: LauncherShell.settings_app_name
-            desktop_mode: LauncherWindow.desktop_mode
-            desktop_hints: LauncherShell.select_hints_desktop
-            gamepad_hints: LauncherShell.select_hints_gamepad
-            onClose_requested: LauncherWindow.option_page = ""
-        }
-    }
-    Component {
-        id: graphics_sheet
-        GraphicsPage {
-            objectName: "GraphicsPage"
-            sheet_open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "graphics"
-            current_graphics_mode: LauncherWindow.app_graphics_backend
-            current_render_resolution: LauncherWindow.app_render_resolution
-            global_render_resolution: LauncherWindow.global_render_resolution
-            current_abi_preference: LauncherWindow.app_abi_preference
-            abi_section_visible: LauncherWindow.app_abi_setting_available
-            x86_64_choice_available: LauncherWindow.app_force_x86_64_available
-            arm64_choice_available: LauncherWindow.app_force_arm64_v8a_available
-            app_native_code_mode: LauncherWindow.app_native_code_mode
-            app_selected_abi: LauncherWindow.app_selected_native_abi
-            sheet_width: root.width
-            sheet_height: root.height
-            sheet_subtitle: LauncherShell.settings_app_name
-            desktop_mode: LauncherWindow.desktop_mode
-            desktop_hints: LauncherShell.select_hints_desktop
-            gamepad_hints: LauncherShell.select_hints_gamepad
-            onClose_requested: LauncherWindow.option_page = ""
-        }
-    }
-    Component {
-        id: storage_sheet
-        StoragePage {
-            objectName: "StoragePage"
-            open: LauncherWindow.app_settings_open && LauncherWindow.option_page === "storage"
-            page_width: root.width
-            page_height: root.height
-            app_name: LauncherShell.settings_app_name
-            keyboard_mouse_mode: LauncherWindow.desktop_mode
-            onRequest_clear_data: LauncherShell.activate_option_row(OptionRows.row_of("clear_data"))
-            onBack: LauncherWindow.option_page = ""
-        }
-    }
-    // qmllint enable unqualified
 
     Conditional {
         id: confirm_dialog_place
         objectName: "ConfirmDialog"
         anchors.fill: parent
         condition: LauncherWindow.confirm_open
-        sourceComponent: Component {
-            ConfirmDialog {
-                title: LauncherShell.confirm_title
-                message: LauncherShell.confirm_message
-                confirm_label: LauncherShell.confirm_button_label
-                destructive: LauncherShell.confirm_destructive
-                desktop_mode: LauncherWindow.desktop_mode
-                // Cancelling only closes: the action and its targets stay for the next question.
-                onCancelled: LauncherWindow.confirm_open = false
-                onConfirmed: LauncherShell.launcher_shell_confirm_accept()
-            }
-        }
+        source: "RootConfirmDialog.qml"
     }
     Conditional {
         objectName: "ErrorDialog"
         anchors.fill: parent
         condition: LauncherWindow.error_open
-        sourceComponent: Component {
-            ErrorDialog {
-                title: LauncherWindow.error_title
-                message: LauncherWindow.error_message
-                desktop_mode: LauncherWindow.desktop_mode
-                onClosed: LauncherWindow.error_open = false
-                onReport_clicked: {
-                    LauncherWindow.error_open = false
-                    LauncherWindow.report_problem()
-                }
-            }
-        }
+        source: "RootErrorDialog.qml"
     }
     Conditional {
         objectName: "DiagnosticArchiveDialog"
         anchors.fill: parent
         condition: LauncherWindow.archive_dialog_open
-        // qmllint disable unqualified
-        sourceComponent: Component {
-            DiagnosticArchiveDialog {
-                creating: LauncherWindow.archive_busy
-                archive_path: LauncherWindow.archive_path
-                error_text: LauncherWindow.archive_error
-                detail_text: LauncherWindow.archive_detail
-                warning_count: LauncherWindow.archive_warning_count
-                onClose: {
-                    LauncherWindow.archive_dialog_open = false
-                    LauncherWindow.archive_detail = ""
-                    root.return_focus()
-                }
-                onCopy_path: LauncherWindow.copy_archive_path(LauncherWindow.archive_path)
-                onOpen_directory: LauncherWindow.open_archive_directory(LauncherWindow.archive_path)
-                onShare: LauncherWindow.share_archive(LauncherWindow.archive_path)
-                onRetry: LauncherWindow.create_diagnostic_archive()
-            }
-        }
-        // qmllint enable unqualified
+        source: "RootArchiveDialog.qml"
     }
 
     // Each timer runs while its condition holds; its tick clears the condition again.
