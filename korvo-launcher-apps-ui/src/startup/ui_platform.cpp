@@ -24,6 +24,7 @@
 
 #include "clipboard.hpp"
 #include "display.hpp"
+#include "glx_renderer.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
 #include "native_window.hpp"
@@ -91,14 +92,30 @@ Result<std::string> wayland_gl_renderer(wl_display* display) {
   return *renderer;
 }
 
+// Qt's xcb platform draws OpenGL through GLX unless QT_XCB_GL_INTEGRATION names another way.
+bool qt_draws_opengl_through_glx() {
+  const char* integration = std::getenv("QT_XCB_GL_INTEGRATION");
+  return integration == nullptr || *integration == '\0' || std::string_view(integration) == "xcb_glx";
+}
+
 Status probe_opengl() {
-  const auto display = native_display_handle();
-  const auto* wayland = display ? std::get_if<rasterpane::WaylandDisplayHandle>(&*display) : nullptr;
-  const auto renderer = wayland != nullptr ? wayland_gl_renderer(wayland->display) : qt_gl_renderer();
-  if (!renderer) return std::unexpected(renderer.error());
   // OpenGL on the CPU redraws the whole window for every frame of an animation: a progress row
   // took more than a core that way, against a few per cent on the software renderer.
   const bool allowed = software_opengl_override_enabled() && env_text(software_opengl_variable) == "1";
+  const auto display = native_display_handle();
+  const auto* wayland = display ? std::get_if<rasterpane::WaylandDisplayHandle>(&*display) : nullptr;
+  // Under X11 Mesa names its renderer without a context: a software rasteriser is known so,
+  // without Qt's context and surface, which would tell the same some 15 ms later. Any other
+  // answer, or none, is checked by a context of Qt's own.
+  if (wayland == nullptr && !allowed && QGuiApplication::platformName() == QLatin1String("xcb") &&
+      qt_draws_opengl_through_glx()) {
+    if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
+      return fail("no OpenGL context can be created");
+    if (const auto named = glx_renderer_without_context(); named && drawn_in_software(*named))
+      return fail(fmt::format("OpenGL is drawn in software by {}", *named));
+  }
+  const auto renderer = wayland != nullptr ? wayland_gl_renderer(wayland->display) : qt_gl_renderer();
+  if (!renderer) return std::unexpected(renderer.error());
   if (drawn_in_software(*renderer) && !allowed) return fail(fmt::format("OpenGL is drawn in software by {}", *renderer));
   return {};
 }
