@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -9,6 +10,7 @@
 #include <QResource>
 
 #include <array>
+#include <future>
 #include <utility>
 
 #include <fmt/format.h>
@@ -29,8 +31,10 @@ constexpr const char* root_url = "qrc:/Korvo/Launcher/RootWindow.qml";
 
 }  // namespace
 
+namespace {
+
 // rcc stores the faces uncompressed, so Qt reads them straight from the program's read-only data.
-Status register_embedded_fonts() {
+Status register_embedded_faces() {
   static constexpr std::array faces = {":/fonts/KorvoManrope-Bold.ttf", ":/fonts/KorvoManrope-ExtraBold.ttf"};
   for (const char* face : faces) {
     QResource resource(QString::fromLatin1(face));
@@ -40,9 +44,38 @@ Status register_embedded_fonts() {
     if (QFontDatabase::addApplicationFontFromData(data) < 0)
       return fail(fmt::format("embedded font {} cannot be registered", face));
   }
+  return {};
+}
+
+QFont launcher_font() {
   QFont font(QStringLiteral("Korvo Manrope"));
   font.setWeight(QFont::Bold);
-  QGuiApplication::setFont(font);
+  return font;
+}
+
+// Started at most once, by prepare_embedded_fonts or else by register_embedded_fonts itself.
+std::shared_future<Status>& faces_registered() {
+  static std::shared_future<Status> registered;
+  return registered;
+}
+
+}  // namespace
+
+void prepare_embedded_fonts() {
+  if (faces_registered().valid()) return;
+  faces_registered() = std::async(std::launch::async, [] {
+    Status registered = register_embedded_faces();
+    // The font database is the process's, behind its own lock: listing the system's fonts and
+    // matching the launcher's (with its fallbacks) here keeps both off the first items' layout.
+    if (registered) QFontMetricsF(launcher_font()).height();
+    return registered;
+  }).share();
+}
+
+Status register_embedded_fonts() {
+  if (!faces_registered().valid()) faces_registered() = std::async(std::launch::deferred, register_embedded_faces).share();
+  if (Status registered = faces_registered().get(); !registered) return registered;
+  QGuiApplication::setFont(launcher_font());
   return {};
 }
 
@@ -156,8 +189,8 @@ Result<std::unique_ptr<LauncherWindow>> launcher_window_new(const std::function<
   root->engine_->addImportPath(QStringLiteral("qrc:/"));
   root->engine_->setProperty(root_property, QVariant::fromValue(root.get()));
   root->engine_->addImageProvider(QLatin1String(ui_image_provider_id), new UiImageProvider());
-  // Qt registers fonts for the whole process: before the first item, so no text is laid out twice.
-  if (auto fonts = register_embedded_fonts(); !fonts) return std::unexpected(fonts.error());
+  // The faces register on a thread of their own while the window's QML compiles; the items wait.
+  prepare_embedded_fonts();
   auto adapter = launcher_window_adapter_get_or_create(*root, before_window);
   if (!adapter) return std::unexpected(adapter.error());
   // Asked twice, as the second request finds the focus already there.
@@ -174,6 +207,8 @@ Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root
   if (before_window) {
     if (Status ready = before_window(); !ready) return std::unexpected(ready.error());
   }
+  // Qt registers fonts for the whole process: before the first item, so no text is laid out twice.
+  if (auto fonts = register_embedded_fonts(); !fonts) return std::unexpected(fonts.error());
   std::unique_ptr<QObject> object(component.create());
   auto* window = qobject_cast<QQuickWindow*>(object.get());
   if (window == nullptr) {

@@ -138,6 +138,10 @@ using WeakWindow = WeakHandle<LauncherWindow>;
 // Registers the two faces carried inside the program under the family "Korvo Manrope" and makes
 // its bold face the application's font; before the first item, so no text is laid out twice.
 Status register_embedded_fonts();
+// Starts registering those faces, and the font database's first listing of the system's fonts,
+// on a thread of their own: register_embedded_fonts then waits for them. Needs the GUI
+// application; once per process.
+void prepare_embedded_fonts();
 
 // Creates the root window, hidden, with its fonts registered, the image provider installed, the
 // focus on its root focus scope and the timers updated once. The errors are Qt's (or the display

@@ -93,7 +93,9 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   // The sprites are pixels alone: drawn on a thread of their own while the renderer is chosen,
   // the daemon asked and the window made, and taken where the window needs them first (their
   // painter reads the application's font, so not before the application exists). The OpenGL
-  // probe runs beside the compiling of the window's QML.
+  // probe runs beside the compiling of the window's QML, and the embedded faces register (with
+  // the font database's listing of the system's fonts) on a thread of their own too.
+  prepare_embedded_fonts();
   auto sprites = std::async(std::launch::async | std::launch::deferred, render_image_globals);
   std::future<Status> opengl = start_opengl_probe();
   std::string admin_socket;
