@@ -4,21 +4,55 @@
 
 #include <GL/glx.h>
 #include <GL/glxext.h>
+#include <dlfcn.h>
 
 #include <cstring>
 
 namespace korvo::launcher {
 
+namespace {
+
+// Xlib and GLX are loaded when the probe first asks, as Qt's own GL integration loads them: a
+// program linked against them carries GLX's thread-local state from its start, which only this
+// question needs.
+struct GlxCalls {
+  decltype(&XOpenDisplay) open_display = nullptr;
+  decltype(&glXQueryExtensionsString) query_extensions = nullptr;
+  decltype(&glXGetProcAddressARB) get_proc_address = nullptr;
+};
+
+template <class Function>
+Function symbol(void* library, const char* name) {
+  return library == nullptr ? nullptr : reinterpret_cast<Function>(::dlsym(library, name));
+}
+
+const GlxCalls& glx_calls() {
+  // Kept loaded for the process: unloading would drop the driver the query loaded, which a
+  // context made later would load again.
+  static const GlxCalls calls = [] {
+    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    void* glx = ::dlopen("libGLX.so.0", RTLD_NOW | RTLD_GLOBAL);
+    return GlxCalls{symbol<decltype(&XOpenDisplay)>(xlib, "XOpenDisplay"),
+                    symbol<decltype(&glXQueryExtensionsString)>(glx, "glXQueryExtensionsString"),
+                    symbol<decltype(&glXGetProcAddressARB)>(glx, "glXGetProcAddressARB")};
+  }();
+  return calls;
+}
+
+}  // namespace
+
 std::optional<std::string> glx_renderer_without_context() {
-  // Kept open for the process: closing it would unload the driver it loaded, which a context
-  // made later would load again.
-  static Display* const display = XOpenDisplay(nullptr);
+  const GlxCalls& calls = glx_calls();
+  if (calls.open_display == nullptr || calls.query_extensions == nullptr || calls.get_proc_address == nullptr)
+    return std::nullopt;
+  // Kept open for the process, as the libraries are.
+  static Display* const display = calls.open_display(nullptr);
   if (display == nullptr) return std::nullopt;
   const int screen = DefaultScreen(display);
-  const char* extensions = glXQueryExtensionsString(display, screen);
+  const char* extensions = calls.query_extensions(display, screen);
   if (extensions == nullptr || std::strstr(extensions, "GLX_MESA_query_renderer") == nullptr) return std::nullopt;
   const auto query = reinterpret_cast<PFNGLXQUERYRENDERERSTRINGMESAPROC>(
-      glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXQueryRendererStringMESA")));
+      calls.get_proc_address(reinterpret_cast<const GLubyte*>("glXQueryRendererStringMESA")));
   if (query == nullptr) return std::nullopt;
   // Mesa answers with the name its GL_RENDERER gives.
   const char* name = query(display, screen, 0, GLX_RENDERER_DEVICE_ID_MESA);
