@@ -180,9 +180,14 @@ TEST_F(Activation, PointerMotionBetweenTokensIsNotKept) {
   // The first motions make what hovering makes once.
   move(40);
   const std::size_t before = heap_in_use();
+  // Kept, 20000 motions and their frames would hold some 9 MB of queued events; half of them,
+  // as many as a sanitizer build takes in the time a plain one takes all, still more than 4 MB.
+#if defined(__SANITIZE_ADDRESS__)
+  move(200);
+#else
   move(400);
+#endif
   const std::size_t after = heap_in_use();
-  // Kept, the 20000 motions and their frames would hold some 9 MB of queued events.
   EXPECT_LT(after, before + 2 * 1024 * 1024) << before << " -> " << after;
   window().removeEventFilter(&moves);
   ASSERT_TRUE(compositor().command("key 28"));
