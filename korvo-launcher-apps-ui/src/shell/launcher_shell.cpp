@@ -285,7 +285,7 @@ bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat, std::uint64_t ev
   }
   // A modal takes every other key and does nothing with it: the page, the options view or the
   // sheet behind it stays as the user left it, and no switcher opens under it.
-  if (modal_open()) return true;
+  if (modal) return true;
   switch (key) {
     case ShellKey::down: launcher_shell_nav_action(); return true;
     case ShellKey::up: shell_move_up(); return true;
