@@ -2,14 +2,17 @@
 // demo inventory, beside a minimal Qt Quick program with one empty window, both under Xvfb and on
 // the renderer the launcher chooses by itself (the software renderer where OpenGL is Mesa's
 // software rasteriser, as under Xvfb): a floor on OpenGL would count the context's start-up,
-// which the launcher then never pays. The targets: the launcher within 1.5 times the floor; with
-// no app installed, within 2 times.
+// which the launcher then never pays. The launcher's starts share one cache folder, as a user's
+// do: the software rasteriser found by the first is remembered by the others. The targets: the
+// launcher within 1.5 times the floor; with no app installed, within 2 times. A start with
+// nothing remembered is measured beside them, without a target.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,12 +53,15 @@ Display& display() {
   return d;
 }
 
-void first_frame(benchmark::State& state, const std::string& program, Env env) {
+// before_each: untimed, ahead of each start.
+void first_frame(benchmark::State& state, const std::string& program, Env env,
+                 const std::function<void()>& before_each = {}) {
   env["DISPLAY"] = display().name();
   env["WAYLAND_DISPLAY"] = std::nullopt;
   env["KORVO_LAUNCHER_REPORT_FIRST_FRAME"] = "1";
   env["KORVO_ERROR_TRACKING_DSN"] = "";
   for (auto _ : state) {
+    if (before_each) before_each();
     const auto start = std::chrono::steady_clock::now();
     Child child(program, {}, env);
     if (!child.wait_for_line("first frame presented")) {
@@ -80,10 +86,20 @@ struct Daemon {
   }
 };
 
+// The user's cache folder, where the launcher remembers a software rasteriser it found: one for
+// the whole run, as a user's starts share theirs.
+const std::string& cache_home() {
+  static const korvo::testing::TempDir folder;
+  static const std::string path = folder / "cache";
+  return path;
+}
+
 // The launcher as a user's build starts it: a tests' build would keep OpenGL on a software
 // rasteriser with this set.
 Env launcher_env(Daemon& daemon) {
-  return {{"KORVO_LAUNCHER_RUNTIME_DIR", daemon.scratch / "run"}, {"KORVO_LAUNCHER_ALLOW_SOFTWARE_OPENGL", std::nullopt}};
+  return {{"KORVO_LAUNCHER_RUNTIME_DIR", daemon.scratch / "run"},
+          {"KORVO_LAUNCHER_ALLOW_SOFTWARE_OPENGL", std::nullopt},
+          {"XDG_CACHE_HOME", cache_home()}};
 }
 
 void launcher_on(benchmark::State& state, Daemon& daemon) {
@@ -92,6 +108,19 @@ void launcher_on(benchmark::State& state, Daemon& daemon) {
     return;
   }
   first_frame(state, KORVO_LAUNCHER_BIN, launcher_env(daemon));
+}
+
+// A start with nothing remembered (the first on a machine, or the first after its GL libraries or
+// its X server changed): the OpenGL probe loads Mesa's driver to learn that it draws in software.
+void launcher_unremembered_on(benchmark::State& state, Daemon& daemon) {
+  if (!daemon.bound) {
+    state.SkipWithError("the test daemon does not start");
+    return;
+  }
+  Env env = launcher_env(daemon);
+  const korvo::testing::TempDir empty;
+  env["XDG_CACHE_HOME"] = empty / "cache";
+  first_frame(state, KORVO_LAUNCHER_BIN, env, [&] { std::filesystem::remove_all(empty / "cache"); });
 }
 
 // The renderer the launcher chooses on this display ("software", "opengl"), from one start of it.
@@ -121,6 +150,12 @@ void launcher_first_frame(benchmark::State& state) {
   launcher_on(state, daemon);
 }
 BENCHMARK(launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void unremembered_launcher_first_frame(benchmark::State& state) {
+  static Daemon daemon({"--demo"});
+  launcher_unremembered_on(state, daemon);
+}
+BENCHMARK(unremembered_launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // No app installed: the launcher's own start-up, its empty Apps page.
 void empty_launcher_first_frame(benchmark::State& state) {

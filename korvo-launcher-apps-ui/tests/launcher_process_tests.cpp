@@ -3,8 +3,15 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "child.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -119,6 +126,77 @@ TEST(LauncherProcess, DrawsInSoftwareWhereOpenGLIsDrawnInSoftware) {
     EXPECT_EQ(session.output().find("rasterpane::backends::x11: new: window_handle=") != std::string::npos, c.presenter)
         << session.output();
     EXPECT_TRUE(session.wait_for_pixel(1150, 600, window_background));
+  }
+}
+
+// Whether the launcher has Mesa's driver loaded, as its memory maps show.
+bool has_mesa_driver(int pid) {
+  std::ifstream maps(fmt::format("/proc/{}/maps", pid));
+  const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return text.find("_dri.so") != std::string::npos || text.find("libLLVM") != std::string::npos;
+}
+
+// The memo's text once it holds a rasteriser of that name (it is written beside the start).
+std::optional<std::string> memo_naming(const std::filesystem::path& memo, const std::string& renderer) {
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream in(memo);
+    std::string digest, name;
+    if (std::getline(in, digest) && std::getline(in, name) && name.starts_with(renderer)) return digest + "\n" + name + "\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
+}
+
+// A software rasteriser found once is remembered for the set-up it was found on: the next start
+// says the same without loading Mesa's driver, a set-up that differs (another Gallium driver
+// named) asks again, and what stands in the memo's place that is not one digest with one
+// software rasteriser (a GPU's name, another digest, text cut short, no regular file) is asked
+// past, without a wait.
+TEST(LauncherRenderer, RemembersASoftwareRasteriserForTheSetUpItWasFoundOn) {
+  const korvo::testing::TempDir home;
+  const std::filesystem::path memo = home.path / "cache/io.ostrane.korvo.launcher/software-opengl";
+  const Env remembering = {{std::string(testing::software_opengl_variable), std::nullopt},
+                           {"XDG_CACHE_HOME", (home.path / "cache").string()}};
+  const auto start = [&](const Env& extra, const std::vector<std::string>& lines, bool driver) {
+    LauncherSession session;
+    Env env = remembering;
+    for (const auto& [name, value] : extra) env[name] = value;
+    ASSERT_TRUE(session.launch({}, env)) << session.output();
+    EXPECT_TRUE(testing::renderer_lines_match(session.output(), lines)) << session.output();
+    EXPECT_EQ(has_mesa_driver(session.launcher().pid()), driver);
+  };
+  const std::vector<std::string> softpipe = {
+      "korvo-launcher-apps-ui: Qt opengl renderer unavailable \\(OpenGL is drawn in software by softpipe\\)",
+      "korvo-launcher-apps-ui: selected Qt software renderer"};
+
+  start({}, testing::software_over_llvmpipe, true);
+  const auto llvmpipe_memo = memo_naming(memo, "llvmpipe (");
+  ASSERT_TRUE(llvmpipe_memo);
+  struct stat st {};
+  ASSERT_EQ(::stat(memo.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(memo.parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  start({}, testing::software_over_llvmpipe, false);
+
+  start({{"GALLIUM_DRIVER", "softpipe"}}, softpipe, true);
+  ASSERT_TRUE(memo_naming(memo, "softpipe"));
+  start({}, testing::software_over_llvmpipe, true);
+
+  const std::string digest = llvmpipe_memo->substr(0, llvmpipe_memo->find('\n'));
+  for (const std::string& text : {digest + "\nAMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)\n",
+                                  std::string(64, '0') + "\nllvmpipe (LLVM 15.0.6, 256 bits)\n",
+                                  digest + "\nllvmpipe (LLVM 15.0.6, 256 bits)", digest + "\n\n", std::string()}) {
+    std::filesystem::remove(memo);
+    korvo::testing::write_text(memo, text);
+    SCOPED_TRACE(text);
+    start({}, testing::software_over_llvmpipe, true);
+  }
+  for (const auto& other : korvo::testing::kNotRegularFiles) {
+    std::filesystem::remove(memo);
+    ASSERT_TRUE(other.make(memo.string())) << other.kind;
+    SCOPED_TRACE(other.kind);
+    start({}, testing::software_over_llvmpipe, true);
   }
 }
 

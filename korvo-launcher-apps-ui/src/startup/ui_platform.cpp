@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -29,6 +30,7 @@
 #include "korvo/support/utf8.hpp"
 #include "native_window.hpp"
 #include "options.hpp"
+#include "renderer_memo.hpp"
 
 namespace korvo::launcher {
 
@@ -98,6 +100,13 @@ bool qt_draws_opengl_through_glx() {
   return integration == nullptr || *integration == '\0' || std::string_view(integration) == "xcb_glx";
 }
 
+// The selection's failure for a software rasteriser, which is remembered for the set-up it was
+// found on. Written on a thread of its own: the window need not wait for the disk.
+Status drawn_in_software_by(const std::string& renderer, const std::optional<std::string>& setup) {
+  if (setup) std::thread([digest = *setup, renderer] { remember_software_renderer(digest, renderer); }).detach();
+  return fail(fmt::format("OpenGL is drawn in software by {}", renderer));
+}
+
 Status probe_opengl() {
   // OpenGL on the CPU redraws the whole window for every frame of an animation: a progress row
   // took more than a core that way, against a few per cent on the software renderer.
@@ -106,17 +115,23 @@ Status probe_opengl() {
   const auto* wayland = display ? std::get_if<rasterpane::WaylandDisplayHandle>(&*display) : nullptr;
   // Under X11 Mesa names its renderer without a context: a software rasteriser is known so,
   // without Qt's context and surface, which would tell the same some 15 ms later. Any other
-  // answer, or none, is checked by a context of Qt's own.
+  // answer, or none, is checked by a context of Qt's own. A software rasteriser found before on
+  // the same set-up is known without loading the driver at all.
+  std::optional<std::string> setup;
   if (wayland == nullptr && !allowed && QGuiApplication::platformName() == QLatin1String("xcb") &&
       qt_draws_opengl_through_glx()) {
     if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
       return fail("no OpenGL context can be created");
+    const auto* xcb = display ? std::get_if<rasterpane::XcbDisplayHandle>(&*display) : nullptr;
+    setup = glx_setup_digest(xcb != nullptr ? xcb->connection : nullptr);
+    if (const auto remembered = setup ? remembered_software_renderer(*setup) : std::nullopt)
+      return fail(fmt::format("OpenGL is drawn in software by {}", *remembered));
     if (const auto named = glx_renderer_without_context(); named && drawn_in_software(*named))
-      return fail(fmt::format("OpenGL is drawn in software by {}", *named));
+      return drawn_in_software_by(*named, setup);
   }
   const auto renderer = wayland != nullptr ? wayland_gl_renderer(wayland->display) : qt_gl_renderer();
   if (!renderer) return std::unexpected(renderer.error());
-  if (drawn_in_software(*renderer) && !allowed) return fail(fmt::format("OpenGL is drawn in software by {}", *renderer));
+  if (drawn_in_software(*renderer) && !allowed) return drawn_in_software_by(*renderer, setup);
   return {};
 }
 

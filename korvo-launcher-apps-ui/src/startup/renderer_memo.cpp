@@ -1,0 +1,155 @@
+#include "renderer_memo.hpp"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "korvo/support/file.hpp"
+#include "korvo/support/sha256.hpp"
+#include "korvo/support/utf8.hpp"
+#include "ui_platform.hpp"
+
+extern char** environ;
+
+namespace korvo::launcher {
+
+namespace {
+
+constexpr std::string_view memo_folder = "io.ostrane.korvo.launcher";
+constexpr std::string_view memo_file = "software-opengl";
+constexpr std::size_t memo_bound = 4096;
+
+// Read by libglvnd, Mesa's GLX and loader, its Gallium drivers and LLVM, the dynamic loader, and
+// Qt's choice of GL integration.
+constexpr std::string_view read_by_the_gl_libraries[] = {"LIBGL_", "GALLIUM_", "MESA_", "__GLX_", "__GL_",
+                                                         "LP_",     "DRI_",     "VK_",   "LD_",    "QT_XCB_GL"};
+
+const char* set_or_null(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+std::vector<std::string> gl_environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    if (std::ranges::any_of(read_by_the_gl_libraries, [&](std::string_view prefix) { return text.starts_with(prefix); }))
+      entries.emplace_back(text);
+  }
+  std::ranges::sort(entries);
+  return entries;
+}
+
+// A folder's identity and its last change: a file added, removed or renamed into it (as a
+// package manager installs) changes its modification time.
+std::optional<std::string> folder_state(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return path + " absent";
+  if (!S_ISDIR(st.st_mode)) return std::nullopt;
+  return fmt::format("{} {}:{} {}.{}", path, st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+std::vector<std::string> folder_names(const char* path) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path), ::closedir);
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+// The folder the GL libraries are loaded from: the X client library's own, as the system keeps
+// them side by side.
+std::optional<std::string> library_folder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&xcb_connect), &info) == 0 || info.dli_fname == nullptr) return std::nullopt;
+  const std::string_view library = info.dli_fname;
+  const std::size_t slash = library.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return std::nullopt;
+  return std::string(library.substr(0, slash));
+}
+
+std::optional<std::string> processor_features() {
+  auto info = read_regular_file("/proc/cpuinfo", std::size_t{1} << 22);
+  if (!info) return std::nullopt;
+  const std::size_t at = info->find("\nflags");
+  if (at == std::string::npos) return std::string();
+  return info->substr(at + 1, info->find('\n', at + 1) - at - 1);
+}
+
+}  // namespace
+
+std::optional<std::string> glx_setup_digest(xcb_connection_t* connection) {
+  if (connection == nullptr || xcb_connection_has_error(connection) != 0) return std::nullopt;
+  std::string text = "korvo launcher GLX set-up 1\n";
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  text += fmt::format("server {} {}.{} {}\n", std::string_view(xcb_setup_vendor(setup), xcb_setup_vendor_length(setup)),
+                      setup->protocol_major_version, setup->protocol_minor_version, setup->release_number);
+  const char* display = set_or_null("DISPLAY");
+  const std::string_view name = display != nullptr ? display : "";
+  text += fmt::format("host {}\n", name.substr(0, std::min(name.rfind(':'), name.size())));
+  std::unique_ptr<xcb_list_extensions_reply_t, decltype(&std::free)> extensions(
+      xcb_list_extensions_reply(connection, xcb_list_extensions(connection), nullptr), std::free);
+  if (!extensions) return std::nullopt;
+  std::vector<std::string> names;
+  for (auto it = xcb_list_extensions_names_iterator(extensions.get()); it.rem > 0; xcb_str_next(&it))
+    names.emplace_back(xcb_str_name(it.data), xcb_str_name_length(it.data));
+  std::ranges::sort(names);
+  for (const std::string& extension : names) text += fmt::format("extension {}\n", extension);
+  for (const std::string& entry : gl_environment()) text += fmt::format("environment {}\n", entry);
+  const auto libraries = library_folder();
+  if (!libraries) return std::nullopt;
+  for (const std::string& folder : {*libraries, *libraries + "/dri"}) {
+    const auto state = folder_state(folder);
+    if (!state) return std::nullopt;
+    text += fmt::format("folder {}\n", *state);
+  }
+  for (const std::string& device : folder_names("/dev/dri")) text += fmt::format("device {}\n", device);
+  struct stat st {};
+  if (::stat("/dev/dxg", &st) == 0) text += "device dxg\n";
+  const auto features = processor_features();
+  if (!features) return std::nullopt;
+  text += fmt::format("processor {}\n", *features);
+  return Sha256::hex(Sha256::of(text));
+}
+
+std::optional<std::string> renderer_memo_path() {
+  if (const char* cache = set_or_null("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
+    return fmt::format("{}/{}/{}", cache, memo_folder, memo_file);
+  if (const char* home = set_or_null("HOME"); home != nullptr) return fmt::format("{}/.cache/{}/{}", home, memo_folder, memo_file);
+  return std::nullopt;
+}
+
+std::optional<std::string> remembered_software_renderer(std::string_view digest) {
+  const auto path = renderer_memo_path();
+  if (!path) return std::nullopt;
+  auto text = read_regular_file(*path, memo_bound);
+  if (!text) return std::nullopt;
+  const std::string_view memo = *text;
+  const std::size_t end = memo.find('\n');
+  if (end == std::string_view::npos || memo.substr(0, end) != digest || !memo.ends_with('\n')) return std::nullopt;
+  const std::string_view name = memo.substr(end + 1, memo.size() - end - 2);
+  if (name.empty() || name.find('\n') != std::string_view::npos || !utf8_valid(name) || !drawn_in_software(name))
+    return std::nullopt;
+  return std::string(name);
+}
+
+void remember_software_renderer(std::string_view digest, std::string_view renderer) {
+  const auto path = renderer_memo_path();
+  if (!path) return;
+  // Only its owner reads what the launcher learnt of the machine.
+  if (!make_directories(path->substr(0, path->rfind('/')), 0700)) return;
+  (void)write_file(*path, fmt::format("{}\n{}\n", digest, renderer), 0600);
+}
+
+}  // namespace korvo::launcher

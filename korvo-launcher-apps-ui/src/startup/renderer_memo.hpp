@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <xcb/xcb.h>
+
+namespace korvo::launcher {
+
+// Learning that Mesa draws OpenGL in software means loading its driver: tens of milliseconds on
+// the way to the first frame, and a large library kept in the process for nothing. The answer is
+// the same for as long as what Mesa decides by stays the same, so a software rasteriser's name is
+// remembered under a digest of those inputs, and asked again only when one of them changes.
+
+// SHA-256 (hexadecimal) of what decides the renderer Mesa's GLX gives the launcher on this X
+// server: the server (vendor, release, extensions) and whether it is reached over the network,
+// the environment variables the GL libraries and their loader read, the system's library and DRI
+// driver folders (any library installed, removed or upgraded changes them), the GPU device nodes
+// and the processor's features (which the rasteriser's name gives). Nothing when a part of it
+// cannot be read.
+std::optional<std::string> glx_setup_digest(xcb_connection_t* connection);
+
+// The software rasteriser remembered for the digest, if any: the file holds one digest and one
+// name, and anything else in its place (another digest, text that names no software rasteriser,
+// a FIFO or a device) is as if nothing were remembered.
+std::optional<std::string> remembered_software_renderer(std::string_view digest);
+
+// Remembers the rasteriser for the digest, replacing what was remembered before; a folder that
+// takes no file leaves nothing remembered, and the launcher goes on.
+void remember_software_renderer(std::string_view digest, std::string_view renderer);
+
+// Where the name is kept: under XDG_CACHE_HOME when it is an absolute path, else under
+// $HOME/.cache; nothing without either.
+std::optional<std::string> renderer_memo_path();
+
+}  // namespace korvo::launcher
