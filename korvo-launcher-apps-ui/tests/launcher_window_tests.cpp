@@ -8,7 +8,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <chrono>
+
 #include "gamescope.hpp"
+#include "launcher_quick_window.hpp"
 #include "launcher_window.hpp"
 #include "test_app.hpp"
 
@@ -78,6 +81,31 @@ TEST(LauncherWindow, SectionLabelFollowsTheUiScale) {
   EXPECT_DOUBLE_EQ(drawn(font().pixelSize()), 21);
   EXPECT_NEAR(drawn(font().letterSpacing()), 1.8, 1.0 / 64);
   EXPECT_DOUBLE_EQ(item->property("rail_width_desktop").toDouble(), 576);
+}
+
+// What waits for the first frame (the daemon's first list of apps, with the tiles it makes) runs
+// as soon as the shown window has put that frame on screen, and at once for a window not shown
+// or past its first frame.
+TEST(LauncherWindow, WhatWaitsForTheFirstFrameRunsOnceTheShownWindowHasPutItOnScreen) {
+  ensure_offscreen_app();
+  auto root = launcher_window_new();
+  ASSERT_TRUE(root) << root.error().text;
+  int ran = 0;
+  launcher_window_after_first_frame(**root, [&] { ++ran; });
+  EXPECT_EQ(ran, 1);
+  auto* window = qobject_cast<LauncherQuickWindow*>(launcher_window_window(**root));
+  ASSERT_NE(window, nullptr);
+  window->show();
+  launcher_window_after_first_frame(**root, [&] { ++ran; });
+  launcher_window_after_first_frame(**root, [&] { ran += 10; });
+  EXPECT_EQ(ran, 1);
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!window->first_frame_shown() && std::chrono::steady_clock::now() < bound)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(window->first_frame_shown());
+  EXPECT_EQ(ran, 12);
+  launcher_window_after_first_frame(**root, [&] { ++ran; });
+  EXPECT_EQ(ran, 13);
 }
 
 TEST(GamescopeVisibility, ARaiseAlwaysHidesAndShowsFullScreen) {

@@ -114,6 +114,7 @@ class LauncherWindow : public QObject {
   friend void launcher_window_update_timers(LauncherWindow& root);
   friend void launcher_window_hold_keys(LauncherWindow& root, QQuickItem* holder);
   friend void launcher_window_return_focus(LauncherWindow& root);
+  friend void launcher_window_after_first_frame(LauncherWindow& root, std::function<void()> task);
 
   KORVO_ROOT_PROPERTIES(KORVO_PROPERTY_MEMBER)
   KORVO_ROOT_MODELS(KORVO_MODEL_MEMBER)
@@ -156,6 +157,10 @@ Status launcher_window_run(LauncherWindow& root);
 Status launcher_window_hide(LauncherWindow& root);
 // The root's Qt Quick window; the root is made by launcher_window_new, so it exists.
 QQuickWindow* launcher_window_window(LauncherWindow& root);
+// Runs the task once the shown window has put its first frame on screen: at once when it has,
+// or when it is not shown (nor made). What only the content needs (the daemon's first list of
+// apps, with the tiles it makes) then waits behind the window's first appearance, not before it.
+void launcher_window_after_first_frame(LauncherWindow& root, std::function<void()> task);
 // Starts and stops the three timers from their running and interval properties, in the order
 // hold-to-switch, switcher enter, switcher exit.
 void launcher_window_update_timers(LauncherWindow& root);

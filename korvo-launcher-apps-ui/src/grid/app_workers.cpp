@@ -42,12 +42,16 @@ void post_latest_app_grid(const SharedState& state, const WeakWindow& weak, AppG
     if (on_its_way) return;
   }
   const bool sent = post_to_window(weak, [state, posted](LauncherWindow& root) {
-    std::optional<AppGridPublication> latest;
-    {
-      std::lock_guard lock(posted->mutex);
-      latest.swap(posted->waiting);
-    }
-    if (latest) apply_app_grid(root, *state, std::move(*latest));
+    // Taken when applied: a publication landing meanwhile replaces the waiting one, as it would
+    // on its way.
+    launcher_window_after_first_frame(root, [state, posted, &root] {
+      std::optional<AppGridPublication> latest;
+      {
+        std::lock_guard lock(posted->mutex);
+        latest.swap(posted->waiting);
+      }
+      if (latest) apply_app_grid(root, *state, std::move(*latest));
+    });
   });
   if (!sent) {
     std::lock_guard lock(posted->mutex);
