@@ -184,7 +184,8 @@ LauncherQuickWindow {
                         objectName: "AppGrid"
                         anchors.fill: parent
                         condition: LauncherShell.apps_page_active && LauncherWindow.app_grid_rows.count > 0
-                        sourceComponent: Component { AppGrid {} }
+                        // By file, made with the first list, which comes after the first frame.
+                        source: "AppGrid.qml"
                     }
                     Conditional {
                         objectName: "DropToInstallOverlay"
