@@ -5,7 +5,7 @@
 // which the launcher then never pays. The launcher's starts share one cache folder, as a user's
 // do: the software rasteriser found by the first is remembered by the others. The targets: the
 // launcher within 1.5 times the floor; with no app installed, within 2 times. A start with
-// nothing remembered is measured beside them, without a target.
+// nothing remembered (the first on a machine) is measured beside them against 2 times too.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -143,34 +143,39 @@ void minimal_quick_window(benchmark::State& state) {
   if (renderer == "software") env["QT_QUICK_BACKEND"] = "software";
   first_frame(state, KORVO_MINIMAL_QUICK_BIN, env);
 }
-BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(minimal_quick_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 void launcher_first_frame(benchmark::State& state) {
   static Daemon daemon({"--demo"});
   launcher_on(state, daemon);
 }
-BENCHMARK(launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 void unremembered_launcher_first_frame(benchmark::State& state) {
   static Daemon daemon({"--demo"});
   launcher_unremembered_on(state, daemon);
 }
-BENCHMARK(unremembered_launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(unremembered_launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 // No app installed: the launcher's own start-up, its empty Apps page.
 void empty_launcher_first_frame(benchmark::State& state) {
   static Daemon daemon({});
   launcher_on(state, daemon);
 }
-BENCHMARK(empty_launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(empty_launcher_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return korvo::bench::run_time_ratio_benchmarks(
+  // The starts of all cases take random turns: a busy spell of the machine falls on the floor and
+  // the launcher alike.
+  const std::string floor = "minimal_quick_window/iterations:1/repeats:15/manual_time_median";
+  return korvo::bench::run_interleaved_time_ratio_benchmarks(
       argc, argv,
-      {{"minimal_quick_window/iterations:15/manual_time", "launcher_first_frame/iterations:15/manual_time",
+      {{floor, "launcher_first_frame/iterations:1/repeats:15/manual_time_median",
         "launcher first frame / minimal Qt Quick window", 1.5},
-       {"minimal_quick_window/iterations:15/manual_time", "empty_launcher_first_frame/iterations:15/manual_time",
-        "empty launcher first frame / minimal Qt Quick window", 2.0}});
+       {floor, "empty_launcher_first_frame/iterations:1/repeats:15/manual_time_median",
+        "empty launcher first frame / minimal Qt Quick window", 2.0},
+       {floor, "unremembered_launcher_first_frame/iterations:1/repeats:15/manual_time_median",
+        "launcher first frame with nothing remembered / minimal Qt Quick window", 2.0}});
 }
