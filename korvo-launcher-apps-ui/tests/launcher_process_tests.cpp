@@ -150,8 +150,8 @@ std::optional<std::string> memo_naming(const std::filesystem::path& memo, const 
 // A software rasteriser found once is remembered for the set-up it was found on: the next start
 // says the same without loading Mesa's driver, a set-up that differs (another Gallium driver
 // named) asks again, and what stands in the memo's place that is not one digest with one
-// software rasteriser (a GPU's name, another digest, text cut short, no regular file) is asked
-// past, without a wait.
+// software rasteriser (a GPU's name, another digest, text cut short, a terminal's escape in the
+// name, no regular file) is asked past, without a wait.
 TEST(LauncherRenderer, RemembersASoftwareRasteriserForTheSetUpItWasFoundOn) {
   const korvo::testing::TempDir home;
   const std::filesystem::path memo = home.path / "cache/io.ostrane.korvo.launcher/software-opengl";
@@ -186,7 +186,8 @@ TEST(LauncherRenderer, RemembersASoftwareRasteriserForTheSetUpItWasFoundOn) {
   const std::string digest = llvmpipe_memo->substr(0, llvmpipe_memo->find('\n'));
   for (const std::string& text : {digest + "\nAMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)\n",
                                   std::string(64, '0') + "\nllvmpipe (LLVM 15.0.6, 256 bits)\n",
-                                  digest + "\nllvmpipe (LLVM 15.0.6, 256 bits)", digest + "\n\n", std::string()}) {
+                                  digest + "\nllvmpipe (LLVM 15.0.6, 256 bits)", digest + "\n\n",
+                                  digest + "\nllvmpipe \x1b]0;title\x07(LLVM 15.0.6, 256 bits)\n", std::string()}) {
     std::filesystem::remove(memo);
     korvo::testing::write_text(memo, text);
     SCOPED_TRACE(text);

@@ -139,8 +139,10 @@ std::optional<std::string> remembered_software_renderer(std::string_view digest)
   const std::size_t end = memo.find('\n');
   if (end == std::string_view::npos || memo.substr(0, end) != digest || !memo.ends_with('\n')) return std::nullopt;
   const std::string_view name = memo.substr(end + 1, memo.size() - end - 2);
-  if (name.empty() || name.find('\n') != std::string_view::npos || !utf8_valid(name) || !drawn_in_software(name))
-    return std::nullopt;
+  // Mesa's names are printable text, and the name goes to the launcher's standard error: a control
+  // character (a terminal's escape) is no name of its.
+  const bool printable = std::ranges::none_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  if (name.empty() || !printable || !utf8_valid(name) || !drawn_in_software(name)) return std::nullopt;
   return std::string(name);
 }
 

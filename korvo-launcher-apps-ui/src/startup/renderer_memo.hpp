@@ -22,8 +22,8 @@ namespace korvo::launcher {
 std::optional<std::string> glx_setup_digest(xcb_connection_t* connection);
 
 // The software rasteriser remembered for the digest, if any: the file holds one digest and one
-// name, and anything else in its place (another digest, text that names no software rasteriser,
-// a FIFO or a device) is as if nothing were remembered.
+// name, and anything else in its place (another digest, text that names no software rasteriser
+// or holds a control character, a FIFO or a device) is as if nothing were remembered.
 std::optional<std::string> remembered_software_renderer(std::string_view digest);
 
 // Remembers the rasteriser for the digest, replacing what was remembered before; a folder that
