@@ -89,8 +89,6 @@ bool LauncherSession::launch(const std::vector<std::string>& args, Env env, cons
   Env full = launcher_base_env();
   full["DISPLAY"] = display_.name();
   full["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon_->runtime_dir();
-  // What the launcher remembers stays with the case.
-  full["XDG_CACHE_HOME"] = scratch_ / "cache";
   for (auto& [name, value] : env) full[name] = std::move(value);
   launcher_.emplace(KORVO_LAUNCHER_BIN, args, full, std::nullopt, working_dir);
   // The first frame is the slowest wait of a case: a sanitizer build starting many launchers at
