@@ -9,8 +9,10 @@
 #include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <span>
 
 #include "app_state.hpp"
 #include "file_chooser.hpp"
@@ -256,7 +258,10 @@ TEST_F(GridView, PointerSelectionLaunchAndOptions) {
 // (a sheet without the options view under it, so that view's scrim hides nothing), over a tile
 // under the scrim and one under the sheets' panel. Nothing is launched or opened, the selection
 // and the scroll stay, the options view keeps its app's header and the app menu its app.
-TEST_F(GridView, NothingUnderACoverSeesThePointer) {
+// One case a cover, so that each stays far inside its time bound on a loaded machine.
+class GridViewCover : public GridView, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GridViewCover, NothingUnderItSeesThePointer) {
   struct Cover {
     std::string name;
     std::function<void(bool)> show;
@@ -339,7 +344,9 @@ TEST_F(GridView, NothingUnderACoverSeesThePointer) {
   grid_.entries[0].display_name = "Alpha";
   apply_app_grid(r, state_, grid_);
   settle();
-  for (const Cover& cover : covers)
+  const auto chosen = std::ranges::find(covers, std::string(GetParam()), &Cover::name);
+  ASSERT_NE(chosen, covers.end()) << GetParam();
+  for (const Cover& cover : std::span(chosen, 1))
     for (const Gesture& gesture : gestures)
       // One tile under the panel of the sheets 440 px wide, one left of it.
       for (std::size_t index : {1, 4}) {
@@ -390,6 +397,17 @@ TEST_F(GridView, NothingUnderACoverSeesThePointer) {
         }
       }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCover, GridViewCover,
+                         ::testing::Values("options view", "sheet over the options view", "controls sheet",
+                                           "permissions sheet", "identity sheet", "graphics sheet", "storage sheet",
+                                           "confirmation", "error", "archive dialog", "installing overlay",
+                                           "file picker", "app menu", "switcher"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           std::ranges::replace(name, ' ', '_');
+                           return name;
+                         });
 
 // The file picker keeps the keys while it is open: an error dialog that opens under it, which
 // gives the keys back to the shell as it opens, leaves them with the picker. Escape closes the
