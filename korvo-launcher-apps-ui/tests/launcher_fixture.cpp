@@ -92,8 +92,13 @@ bool LauncherSession::launch(const std::vector<std::string>& args, Env env, cons
   for (auto& [name, value] : env) full[name] = std::move(value);
   launcher_.emplace(KORVO_LAUNCHER_BIN, args, full, std::nullopt, working_dir);
   // The first frame is the slowest wait of a case: a sanitizer build starting many launchers at
-  // once on a loaded machine has been seen past 10 s.
-  return launcher_->wait_for_line("first frame presented", std::chrono::seconds(30));
+  // once on a loaded machine has been seen past 10 s, and a few of its starts past 30 s.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr auto first_frame_bound = std::chrono::seconds(45);
+#else
+  constexpr auto first_frame_bound = std::chrono::seconds(30);
+#endif
+  return launcher_->wait_for_line("first frame presented", first_frame_bound);
 }
 
 std::optional<std::uint32_t> LauncherSession::window(std::chrono::milliseconds bound) {

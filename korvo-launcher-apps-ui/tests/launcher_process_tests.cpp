@@ -157,20 +157,25 @@ TEST(LauncherRenderer, RemembersASoftwareRasteriserForTheSetUpItWasFoundOn) {
   const std::filesystem::path memo = home.path / "cache/io.ostrane.korvo.launcher/software-opengl";
   const Env remembering = {{std::string(testing::software_opengl_variable), std::nullopt},
                            {"XDG_CACHE_HOME", (home.path / "cache").string()}};
-  const auto start = [&](const Env& extra, const std::vector<std::string>& lines, bool driver) {
+  // `remembered`: the name the memo must come to hold while this start still runs (the launcher
+  // writes it beside its start, and one ended before that leaves nothing).
+  std::optional<std::string> memo_text;
+  const auto start = [&](const Env& extra, const std::vector<std::string>& lines, bool driver,
+                         const std::string& remembered = {}) {
     LauncherSession session;
     Env env = remembering;
     for (const auto& [name, value] : extra) env[name] = value;
     ASSERT_TRUE(session.launch({}, env)) << session.output();
     EXPECT_TRUE(testing::renderer_lines_match(session.output(), lines)) << session.output();
     EXPECT_EQ(has_mesa_driver(session.launcher().pid()), driver);
+    if (!remembered.empty()) memo_text = memo_naming(memo, remembered);
   };
   const std::vector<std::string> softpipe = {
       "korvo-launcher-apps-ui: Qt opengl renderer unavailable \\(OpenGL is drawn in software by softpipe\\)",
       "korvo-launcher-apps-ui: selected Qt software renderer"};
 
-  start({}, testing::software_over_llvmpipe, true);
-  const auto llvmpipe_memo = memo_naming(memo, "llvmpipe (");
+  start({}, testing::software_over_llvmpipe, true, "llvmpipe (");
+  const auto llvmpipe_memo = memo_text;
   ASSERT_TRUE(llvmpipe_memo);
   struct stat st {};
   ASSERT_EQ(::stat(memo.c_str(), &st), 0);
@@ -179,8 +184,8 @@ TEST(LauncherRenderer, RemembersASoftwareRasteriserForTheSetUpItWasFoundOn) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   start({}, testing::software_over_llvmpipe, false);
 
-  start({{"GALLIUM_DRIVER", "softpipe"}}, softpipe, true);
-  ASSERT_TRUE(memo_naming(memo, "softpipe"));
+  start({{"GALLIUM_DRIVER", "softpipe"}}, softpipe, true, "softpipe");
+  ASSERT_TRUE(memo_text);
   start({}, testing::software_over_llvmpipe, true);
 
   const std::string digest = llvmpipe_memo->substr(0, llvmpipe_memo->find('\n'));
