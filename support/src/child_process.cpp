@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include <fmt/format.h>
@@ -73,15 +74,39 @@ WaitWake child_ended(int pidfd, pid_t pid, const TerminationRequest* request, co
 UniqueFd open_pidfd(pid_t pid) { return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))); }
 
 // The groups of the children started with one of their own and not yet reaped, for a signal
-// handler to end: a fixed table of atomics, since a handler may neither lock nor allocate.
+// handler to end: a fixed table of atomics, since a handler may neither lock nor allocate. A slot
+// holds kStarting while its child is being started: the handler waits for that start to give its
+// pid, since a signal the kernel hands to another thread than the starting one (a worker starts
+// children while the main thread takes the signals) would otherwise end the process while the new
+// child runs outside the table.
 constexpr std::size_t kGroupSlots = 64;
+constexpr pid_t kStarting = -1;
 std::array<std::atomic<pid_t>, kGroupSlots> g_groups{};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the table is read from a signal handler");
+// Raised by the handler before it reads the table: a start that has not taken its slot by then
+// does not start, so no child begins after the table was read.
+std::atomic<bool> g_ending_groups{false};
+// How long the handler waits for a start under way: it ends once the child has executed its
+// program (or failed to), which takes far less.
+constexpr std::chrono::seconds kStartUnderWayBound{5};
 
-void remember_group(pid_t group) {
+// A slot for a child being started, or none when the table is full (such a child is still ended
+// at its limits, not by a signal) or the handler has begun ending the groups.
+std::atomic<pid_t>* take_group_slot(bool& ending) {
+  std::atomic<pid_t>* taken = nullptr;
   for (auto& slot : g_groups) {
     pid_t none = 0;
-    if (slot.compare_exchange_strong(none, group)) return;
-  }  // more at once than the table holds: those are still ended at their limits, not by a signal
+    if (slot.compare_exchange_strong(none, kStarting)) {
+      taken = &slot;
+      break;
+    }
+  }
+  ending = g_ending_groups.load();
+  if (ending && taken != nullptr) {
+    taken->store(0);
+    taken = nullptr;
+  }
+  return taken;
 }
 
 void forget_group(pid_t group) {
@@ -121,10 +146,27 @@ Result<pid_t> waited_watched(pid_t pid, int* status, const Deadline& deadline, b
   return fail(ErrorKind::TimedOut, "the child did not end within its time limit and was ended");
 }
 
+// The handler's own clock, in nanoseconds (clock_gettime is safe in a handler).
+std::int64_t monotonic_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void end_groups_and_reraise(int signal) {
   const int saved = errno;
+  g_ending_groups.store(true);
+  const std::int64_t give_up = monotonic_ns() + std::chrono::nanoseconds(kStartUnderWayBound).count();
   for (auto& slot : g_groups) {
-    if (pid_t group = slot.load(); group > 0) ::kill(-group, SIGTERM);
+    pid_t group = slot.load();
+    // The starting thread blocks every signal until its slot holds the pid, so it is never this
+    // thread, and it goes on while this one waits.
+    while (group == kStarting && monotonic_ns() < give_up) {
+      const timespec pause{0, 100'000};
+      ::nanosleep(&pause, nullptr);
+      group = slot.load();
+    }
+    if (group > 0) ::kill(-group, SIGTERM);
   }
   ::signal(signal, SIG_DFL);
   ::raise(signal);
@@ -216,14 +258,23 @@ Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes, bool input
 
   pid_t pid = -1;
   auto started = std::chrono::steady_clock::now();
-  // A signal that ends this process once the child runs but before its group is in the table
-  // would leave the group running: it waits until the group is there (the child starts with a
-  // mask of its own).
+  // The group's slot is taken before the child exists and holds its pid before this thread can
+  // take a signal again (the child starts with a mask of its own); a handler in another thread
+  // waits for it meanwhile. So a signal that ends the process finds the group wherever it lands.
   sigset_t blocked, before;
   sigfillset(&blocked);
-  if (group) ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  std::atomic<pid_t>* slot = nullptr;
+  if (group) {
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    bool ending = false;
+    slot = take_group_slot(ending);
+    if (ending) {
+      ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+      return fail(ErrorKind::Interrupted, "termination requested");
+    }
+  }
   int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
-  if (rc == 0 && group) remember_group(pid);
+  if (slot != nullptr) slot->store(rc == 0 ? pid : 0);
   if (group) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (rc != 0) return std::unexpected(Error::from_errno(rc));
   return ChildProcess(pid, request.time_limit ? Deadline(started + *request.time_limit) : std::nullopt, group);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,8 +15,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <thread>
 #include <fstream>
 
@@ -696,6 +702,76 @@ TEST(Directories, APrivateRuntimeDirNeedsNoReadPermission) {
     struct stat st {};
     ASSERT_EQ(::stat((base / c.name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+  }
+}
+
+// Ends, for a test's clean-up, every process still holding the other end of the pipe `fd` reads.
+void end_holders_of_pipe(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;
+  const std::string pipe_name = fmt::format("pipe:[{}]", st.st_ino);
+  for (const auto& process : fs::directory_iterator("/proc")) {
+    const std::string pid = process.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos || std::stoi(pid) == ::getpid()) continue;
+    std::error_code ec;
+    for (const auto& held : fs::directory_iterator(process.path() / "fd", ec)) {
+      if (read_link(held.path().string()).value_or("") == pipe_name) ::kill(std::stoi(pid), SIGKILL);
+    }
+  }
+}
+
+// A signal that ends a starter whose worker threads start children with groups of their own ends
+// every such group wherever it lands, also while a worker is inside a start and the signal goes
+// to another thread. Each run sends SIGTERM to a fresh starter at a random point of its starts;
+// every child holds a pipe, whose end shows that none outlived the starter.
+TEST(ChildProcess, ASignalToAMultiThreadedStarterEndsEveryGroupItStarted) {
+  constexpr int runs = 100;
+  constexpr int workers = 4;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> delay_us(0, 3000);
+  for (int run = 0; run < runs; ++run) {
+    int alive[2], ready[2];
+    ASSERT_EQ(::pipe2(alive, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+      ::close(alive[0]);
+      ::close(ready[0]);
+      // Every child inherits the write end: the pipe ends only once all of them have gone.
+      if (::fcntl(alive[1], F_SETFD, 0) != 0 || !end_child_groups_on_signal(SIGTERM)) ::_exit(2);
+      std::atomic<int> started{0};
+      for (int i = 0; i < workers; ++i) {
+        std::thread([&] {
+          std::deque<ChildProcess> held;  // the oldest is ended and reaped as a new one comes
+          while (true) {
+            auto child = spawn_process({.argv = {"/bin/sleep", "60"}, .environment = {}, .own_process_group = true});
+            if (!child) continue;
+            held.push_back(std::move(*child));
+            if (held.size() > 2) held.pop_front();
+            started.fetch_add(1);
+          }
+        }).detach();
+      }
+      while (started.load() < workers) std::this_thread::yield();
+      if (::write(ready[1], "r", 1) != 1) ::_exit(2);
+      while (true) ::pause();  // the main thread, which does not block the signal, takes it
+    }
+    ::close(alive[1]);
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    ASSERT_EQ(::kill(starter, SIGTERM), 0);
+    auto status = ChildProcess(starter, std::chrono::steady_clock::now() + std::chrono::seconds(30)).wait();
+    ASSERT_TRUE(status) << status.error().text;
+    EXPECT_EQ(wait_status_text(*status), "signal: 15 (SIGTERM)");
+    pollfd end{alive[0], POLLIN, 0};
+    const bool all_gone = ::poll(&end, 1, 10000) == 1;
+    if (!all_gone) end_holders_of_pipe(alive[0]);
+    ::close(alive[0]);
+    ASSERT_TRUE(all_gone) << "a child's group outlived its starter in run " << run;
   }
 }
 

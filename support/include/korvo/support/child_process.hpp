@@ -87,7 +87,9 @@ const TerminationRequest* watched_termination_request();
 // From now on `signal` first sends SIGTERM to the process group of every child running with
 // own_process_group, then ends the process by it as by default (the handler is taken away and
 // the signal raised again). For a program that does not catch `signal` otherwise: its children's
-// children do not outlive it. The error is the system's description alone.
+// children do not outlive it, whichever thread takes the signal, also while another thread starts
+// a child (that start is waited for, and no start begins after it). The error is the system's
+// description alone.
 Status end_child_groups_on_signal(int signal);
 
 // Starts the program; the error is the system's description alone. Capture is not offered
