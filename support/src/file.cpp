@@ -147,16 +147,30 @@ std::string resolved(const std::string& path) {
 // sticky one around another user's file) may still hold a file the user may write.
 bool directory_refuses(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
+// Room for the first `length` bytes of the file, taken before the first old byte is written
+// over, the file's length left as it is: a disk without that room fails here, and the old file
+// stays whole. A file system that reserves nothing (ramfs, an older NFS) cannot make the room
+// sure, so the rewrite is refused with `refused`, the error of the directory that took no
+// temporary file, as it was before any rewrite in place.
+Status reserve_room(int fd, std::size_t length, int refused) {
+  if (length == 0) return {};
+  while (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) {
+    const int err = errno;
+    if (err == EINTR) continue;
+    return std::unexpected(Error::from_errno(err == EOPNOTSUPP || err == ENOSYS ? refused : err));
+  }
+  return {};
+}
+
 // The existing file rewritten through its own descriptor, which no reader sees whole at once: a
 // crash part way may leave it cut. Opened without following a link or waiting, and written only
 // once the descriptor shows a regular file, so a FIFO put there meanwhile is neither waited on nor
-// written.
-Status write_in_place(const std::string& target, const std::string& shown, std::string_view bytes) {
+// written. `refused`: why the directory took no temporary file.
+Status write_in_place(const std::string& target, const std::string& shown, std::string_view bytes, int refused) {
   struct stat st {};
   auto fd = open_checked(target, shown, O_WRONLY | O_NOFOLLOW, 0, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  // Written over the old bytes before the rest is cut: a disk with no room left still takes as
-  // much as the old file held.
+  if (auto room = reserve_room(fd->get(), bytes.size(), refused); !room) return room;
   return write_sync_and_close(std::move(*fd), bytes, true);
 }
 
@@ -171,7 +185,7 @@ Status write_regular(const std::string& target, const std::string& shown, const 
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!fd) {
     const int err = errno;
-    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes);
+    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, err);
     return std::unexpected(Error::from_errno(err));
   }
   Status written;
@@ -181,7 +195,7 @@ Status write_regular(const std::string& target, const std::string& shown, const 
   if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes);
+    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, err);
     return std::unexpected(Error::from_errno(err));
   }
   if (!written) ::unlink(temp.c_str());

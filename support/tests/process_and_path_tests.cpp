@@ -705,6 +705,63 @@ TEST(Directories, APrivateRuntimeDirNeedsNoReadPermission) {
   }
 }
 
+// A file rewritten in place, its directory taking no new file, keeps its old bytes whole where
+// the room for the new ones is not to be had: on a full disk the write fails for want of room,
+// on a file system that reserves nothing (ramfs) with the directory's own refusal. The writes run
+// as nobody, whom the directory refuses; mounting takes root.
+TEST(Files, ARewriteInPlaceWithoutRoomKeepsTheOldFile) {
+  if (::getuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  struct Case {
+    const char* type;
+    const char* options;
+    bool fill;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"tmpfs", "size=64k,mode=0755", true, "No space left on device (os error 28)"},
+      {"ramfs", "mode=0755", false, "Permission denied (os error 13)"},
+  };
+  const std::string old_text = "[Desktop Entry]\nType=Application\n";
+  const std::string new_text(6000, 'n');  // more than the old file's block: room the disk must give
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TempDir disk;
+    ASSERT_EQ(::mount(c.type, disk.path.c_str(), c.type, 0, c.options), 0) << std::strerror(errno);
+    struct Unmount {
+      const TempDir& disk;
+      ~Unmount() { ::umount2(disk.path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const std::string folder = disk / "applications", file = folder + "/korvo-window.desktop";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(write_file(file, old_text));
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (c.fill) {  // every block left
+      UniqueFd filler(::open((disk / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+      const std::string block(4096, 'f');
+      while (::write(filler.get(), block.data(), block.size()) > 0) {
+      }
+      ASSERT_EQ(errno, ENOSPC);
+    }
+    const std::string outcome = in_child(
+        [&] {
+          std::string out;
+          for (auto [name, write] :
+               {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+            auto written = write(file, new_text, 0666);
+            out += fmt::format("{}: {}\n", name, written ? "written" : written.error().text);
+          }
+          return out;
+        },
+        true);
+    EXPECT_EQ(outcome, fmt::format("write_file: {0}\nwrite_output_file: {0}\n", c.error));
+    EXPECT_EQ(read_file(file).value_or("unreadable"), old_text);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"korvo-window.desktop"});
+  }
+}
+
 // Ends, for a test's clean-up, every process still holding the other end of the pipe `fd` reads.
 void end_holders_of_pipe(int fd) {
   struct stat st {};
