@@ -19,6 +19,8 @@
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/interaction.hpp"
 #include "korvo/protocol/json.hpp"
+#include "korvo/protocol/performance.hpp"
+#include "korvo/support/file.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -323,6 +325,53 @@ TEST_F(KorvoAgainstDaemon, ARecordFileMayBeAStreamButNotADirectoryOrASocket) {
     EXPECT_EQ(wait_status_text(*status), "signal: 15 (SIGTERM)");
     auto asked = daemon->requests();
     for (std::size_t i = asked_before; i < asked.size(); ++i) EXPECT_EQ(asked[i].variant, "GetEndpointDiscovery");
+  }
+}
+
+// An export to a name of a descriptor korvo holds goes through that descriptor as the shell
+// redirected it: `/dev/stdout >> session.log` appends the document, then the report, to the log's
+// lines, and `-o /dev/fd/3 3>> perf.log` appends the document there while the report goes to
+// standard output. Each log stays the file it was (its inode).
+TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends) {
+  p::InputProfile profile;
+  profile.schema_version = 1;
+  profile.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  profile.name = "Pad";
+  p::PerformanceExportDocument performance;
+  performance.session.performance_session_id = 5;
+  performance.session.display_session_id = "display-1";
+  performance.session.package_name = "com.example.game";
+  p::PerformanceSamplePage page;
+  page.performance_session_id = 5;
+  struct Case {
+    std::string shell;  // run with korvo as $0 and the log as $1
+    std::vector<std::pair<std::string, p::AdminResponsePayload>> answers;
+    std::string appended, out;
+  };
+  const Case cases[] = {
+      {R"("$0" controls export 6f9619ff-8b86-d011-b42d-00c04fc964ff /dev/stdout >> "$1")",
+       {{"GetInputProfile", p::response::InputProfile{{profile}}}},
+       p::input_profile_to_pretty_json(profile) + "\nexported 6f9619ff-8b86-d011-b42d-00c04fc964ff to /dev/stdout\n", ""},
+      {R"("$0" performance export 5 -o /dev/fd/3 3>> "$1")",
+       {{"GetPerformanceSession", p::response::PerformanceSession{{performance.session}}},
+        {"GetPerformanceSamples", p::response::PerformanceSamples{{page}}}},
+       p::to_json_indented(performance), "exported performance session 5 to /dev/fd/3\n"},
+  };
+  const std::string lines = "earlier line\nanother line\n", log = dir / "session.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shell);
+    korvo::testing::write_text(log, lines);
+    struct stat before {};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    for (const auto& [variant, answer] : c.answers) daemon->script(DaemonSocket::Admin, variant, reply::Admin{answer, std::nullopt});
+    auto r = run({"/bin/sh", "-c", c.shell, korvo_bin, log}, {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(read_file(log).value_or(""), lines + c.appended);
+    struct stat after {};
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
   }
 }
 

@@ -9,9 +9,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -244,6 +247,59 @@ Status write_stream(int fd, std::string_view bytes, const TerminationRequest* re
   return {};
 }
 
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// This process's descriptor folder, as the kernel names it once the links to it are resolved:
+// /proc/<pid>/fd (/proc/self/fd, /dev/fd), or a thread's /proc/<pid>/task/<tid>/fd.
+bool own_descriptor_folder(std::string_view folder) {
+  const std::string own = fmt::format("/proc/{}/", ::getpid());
+  if (!folder.starts_with(own)) return false;
+  folder.remove_prefix(own.size());
+  if (folder == "fd") return true;
+  if (!folder.starts_with("task/") || !folder.ends_with("/fd")) return false;
+  return all_digits(folder.substr(5, folder.size() - 8));
+}
+
+// The descriptor of this process that `path` names (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N, /proc/<pid>/fd/N, or a link of the user's to one of them), where the shell's
+// redirection stands; none for any other path. Only the links of the last name are followed, one
+// at a time: the first one to land in the descriptor folder names the descriptor, where following
+// it further would name the file behind it. The kernel's own names have no leading zero.
+std::optional<int> named_descriptor(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit of links in one lookup
+    const std::size_t slash = current.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
+    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(folder.c_str(), nullptr), &::free);
+    if (!real) return std::nullopt;
+    if (own_descriptor_folder(real.get()) && all_digits(name) && (name == "0" || name[0] != '0')) {
+      int fd = -1;
+      auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), fd);
+      if (err != std::errc{} || end != name.data() + name.size()) return std::nullopt;
+      return fd;
+    }
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    auto target = read_link(current);
+    if (!target || target->empty()) return std::nullopt;  // no link: an ordinary file's name
+    current = target->starts_with('/') ? *target : fmt::format("{}/{}", std::string_view(real.get()), *target);
+  }
+  return std::nullopt;
+}
+
+// The shell's redirection as it stands: appended where the shell appends, at its offset where it
+// truncated, taken as it comes by a pipe or a terminal; left open for what the program prints
+// after it. A descriptor that is not open is no file, as the kernel's open of its name says.
+Status write_held_descriptor(int fd, std::string_view bytes, const TerminationRequest* request) {
+  if (::fcntl(fd, F_GETFD) < 0) return std::unexpected(Error::from_errno(ENOENT));
+  // What the program printed to that stream before comes first.
+  if (fd == ::fileno(stdout)) std::fflush(stdout);
+  if (fd == ::fileno(stderr)) std::fflush(stderr);
+  return write_stream(fd, bytes, request);
+}
+
 }  // namespace
 
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode) {
@@ -256,6 +312,7 @@ Status write_file(const std::string& path, std::string_view bytes, mode_t mode) 
 }
 
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode) {
+  if (auto held = named_descriptor(path)) return write_held_descriptor(*held, bytes, caught_termination_request());
   const std::string target = resolved(path);
   struct stat old {};
   if (::stat(target.c_str(), &old) != 0) return write_regular(target, path, nullptr, bytes, mode);

@@ -705,6 +705,50 @@ TEST(Directories, APrivateRuntimeDirNeedsNoReadPermission) {
   }
 }
 
+// An output that names a descriptor the program holds is written through it, where the shell's
+// redirection stands: `>> log` behind /dev/stdout or /dev/fd/N gets the bytes after its lines,
+// `> log` at its offset, and the log stays the same file (its inode), still open for what the
+// program prints after. A descriptor that is not open is no file, and nothing is made for it.
+TEST(Files, AnOutputNamingAHeldDescriptorIsWrittenThroughIt) {
+  TempDir dir;
+  const std::string link = dir / "out";
+  ASSERT_EQ(::symlink("/dev/fd/7", link.c_str()), 0);
+  struct Case {
+    std::string path;  // "{pid}" stands for the writer's own
+    int fd;
+    bool append;  // `>>`; else `>`, which the shell truncated as it opened it
+  };
+  const Case cases[] = {
+      {"/dev/stdout", 1, true},       {"/dev/stdout", 1, false},        {"/dev/stderr", 2, true},
+      {"/dev/fd/7", 7, true},         {"/proc/self/fd/7", 7, false},    {"/proc/{pid}/fd/7", 7, true},
+      {"/proc/thread-self/fd/7", 7, true}, {link, 7, true},
+  };
+  const std::string lines = "line one\nline two\n", log = dir / "session.log";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.path, c.append ? ">>" : ">"));
+    ASSERT_TRUE(write_file(log, lines));
+    struct stat before {};
+    ASSERT_EQ(::stat(log.c_str(), &before), 0);
+    EXPECT_EQ(in_child([&] {
+                UniqueFd opened(::open(log.c_str(), O_WRONLY | (c.append ? O_APPEND : O_TRUNC)));
+                if (!opened || ::dup2(opened.get(), c.fd) < 0) return std::string("no descriptor");
+                auto written = write_output_file(fmt::format(fmt::runtime(c.path), fmt::arg("pid", ::getpid())), "document\n");
+                if (!written) return written.error().text;
+                return std::string(::write(c.fd, "printed after\n", 14) == 14 ? "written" : "closed");
+              }),
+              "written");
+    EXPECT_EQ(read_file(log).value_or(""), (c.append ? lines : "") + "document\nprinted after\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(log.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  constexpr int closed = 987;
+  ASSERT_LT(::fcntl(closed, F_GETFD), 0);
+  auto written = write_output_file(fmt::format("/dev/fd/{}", closed), "x");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text, "No such file or directory (os error 2)");
+}
+
 // A file rewritten in place, its directory taking no new file, keeps its old bytes whole where
 // the room for the new ones is not to be had: on a full disk the write fails for want of room,
 // on a file system that reserves nothing (ramfs) with the directory's own refusal. The writes run

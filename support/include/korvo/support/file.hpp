@@ -54,11 +54,15 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Writes an output the user names, which may be a stream: a regular file, or a new one, as
-// write_file does; a FIFO, a terminal or another device (an export to /dev/stdout or to a pipe)
-// takes the bytes as they come. Its open and its writes never wait past the termination request
-// of a caught signal (caught_termination_request), failing with kind Interrupted ("termination
-// requested"); a FIFO without a reader is waited for until one comes. The error is otherwise the
-// system's description alone.
+// write_file does; a FIFO, a terminal or another device (an export to a pipe) takes the bytes as
+// they come. A name of a descriptor the program holds (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N, /proc/<pid>/fd/N, or a link to one) is written through that descriptor as a
+// stream, where the shell's redirection stands: appended where it appends (`>> log`), nothing
+// replaced, and the descriptor left open; a descriptor that is not open is a missing file. Its
+// open and its writes never wait past the termination request of a caught signal
+// (caught_termination_request), failing with kind Interrupted ("termination requested"); a FIFO
+// without a reader is waited for until one comes. The error is otherwise the system's
+// description alone.
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Reads an input the user names, write_output_file's counterpart: a regular file, or a stream
