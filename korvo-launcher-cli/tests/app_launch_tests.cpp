@@ -534,6 +534,8 @@ TEST_F(CapsuleEntry, RefusalsEndTheEntryBeforeLaterSteps) {
        fmt::format("parse input profile {}: …", profile_path), 5},
       {"profile unreadable", [&] { capsule().input_profile_path = dir / "none.json"; },
        fmt::format("read input profile {}/none.json: No such file or directory (os error 2)", dir.str()), 5},
+      {"profile longer than a frame carries", [&] { fs::resize_file(profile_path, 0x10000001); },
+       fmt::format("read input profile {0}: {0} is larger than 268435456 bytes", profile_path), 5},
       {"profile not saved", [&] { answer("SaveInputProfile", res::InputProfile{std::nullopt}); },
        "unexpected input-profile save payload: …", 6},
       {"profile not assigned", [&] { answer("AssignInputProfile", res::Ack{}); },

@@ -375,6 +375,43 @@ TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends)
   }
 }
 
+// A record file without end (/dev/zero, a FIFO whose writer never stops, /dev/urandom) is read
+// only up to what one frame to the daemon carries, then refused, and nothing is sent; korvo's
+// memory stays within twice that bound. Each run is held to a virtual-memory limit besides, so a
+// read without end fails rather than taking the machine's memory.
+TEST_F(KorvoAgainstDaemon, AnInputWithoutEndIsRefusedAtTheFrameLimit) {
+  const std::string fifo = dir / "endless.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"controls", "import", "/dev/zero"}, "/dev/zero"},
+      {{"controls", "validate", fifo}, fifo},
+      {{"synthetic-gamepads", "set", "/dev/urandom"}, "/dev/urandom"},
+  };
+  for (const auto& [args, path] : cases) {
+    SCOPED_TRACE(path);
+    const std::size_t asked_before = daemon->requests().size();
+    std::thread feeding;
+    if (path == fifo) {
+      feeding = std::thread([&] {
+        UniqueFd end(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));  // korvo's open lets it through
+        const std::string block(65536, ' ');
+        while (end && write_to_pipe(end.get(), block)) {
+        }
+      });
+    }
+    std::vector<std::string> argv = {"/bin/sh", "-c", R"(ulimit -v 1048576 && exec "$0" "$@")", korvo_bin};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = testing::run_measured(argv, {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime}, testing::Output::Pipe);
+    if (feeding.joinable()) feeding.join();
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, fmt::format("korvo: failed to read {0}: {0} is larger than 268435456 bytes\n", path));
+    EXPECT_EQ(r.out, "");
+    EXPECT_LT(r.max_rss_kib, 512 * 1024);
+    auto asked = daemon->requests();
+    for (std::size_t i = asked_before; i < asked.size(); ++i) EXPECT_EQ(asked[i].variant, "GetEndpointDiscovery");
+  }
+}
+
 TEST(KorvoRuntimeDir, RefusedAndRepairedByTheProgram) {
   TempDir dir;
   fs::create_directory(dir / "real");

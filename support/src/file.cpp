@@ -32,6 +32,10 @@ std::unexpected<Error> not_a_regular_file(const std::string& path) {
 
 std::unexpected<Error> termination_requested_here() { return fail(ErrorKind::Interrupted, "termination requested"); }
 
+std::unexpected<Error> larger_than(const std::string& shown, std::size_t max_bytes) {
+  return fail(ErrorKind::InvalidData, fmt::format("{} is larger than {} bytes", shown, max_bytes));
+}
+
 // What the descriptor gives until its end, refused as larger than `max_bytes` (naming the file
 // `shown`) once more has come: the count is kept as the bytes come, since a file may grow while
 // it is read. A `stream` is waited on before each read until it has bytes or has ended, or until
@@ -49,9 +53,7 @@ Result<std::string> read_to_end(int fd, const std::string& shown, std::size_t ma
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n < 0) return std::unexpected(Error::from_errno(errno));
     if (n == 0) return out;
-    if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
-      return fail(ErrorKind::InvalidData, fmt::format("{} is larger than {} bytes", shown, max_bytes));
-    }
+    if (out.size() + static_cast<std::size_t>(n) > max_bytes) return larger_than(shown, max_bytes);
     out.append(buf, static_cast<std::size_t>(n));
   }
 }
@@ -104,9 +106,7 @@ Result<std::string> read_regular_file(const std::string& path, std::size_t max_b
   struct stat st {};
   auto fd = open_checked(path, path, O_RDONLY, 0, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
-    return fail(ErrorKind::InvalidData, fmt::format("{} is larger than {} bytes", path, max_bytes));
-  }
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return larger_than(path, max_bytes);
   return read_to_end(fd->get(), path, max_bytes);
 }
 
@@ -326,15 +326,17 @@ Status write_output_file(const std::string& path, std::string_view bytes, mode_t
   return written;
 }
 
-Result<std::string> read_input_file(const std::string& path) {
+Result<std::string> read_input_file(const std::string& path, std::size_t max_bytes) {
   // Opened without waiting: a FIFO's open would wait for its writer, a serial line's for its
   // carrier. A directory opens and fails its read, a socket fails the open, as they always did.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd) return std::unexpected(Error::from_errno(errno));
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
-  // A FIFO, a pipe, a terminal or another device gives its bytes as they come, or never.
-  return read_to_end(fd.get(), path, kNoSizeBound, !S_ISREG(st.st_mode), caught_termination_request());
+  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > max_bytes) return larger_than(path, max_bytes);
+  // A FIFO, a pipe, a terminal or another device gives its bytes as they come, or never, and
+  // perhaps without end (/dev/zero): counted as they come.
+  return read_to_end(fd.get(), path, max_bytes, !S_ISREG(st.st_mode), caught_termination_request());
 }
 
 Status make_directories(std::string_view path, mode_t mode) {

@@ -242,12 +242,12 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
        })},
       // An input FIFO whose writer never comes, and one whose writer never writes.
       {"input FIFO without a writer", Wait([&] {
-         auto read = read_input_file(input);
+         auto read = read_input_file(input, kNoSizeBound);
          return !read && read.error().kind == ErrorKind::Interrupted;
        })},
       {"input FIFO whose writer is silent", Wait([&] {
          UniqueFd writer(::open(input.c_str(), O_RDWR | O_CLOEXEC));  // a writer that never ends
-         auto read = read_input_file(input);
+         auto read = read_input_file(input, kNoSizeBound);
          return writer && !read && read.error().kind == ErrorKind::Interrupted;
        })},
   };
@@ -804,6 +804,60 @@ TEST(Files, ARewriteInPlaceWithoutRoomKeepsTheOldFile) {
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"korvo-window.desktop"});
   }
+}
+
+// An input the user names is read up to its bound whatever it is, and refused past it: a device
+// without end (/dev/zero, /dev/urandom), a FIFO whose writer never stops and a pipe once that much
+// has come, a regular file by its size before anything is read (a sparse one of 10 GiB). One of
+// exactly the bound is read whole. Each read runs in a process of its own, within its bound.
+TEST(Files, AnInputIsReadUpToItsBound) {
+  constexpr std::size_t bound = 64 * 1024;
+  TempDir dir;
+  const std::string fifo = dir / "endless.fifo", huge = dir / "huge", over = dir / "over", exact = dir / "exact";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    UniqueFd sparse(::open(huge.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(sparse);
+    ASSERT_EQ(::ftruncate(sparse.get(), off_t{10} << 30), 0);
+  }
+  ASSERT_TRUE(write_file(over, std::string(bound + 1, 'o')));
+  ASSERT_TRUE(write_file(exact, std::string(bound, 'e')));
+  // Writes until its reader has gone.
+  auto endless = [](int fd) {
+    const std::string block(8192, ' ');
+    while (write_to_pipe(fd, block)) {
+    }
+  };
+  enum class Writer { None, Fifo, StdinPipe };
+  const std::pair<std::string, Writer> cases[] = {
+      {"/dev/zero", Writer::None}, {"/dev/urandom", Writer::None}, {fifo, Writer::Fifo},
+      {"/dev/stdin", Writer::StdinPipe}, {huge, Writer::None}, {over, Writer::None},
+  };
+  for (const auto& [path, writer] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(in_child([&] {
+                std::thread feeding;
+                if (writer == Writer::Fifo) {
+                  feeding = std::thread([&] {
+                    UniqueFd end(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+                    if (end) endless(end.get());
+                  });
+                } else if (writer == Writer::StdinPipe) {
+                  int ends[2];
+                  if (::pipe2(ends, O_CLOEXEC) != 0 || ::dup2(ends[0], STDIN_FILENO) < 0) return std::string("no pipe");
+                  ::close(ends[0]);
+                  feeding = std::thread([&, end = UniqueFd(ends[1])] { endless(end.get()); });
+                }
+                auto read = read_input_file(path, bound);
+                ::close(STDIN_FILENO);  // the pipe's last reader gone, its writer ends
+                if (feeding.joinable()) feeding.join();
+                return read ? fmt::format("{} bytes", read->size()) : read.error().text;
+              }),
+              path + " is larger than 65536 bytes");
+  }
+  auto whole = read_input_file(exact, bound);
+  ASSERT_TRUE(whole) << whole.error().text;
+  EXPECT_EQ(whole->size(), bound);
 }
 
 // Ends, for a test's clean-up, every process still holding the other end of the pipe `fd` reads.

@@ -7,6 +7,7 @@
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/sha256.hpp"
+#include "korvo/transport/frame.hpp"
 
 namespace korvo::cli {
 namespace {
@@ -51,7 +52,9 @@ Status check_package_graph(const std::string& admin_socket, const manifest::Caps
 
 Status install_input_profile(const std::string& admin_socket, const manifest::CapsulePolicy& capsule,
                              const std::string& path) {
-  auto bytes = read_regular_file(path);  // a FIFO or a device of the bundle's is refused unread
+  // A FIFO or a device of the bundle's is refused unread, and a file longer than a frame to the
+  // daemon can carry unread too.
+  auto bytes = read_regular_file(path, transport::max_frame_length);
   if (!bytes) return fail(bytes.error().kind, fmt::format("read input profile {}: {}", path, bytes.error().text));
   auto profile = p::input_profile_from_json_slice(*bytes);
   if (!profile) {

@@ -21,6 +21,7 @@
 #include "korvo/support/error.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/transport/daemon_client.hpp"
+#include "korvo/transport/frame.hpp"
 #include "stdout_writer.hpp"
 
 namespace korvo::cli {
@@ -91,12 +92,13 @@ Status print_each(const DaemonEndpoint& daemon, protocol::AdminRequestPayload pa
 
 // A record file a command reads: "failed to read {path}: …" or "failed to parse {path}: …".
 // It is the user's input, so it may be a stream (`<(…)`, /dev/stdin, a FIFO); a writer that never
-// comes holds the command only until a termination signal.
+// comes holds the command only until a termination signal. It is read up to what one frame to
+// the daemon can carry: a longer one (/dev/zero, a writer that never stops) could never be sent.
 // A number beyond its float's range reads as infinity, which the request would carry as null
 // and the daemon could not read; the member is named here instead, before anything is sent.
 template <class T>
 Result<T> read_record_file(const std::string& path) {
-  auto bytes = read_input_file(path);
+  auto bytes = read_input_file(path, transport::max_frame_length);
   if (!bytes) return fail(fmt::format("failed to read {}: {}", path, bytes.error().text));
   auto record = protocol::read_json_document<T>(*bytes);
   if (!record) return fail(fmt::format("failed to parse {}: {}", path, record.error().text()));

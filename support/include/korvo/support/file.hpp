@@ -66,13 +66,16 @@ Status write_file(const std::string& path, std::string_view bytes, mode_t mode =
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Reads an input the user names, write_output_file's counterpart: a regular file, or a stream
-// (a FIFO, a pipe such as /dev/stdin or /dev/fd/N, a terminal or another device) to its end. A
-// stream is opened without waiting and read as its bytes come: a FIFO whose writer has not come
-// yet is waited for, not read as empty. Those waits never go past the termination request of a
-// caught signal (caught_termination_request), failing with kind Interrupted ("termination
-// requested"). A directory, a socket or a missing file fail as their open or read does; the
-// error is the system's description alone.
-Result<std::string> read_input_file(const std::string& path);
+// (a FIFO, a pipe such as /dev/stdin or /dev/fd/N, a terminal or another device) to its end, up
+// to `max_bytes` (the largest document the command can send): one longer, a regular file by its
+// size and unread, a stream (/dev/zero, a FIFO whose writer never stops) once that much has
+// come, is refused with "{path} is larger than {max} bytes" (kind InvalidData). A stream is
+// opened without waiting and read as its bytes come: a FIFO whose writer has not come yet is
+// waited for, not read as empty. Those waits never go past the termination request of a caught
+// signal (caught_termination_request), failing with kind Interrupted ("termination requested").
+// A directory, a socket or a missing file fail as their open or read does; the error is the
+// system's description alone.
+Result<std::string> read_input_file(const std::string& path, std::size_t max_bytes);
 
 // Creates the directory and every missing parent, each with `mode` before the umask; an
 // existing directory is success. The error is the system's description alone.
