@@ -770,7 +770,11 @@ TEST(Files, ARewriteInPlaceWithoutRoomKeepsTheOldFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     TempDir disk;
-    ASSERT_EQ(::mount(c.type, disk.path.c_str(), c.type, 0, c.options), 0) << std::strerror(errno);
+    if (::mount(c.type, disk.path.c_str(), c.type, 0, c.options) != 0) {
+      // Root in a container may still be refused mounts.
+      if (errno == EPERM || errno == EACCES) GTEST_SKIP() << "mounting is refused here: " << std::strerror(errno);
+      FAIL() << std::strerror(errno);
+    }
     struct Unmount {
       const TempDir& disk;
       ~Unmount() { ::umount2(disk.path.c_str(), MNT_DETACH); }
