@@ -208,7 +208,7 @@ Result<ChildProcess> start(const SpawnRequest& request, Pipes* pipes, bool input
   for (const std::string& entry : request.environment) {
     if (entry.starts_with("PATH=")) path_list = std::string_view(entry).substr(5);
   }
-  auto program = find_program(request.argv.front(), path_list);
+  auto program = request.executable ? Result<std::string>(*request.executable) : find_program(request.argv.front(), path_list);
   if (!program) return std::unexpected(std::move(program.error()));
 
   SpawnSetup setup;
@@ -342,6 +342,16 @@ Result<ChildWithInput> spawn_process_with_input(const SpawnRequest& request) {
   auto child = start(request, &pipes, true);
   if (!child) return std::unexpected(std::move(child.error()));
   return ChildWithInput{std::move(*child), std::move(pipes.in_write)};
+}
+
+Result<ChildWithOutput> spawn_process_with_output(const SpawnRequest& request) {
+  if (request.stderr_mode == StdioMode::Capture) return fail(ErrorKind::InvalidInput, "this stream cannot be captured");
+  SpawnRequest captured = request;
+  captured.stdout_mode = StdioMode::Capture;
+  Pipes pipes;
+  auto child = start(captured, &pipes);
+  if (!child) return std::unexpected(std::move(child.error()));
+  return ChildWithOutput{std::move(*child), std::move(pipes.out_read)};
 }
 
 Status write_to_pipe(int fd, std::string_view data) {

@@ -122,6 +122,13 @@ TEST(ChildProcess, ChildSeesOnlyTheGivenEnvironmentAndLooksUpItsPath) {
                           .stdout_mode = StdioMode::Capture});
   ASSERT_TRUE(out) << out.error().text;
   EXPECT_EQ(out->out, "1:unset\n");
+  // A file started under another name is not looked up by it, and knows itself by that name.
+  auto named = run_process({.argv = {"not-on-the-path", "-c", "echo $0"},
+                            .environment = {"PATH=" + dir.path.string()},
+                            .stdout_mode = StdioMode::Capture,
+                            .executable = "/bin/sh"});
+  ASSERT_TRUE(named) << named.error().text;
+  EXPECT_EQ(named->out, "not-on-the-path\n");
 
   auto missing = run_process({.argv = {"tool-that-is-not-there"}, .environment = {"PATH=" + dir.path.string()}});
   ASSERT_FALSE(missing);
@@ -162,6 +169,26 @@ TEST(ChildProcess, TheStarterWritesTheChildsInput) {
   auto written = write_to_pipe(gone->input.get(), std::string(1 << 20, 'x'));
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, ErrorKind::BrokenPipe);
+}
+
+// The answer is read while the child still runs, and the child is ended with its owner.
+TEST(ChildProcess, TheStarterReadsTheChildsOutputBeforeItEnds) {
+  auto child = spawn_process_with_output({.argv = {"/bin/sh", "-c", "echo answer; exec sleep 30"}, .environment = {}});
+  ASSERT_TRUE(child) << child.error().text;
+  std::string line;
+  char c = 0;
+  while (line.empty() || line.back() != '\n') {
+    pollfd readable{child->output.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 10000), 1);
+    ASSERT_EQ(::read(child->output.get(), &c, 1), 1);
+    line += c;
+  }
+  EXPECT_EQ(line, "answer\n");
+  const pid_t pid = child->process.pid();
+  EXPECT_EQ(::kill(pid, 0), 0);
+  { const ChildProcess gone = std::move(child->process); }
+  EXPECT_NE(::kill(pid, 0), 0);
+  EXPECT_FALSE(spawn_process_with_output({.argv = {"/bin/true"}, .environment = {}, .stderr_mode = StdioMode::Capture}));
 }
 
 TEST(ChildProcess, AnUnwaitedChildIsEndedWithItsOwner) {

@@ -32,6 +32,9 @@ struct SpawnRequest {
   // request, when its owner lets it go unwaited, or by end_child_groups_on_signal) ends the whole
   // group, so what it started itself is not left behind. Always so with a time limit.
   bool own_process_group = false;
+  // The file to start when argv[0] is only the name it is given, not found by it (a program that
+  // starts itself, /proc/self/exe, under a name that tells it why).
+  std::optional<std::string> executable;
 };
 
 class TerminationRequest;
@@ -105,6 +108,15 @@ struct ChildWithInput {
 // As spawn_process, with the child's standard input connected to a new pipe (the request's
 // stdin_mode is not used; nothing is captured).
 Result<ChildWithInput> spawn_process_with_input(const SpawnRequest& request);
+// A started child whose standard output is a pipe to the starter, read as it comes (an answer
+// taken before the child has ended).
+struct ChildWithOutput {
+  ChildProcess process;
+  UniqueFd output;
+};
+// As spawn_process, with the child's standard output connected to a new pipe (the request's
+// stdout_mode is not used; standard error cannot be captured).
+Result<ChildWithOutput> spawn_process_with_output(const SpawnRequest& request);
 // Writes all of `data` to a pipe. A reader that has gone fails the write (BrokenPipe) without a
 // SIGPIPE reaching the process, whatever its signal set-up.
 Status write_to_pipe(int fd, std::string_view data);
