@@ -4,14 +4,18 @@
 #include <QImage>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "child.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -32,6 +36,14 @@ constexpr const char* launcher = KORVO_LAUNCHER_BIN;
 constexpr std::uint32_t window_background = 0x14161B;
 
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+// The launcher's environment on the display, with no daemon behind its runtime folder.
+Env without_daemon(const testing::PrivateDisplay& display, const korvo::testing::TempDir& scratch) {
+  Env env = testing::launcher_base_env();
+  env["DISPLAY"] = display.name();
+  env["KORVO_LAUNCHER_RUNTIME_DIR"] = scratch / "nobody";
+  return env;
+}
 
 TEST(LauncherProcess, NoDisplayIsAnOrdinaryError) {
   Child child(launcher, {}, testing::launcher_base_env());
@@ -136,6 +148,24 @@ bool has_mesa_driver(int pid) {
   return text.find("_dri.so") != std::string::npos || text.find("libLLVM") != std::string::npos;
 }
 
+std::optional<std::string> file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Until the memo is a regular file that holds `text`, or is gone (nullopt): the launcher writes
+// it beside its start.
+bool memo_comes_to(const std::filesystem::path& memo, const std::optional<std::string>& text) {
+  for (int i = 0; i < 1000; ++i) {
+    const auto status = std::filesystem::symlink_status(memo);
+    if (text ? std::filesystem::is_regular_file(status) && file_text(memo) == text : !std::filesystem::exists(status))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // The memo's text once it holds a rasteriser of that name (it is written beside the start).
 std::optional<std::string> memo_naming(const std::filesystem::path& memo, const std::string& renderer) {
   for (int i = 0; i < 1000; ++i) {
@@ -206,6 +236,112 @@ TEST(LauncherRenderer, RemembersASoftwareRasteriserForTheSetUpItWasFoundOn) {
   }
 }
 
+// A user's start on the case's display with the cache folder under `home`, on the renderer it
+// chooses by itself under Xvfb; the session is handed back still running.
+std::unique_ptr<LauncherSession> user_start(const std::filesystem::path& home) {
+  auto session = std::make_unique<LauncherSession>();
+  EXPECT_TRUE(session->launch({}, {{std::string(testing::software_opengl_variable), std::nullopt},
+                                   {"XDG_CACHE_HOME", (home / "cache").string()}}))
+      << session->output();
+  EXPECT_TRUE(testing::renderer_lines_match(session->output(), testing::software_over_llvmpipe)) << session->output();
+  return session;
+}
+
+// The memo is the launcher's own file: a link at its name is replaced, never written through (the
+// file it names stays as it was), and a folder of the memo's name that is a link, that another
+// user owns or that others may write in is not used: what it holds is not read, and nothing is
+// written into it.
+TEST(LauncherRenderer, KeepsItsMemoInAFolderOfItsOwn) {
+  const korvo::testing::TempDir home;
+  const std::filesystem::path folder = home.path / "cache/io.ostrane.korvo.launcher";
+  const std::filesystem::path memo = folder / "software-opengl";
+  std::optional<std::string> found;
+  {
+    const auto session = user_start(home.path);
+    found = memo_naming(memo, "llvmpipe (");
+  }
+  ASSERT_TRUE(found);
+  const std::string digest = found->substr(0, found->find('\n'));
+  // What Mesa does not give here, so a start that reads it says so.
+  const std::string softpipe_memo = digest + "\nsoftpipe\n";
+
+  const std::filesystem::path victim = home.path / "notes.txt";
+  korvo::testing::write_text(victim, "the user's own words\n");
+  std::filesystem::remove(memo);
+  std::filesystem::create_symlink(victim, memo);
+  {
+    const auto session = user_start(home.path);
+    EXPECT_TRUE(memo_comes_to(memo, found));
+  }
+  EXPECT_EQ(file_text(victim), "the user's own words\n");
+
+  struct Case {
+    std::string kind;
+    std::function<void()> make;
+  };
+  const std::filesystem::path elsewhere = home.path / "elsewhere";
+  std::vector<Case> cases = {
+      {"a link to a folder of the user's",
+       [&] {
+         std::filesystem::create_directories(elsewhere);
+         std::filesystem::permissions(elsewhere, std::filesystem::perms::owner_all);
+         korvo::testing::write_text(elsewhere / "software-opengl", softpipe_memo);
+         std::filesystem::create_directory_symlink(elsewhere, folder);
+       }},
+      {"a folder others may write in",
+       [&] {
+         korvo::testing::write_text(memo, softpipe_memo);
+         std::filesystem::permissions(folder, std::filesystem::perms::all);
+       }},
+  };
+  // Only the superuser gives a folder to another user.
+  if (::geteuid() == 0)
+    cases.push_back({"a folder another user owns", [&] {
+                       korvo::testing::write_text(memo, softpipe_memo);
+                       std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+                       ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+                     }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(elsewhere);
+    c.make();
+    const std::filesystem::path held = std::filesystem::canonical(folder) / "software-opengl";
+    {
+      auto session = user_start(home.path);
+      const auto window = session->window();
+      ASSERT_TRUE(window);
+      // Its end waits for a write of the memo under way.
+      session->display().x11().request_close(*window);
+      EXPECT_TRUE(exited_with(session->launcher().wait_exit(), 0)) << session->output();
+    }
+    EXPECT_EQ(file_text(held), softpipe_memo);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(held.parent_path()), {}), 1);
+  }
+}
+
+// A start that ends right after the renderer's choice (no daemon answers) leaves no temporary file
+// of the memo behind, however its end and the memo's write fall: the end waits for the write.
+TEST(LauncherRenderer, AStartThatEndsAtOnceLeavesNoTemporaryFile) {
+  testing::PrivateDisplay display;
+  ASSERT_TRUE(display.started());
+  korvo::testing::TempDir scratch;
+  Env env = without_daemon(display, scratch);
+  env[std::string(testing::software_opengl_variable)] = std::nullopt;
+  std::vector<std::string> left;
+  for (int i = 0; i < 50; ++i) {
+    // Nothing remembered, so that each start writes the memo.
+    const std::filesystem::path cache = scratch.path / fmt::format("cache-{}", i);
+    env["XDG_CACHE_HOME"] = cache.string();
+    Child child(launcher, {}, env);
+    ASSERT_TRUE(exited_with(child.wait_exit(), 1)) << child.output();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(cache / "io.ostrane.korvo.launcher", ignored))
+      if (entry.path().filename() != "software-opengl") left.push_back(entry.path().string());
+  }
+  EXPECT_TRUE(left.empty()) << fmt::format("{}", fmt::join(left, ", "));
+}
+
 // Mesa's rasterisers by the names GL_RENDERER gives them, alone or under zink; a GPU's name, which
 // may name LLVM too (radeonsi's does), is no software.
 TEST(LauncherRenderer, TellsASoftwareRasteriserByItsName) {
@@ -252,10 +388,7 @@ TEST(LauncherProcess, EndsWhenNoDaemonAnswers) {
   testing::PrivateDisplay display;
   ASSERT_TRUE(display.started());
   korvo::testing::TempDir scratch;
-  Env env = testing::launcher_base_env();
-  env["DISPLAY"] = display.name();
-  env["KORVO_LAUNCHER_RUNTIME_DIR"] = scratch / "nobody";
-  Child child(launcher, {}, env);
+  Child child(launcher, {}, without_daemon(display, scratch));
   EXPECT_TRUE(exited_with(child.wait_exit(), 1));
   const std::string renderer = testing::software_opengl_override_built ? "opengl" : "software";
   EXPECT_TRUE(child.output().ends_with("korvo-launcher-apps-ui: selected Qt " + renderer +

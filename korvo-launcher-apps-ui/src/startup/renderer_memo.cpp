@@ -2,18 +2,23 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "korvo/support/file.hpp"
 #include "korvo/support/sha256.hpp"
+#include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
 #include "ui_platform.hpp"
 
@@ -87,6 +92,71 @@ std::optional<std::string> processor_features() {
   return info->substr(at + 1, info->find('\n', at + 1) - at - 1);
 }
 
+// The memo's folder, opened itself and never through a link, and only when it is the user's own
+// and no one else may write in it: another user could otherwise put there what the launcher reads,
+// or a link that sends its write to a file of the user's elsewhere. `create`: made when missing,
+// with the cache folder above it, for the user alone.
+UniqueFd open_memo_folder(bool create) {
+  const auto memo = renderer_memo_path();
+  if (!memo) return {};
+  const std::string folder = memo->substr(0, memo->rfind('/'));
+  if (create && make_directories(folder.substr(0, folder.rfind('/')), 0700)) (void)::mkdir(folder.c_str(), 0700);
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return {};
+  return fd;
+}
+
+// The memo's text when it is a regular file of at most memo_bound bytes. What else stands at its
+// name (a link, a FIFO, a device) is looked at, never opened, and the open itself neither follows
+// a link nor waits on a FIFO put there in between.
+std::optional<std::string> read_memo(int folder) {
+  struct stat st {};
+  if (::fstatat(folder, memo_file.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const UniqueFd fd(::openat(folder, memo_file.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string text;
+  char buffer[1024];
+  while (text.size() <= memo_bound) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(buffer, std::size_t(n));
+  }
+  return std::nullopt;
+}
+
+// The text goes to a new file of the process's own beside the memo, renamed over it within the
+// folder: a reader finds the old memo or the new one, and a link at the memo's name is replaced,
+// never written through. Not flushed to the disk: a memo lost or cut short by a crash is as if
+// nothing were remembered, and the next start asks Mesa again.
+void write_memo(int folder, std::string_view text) {
+  const std::string temporary = fmt::format("{}.{}.tmp", memo_file, ::getpid());
+  // One left by a start of the same process id that was killed while it wrote.
+  (void)::unlinkat(folder, temporary.c_str(), 0);
+  UniqueFd fd(::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return;
+  bool written = true;
+  for (std::string_view left = text; written && !left.empty();) {
+    const ssize_t n = ::write(fd.get(), left.data(), left.size());
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) left.remove_prefix(std::size_t(n));
+  }
+  written = ::close(fd.release()) == 0 && written;
+  if (!written || ::renameat(folder, temporary.c_str(), folder, memo_file.data()) != 0)
+    (void)::unlinkat(folder, temporary.c_str(), 0);
+}
+
+// The memo's writes, one at a time; once closed (the process ends) none begins, and closing waits
+// for the one under way, so no temporary file outlives the process.
+struct MemoWrites {
+  std::mutex mutex;
+  bool closed = false;
+};
+MemoWrites memo_writes;
+
 }  // namespace
 
 std::optional<std::string> glx_setup_digest(xcb_connection_t* connection) {
@@ -131,9 +201,9 @@ std::optional<std::string> renderer_memo_path() {
 }
 
 std::optional<std::string> remembered_software_renderer(std::string_view digest) {
-  const auto path = renderer_memo_path();
-  if (!path) return std::nullopt;
-  auto text = read_regular_file(*path, memo_bound);
+  const UniqueFd folder = open_memo_folder(false);
+  if (!folder) return std::nullopt;
+  const auto text = read_memo(folder.get());
   if (!text) return std::nullopt;
   const std::string_view memo = *text;
   const std::size_t end = memo.find('\n');
@@ -147,11 +217,15 @@ std::optional<std::string> remembered_software_renderer(std::string_view digest)
 }
 
 void remember_software_renderer(std::string_view digest, std::string_view renderer) {
-  const auto path = renderer_memo_path();
-  if (!path) return;
-  // Only its owner reads what the launcher learnt of the machine.
-  if (!make_directories(path->substr(0, path->rfind('/')), 0700)) return;
-  (void)write_file(*path, fmt::format("{}\n{}\n", digest, renderer), 0600);
+  const std::lock_guard lock(memo_writes.mutex);
+  if (memo_writes.closed) return;
+  const UniqueFd folder = open_memo_folder(true);
+  if (folder) write_memo(folder.get(), fmt::format("{}\n{}\n", digest, renderer));
+}
+
+void close_renderer_memo() {
+  const std::lock_guard lock(memo_writes.mutex);
+  memo_writes.closed = true;
 }
 
 }  // namespace korvo::launcher

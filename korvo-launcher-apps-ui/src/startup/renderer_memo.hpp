@@ -21,14 +21,22 @@ namespace korvo::launcher {
 // cannot be read.
 std::optional<std::string> glx_setup_digest(xcb_connection_t* connection);
 
+// The memo lives in a folder of its own under the user's cache folder, used only when it is the
+// user's own and no one else may write in it, and the memo is read and replaced in that folder
+// without following a link at its name.
+
 // The software rasteriser remembered for the digest, if any: the file holds one digest and one
 // name, and anything else in its place (another digest, text that names no software rasteriser
-// or holds a control character, a FIFO or a device) is as if nothing were remembered.
+// or holds a control character, a link, a FIFO or a device) is as if nothing were remembered.
 std::optional<std::string> remembered_software_renderer(std::string_view digest);
 
 // Remembers the rasteriser for the digest, replacing what was remembered before; a folder that
 // takes no file leaves nothing remembered, and the launcher goes on.
 void remember_software_renderer(std::string_view digest, std::string_view renderer);
+
+// The process's end: from now on the memo is neither written nor removed, and a write under way
+// is finished first, so that none leaves its temporary file behind.
+void close_renderer_memo();
 
 // Where the name is kept: under XDG_CACHE_HOME when it is an absolute path, else under
 // $HOME/.cache; nothing without either.

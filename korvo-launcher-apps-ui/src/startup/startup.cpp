@@ -28,6 +28,7 @@
 #include "korvo/transport/runtime_dir.hpp"
 #include "native_window.hpp"
 #include "options.hpp"
+#include "renderer_memo.hpp"
 #include "shell_events.hpp"
 #include "store_extension_pages.hpp"
 #include "tile_images.hpp"
@@ -184,7 +185,10 @@ void launcher_main(int argc, char** argv) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     auto options = parse_launcher_options(args);
     if (!options) return std::unexpected(options.error());
-    return run_launcher_ui(options->show_copy_bundle_path);
+    Status ran = run_launcher_ui(options->show_copy_bundle_path);
+    // The process ends next, without waiting for the threads still running.
+    close_renderer_memo();
+    return ran;
   });
 }
 

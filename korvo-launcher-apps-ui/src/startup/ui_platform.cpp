@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -31,6 +30,7 @@
 #include "native_window.hpp"
 #include "options.hpp"
 #include "renderer_memo.hpp"
+#include "workers.hpp"
 
 namespace korvo::launcher {
 
@@ -103,7 +103,7 @@ bool qt_draws_opengl_through_glx() {
 // The selection's failure for a software rasteriser, which is remembered for the set-up it was
 // found on. Written on a thread of its own: the window need not wait for the disk.
 Status drawn_in_software_by(const std::string& renderer, const std::optional<std::string>& setup) {
-  if (setup) std::thread([digest = *setup, renderer] { remember_software_renderer(digest, renderer); }).detach();
+  if (setup) (void)start_worker([digest = *setup, renderer] { remember_software_renderer(digest, renderer); });
   return fail(fmt::format("OpenGL is drawn in software by {}", renderer));
 }
 
