@@ -141,11 +141,12 @@ TEST(LauncherProcess, DrawsInSoftwareWhereOpenGLIsDrawnInSoftware) {
   }
 }
 
-// Whether the launcher has Mesa's driver loaded, as its memory maps show.
+// Whether the launcher has Mesa's GLX or its driver loaded, as its memory maps show.
 bool has_mesa_driver(int pid) {
   std::ifstream maps(fmt::format("/proc/{}/maps", pid));
   const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-  return text.find("_dri.so") != std::string::npos || text.find("libLLVM") != std::string::npos;
+  return text.find("_dri.so") != std::string::npos || text.find("libLLVM") != std::string::npos ||
+         text.find("libGLX_mesa") != std::string::npos;
 }
 
 std::optional<std::string> file_text(const std::filesystem::path& path) {
@@ -155,7 +156,7 @@ std::optional<std::string> file_text(const std::filesystem::path& path) {
 }
 
 // Until the memo is a regular file that holds `text`, or is gone (nullopt): the launcher writes
-// it beside its start.
+// and forgets it beside its start.
 bool memo_comes_to(const std::filesystem::path& memo, const std::optional<std::string>& text) {
   for (int i = 0; i < 1000; ++i) {
     const auto status = std::filesystem::symlink_status(memo);
@@ -177,48 +178,69 @@ std::optional<std::string> memo_naming(const std::filesystem::path& memo, const 
   return std::nullopt;
 }
 
+const std::vector<std::string> softpipe_lines = {
+    "korvo-launcher-apps-ui: Qt opengl renderer unavailable \\(OpenGL is drawn in software by softpipe\\)",
+    "korvo-launcher-apps-ui: selected Qt software renderer"};
+constexpr const char* memo_record = "korvo-launcher-apps-ui: korvo_launcher::renderer_memo: ";
+
+// A user's start on the case's display with the cache folder under `home`, its renderer lines as
+// given; the launcher never has Mesa's driver loaded for that choice (the probe's process takes it
+// with it). `remembered`: the memo chose, and Mesa, asked again after the first frame, says the
+// same. The session is handed back still running.
+std::unique_ptr<LauncherSession> user_start(const std::filesystem::path& home, const Env& extra,
+                                            const std::vector<std::string>& lines, bool remembered) {
+  auto session = std::make_unique<LauncherSession>();
+  Env env = {{std::string(testing::software_opengl_variable), std::nullopt},
+             {"XDG_CACHE_HOME", (home / "cache").string()},
+             {"KORVO_LOG", "debug"}};
+  for (const auto& [name, value] : extra) env[name] = value;
+  EXPECT_TRUE(session->launch({}, env)) << session->output();
+  EXPECT_TRUE(testing::renderer_lines_match(session->output(), lines)) << session->output();
+  EXPECT_FALSE(has_mesa_driver(session->launcher().pid()));
+  if (remembered) {
+    EXPECT_TRUE(session->wait_for_line(std::string(memo_record) + "kept: Mesa names ")) << session->output();
+  }
+  return session;
+}
+
 // A software rasteriser found once is remembered for the set-up it was found on: the next start
-// says the same without loading Mesa's driver, a set-up that differs (another Gallium driver
-// named) asks again, and what stands in the memo's place that is not one digest with one
-// software rasteriser (a GPU's name, another digest, text cut short, a terminal's escape in the
-// name, no regular file) is asked past, without a wait.
+// says the same without asking Mesa before its window, and asks it after the first frame; a
+// set-up that differs (another Gallium driver named) asks again, and so does one the memo
+// answered wrongly (a change the set-up's digest does not see), once. What stands in the memo's
+// place that is not one digest with one software rasteriser (a GPU's name, another digest, text
+// cut short, a terminal's escape in the name, no regular file) is asked past, without a wait,
+// and replaced by what was found.
 TEST(LauncherRenderer, RemembersASoftwareRasteriserForTheSetUpItWasFoundOn) {
   const korvo::testing::TempDir home;
   const std::filesystem::path memo = home.path / "cache/io.ostrane.korvo.launcher/software-opengl";
-  const Env remembering = {{std::string(testing::software_opengl_variable), std::nullopt},
-                           {"XDG_CACHE_HOME", (home.path / "cache").string()}};
-  // `remembered`: the name the memo must come to hold while this start still runs (the launcher
-  // writes it beside its start, and one ended before that leaves nothing).
-  std::optional<std::string> memo_text;
-  const auto start = [&](const Env& extra, const std::vector<std::string>& lines, bool driver,
-                         const std::string& remembered = {}) {
-    LauncherSession session;
-    Env env = remembering;
-    for (const auto& [name, value] : extra) env[name] = value;
-    ASSERT_TRUE(session.launch({}, env)) << session.output();
-    EXPECT_TRUE(testing::renderer_lines_match(session.output(), lines)) << session.output();
-    EXPECT_EQ(has_mesa_driver(session.launcher().pid()), driver);
-    if (!remembered.empty()) memo_text = memo_naming(memo, remembered);
+  const auto asked = [&](const Env& extra, const std::vector<std::string>& lines, const std::string& found) {
+    const auto session = user_start(home.path, extra, lines, false);
+    // Written while this start still runs: one ended before that may leave nothing.
+    return memo_naming(memo, found);
   };
-  const std::vector<std::string> softpipe = {
-      "korvo-launcher-apps-ui: Qt opengl renderer unavailable \\(OpenGL is drawn in software by softpipe\\)",
-      "korvo-launcher-apps-ui: selected Qt software renderer"};
 
-  start({}, testing::software_over_llvmpipe, true, "llvmpipe (");
-  const auto llvmpipe_memo = memo_text;
+  const auto llvmpipe_memo = asked({}, testing::software_over_llvmpipe, "llvmpipe (");
   ASSERT_TRUE(llvmpipe_memo);
   struct stat st {};
   ASSERT_EQ(::stat(memo.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat(memo.parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  start({}, testing::software_over_llvmpipe, false);
+  user_start(home.path, {}, testing::software_over_llvmpipe, true);
 
-  start({{"GALLIUM_DRIVER", "softpipe"}}, softpipe, true, "softpipe");
-  ASSERT_TRUE(memo_text);
-  start({}, testing::software_over_llvmpipe, true);
+  EXPECT_TRUE(asked({{"GALLIUM_DRIVER", "softpipe"}}, softpipe_lines, "softpipe"));
+  EXPECT_EQ(asked({}, testing::software_over_llvmpipe, "llvmpipe ("), llvmpipe_memo);
 
+  // Remembered for this set-up, and no longer what Mesa gives: the start after it asks.
   const std::string digest = llvmpipe_memo->substr(0, llvmpipe_memo->find('\n'));
+  korvo::testing::write_text(memo, digest + "\nsoftpipe\n");
+  {
+    const auto session = user_start(home.path, {}, softpipe_lines, false);
+    EXPECT_TRUE(session->wait_for_line(std::string(memo_record) + "forgotten: Mesa names llvmpipe (")) << session->output();
+    EXPECT_TRUE(memo_comes_to(memo, std::nullopt));
+  }
+  EXPECT_EQ(asked({}, testing::software_over_llvmpipe, "llvmpipe ("), llvmpipe_memo);
+
   for (const std::string& text : {digest + "\nAMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)\n",
                                   std::string(64, '0') + "\nllvmpipe (LLVM 15.0.6, 256 bits)\n",
                                   digest + "\nllvmpipe (LLVM 15.0.6, 256 bits)", digest + "\n\n",
@@ -226,25 +248,16 @@ TEST(LauncherRenderer, RemembersASoftwareRasteriserForTheSetUpItWasFoundOn) {
     std::filesystem::remove(memo);
     korvo::testing::write_text(memo, text);
     SCOPED_TRACE(text);
-    start({}, testing::software_over_llvmpipe, true);
+    const auto session = user_start(home.path, {}, testing::software_over_llvmpipe, false);
+    EXPECT_TRUE(memo_comes_to(memo, llvmpipe_memo));
   }
   for (const auto& other : korvo::testing::kNotRegularFiles) {
     std::filesystem::remove(memo);
     ASSERT_TRUE(other.make(memo.string())) << other.kind;
     SCOPED_TRACE(other.kind);
-    start({}, testing::software_over_llvmpipe, true);
+    const auto session = user_start(home.path, {}, testing::software_over_llvmpipe, false);
+    EXPECT_TRUE(memo_comes_to(memo, llvmpipe_memo));
   }
-}
-
-// A user's start on the case's display with the cache folder under `home`, on the renderer it
-// chooses by itself under Xvfb; the session is handed back still running.
-std::unique_ptr<LauncherSession> user_start(const std::filesystem::path& home) {
-  auto session = std::make_unique<LauncherSession>();
-  EXPECT_TRUE(session->launch({}, {{std::string(testing::software_opengl_variable), std::nullopt},
-                                   {"XDG_CACHE_HOME", (home / "cache").string()}}))
-      << session->output();
-  EXPECT_TRUE(testing::renderer_lines_match(session->output(), testing::software_over_llvmpipe)) << session->output();
-  return session;
 }
 
 // The memo is the launcher's own file: a link at its name is replaced, never written through (the
@@ -257,7 +270,7 @@ TEST(LauncherRenderer, KeepsItsMemoInAFolderOfItsOwn) {
   const std::filesystem::path memo = folder / "software-opengl";
   std::optional<std::string> found;
   {
-    const auto session = user_start(home.path);
+    const auto session = user_start(home.path, {}, testing::software_over_llvmpipe, false);
     found = memo_naming(memo, "llvmpipe (");
   }
   ASSERT_TRUE(found);
@@ -270,7 +283,7 @@ TEST(LauncherRenderer, KeepsItsMemoInAFolderOfItsOwn) {
   std::filesystem::remove(memo);
   std::filesystem::create_symlink(victim, memo);
   {
-    const auto session = user_start(home.path);
+    const auto session = user_start(home.path, {}, testing::software_over_llvmpipe, false);
     EXPECT_TRUE(memo_comes_to(memo, found));
   }
   EXPECT_EQ(file_text(victim), "the user's own words\n");
@@ -308,7 +321,7 @@ TEST(LauncherRenderer, KeepsItsMemoInAFolderOfItsOwn) {
     c.make();
     const std::filesystem::path held = std::filesystem::canonical(folder) / "software-opengl";
     {
-      auto session = user_start(home.path);
+      auto session = user_start(home.path, {}, testing::software_over_llvmpipe, false);
       const auto window = session->window();
       ASSERT_TRUE(window);
       // Its end waits for a write of the memo under way.

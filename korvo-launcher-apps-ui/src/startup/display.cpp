@@ -87,6 +87,10 @@ Status wayland_display_answers() {
   return {};
 }
 
+namespace {
+xcb_connection_t* held = nullptr;
+}  // namespace
+
 Status x11_display_answers() {
   const char* name = env("DISPLAY");
   if (name == nullptr) return fail(ErrorKind::NotFound, "DISPLAY is not set");
@@ -94,11 +98,14 @@ Status x11_display_answers() {
   const int code = xcb_connection_has_error(connection);
   // Kept open: an X server whose last client leaves resets itself (Xvfb does), and Qt's own
   // connection, made right after, would find it resetting and abort the process.
-  static xcb_connection_t* held = nullptr;
   if (held != nullptr) xcb_disconnect(held);
   held = connection;
   if (code != 0) return fail(ErrorKind::ConnectionRefused, fmt::format("DISPLAY {}: {}", name, xcb_error_text(code)));
   return {};
+}
+
+xcb_connection_t* answering_x11_connection() {
+  return held != nullptr && xcb_connection_has_error(held) == 0 ? held : nullptr;
 }
 
 Result<std::string> choose_display_platform() {

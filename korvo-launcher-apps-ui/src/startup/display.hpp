@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <xcb/xcb.h>
+
 #include "korvo/support/error.hpp"
 
 namespace korvo::launcher {
@@ -15,5 +17,8 @@ Result<std::string> choose_display_platform();
 Status wayland_display_answers();
 // Whether the X server named by DISPLAY accepts a connection.
 Status x11_display_answers();
+// The connection x11_display_answers made, kept open for the process; null when it did not answer
+// (or was not asked).
+xcb_connection_t* answering_x11_connection();
 
 }  // namespace korvo::launcher

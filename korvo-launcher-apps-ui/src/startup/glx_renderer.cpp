@@ -5,8 +5,11 @@
 #include <GL/glx.h>
 #include <GL/glxext.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace korvo::launcher {
 
@@ -39,15 +42,9 @@ const GlxCalls& glx_calls() {
   return calls;
 }
 
-}  // namespace
-
-std::optional<std::string> glx_renderer_without_context() {
-  const GlxCalls& calls = glx_calls();
-  if (calls.open_display == nullptr || calls.query_extensions == nullptr || calls.get_proc_address == nullptr)
-    return std::nullopt;
-  // Kept open for the process, as the libraries are.
-  static Display* const display = calls.open_display(nullptr);
-  if (display == nullptr) return std::nullopt;
+// Mesa's name on the opened display; nothing when its GLX has no such query.
+std::optional<std::string> renderer_named(const GlxCalls& calls, Display* display) {
+  if (calls.query_extensions == nullptr || calls.get_proc_address == nullptr) return std::nullopt;
   const int screen = DefaultScreen(display);
   const char* extensions = calls.query_extensions(display, screen);
   if (extensions == nullptr || std::strstr(extensions, "GLX_MESA_query_renderer") == nullptr) return std::nullopt;
@@ -58,6 +55,39 @@ std::optional<std::string> glx_renderer_without_context() {
   const char* name = query(display, screen, 0, GLX_RENDERER_DEVICE_ID_MESA);
   if (name == nullptr) return std::nullopt;
   return std::string(name);
+}
+
+void write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ::_exit(1);
+    bytes.remove_prefix(std::size_t(n));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> glx_renderer_without_context() {
+  const GlxCalls& calls = glx_calls();
+  if (calls.open_display == nullptr) return std::nullopt;
+  // Kept open for the process, as the libraries are.
+  static Display* const display = calls.open_display(nullptr);
+  if (display == nullptr) return std::nullopt;
+  return renderer_named(calls, display);
+}
+
+void run_glx_renderer_probe() {
+  const GlxCalls& calls = glx_calls();
+  Display* const display = calls.open_display != nullptr ? calls.open_display(nullptr) : nullptr;
+  if (display == nullptr) ::_exit(1);
+  if (const auto name = renderer_named(calls, display)) {
+    write_all(*name);
+    write_all("\n");
+  }
+  // At once after the answer: the X server drops the connection, and nothing of Mesa's and
+  // LLVM's teardown is waited for.
+  ::_exit(0);
 }
 
 }  // namespace korvo::launcher

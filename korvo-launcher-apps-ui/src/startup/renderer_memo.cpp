@@ -193,6 +193,20 @@ std::optional<std::string> glx_setup_digest(xcb_connection_t* connection) {
   return Sha256::hex(Sha256::of(text));
 }
 
+bool offers_direct_rendering(xcb_connection_t* connection) {
+  if (connection == nullptr || xcb_connection_has_error(connection) != 0) return false;
+  std::vector<xcb_query_extension_cookie_t> asked;
+  for (std::string_view extension : {"DRI3", "DRI2"})
+    asked.push_back(xcb_query_extension(connection, std::uint16_t(extension.size()), extension.data()));
+  bool offered = false;
+  for (const auto cookie : asked) {
+    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+        xcb_query_extension_reply(connection, cookie, nullptr), std::free);
+    offered = offered || (reply && reply->present != 0);
+  }
+  return offered;
+}
+
 std::optional<std::string> renderer_memo_path() {
   if (const char* cache = set_or_null("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
     return fmt::format("{}/{}/{}", cache, memo_folder, memo_file);
@@ -221,6 +235,15 @@ void remember_software_renderer(std::string_view digest, std::string_view render
   if (memo_writes.closed) return;
   const UniqueFd folder = open_memo_folder(true);
   if (folder) write_memo(folder.get(), fmt::format("{}\n{}\n", digest, renderer));
+}
+
+void forget_software_renderer(std::string_view digest, std::string_view renderer) {
+  const std::lock_guard lock(memo_writes.mutex);
+  if (memo_writes.closed) return;
+  const UniqueFd folder = open_memo_folder(false);
+  if (!folder) return;
+  // Another start may have remembered another set-up's rasteriser since, which stays.
+  if (read_memo(folder.get()) == fmt::format("{}\n{}\n", digest, renderer)) (void)::unlinkat(folder.get(), memo_file.data(), 0);
 }
 
 void close_renderer_memo() {

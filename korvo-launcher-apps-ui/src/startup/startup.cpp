@@ -130,6 +130,9 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
   QQuickWindow* window = launcher_window_window(*root);
   window->setWindowStates(window->windowStates() & ~Qt::WindowFullScreen);
   report_first_frame(*window);
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window, [] { check_remembered_renderer(); },
+      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   schedule_desktop_window_setup(weak);
 
   auto state = std::make_shared<LauncherAppState>();

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -94,11 +96,25 @@ Result<std::string> wayland_gl_renderer(wl_display* display) {
   return *renderer;
 }
 
+// What became of a remembered rasteriser, for KORVO_LOG=debug.
+template <class... Args>
+void memo_record(fmt::format_string<Args...> format, Args&&... args) {
+  if (log::enabled(log::Level::Debug))
+    log::record(log::Level::Debug, "korvo_launcher::renderer_memo", fmt::format(format, std::forward<Args>(args)...));
+}
+
 // Qt's xcb platform draws OpenGL through GLX unless QT_XCB_GL_INTEGRATION names another way.
 bool qt_draws_opengl_through_glx() {
   const char* integration = std::getenv("QT_XCB_GL_INTEGRATION");
   return integration == nullptr || *integration == '\0' || std::string_view(integration) == "xcb_glx";
 }
+
+// A software rasteriser the memo answered for in this start, asked again after the first frame.
+struct RememberedRenderer {
+  std::string setup;
+  std::string renderer;
+};
+std::optional<RememberedRenderer> answered_by_memo;
 
 // The selection's failure for a software rasteriser, which is remembered for the set-up it was
 // found on. Written on a thread of its own: the window need not wait for the disk.
@@ -107,27 +123,54 @@ Status drawn_in_software_by(const std::string& renderer, const std::optional<std
   return fail(fmt::format("OpenGL is drawn in software by {}", renderer));
 }
 
+// OpenGL on the CPU redraws the whole window for every frame of an animation: a progress row took
+// more than a core that way, against a few per cent on the software renderer.
+bool software_opengl_allowed() { return software_opengl_override_enabled() && env_text(software_opengl_variable) == "1"; }
+
+// What the X11 probe learns on a thread of its own while Qt's platform starts, through the
+// connection that found the X server answering: the set-up's digest, a software rasteriser
+// remembered for it, and, where the X server offers no direct rendering (Mesa can then only draw
+// on the CPU), Mesa's answer from a probe process, which takes Mesa's driver and LLVM with it
+// when it ends. Where a GPU may draw, Mesa is asked in the launcher once Qt's platform is up
+// (Xlib's threads are set up by then): the driver it loads is the one the context made next uses.
+struct GlxAhead {
+  std::optional<std::string> setup;
+  std::optional<std::string> remembered;
+  std::optional<Result<std::optional<std::string>>> probed;
+};
+
+GlxAhead ask_glx_ahead() {
+  xcb_connection_t* connection = answering_x11_connection();
+  GlxAhead ahead;
+  ahead.setup = glx_setup_digest(connection);
+  if (ahead.setup) ahead.remembered = remembered_software_renderer(*ahead.setup);
+  if (!ahead.remembered && connection != nullptr && !offers_direct_rendering(connection))
+    ahead.probed = glx_renderer_of_probe_process();
+  return ahead;
+}
+std::future<GlxAhead> glx_ahead;
+
 Status probe_opengl() {
-  // OpenGL on the CPU redraws the whole window for every frame of an animation: a progress row
-  // took more than a core that way, against a few per cent on the software renderer.
-  const bool allowed = software_opengl_override_enabled() && env_text(software_opengl_variable) == "1";
+  const bool allowed = software_opengl_allowed();
   const auto display = native_display_handle();
   const auto* wayland = display ? std::get_if<rasterpane::WaylandDisplayHandle>(&*display) : nullptr;
   // Under X11 Mesa names its renderer without a context: a software rasteriser is known so,
   // without Qt's context and surface, which would tell the same some 15 ms later. Any other
   // answer, or none, is checked by a context of Qt's own. A software rasteriser found before on
-  // the same set-up is known without loading the driver at all.
+  // the same set-up is known without asking at all.
   std::optional<std::string> setup;
   if (wayland == nullptr && !allowed && QGuiApplication::platformName() == QLatin1String("xcb") &&
       qt_draws_opengl_through_glx()) {
     if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
       return fail("no OpenGL context can be created");
-    const auto* xcb = display ? std::get_if<rasterpane::XcbDisplayHandle>(&*display) : nullptr;
-    setup = glx_setup_digest(xcb != nullptr ? xcb->connection : nullptr);
-    if (const auto remembered = setup ? remembered_software_renderer(*setup) : std::nullopt)
-      return fail(fmt::format("OpenGL is drawn in software by {}", *remembered));
-    if (const auto named = glx_renderer_without_context(); named && drawn_in_software(*named))
-      return drawn_in_software_by(*named, setup);
+    GlxAhead ahead = glx_ahead.valid() ? glx_ahead.get() : ask_glx_ahead();
+    setup = ahead.setup;
+    if (ahead.remembered) {
+      answered_by_memo = RememberedRenderer{*setup, *ahead.remembered};
+      return fail(fmt::format("OpenGL is drawn in software by {}", *ahead.remembered));
+    }
+    const auto glx = ahead.probed ? ahead.probed->value_or(std::nullopt) : glx_renderer_without_context();
+    if (glx && drawn_in_software(*glx)) return drawn_in_software_by(*glx, setup);
   }
   const auto renderer = wayland != nullptr ? wayland_gl_renderer(wayland->display) : qt_gl_renderer();
   if (!renderer) return std::unexpected(renderer.error());
@@ -155,6 +198,10 @@ Status ensure_ui_platform() {
   if (platform != nullptr) return {};
   auto chosen = choose_display_platform();
   if (!chosen) return std::unexpected(chosen.error());
+  // The X11 probe's first part needs no Qt: it runs while Qt's platform starts.
+  const std::string_view first = std::string_view(*chosen).substr(0, chosen->find_first_of(";:"));
+  if (first == "xcb" && !software_opengl_allowed() && qt_draws_opengl_through_glx() && environment_allows_opengl())
+    glx_ahead = std::async(std::launch::async | std::launch::deferred, ask_glx_ahead);
   // The launcher's own arguments are parsed already; Qt gets only what the launcher chose.
   auto p = std::make_unique<Platform>();
   p->words = {std::string(program_name), "-platform", *chosen, "-name", std::string(application_id)};
@@ -220,6 +267,19 @@ bool drawn_in_software(std::string_view gl_renderer) {
   for (std::string_view rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
     if (name.find(rasteriser) != std::string::npos) return true;
   return false;
+}
+
+void check_remembered_renderer() {
+  if (!answered_by_memo) return;
+  RememberedRenderer memo = *std::exchange(answered_by_memo, std::nullopt);
+  (void)start_worker([memo = std::move(memo)] {
+    const auto answer = glx_renderer_of_probe_process();
+    // A probe that cannot ask (the display gone as the launcher ends) tells nothing.
+    if (!answer) return memo_record("not checked: {}", answer.error().text);
+    if (*answer == memo.renderer) return memo_record("kept: Mesa names {}", memo.renderer);
+    forget_software_renderer(memo.setup, memo.renderer);
+    memo_record("forgotten: Mesa names {} in place of {}", answer->value_or("nothing"), memo.renderer);
+  });
 }
 
 Status set_application_id() {

@@ -28,6 +28,11 @@ Result<std::string> choose_renderer(std::future<Status> opengl_probe);
 // Needs the GUI application (ensure_ui_platform).
 std::future<Status> start_opengl_probe();
 
+// After the first frame of a start whose software renderer the memo chose: Mesa is asked again,
+// in a probe process beside the launcher, and the memo forgotten when Mesa's answer has changed,
+// so a remembered answer outlives a changed set-up by one start at most. Nothing otherwise.
+void check_remembered_renderer();
+
 // Whether an OpenGL renderer string (GL_RENDERER) names a software rasteriser (Mesa's llvmpipe,
 // softpipe, swrast): OpenGL drawn on the CPU, far dearer there than Qt Quick's software renderer.
 bool drawn_in_software(std::string_view gl_renderer);
