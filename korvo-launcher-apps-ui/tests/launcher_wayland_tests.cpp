@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "korvo/testing/test_compositor.hpp"
 #include "grid_places.hpp"
 #include "launcher_fixture.hpp"
@@ -114,6 +116,16 @@ struct CompositorSession {
     env["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon->runtime_dir();
     env["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
     env["XDG_RUNTIME_DIR"] = scratch.str();
+  }
+
+  // Until the daemon has received an admin request of the variant.
+  bool wait_for_request(const std::string& variant) const {
+    for (int i = 0; i < 500; ++i) {
+      const auto sent = daemon->variants(korvo::testing::DaemonSocket::Admin);
+      if (std::ranges::find(sent, variant) != sent.end()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
   }
 
   // Until the toplevel shows the first tile (Notes, a generated tile in the default blue) with
@@ -271,13 +283,62 @@ TEST(LauncherWayland, OnTheDefaultRendererAClickLandsWhereTheFrameShowsItsTarget
   ASSERT_TRUE(session.compositor->wait_for_toplevel());
   ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   ASSERT_TRUE(session.compositor->command("click 100 205"));
-  bool listed = false;
-  for (int i = 0; i < 500 && !listed; ++i) {
-    const auto sent = session.daemon->variants(korvo::testing::DaemonSocket::Admin);
-    listed = std::ranges::find(sent, "ListExtensions") != sent.end();
-    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(session.wait_for_request("ListExtensions")) << child.output();
+}
+
+// Where the frame shows the page area's top left corner, beside the rail (Qt's decorations, where
+// the window has them, move it), once the frame shows it.
+std::optional<QPoint> page_corner(korvo::testing::TestCompositor& compositor, const std::string& shot) {
+  constexpr std::uint32_t page = 0x14161B;
+  for (int i = 0; i < 500; ++i) {
+    if (compositor.command("snapshot " + shot)) {
+      const QImage image(QString::fromStdString(shot));
+      // Below the rail's entries and above its foot.
+      const int row = 600;
+      int x = 0;
+      while (x + 20 < image.width() && row < image.height() && (image.pixel(x, row) & 0xFFFFFF) != page) ++x;
+      int y = 0;
+      while (x + 20 < image.width() && y < row && (image.pixel(x + 20, y) & 0xFFFFFF) != page) ++y;
+      if (x + 20 < image.width() && y < row) return QPoint(x, y);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(listed) << child.output();
+  return std::nullopt;
+}
+
+// Where EGL cannot say what draws OpenGL (here Mesa has no OpenGL ES 2 context to give, and Qt
+// draws with desktop OpenGL), Qt's own context decides, as under X11: a tests' build keeps OpenGL
+// on it, and a user's build takes the software renderer over its llvmpipe. Qt's context has given
+// the window Qt's decorations by then, which the frame shows on either renderer: a click on the
+// rail's Extensions entry where the frame shows it opens its page, as it does without them.
+TEST(LauncherWayland, WhereEglCannotSayWhatDrawsQtsOwnContextDecides) {
+  const std::string variable(testing::software_opengl_variable);
+  struct Case {
+    testing::Env env;
+    std::vector<std::string> lines;
+  };
+  std::vector<Case> cases = {
+      {{{variable, std::nullopt}}, testing::software_over_llvmpipe},
+      {{{variable, std::nullopt}, {"MESA_GLES_VERSION_OVERRIDE", "1.0"}}, testing::software_over_llvmpipe},
+  };
+  if (testing::software_opengl_override_built)
+    cases.push_back({{{variable, "1"}, {"MESA_GLES_VERSION_OVERRIDE", "1.0"}}, {"korvo-launcher-apps-ui: selected Qt opengl renderer"}});
+  // The first case's corner, without decorations.
+  std::optional<QPoint> plain;
+  for (const Case& c : cases) {
+    CompositorSession session;
+    for (const auto& [name, value] : c.env) session.env[name] = value;
+    testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
+    ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+    EXPECT_TRUE(testing::renderer_lines_match(child.output(), c.lines)) << child.output();
+    ASSERT_TRUE(session.compositor->wait_for_toplevel());
+    const auto corner = page_corner(*session.compositor, session.scratch / "shot.ppm");
+    ASSERT_TRUE(corner) << child.output();
+    if (!plain) plain = corner;
+    const QPoint click = QPoint(100, 205) + *corner - *plain;
+    ASSERT_TRUE(session.compositor->command(fmt::format("click {} {}", click.x(), click.y())));
+    EXPECT_TRUE(session.wait_for_request("ListExtensions")) << child.output();
+  }
 }
 
 // The file picker on the compositor: Up, Right and Return open it from the focused tile, in the

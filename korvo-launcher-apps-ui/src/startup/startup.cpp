@@ -108,7 +108,8 @@ Status run_launcher_ui(bool show_copy_bundle_path) {
     auto renderer = choose_renderer(std::move(opengl));
     if (!renderer) return std::unexpected(renderer.error());
     const std::string platform = native_platform_name();
-    use_software_presenter(*renderer == "software" && (platform.starts_with("wayland") || platform == "xcb"));
+    use_software_presenter(*renderer == "software" &&
+                           (platform.starts_with("wayland") ? !qt_decorates_wayland_windows() : platform == "xcb"));
     if (auto id = set_application_id(); !id) return id;
     auto paths = transport::resolve_launcher_paths();
     if (!paths) return std::unexpected(paths.error());

@@ -67,14 +67,13 @@ Result<std::string> qt_gl_renderer() {
 // client-side decorations, which the software renderer's presenter never draws (their margins
 // would shift every click off what it shows): there OpenGL is asked through EGL itself, on the
 // connection's display, without a surface, and Qt makes its first context only for OpenGL.
-Result<std::string> wayland_gl_renderer(wl_display* display) {
-  // Qt's side first: without its EGL integration it has no OpenGL to give the window.
-  if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
-    return fail("no OpenGL context can be created");
+// Nothing when EGL cannot answer so (no configuration or context for it, no context current
+// without a surface): Qt's own context then decides, as where GLX gives no name.
+std::optional<std::string> egl_renderer_without_surface(wl_display* display) {
   // The display stays initialised: it is the one Qt's integration uses.
   const EGLDisplay egl = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr);
   if (egl == EGL_NO_DISPLAY || eglInitialize(egl, nullptr, nullptr) != EGL_TRUE || eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
-    return fail("no OpenGL context can be created");
+    return std::nullopt;
   const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
   const EGLint context_attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
   EGLConfig config = nullptr;
@@ -82,18 +81,17 @@ Result<std::string> wayland_gl_renderer(wl_display* display) {
   EGLContext context = EGL_NO_CONTEXT;
   if (eglChooseConfig(egl, config_attributes, &config, 1, &configs) == EGL_TRUE && configs == 1)
     context = eglCreateContext(egl, config, EGL_NO_CONTEXT, context_attributes);
-  if (context == EGL_NO_CONTEXT) return fail("no OpenGL context can be created");
+  if (context == EGL_NO_CONTEXT) return std::nullopt;
   std::optional<std::string> renderer;
   if (eglMakeCurrent(egl, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE) {
     using GetString = const unsigned char* (*)(unsigned);
     const auto get_string = reinterpret_cast<GetString>(eglGetProcAddress("glGetString"));
     const auto* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(GL_RENDERER)) : nullptr;
-    renderer = name != nullptr ? name : "";
+    if (name != nullptr) renderer = name;
     eglMakeCurrent(egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   }
   eglDestroyContext(egl, context);
-  if (!renderer) return fail("the OpenGL context cannot be made current");
-  return *renderer;
+  return renderer;
 }
 
 // What became of a remembered rasteriser, for KORVO_LOG=debug.
@@ -115,6 +113,9 @@ struct RememberedRenderer {
   std::string renderer;
 };
 std::optional<RememberedRenderer> answered_by_memo;
+// Set once Qt has been asked for an OpenGL context on Wayland (by the probe's thread, before the
+// renderer's choice is read).
+bool qt_context_on_wayland = false;
 
 // The selection's failure for a software rasteriser, which is remembered for the set-up it was
 // found on. Written on a thread of its own: the window need not wait for the disk.
@@ -159,6 +160,7 @@ Status probe_opengl() {
   // answer, or none, is checked by a context of Qt's own. A software rasteriser found before on
   // the same set-up is known without asking at all.
   std::optional<std::string> setup;
+  std::optional<std::string> named;
   if (wayland == nullptr && !allowed && QGuiApplication::platformName() == QLatin1String("xcb") &&
       qt_draws_opengl_through_glx()) {
     if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
@@ -171,8 +173,14 @@ Status probe_opengl() {
     }
     const auto glx = ahead.probed ? ahead.probed->value_or(std::nullopt) : glx_renderer_without_context();
     if (glx && drawn_in_software(*glx)) return drawn_in_software_by(*glx, setup);
+  } else if (wayland != nullptr) {
+    // Qt's side first: without its EGL integration it has no OpenGL to give the window.
+    if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
+      return fail("no OpenGL context can be created");
+    named = egl_renderer_without_surface(wayland->display);
+    qt_context_on_wayland = !named;
   }
-  const auto renderer = wayland != nullptr ? wayland_gl_renderer(wayland->display) : qt_gl_renderer();
+  const auto renderer = named ? Result<std::string>(*named) : qt_gl_renderer();
   if (!renderer) return std::unexpected(renderer.error());
   if (drawn_in_software(*renderer) && !allowed) return drawn_in_software_by(*renderer, setup);
   return {};
@@ -268,6 +276,8 @@ bool drawn_in_software(std::string_view gl_renderer) {
     if (name.find(rasteriser) != std::string::npos) return true;
   return false;
 }
+
+bool qt_decorates_wayland_windows() { return qt_context_on_wayland; }
 
 void check_remembered_renderer() {
   if (!answered_by_memo) return;

@@ -28,6 +28,11 @@ Result<std::string> choose_renderer(std::future<Status> opengl_probe);
 // Needs the GUI application (ensure_ui_platform).
 std::future<Status> start_opengl_probe();
 
+// Whether Qt has made an OpenGL context on Wayland (the renderer's choice, where EGL could not say
+// what draws OpenGL): Qt's windows then get client-side decorations for the whole process, which
+// only Qt's own drawing shows, so the software renderer keeps Qt's own buffers.
+bool qt_decorates_wayland_windows();
+
 // After the first frame of a start whose software renderer the memo chose: Mesa is asked again,
 // in a probe process beside the launcher, and the memo forgotten when Mesa's answer has changed,
 // so a remembered answer outlives a changed set-up by one start at most. Nothing otherwise.
