@@ -15,9 +15,11 @@
 
 #include <fmt/format.h>
 
+#include "korvo/support/file.hpp"
 #include "korvo/testing/test_compositor.hpp"
 #include "grid_places.hpp"
 #include "launcher_fixture.hpp"
+#include "logs_panel_places.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -106,8 +108,8 @@ struct CompositorSession {
   std::unique_ptr<korvo::testing::TestDaemon> daemon;
   testing::Env env = testing::launcher_base_env();
 
-  CompositorSession() {
-    auto started = korvo::testing::TestCompositor::start(scratch.str());
+  explicit CompositorSession(const korvo::testing::CompositorOptions& options = {}) {
+    auto started = korvo::testing::TestCompositor::start(scratch.str(), options);
     if (!started) throw std::runtime_error("the tests' compositor does not start: " + started.error().text);
     compositor = std::move(*started);
     auto daemon_started = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
@@ -130,8 +132,9 @@ struct CompositorSession {
 
   // Until the toplevel shows the first tile (Notes, a generated tile in the default blue) with
   // the focus, as it has once it is shown: the state a key meant for the tile needs.
-  bool wait_for_first_tile() {
-    const QPoint icon = testing::GridPlaces::of(1184, 2).icon_centre(0) - QPoint(40, 0);
+  bool wait_for_first_tile() { return wait_for_first_tile_in(1184); }
+  bool wait_for_first_tile_in(int window_width) {
+    const QPoint icon = testing::GridPlaces::of(window_width, 2).icon_centre(0) - QPoint(40, 0);
     for (int i = 0; i < 500; ++i) {
       const std::uint32_t rgb = compositor->pixel(icon.x(), icon.y()).value_or(0);
       if ((rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 80) return true;
@@ -378,6 +381,70 @@ TEST(LauncherWayland, TheKeysOpenTheDarkFilePickerAndChooseAPackage) {
   ASSERT_TRUE(until([&] { return !(installs = testing::admin_payloads<p::request::InstallApp>(*daemon)).empty(); }))
       << child.output();
   EXPECT_EQ(installs[0].apk_path, session.scratch / "home/Racer.apk");
+}
+
+// On an output of 800 × 600 the window opens at 704 × 504, and the rail gives the logs panel the
+// room it needs: drawn in software, the panel stands whole at the window's right end beside each
+// page the rail opens, its two buttons drawn, nothing of a page over its list area; its copy
+// button hands the logs to wl-copy and its close button closes it.
+TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeBesideEveryPage) {
+  CompositorSession session({.output = "800x600@1"});
+  auto& compositor = session.compositor;
+  auto& daemon = session.daemon;
+  const std::string clipboard = session.scratch / "clipboard";
+  session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
+  session.env["PATH"] = std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin";
+  session.env["KORVO_FAKE_CLIPBOARD"] = clipboard;
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  auto toplevel = compositor->wait_for_toplevel();
+  ASSERT_TRUE(toplevel);
+  for (int i = 0; i < 500 && (*toplevel)["width"] != "704"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    toplevel = compositor->toplevel();
+  }
+  ASSERT_EQ(std::pair((*toplevel)["width"], (*toplevel)["height"]), std::pair(std::string("704"), std::string("504")));
+  const std::string shot_path = session.scratch / "shot.ppm";
+  const auto shot = [&] {
+    return compositor->command("snapshot " + shot_path) ? QImage(QString::fromStdString(shot_path)) : QImage();
+  };
+  const auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  const auto asked = [&](const char* variant) {
+    return until([&] { return std::ranges::count(daemon->variants(korvo::testing::DaemonSocket::Admin), variant) > 0; });
+  };
+  const testing::LogsPanelPlaces panel{704};
+  ASSERT_TRUE(session.wait_for_first_tile_in(704)) << child.output();
+  ASSERT_TRUE(compositor->command("click 125 406"));
+  ASSERT_TRUE(asked("GetLogs")) << child.output();
+  // Each page once the rail marks it: both buttons, the list area bare (the demo's daemon has no
+  // logs: its empty-state line stands in the middle).
+  for (const auto& [page, rail_y] : {std::pair{"App Stores", 153}, std::pair{"Extensions", 205},
+                                     std::pair{"Settings", 257}, std::pair{"Apps", 101}}) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(compositor->command("click 125 " + std::to_string(rail_y)));
+    QImage screen;
+    EXPECT_TRUE(until([&] {
+      screen = shot();
+      return !screen.isNull() && (screen.pixel(1, rail_y) & 0xFFFFFF) == 0x3EA6FF &&
+             testing::glyph_drawn(screen, panel.close_button()) && testing::glyph_drawn(screen, panel.copy_button()) &&
+             testing::only(screen, panel.list_band(90, 250), panel.list_fill) &&
+             testing::only(screen, panel.list_band(290, 450), panel.list_fill);
+    })) << shot_path;
+  }
+  const QPoint copy = panel.copy_button().center(), close = panel.close_button().center();
+  ASSERT_TRUE(compositor->command("click " + std::to_string(copy.x()) + " " + std::to_string(copy.y())));
+  EXPECT_TRUE(until([&] { return read_file(clipboard).has_value(); })) << child.output();
+  ASSERT_TRUE(compositor->command("click " + std::to_string(close.x()) + " " + std::to_string(close.y())));
+  EXPECT_TRUE(until([&] {
+    const QImage screen = shot();
+    return !screen.isNull() && (screen.pixel(287, 300) & 0xFFFFFF) == 0x21242C && (screen.pixel(700, 60) & 0xFFFFFF) == 0x14161B;
+  })) << shot_path;
 }
 
 // Under gamescope every raise hides the window and shows it again, and Qt gives the shown window

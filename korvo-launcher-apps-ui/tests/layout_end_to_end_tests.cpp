@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "desktop_setup.hpp"
+#include "diagnostics.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
+#include "logs_panel_places.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -36,6 +38,11 @@ constexpr int rail_x = 125;
 const int report_problem_y = int(window_height) - 98;
 const int panel_left = int(window_width) - 481;
 
+std::vector<p::LogRecord> log_lines() {
+  return {{.timestamp_ms = 3'723'004, .source = "system", .level = p::LogLevel::Warn, .message = "Start proc",
+           .pid = 412, .tid = 7, .tag = "ActivityManager"}};
+}
+
 korvo::testing::DaemonInventory five_apps() {
   auto inventory = korvo::testing::demo_inventory();
   inventory.installed_apps.clear();
@@ -46,10 +53,72 @@ korvo::testing::DaemonInventory five_apps() {
   return inventory;
 }
 
+// The five apps, a store (installed or not) and an installed extension with an action, and one
+// log line.
+korvo::testing::DaemonInventory five_apps_a_store_an_extension_and_a_log(bool store_installed = false) {
+  auto inventory = five_apps();
+  inventory.modules = korvo::testing::ModuleStore{};
+  inventory.modules->extensions = {p::ExtensionEntry{.id = "dev-bridge", .display_name = "Developer Bridge",
+                                                     .version = "1.4.2", .installed = true,
+                                                     .actions = {p::ExtensionAction{.id = "open", .label = "Open"}}}};
+  inventory.modules->app_stores = {p::AppStoreEntry{.id = "aurora", .package_name = "com.aurora.store",
+                                                    .display_name = "Aurora Store",
+                                                    .short_description = "An open store", .installed = store_installed}};
+  inventory.answers["GetLogs"] = p::response::Logs{log_lines()};
+  return inventory;
+}
+
 // A generated tile's icon: the default accent, blue over red.
 bool icon_at(LauncherSession& session, int x, int y) {
   const std::uint32_t rgb = session.pixel(x, y).value_or(0);
   return int(rgb & 0xFF) > int((rgb >> 16) & 0xFF) + 80;
+}
+
+// On a screen of 800 × 600 the window opens at 704 × 504, and the rail gives the logs panel the
+// room it needs: the panel stands whole at the window's right end beside every page, its two
+// buttons drawn and working, and nothing of a page is drawn over its list area as the pages
+// change. Closed, it gives the rail its width back.
+TEST(LayoutEndToEnd, OnAnEightHundredBySixHundredScreenTheLogsPanelStandsWholeBesideEveryPage) {
+  LauncherSession session(five_apps_a_store_an_extension_and_a_log(), {"-screen", "0", "800x600x24"});
+  ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
+  const auto window = session.window();
+  const auto geometry = window ? session.display().x11().geometry(*window) : std::nullopt;
+  ASSERT_TRUE(geometry);
+  ASSERT_EQ(std::pair(int(geometry->width), int(geometry->height)), std::pair(704, 504));
+  const testing::LogsPanelPlaces panel{704};
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/logs-panel-704.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  ASSERT_TRUE(session.click(rail_x, 504 - 98));
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  // Each page once the rail marks it (its 3 px accent bar at the rail's left edge): both buttons,
+  // and the list area bare under the log line, above and below the middle.
+  struct Page {
+    const char* name;
+    int rail_y;
+  };
+  for (const Page page : {Page{"App Stores", 153}, Page{"Extensions", 205}, Page{"Settings", 257}, Page{"Apps", 101}}) {
+    SCOPED_TRACE(page.name);
+    ASSERT_TRUE(session.click(rail_x, page.rail_y));
+    QImage shot;
+    EXPECT_TRUE(eventually([&] {
+      shot = session.screen();
+      return !shot.isNull() && (shot.pixel(1, page.rail_y) & 0xFFFFFF) == 0x3EA6FF &&
+             testing::glyph_drawn(shot, panel.close_button()) && testing::glyph_drawn(shot, panel.copy_button()) &&
+             testing::only(shot, panel.list_band(120, 250), panel.list_fill) &&
+             testing::only(shot, panel.list_band(300, 450), panel.list_fill);
+    })) << kept << ": " << shot.save(QString::fromStdString(kept));
+  }
+  // The copy button puts the logs on the display's clipboard (through xclip), the close button
+  // closes the panel.
+  ASSERT_TRUE(session.click(panel.copy_button().center().x(), panel.copy_button().center().y()));
+  const auto clipboard = [&] {
+    return testing::run_capture("DISPLAY=" + session.display().name() + " xclip -o -selection clipboard 2>/dev/null");
+  };
+  EXPECT_TRUE(eventually([&] { return clipboard() == copied_logs_text(log_lines()); })) << clipboard();
+  ASSERT_TRUE(session.click(panel.close_button().center().x(), panel.close_button().center().y()));
+  // The rail's 1 px border at its full width again, the window's own colour where the panel was.
+  EXPECT_TRUE(eventually([&] { return session.pixel(287, 300) == 0x21242Cu && session.pixel(700, 60) == 0x14161Bu; }))
+      << kept << ": " << session.screenshot(kept);
 }
 
 // With the logs panel open the grid has the page's width left beside it: two columns of the five
@@ -147,19 +216,50 @@ TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapAtAnySize) {
   }
 }
 
+// At 1000 px the logs panel leaves the App Stores page less than its narrowest: the page keeps
+// that width and the panel covers its right part, so the store's Install button stands clear of
+// its name, which keeps at least its least (56 px) and the 16 px before the button, and the panel
+// is whole with its buttons. Squeezed into the 231 px left, the button covered the name.
+TEST(LayoutEndToEnd, AtAThousandPixelsTheLogsPanelCoversTheStoresPageRatherThanSqueezeIt) {
+  LauncherSession session(five_apps_a_store_an_extension_and_a_log());
+  ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
+  ASSERT_TRUE(session.resize_window(1000, int(window_height)));
+  ASSERT_TRUE(session.click(rail_x, report_problem_y));
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  ASSERT_TRUE(session.click(rail_x, 153));
+  ASSERT_TRUE(session.wait_for_request("ListAppStores"));
+  const testing::LogsPanelPlaces panel{1000};
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/stores-1000-beside-logs.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  // Along the card's middle: the name's first letter after the 58 px icon, the Install button's
+  // fill right of it.
+  const int name_left = 288 + 32 + 16 + 58 + 16, middle = 128, name_y = 118;
+  const auto accent = [](QRgb rgb) { return qBlue(rgb) > 200 && qRed(rgb) < 120; };
+  const auto light = [](QRgb rgb) { return std::min({qRed(rgb), qGreen(rgb), qBlue(rgb)}) > 200; };
+  QImage shot;
+  int install_left = 0, name_right = 0;
+  EXPECT_TRUE(eventually([&] {
+    shot = session.screen();
+    if (shot.isNull() || !testing::glyph_drawn(shot, panel.close_button()) ||
+        !testing::glyph_drawn(shot, panel.copy_button()))
+      return false;
+    install_left = name_right = 0;
+    for (int x = name_left; x < 1000 - 481 && install_left == 0; ++x)
+      if (accent(shot.pixel(x, middle))) install_left = x;
+    for (int x = name_left; x < (install_left == 0 ? 1000 - 481 : install_left); ++x)
+      if (light(shot.pixel(x, name_y))) name_right = x;
+    return install_left != 0 && name_right != 0;
+  })) << kept << ": " << shot.save(QString::fromStdString(kept));
+  shot.save(QString::fromStdString(kept));
+  EXPECT_GE(install_left, name_left + 56 + 16) << kept;
+  EXPECT_GE(name_right - name_left, 30) << kept;
+}
+
 // Beside the logs panel a store's and an extension's cards are 351 px wide: the controls take
 // what they need, the store's name is whole, and the extension's delete button stays inside its
 // card, the name elided before it.
 TEST(LayoutEndToEnd, StoreAndExtensionRowsKeepTheirNamesAndButtonsBesideTheLogsPanel) {
-  auto inventory = five_apps();
-  inventory.modules = korvo::testing::ModuleStore{};
-  inventory.modules->extensions = {p::ExtensionEntry{.id = "dev-bridge", .display_name = "Developer Bridge",
-                                                     .version = "1.4.2", .installed = true,
-                                                     .actions = {p::ExtensionAction{.id = "open", .label = "Open"}}}};
-  inventory.modules->app_stores = {p::AppStoreEntry{.id = "aurora", .package_name = "com.aurora.store",
-                                                    .display_name = "Aurora Store",
-                                                    .short_description = "An open store", .installed = true}};
-  LauncherSession session(inventory);
+  LauncherSession session(five_apps_a_store_an_extension_and_a_log(true));
   ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
   ASSERT_TRUE(session.click(rail_x, report_problem_y));
   ASSERT_TRUE(session.wait_for_request("GetLogs"));

@@ -194,18 +194,19 @@ TEST(ShellEndToEnd, TheWindowKeepsItsSizeAcrossPagesAndPanels) {
   ASSERT_TRUE(eventually([&] { return size() == std::pair(1000, 650); }));
   tour({1000, 650});
 
-  // Too narrow for one column: the block starts at the page's left edge, its tile's left margin
-  // (22 px before the icon) in view, and scrolling sideways brings the icon's right end to the
-  // page's right edge, its right margin with it.
-  const int narrow = 400;
+  // Too narrow for one column, even with the rail at its least: the block starts at the page's
+  // left edge, its tile's left margin (22 px before the icon) in view, and scrolling sideways
+  // brings the icon's right end to the page's right edge, its right margin with it.
+  const int narrow = 340;
   ASSERT_TRUE(session.resize_window(narrow, 650));
   ASSERT_TRUE(eventually([&] { return size() == std::pair(narrow, 650); }));
+  // Once drawn at that size: the rail at its least, the frame before had it at its full width.
   int page_left = 0;
   ASSERT_TRUE(eventually([&] {
     for (page_left = 1; page_left < narrow; ++page_left)
-      if (session.pixel(page_left - 1, 400) == rail_border) return true;
+      if (session.pixel(page_left - 1, 400) == rail_border) return page_left == 216;
     return false;
-  }));
+  })) << page_left;
   ASSERT_LT(narrow - page_left, 148) << page_left;
   ASSERT_GT(narrow - page_left, 60) << page_left;
   const int icon_y = 160;

@@ -217,18 +217,41 @@ TEST_F(ShellWindow, AReturningPageIsMadeAnew) {
   EXPECT_FALSE(part("AppsToolbar")->property("mark").isValid());
 }
 
-TEST_F(ShellWindow, SidePanelsNarrowThePageStack) {
+// The side panels stand whole at the page area's right end, the logs panel as far as the window
+// is wide: the rail gives up its width for them first, down to its least (216), and a page they
+// leave less than its narrowest (the Apps page's 182: the search box's 58 and the Install icon's
+// 44, 16 apart, inside the 32 px padding) keeps that width, its right part under the panels.
+TEST_F(ShellWindow, SidePanelsStandWholeAtThePageAreasEndAndNarrowThePageStack) {
   struct Case {
+    int window;
     bool identity, logs;
-    double width;
+    double rail, page, logs_width;
   };
-  for (const Case& c : std::vector<Case>{{true, false, 992 - 421}, {false, true, 992 - 481}, {true, true, 992 - 902},
-                                         {false, false, 992}}) {
+  for (const Case& c : std::vector<Case>{{1280, true, false, 288, 992 - 421, 0},
+                                         {1280, false, true, 288, 992 - 481, 480},
+                                         {1280, true, true, 288, 182, 480},
+                                         {1280, false, false, 288, 992, 0},
+                                         {1000, false, true, 288, 1000 - 288 - 481, 480},
+                                         {960, false, true, 288, 191, 480},
+                                         {900, false, true, 288, 182, 480},
+                                         {704, false, true, 704 - 481, 182, 480},
+                                         {600, false, true, 216, 182, 600 - 216 - 1},
+                                         {600, false, false, 288, 600 - 288, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.window << (c.identity ? " identity" : "") << (c.logs ? " logs" : ""));
+    window->setWidth(c.window);
     root->set_identity_open(c.identity);
     root->set_logs_open(c.logs);
     settle();
-    EXPECT_EQ(item("page_stack")->width(), c.width) << c.identity << c.logs;
+    EXPECT_EQ(item("rail")->width(), c.rail);
+    EXPECT_EQ(item("page_stack")->width(), c.page);
+    EXPECT_EQ(scene_rect(item("page_stack")).x(), c.rail);
+    if (c.logs) {
+      // The rule, then the panel up to the window's right edge.
+      EXPECT_EQ(scene_rect(part("LogsPopup")), QRectF(c.window - c.logs_width, 0, c.logs_width, 814));
+      EXPECT_EQ(scene_rect(part("LogsBackdrop")), QRectF(c.window - c.logs_width - 1, 0, 1, 814));
+    }
   }
+  window->setWidth(1280);
   root->set_identity_open(true);
   root->set_logs_open(true);
   settle();

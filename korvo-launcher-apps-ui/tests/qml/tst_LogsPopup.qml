@@ -51,6 +51,23 @@ Item {
             compare(made({}).log_panel_width, 480)
         }
 
+        // A window too narrow for the panel's width beside the rail gives it less: its parts are
+        // laid out in what it has, the buttons at its right end and the list area as wide as its
+        // body, and a drag starts from the width it is shown at.
+        function test_a_panel_given_less_than_its_width_keeps_its_parts_inside() {
+            const panel = made({})
+            panel.width = 350
+            waitForRendering(panel)
+            const body = findChild(panel, "body")
+            compare(body.width, 344)
+            compare(findChild(panel, "list_area").width, 344)
+            const close = findChild(panel, "close_button").mapToItem(body, 0, 0)
+            const copy = findChild(panel, "copy_button").mapToItem(body, 0, 0)
+            compare([close.x, copy.x], [344 - 12 - 34, 344 - 12 - 34 - 8 - 34])
+            drag_grip(panel, -20)
+            compare(panel.log_panel_width, 370)
+        }
+
         function test_the_list_area_shows_the_empty_state_or_the_whole_text_as_plain_text() {
             const panel = made({ session: "/run/korvo/diag" })
             compare(findChild(panel, "session").text, "Session: /run/korvo/diag")

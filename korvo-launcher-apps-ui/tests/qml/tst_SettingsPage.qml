@@ -51,6 +51,44 @@ Rectangle {
             compare(rect_of(page, "header_card").y, 24)
         }
 
+        // From the page's narrowest (its implicit width), which the window never goes below, on,
+        // every block keeps its texts inside it: the product name whole beside the logo, inside
+        // the header card's padding; each switch row's title no less than its least between its
+        // tile and its switch, the switch inside the row; the storage card's and the ABOUT rows'
+        // texts whole. Given less, the page keeps that width and scrolls sideways.
+        function test_from_the_narrowest_width_on_the_blocks_keep_their_texts_inside() {
+            const page = made({})
+            const least = page.implicitWidth
+            verify(least > 64 + 22 + 64 + 18 + 22, "narrowest " + least)
+            const inside = (item, of, padding) => {
+                const at = item.mapToItem(of, 0, 0)
+                return at.x >= padding - 0.5 && at.x + item.width <= of.width - padding + 0.5
+            }
+            for (let width = least; width < least + 400; width += 37) {
+                page.width = width
+                waitForRendering(page)
+                const name = findChild(page, "product_name")
+                verify(name.contentWidth <= name.width + 0.5, width + ": the product name runs past its width")
+                verify(inside(name, findChild(page, "header_card"), 22), width + ": the product name out of its card")
+                for (const row of ["audio_row", "graphics_row"].map(n => findChild(page, n))) {
+                    verify(findChild(row, "title").width >= row.least_title_width - 0.5, width + ": " + row.objectName)
+                    verify(inside(findChild(row, "track"), row, 16), width + ": " + row.objectName + "'s switch")
+                }
+                const storage = findChild(page, "storage_card")
+                for (const text of ["used", "capacity", "free"])
+                    verify(inside(findChild(storage, text), storage, 20), width + ": the storage card's " + text)
+                for (const row of ["website_row", "contact_row"].map(n => findChild(page, n))) {
+                    const value = findChild(row, "value")
+                    verify(value.contentWidth <= value.width + 0.5 && inside(value, row, 18), width + ": " + row.objectName)
+                }
+            }
+            // Given less, the page is laid out at its narrowest and scrolls sideways to it.
+            page.width = least - 100
+            waitForRendering(page)
+            compare(findChild(page, "sections").width, least - 64)
+            compare(findChild(page, "scroller").contentWidth, least)
+        }
+
         function test_captions_follow_the_status_and_the_error() {
             const page = made({ audio_diagnostics_status: "Restart Korvo to apply the saved setting.",
                                 audio_diagnostics_restart_needed: true,

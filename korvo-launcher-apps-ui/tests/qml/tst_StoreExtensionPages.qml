@@ -101,6 +101,83 @@ Rectangle {
             }
         }
 
+        // From the page's narrowest (its implicit width), which the window never goes below, to
+        // its widest, each card keeps its parts apart and inside it in either presentation: the
+        // name (never less than its least, so never elided to nothing) and the version end 16 px
+        // before the controls, the controls 16 px inside the card; the headers' texts are whole,
+        // the Extensions subtitle broken between words beside its Install button. Given less than
+        // its narrowest, the page keeps that width and scrolls sideways.
+        function test_from_the_narrowest_width_on_the_cards_parts_stay_apart_and_inside_data() {
+            return [
+                { tag: "stores", component: stores_component, row: "AppStoreRow", line: "title", name: "title",
+                  controls: ["progress", "open", "install"],
+                  records: [store("a"), store("b", { installed: true }),
+                            store("c", { installing: true, status_text: "Downloading... 42% (12.5 MB)" }),
+                            store("d", { display_name: "A store whose name runs on and on" })] },
+                { tag: "extensions", component: extensions_component, row: "ExtensionRow", line: "name_line", name: "name",
+                  controls: ["progress", "delete_control", "action"],
+                  records: [extension("a", { installed: true, version: "1.4.2", action_id: "open",
+                                             action_label: "Open settings" }),
+                            extension("b", { installed: true, version: "10.0.12" }),
+                            extension("c", { installing: true }),
+                            extension("d", { action_id: "run", action_label: "Run" }),
+                            extension("e", { display_name: "An extension whose name runs on and on", version: "2.0" })] },
+            ]
+        }
+        function test_from_the_narrowest_width_on_the_cards_parts_stay_apart_and_inside(data) {
+            for (const desktop of [true, false]) {
+                const model = model_of(data.records)
+                const page = createTemporaryObject(data.component, stage,
+                    data.row === "AppStoreRow" ? { stores: model, desktop_layout: desktop }
+                                               : { extensions: model, desktop_layout: desktop })
+                waitForRendering(page)
+                const least = page.implicitWidth
+                verify(least > 64 + 16 + 58 + 16 + 56, "narrowest " + least)
+                for (let width = least; width < least + 400; width += 37) {
+                    page.width = width
+                    waitForRendering(page)
+                    const where = (desktop ? "desktop " : "gamepad ") + width + ": "
+                    const found = rows(page, data.row)
+                    compare(found.length, data.records.length)
+                    for (const [index, row] of found.entries()) {
+                        const card = part(row, "card")
+                        const name = part(row, data.line)
+                        const controls = part(row, "controls")
+                        const named = name.mapToItem(card, 0, 0)
+                        const column = controls.mapToItem(card, 0, 0)
+                        const label = where + "row " + index
+                        verify(part(row, data.name).width >= row.least_name_width - 0.5,
+                               label + " name " + part(row, data.name).width)
+                        verify(named.x + name.width <= column.x - 16 + 0.5, label + " name into the controls")
+                        verify(column.x + controls.width <= card.width - 16 + 0.5, label + " controls out of the card")
+                        for (const control of data.controls) {
+                            const shown = held(row, control)
+                            if (shown === null)
+                                continue
+                            const at = shown.mapToItem(card, 0, 0)
+                            verify(at.x >= column.x - 0.5 && at.x + shown.width <= card.width - 16 + 0.5,
+                                   label + " " + control + " at " + at.x + ".." + (at.x + shown.width))
+                        }
+                    }
+                    for (const name of ["page_title", "page_subtitle"]) {
+                        const text = part(page, name)
+                        verify(text.contentWidth <= text.width + 0.5, where + name + " runs past its width")
+                    }
+                    if (data.row === "ExtensionRow") {
+                        const subtitle = part(page, "page_subtitle")
+                        const install = part(page, "install_button")
+                        verify(box(page, subtitle).x + subtitle.width + 16 <= box(page, install).x + 0.5,
+                               where + "the subtitle under the Install button")
+                    }
+                }
+                // Given less, the page is laid out at its narrowest and scrolls sideways to it.
+                page.width = least - 100
+                waitForRendering(page)
+                compare(part(page, "content").width, least - 64)
+                compare(part(page, "scroll").contentWidth, least)
+            }
+        }
+
         function test_one_store_control_by_state_data() {
             return [
                 { tag: "not installed", fields: {}, control: "install", line: "Apps of s", colour: "#8a909c" },
@@ -305,6 +382,8 @@ Rectangle {
         function test_the_progress_segment_sweeps() {
             const page = createTemporaryObject(extensions_component, stage,
                                                { extensions: model_of([extension("x", { installing: true })]) })
+            // The column's width is the card's, once laid out.
+            waitForRendering(page)
             const progress = held(rows(page, "ExtensionRow")[0], "progress")
             compare(progress.width, 248)
             compare(part(progress, "status_line").text, "Installing\u2026")
@@ -321,12 +400,14 @@ Rectangle {
             const segment = page => part(held(rows(page, "ExtensionRow")[0], "progress"), "segment")
             const page = createTemporaryObject(extensions_component, stage, {
                 extensions: model_of([extension("x", { installing: true }), extension("y", { installing: true })]) })
+            waitForRendering(page)
             const both = [0, 1].map(i => part(held(rows(page, "ExtensionRow")[i], "progress"), "segment"))
             const first = both[0].x
             tryVerify(() => both[0].x !== first)
             compare(both[1].x, both[0].x)
             const later = createTemporaryObject(extensions_component, stage,
                                                 { extensions: model_of([extension("z", { installing: true })]) })
+            waitForRendering(later)
             const joined = segment(later)
             compare(joined.x, both[0].x)
             const at = joined.x

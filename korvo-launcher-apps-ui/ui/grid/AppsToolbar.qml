@@ -28,6 +28,9 @@ Item {
     }
 
     implicitHeight: 24 + Theme.control_height + 16
+    // The narrowest the Apps page lays out in: the search box at its narrowest beside the Install
+    // button's icon, inside the page's padding.
+    implicitWidth: 2 * padding + search.minimum_width + 16 + Theme.control_height
 
     AppSearchBox {
         id: search

@@ -7,6 +7,10 @@ Rectangle {
     id: host
     color: Theme.window_background
 
+    // A page it covers in a narrow window never sees the pointer.
+    CoverTouch {
+        anchors.fill: parent
+    }
     Flickable {
         id: scroll
         objectName: "scroll"

@@ -2,15 +2,17 @@ import QtQuick
 import QtQuick.Layouts
 import Korvo.Launcher
 
-// The logs panel beside the page stack, log_panel_width wide: "Logs" with copy and close, the
-// session line, and the log text or its empty state. Its left strip resizes it within 300..900;
-// each opening starts again at 480. It takes no focus and handles no keys.
+// The logs panel beside the page stack, log_panel_width wide (its implicit width; a window too
+// narrow for that beside the rail gives it less): "Logs" with copy and close, the session line,
+// and the log text or its empty state. Its left strip resizes it within 300..900 from the width
+// it is shown at; each opening starts again at 480. It takes no focus and handles no keys, and
+// the pointer never reaches a page it covers.
 Item {
     id: panel
     property real log_panel_width: 480
     property string logs_text: ""
     property string session: ""
-    readonly property real content_width: log_panel_width - 6
+    readonly property real content_width: width - 6
     signal copy()
     signal close()
 
@@ -19,6 +21,11 @@ Item {
     // The next width for a drag of `delta` px to the right: dragging left widens the panel.
     function dragged_width(width, delta) {
         return Math.min(Math.max(width - delta, 300), 900)
+    }
+
+    CoverTouch {
+        objectName: "cover_touch"
+        anchors.fill: parent
     }
 
     Rectangle {
@@ -37,7 +44,7 @@ Item {
             onPressed: mouse => press_x = mouse.x
             onPositionChanged: mouse => {
                 if (pressed)
-                    panel.log_panel_width = panel.dragged_width(panel.log_panel_width, mouse.x - press_x)
+                    panel.log_panel_width = panel.dragged_width(panel.width, mouse.x - press_x)
             }
         }
     }

@@ -24,6 +24,8 @@ Item {
 
     implicitHeight: 60
     height: 60
+    // The narrowest it lays out in: the glyph and its label and value whole.
+    readonly property real least_width: 18 + 22 + 14 + Math.max(label_text.implicitWidth, value_text.implicitWidth) + 18
 
     Item {
         objectName: "outline"
@@ -52,6 +54,7 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
             LauncherText {
+                id: label_text
                 Layout.fillWidth: true
                 text: row.label
                 font.family: Theme.ui_font_family
@@ -59,6 +62,7 @@ Item {
                 color: Theme.secondary_text_color
             }
             LauncherText {
+                id: value_text
                 objectName: "value"
                 Layout.fillWidth: true
                 text: row.value

@@ -28,7 +28,19 @@ Item {
     signal set_graphics_diagnostics(bool enabled)
     signal open_device_identity()
 
-    readonly property real column_width: Math.min(width, 760)
+    // The narrowest the page lays out in, as its implicit width: the column's paddings around its
+    // narrowest block, the header card with the whole product name beside the logo, the switch
+    // rows at theirs, the storage card's and the ABOUT rows' texts whole. Given less, it is laid
+    // out that wide and scrolls sideways. (Its own width is read from least_width, not from the
+    // implicit width: the window sizes the page from the latter, and the page reading it back
+    // while the window does so would make a loop.)
+    readonly property real laid_width: Math.max(width, least_width)
+    readonly property real column_width: Math.min(laid_width, 760)
+    implicitWidth: least_width
+    readonly property real least_width: 64 + Math.max(22 + 64 + 18 + product_name.implicitWidth + 22,
+                                                      audio_row.least_width, graphics_row.least_width,
+                                                      storage_card.least_width,
+                                                      website_row.least_width, contact_row.least_width)
     readonly property real content_width: Math.max(0, column_width - 64)
     readonly property string website: "https://ostrane.io"
     readonly property string contact: "hello@ostrane.io"
@@ -51,7 +63,8 @@ Item {
         objectName: "scroller"
         anchors.fill: parent
         clip: true
-        contentWidth: width
+        contentWidth: page.laid_width
+        flickableDirection: Flickable.AutoFlickIfNeeded
         contentHeight: Math.max(height, sections.implicitHeight + 48)
         boundsBehavior: Flickable.StopAtBounds
 
@@ -87,7 +100,7 @@ Item {
         ColumnLayout {
             id: sections
             objectName: "sections"
-            x: (page.width - page.column_width) / 2 + 32
+            x: (page.laid_width - page.column_width) / 2 + 32
             y: 24
             width: page.content_width
             spacing: 26
@@ -133,6 +146,8 @@ Item {
                         Layout.alignment: Qt.AlignVCenter
                         spacing: 4
                         LauncherText {
+                            id: product_name
+                            objectName: "product_name"
                             Layout.fillWidth: true
                             text: "Ostrane Korvo"
                             font.family: Theme.ui_font_family
@@ -238,6 +253,7 @@ Item {
                 spacing: 10
                 SectionLabel { Layout.fillWidth: true; text: "STORAGE" }
                 SettingsStorageCard {
+                    id: storage_card
                     objectName: "storage_card"
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
@@ -262,6 +278,7 @@ Item {
                     Column {
                         anchors.fill: parent
                         SettingsLinkRow {
+                            id: website_row
                             objectName: "website_row"
                             width: parent.width
                             show_border: true
@@ -272,6 +289,7 @@ Item {
                             value_color: Theme.link_color
                         }
                         SettingsLinkRow {
+                            id: contact_row
                             objectName: "contact_row"
                             width: parent.width
                             show_border: false

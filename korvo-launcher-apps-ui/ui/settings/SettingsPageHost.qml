@@ -5,8 +5,11 @@ import Korvo.Launcher
 // the root's. A switch moved with the pointer hands the keyboard back to the shell first.
 Item {
     id: host
+    // The narrowest the page lays out in.
+    implicitWidth: settings_page.implicitWidth
 
     SettingsPage {
+        id: settings_page
         objectName: "SettingsPage"
         anchors.fill: parent
         audio_diagnostics_enabled: LauncherWindow.audio_diagnostics_enabled

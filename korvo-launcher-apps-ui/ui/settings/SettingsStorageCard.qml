@@ -14,6 +14,8 @@ GradientCard {
     signal clicked()
 
     implicitHeight: column.implicitHeight + 40
+    // The narrowest it lays out in: its rows' texts whole, inside its 20 px padding.
+    readonly property real least_width: column.implicitWidth + 40
     fill: Theme.surface_gradient
     radius: Theme.logo_radius
     border_width: 1

@@ -33,6 +33,10 @@ Item {
     }
 
     implicitHeight: error_text.length === 0 ? 136 : 158
+    // The least its title gets (a few letters before the ellipsis, never elided to nothing), and
+    // so the narrowest the row lays out in: the tile, the title and the switch inside its padding.
+    readonly property real least_title_width: 56 * Theme.ui_scale
+    readonly property real least_width: 16 + 44 + 16 + least_title_width + 16 + 52 + 16
     opacity: switch_enabled ? 1 : 0.65
 
     Rectangle {

@@ -88,9 +88,11 @@ LauncherQuickWindow {
             id: rail
             objectName: "rail"
             readonly property real wide: LauncherWindow.desktop_mode ? Theme.rail_width_desktop : Theme.rail_width
+            // Narrower, down to its least, where the window would leave the side panels or the
+            // page less than they need.
             Layout.fillHeight: true
             Layout.minimumWidth: Theme.rail_width
-            Layout.preferredWidth: wide
+            Layout.preferredWidth: Math.max(Theme.rail_width, Math.min(wide, root.width - page_area.least_width))
             Layout.maximumWidth: wide
             apps_selected: LauncherShell.apps_page_active
             app_stores_selected: LauncherWindow.app_stores_open
@@ -116,21 +118,34 @@ LauncherQuickWindow {
             Layout.fillHeight: true
             spacing: 0
 
-            // The page area: the page stack, then the side panels, each after its 1 px rule.
-            RowLayout {
+            // The page area: the page stack, then the side panels at its right end, each after its
+            // 1 px rule. The panels keep their widths, the logs panel as far as the area is wide;
+            // a page they leave less than the narrowest it lays out in (its implicit width) keeps
+            // that width, as far as the area is wide, and the panels cover its right part (a page
+            // given less than that scrolls sideways). Nothing of a page is drawn outside the stack.
+            Item {
                 id: page_area
                 objectName: "page_area"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: 0
+                clip: true
+                readonly property real identity_width: LauncherWindow.identity_open ? 1 + 420 : 0
+                readonly property real logs_width: LauncherWindow.logs_open ? 1 + logs_popup.width : 0
+                // The page shown, at its narrowest; the panels at their own widths.
+                readonly property real page_least: Math.max(app_stores_page.implicitWidth, extensions_page.implicitWidth,
+                                                            settings_page.implicitWidth, apps_toolbar.implicitWidth)
+                readonly property real least_width: Math.max(page_least, identity_width
+                                                             + (LauncherWindow.logs_open ? 1 + logs_popup.implicitWidth : 0))
 
                 // The pages, in drawing order. The Apps page is the toolbar and its rule, with the
                 // grid or the empty state.
                 Item {
                     id: page_stack
                     objectName: "page_stack"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
+                    width: Math.max(page_area.width - page_area.identity_width - page_area.logs_width,
+                                    Math.min(page_area.page_least, page_area.width))
+                    height: page_area.height
+                    clip: true
 
                     Conditional {
                         objectName: "RootAnimatedOverlay"
@@ -141,24 +156,28 @@ LauncherQuickWindow {
                         sourceComponent: Component { RootAnimatedOverlay {} }
                     }
                     Conditional {
+                        id: app_stores_page
                         objectName: "AppStoresPage"
                         anchors.fill: parent
                         condition: LauncherWindow.app_stores_open
                         source: "RootAppStoresPage.qml"
                     }
                     Conditional {
+                        id: extensions_page
                         objectName: "ExtensionsPage"
                         anchors.fill: parent
                         condition: LauncherWindow.extensions_open
                         source: "RootExtensionsPage.qml"
                     }
                     Conditional {
+                        id: settings_page
                         objectName: "SettingsPageHost"
                         anchors.fill: parent
                         condition: LauncherWindow.settings_open
                         source: "SettingsPageHost.qml"
                     }
                     Conditional {
+                        id: apps_toolbar
                         objectName: "AppsToolbar"
                         anchors.fill: parent
                         condition: LauncherShell.apps_page_active
@@ -203,34 +222,36 @@ LauncherQuickWindow {
 
                 Conditional {
                     objectName: "IdentityPageBackdrop"
-                    Layout.fillHeight: true
-                    Layout.minimumWidth: 1
-                    Layout.maximumWidth: 1
+                    x: page_area.width - page_area.logs_width - page_area.identity_width
+                    width: 1
+                    height: page_area.height
                     condition: LauncherWindow.identity_open
                     sourceComponent: Component { SidePanelDivider {} }
                 }
                 Conditional {
                     objectName: "GlobalDeviceIdentityHost"
-                    Layout.fillHeight: true
-                    Layout.minimumWidth: 420
-                    Layout.maximumWidth: 420
+                    x: page_area.width - page_area.logs_width - 420
+                    width: 420
+                    height: page_area.height
                     condition: LauncherWindow.identity_open
                     source: "GlobalDeviceIdentityHost.qml"
                 }
                 Conditional {
                     objectName: "LogsBackdrop"
-                    Layout.fillHeight: true
-                    Layout.minimumWidth: 1
-                    Layout.maximumWidth: 1
+                    x: logs_popup.x - 1
+                    width: 1
+                    height: page_area.height
                     condition: LauncherWindow.logs_open
                     sourceComponent: Component { SidePanelDivider {} }
                 }
-                // The panel says its own width.
+                // The panel says its own width; a window too narrow for it beside the rail's least
+                // width has it narrower.
                 Conditional {
+                    id: logs_popup
                     objectName: "LogsPopup"
-                    Layout.fillHeight: true
-                    Layout.minimumWidth: implicitWidth
-                    Layout.maximumWidth: implicitWidth
+                    x: page_area.width - width
+                    width: Math.min(implicitWidth, Math.max(0, page_area.width - 1))
+                    height: page_area.height
                     condition: LauncherWindow.logs_open
                     source: "RootLogsPopup.qml"
                 }

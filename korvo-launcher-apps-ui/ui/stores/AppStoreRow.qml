@@ -21,6 +21,12 @@ Item {
 
     implicitHeight: Math.max(88, content.implicitHeight + 28)
     implicitWidth: content.implicitWidth + 32
+    // The narrowest the card lays out in: its paddings and spacings, the icon, the least of its
+    // name, and its control as narrow as it goes.
+    readonly property real fixed_width: 16 + 58 + 16 + 16 + 16
+    // The least its name gets: a few letters before the ellipsis, never elided to nothing.
+    readonly property real least_name_width: 56 * Theme.ui_scale
+    readonly property real least_width: fixed_width + row.least_name_width + store_controls.least
 
     Rectangle {
         objectName: "card"
@@ -84,14 +90,16 @@ Item {
                     elide: Text.ElideRight
                 }
             }
-            // 190 px for the control, or in a card too narrow for that beside a name, only what
-            // the control shown needs (an install's progress keeps its width): the name and
-            // description keep the rest.
+            // 190 px for the control where the name has room beside it; else an Open or Install
+            // button takes what it needs and an install's progress what the name leaves it, down
+            // to its least: the name and description keep the rest, never less than their least.
             Item {
                 id: store_controls
                 objectName: "controls"
-                readonly property real needed: Math.max(progress.implicitWidth, open.implicitWidth, install.implicitWidth)
-                readonly property real shown_width: row.width >= 16 + 58 + 16 + 160 + 16 + 190 + 16 ? 190 : needed
+                readonly property real least: row.installing ? 120 : Math.max(open.implicitWidth, install.implicitWidth)
+                readonly property real shown_width: row.width >= row.fixed_width + 160 + 190 ? 190
+                    : row.installing ? Math.max(least, Math.min(190, row.width - row.fixed_width - row.least_name_width))
+                    : least
                 Layout.preferredWidth: shown_width
                 Layout.minimumWidth: shown_width
                 Layout.maximumWidth: shown_width
@@ -99,6 +107,7 @@ Item {
                 Conditional {
                     id: progress
                     objectName: "progress"
+                    width: parent.width
                     anchors.verticalCenter: parent.verticalCenter
                     condition: row.installing
                     // qmllint disable unqualified

@@ -1,7 +1,6 @@
 import QtQuick
 
-// A store's install under way, in the row's 190 px control column.
+// A store's install under way, across the row's control column (190 px where the card has room).
 RowProgress {
     objectName: "AppStoreRowProgress"
-    width: 190
 }

@@ -12,23 +12,39 @@ Item {
     property var stores: null
     property int focused_index: -1
     property bool desktop_layout: false
-    readonly property real content_width: Math.min(width, 720)
+    // The narrowest the page lays out in, as its implicit width: the column's paddings around the
+    // header's texts and the narrowest card. Given less, it is laid out that wide and scrolls
+    // sideways. (Its own width is read from least_width: the window sizes the page from its
+    // implicit width.)
+    readonly property real laid_width: Math.max(width, least_width)
+    readonly property real content_width: Math.min(laid_width, 720)
+    implicitWidth: least_width
+    readonly property real least_width: 64 + Math.max(title.implicitWidth, subtitle.implicitWidth, rows_least)
+    readonly property real rows_least: {
+        let least = 0
+        for (let i = 0; i < column.children.length; ++i) {
+            const row = column.children[i] as AppStoreRow
+            if (row)
+                least = Math.max(least, row.least_width)
+        }
+        return least
+    }
     signal install_store(string store_id)
     signal open_store(string store_id)
 
     Flickable {
         objectName: "scroll"
         anchors.fill: parent
-        contentWidth: width
+        contentWidth: page.laid_width
         contentHeight: Math.max(height, column.implicitHeight + 48)
-        flickableDirection: Flickable.VerticalFlick
+        flickableDirection: Flickable.AutoFlickIfNeeded
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
         ColumnLayout {
             id: column
             objectName: "content"
-            x: (page.width - page.content_width) / 2 + 32
+            x: (page.laid_width - page.content_width) / 2 + 32
             y: 24
             width: page.content_width - 64
             spacing: 12
@@ -38,6 +54,8 @@ Item {
                 Layout.fillWidth: true
                 spacing: 4
                 LauncherText {
+                    id: title
+                    objectName: "page_title"
                     Layout.fillWidth: true
                     text: "App Stores"
                     font.family: Theme.ui_font_family
@@ -47,6 +65,8 @@ Item {
                     color: Theme.primary_text_color
                 }
                 LauncherText {
+                    id: subtitle
+                    objectName: "page_subtitle"
                     Layout.fillWidth: true
                     text: "Add trusted sources to install more apps"
                     font.family: Theme.ui_font_family

@@ -33,6 +33,14 @@ Item {
 
     implicitHeight: Math.max(88, content.implicitHeight + 28)
     implicitWidth: content.implicitWidth + 32
+    // The narrowest the card lays out in: its paddings and spacings, the icon, the least of its
+    // name with the whole version after it, and its controls as narrow as they go.
+    readonly property real fixed_width: 16 + 58 + 16 + 16 + 16
+    // The least its name gets: a few letters before the ellipsis, never elided to nothing.
+    readonly property real least_name_width: 56 * Theme.ui_scale
+    readonly property real text_least: row.least_name_width
+                                       + (version.item ? 8 + Math.ceil(version.implicitWidth) : 0)
+    readonly property real least_width: fixed_width + text_least + controls.least
 
     function ask_menu(x, y) {
         row.open_context_menu(row.extension?.extension_id || "", row.installed, row.installing, x, y)
@@ -97,6 +105,7 @@ Item {
                     // Centred on the line at its own height: filling the line's height would make
                     // the line taller than its texts.
                     Conditional {
+                        id: version
                         objectName: "version"
                         Layout.alignment: Qt.AlignVCenter
                         condition: (row.extension?.version || "") !== "" && !row.installing
@@ -116,16 +125,17 @@ Item {
                     elide: Text.ElideRight
                 }
             }
-            // 248 px for the controls, or in a card too narrow for that beside a name, only what
-            // the controls shown need (an install's progress keeps its width): the name and state
-            // line keep the rest, and the delete
-            // button stays inside the card.
+            // 248 px for the controls where the name has room beside them; else the delete
+            // control or the action button takes what it needs and an install's progress what the
+            // name leaves it, down to its least: the name and state line keep the rest, never less
+            // than their least, and the delete button stays inside the card.
             Item {
                 id: controls
                 objectName: "controls"
-                readonly property real needed: Math.max(progress.implicitWidth, delete_control.implicitWidth,
-                                                        action.implicitWidth)
-                readonly property real shown_width: row.width >= 16 + 58 + 16 + 160 + 16 + 248 + 16 ? 248 : needed
+                readonly property real least: row.installing ? 120 : Math.max(delete_control.implicitWidth, action.implicitWidth)
+                readonly property real shown_width: row.width >= row.fixed_width + 160 + 248 ? 248
+                    : row.installing ? Math.max(least, Math.min(248, row.width - row.fixed_width - row.text_least))
+                    : least
                 Layout.preferredWidth: shown_width
                 Layout.minimumWidth: shown_width
                 Layout.maximumWidth: shown_width
@@ -133,6 +143,7 @@ Item {
                 Conditional {
                     id: progress
                     objectName: "progress"
+                    width: parent.width
                     anchors.verticalCenter: parent.verticalCenter
                     condition: row.installing
                     // qmllint disable unqualified

@@ -12,7 +12,23 @@ Item {
     // The window's extension rows and its desktop layout.
     property var extensions: null
     property bool desktop_layout: false
-    readonly property real content_width: Math.min(width, 760)
+    // The narrowest the page lays out in, as its implicit width: the column's paddings around the
+    // header (the whole title, which no word of the subtitle outgrows, beside the Install button)
+    // and the narrowest card. Given less, it is laid out that wide and scrolls sideways. (Its own
+    // width is read from least_width: the window sizes the page from its implicit width.)
+    readonly property real laid_width: Math.max(width, least_width)
+    readonly property real content_width: Math.min(laid_width, 760)
+    implicitWidth: least_width
+    readonly property real least_width: 64 + Math.max(title.implicitWidth + 16 + install_button.implicitWidth, rows_least)
+    readonly property real rows_least: {
+        let least = 0
+        for (let i = 0; i < column.children.length; ++i) {
+            const row = column.children[i] as ExtensionRow
+            if (row)
+                least = Math.max(least, row.least_width)
+        }
+        return least
+    }
     signal pick_bundle()
     signal launch_action(string extension_id, string action_id)
     // A point in the page's coordinates.
@@ -22,16 +38,16 @@ Item {
         id: scroll
         objectName: "scroll"
         anchors.fill: parent
-        contentWidth: width
+        contentWidth: page.laid_width
         contentHeight: Math.max(height, column.implicitHeight + 48)
-        flickableDirection: Flickable.VerticalFlick
+        flickableDirection: Flickable.AutoFlickIfNeeded
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
         ColumnLayout {
             id: column
             objectName: "content"
-            x: (page.width - page.content_width) / 2 + 32
+            x: (page.laid_width - page.content_width) / 2 + 32
             y: 24
             width: page.content_width - 64
             spacing: 12
@@ -44,6 +60,8 @@ Item {
                     Layout.fillWidth: true
                     spacing: 4
                     LauncherText {
+                        id: title
+                        objectName: "page_title"
                         Layout.fillWidth: true
                         text: "Extensions"
                         elide: Text.ElideRight
@@ -54,11 +72,12 @@ Item {
                         color: Theme.primary_text_color
                     }
                     LauncherText {
+                        objectName: "page_subtitle"
                         Layout.fillWidth: true
                         text: "System modules that add features to your device"
                         // In as many lines as the room beside the Install button asks for, never
-                        // under the button.
-                        wrapMode: Text.Wrap
+                        // under the button, and broken between words only.
+                        wrapMode: Text.WordWrap
                         font.family: Theme.ui_font_family
                         font.weight: 700
                         size: 12.5 * Theme.ui_scale
@@ -66,6 +85,7 @@ Item {
                     }
                 }
                 RowActionButton {
+                    id: install_button
                     objectName: "install_button"
                     Layout.alignment: Qt.AlignVCenter
                     Layout.preferredWidth: implicitWidth
