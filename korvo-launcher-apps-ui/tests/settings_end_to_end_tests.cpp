@@ -268,9 +268,9 @@ TEST_F(SettingsCase, ReportAProblemLoadsTheLogsAndReloadsThemWhileOpenAndTheBund
   EXPECT_EQ(file("calls"), "xclip\t-selection\tclipboard\n");
 }
 
-// The log lines stand in from the panel's left border as its session line does, 16 px, and below
-// its divider: the panel's texts start on one edge.
-TEST_F(SettingsCase, TheLogLinesStandInFromThePanelsBorderAsItsOtherTextsDo) {
+// The log text starts at the list area's top-left corner, right of the panel's grip and under its
+// divider, with no inset of its own.
+TEST_F(SettingsCase, TheLogTextStartsAtTheListAreasTopLeftCorner) {
   ASSERT_TRUE(launch()) << session.output();
   keys("Down", 6);
   session.key("Return");
@@ -305,8 +305,11 @@ TEST_F(SettingsCase, TheLogLinesStandInFromThePanelsBorderAsItsOtherTextsDo) {
   })) << kept << ": " << session.screenshot(kept);
   session.screenshot(kept);
   EXPECT_GE(session_line.x(), body + 16) << kept;
-  EXPECT_NEAR(line.x(), session_line.x(), 2) << kept;
-  EXPECT_GE(line.y(), divider + 1 + 10) << kept;
+  // The first glyph's own side bearing and the line's ascent above the digits, no more.
+  EXPECT_GE(line.x(), body) << kept;
+  EXPECT_LE(line.x(), body + 2) << kept;
+  EXPECT_GE(line.y(), divider + 1) << kept;
+  EXPECT_LE(line.y(), divider + 1 + 5) << kept;
 }
 
 // On X11 the copy goes through xclip, which owns the display's clipboard: another client reads the
@@ -779,10 +782,10 @@ TEST_F(SettingsCase, ReturnInACustomIdentityFieldLeavesTheFieldItsTextAndTheDaem
   EXPECT_EQ(second->model, "a1b1c");
 }
 
-// Lines selected in the logs panel and copied with Ctrl+C reach the clipboard as the view was
-// given them: the isolates that keep a line of right-to-left letters (a tag here) in its own
-// order on the screen are not copied with it.
-TEST_F(SettingsCase, ASelectionOfTheLogsCopiesTheLinesWithoutTheIsolatesAddedToShowThem) {
+// Lines selected in the logs panel reach X11's primary selection (what a middle click pastes) as
+// the view was given them, and so does their copy with Ctrl+C on the clipboard: a line of
+// right-to-left letters (a tag here) is drawn with no isolate or other character added to it.
+TEST_F(SettingsCase, ASelectionOfTheLogsOffersTheLinesWithNoCharacterAddedToShowThem) {
   const std::vector<p::LogRecord> records = {
       {.timestamp_ms = 3'723'004, .source = "system", .level = p::LogLevel::Info, .message = "Start proc 412",
        .pid = 412, .tid = 7, .tag = "ActivityManager"},
@@ -810,12 +813,14 @@ TEST_F(SettingsCase, ASelectionOfTheLogsCopiesTheLinesWithoutTheIsolatesAddedToS
   ASSERT_TRUE(eventually(first_line_drawn));
   // From the first line's start to below the last: every line.
   ASSERT_TRUE(session.drag(list_left + 1, list_top + 6, int(window_width) - 10, 400));
-  ASSERT_TRUE(session.key("ctrl+c"));
-  const auto clipboard = [&] {
-    return testing::run_capture("DISPLAY=" + session.display().name() + " xclip -o -selection clipboard 2>/dev/null");
+  const auto selection = [&](const char* which) {
+    return testing::run_capture("DISPLAY=" + session.display().name() + " xclip -o -selection " + which +
+                                " 2>/dev/null");
   };
   const std::string given = logs_view_text(records);
-  EXPECT_TRUE(eventually([&] { return clipboard() == given; })) << clipboard();
+  EXPECT_TRUE(eventually([&] { return selection("primary") == given; })) << selection("primary");
+  ASSERT_TRUE(session.key("ctrl+c"));
+  EXPECT_TRUE(eventually([&] { return selection("clipboard") == given; })) << selection("clipboard");
 }
 
 }  // namespace

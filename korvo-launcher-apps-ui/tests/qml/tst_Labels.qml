@@ -62,8 +62,9 @@ Item {
             compare(Labels.shown_lines(data.text), data.shown)
         }
 
-        // A selection of a drawn text copies its letters without the isolates added to draw it.
-        function test_what_a_copy_of_a_drawn_text_holds_data() {
+        // A text drawn where the user selects from it holds what was given, its direction controls
+        // left out and nothing added: no isolates around its right-to-left lines.
+        function test_what_a_selectable_text_holds_data() {
             return [
                 { tag: "plain", text: "01:02:03.004  412  7 I Tag: start",
                   copied: "01:02:03.004  412  7 I Tag: start" },
@@ -72,8 +73,8 @@ Item {
                 { tag: "controls given", text: "\u202Eone\n\u2067\u05E9two\u2069\n", copied: "one\n\u05E9two\n" },
             ]
         }
-        function test_what_a_copy_of_a_drawn_text_holds(data) {
-            compare(Labels.copied_lines(Labels.shown_lines(data.text)), data.copied)
+        function test_what_a_selectable_text_holds(data) {
+            compare(Labels.bare_lines(data.text), data.copied)
         }
 
         // Marks stacked on one letter draw on the name's line, not over the icon or the status.

@@ -33,12 +33,11 @@ QtObject {
         return name.replace(direction_controls, "").replace(line_text, line => right_to_left.test(line) ? "\u2068" + line + "\u2069" : line)
     }
 
-    // What a selection of a text drawn through shown_lines copies: its letters without the
-    // isolates added to draw them, which a paste would carry along unseen. Every direction
-    // control in the drawn text is one of those (the given ones were left out of the drawing,
-    // and stay out of the copy).
-    function copied_lines(drawn) {
-        const text = drawn === undefined || drawn === null ? "" : String(drawn)
-        return text.replace(direction_controls, "")
+    // A text from outside drawn in a field whose selection the user copies or pastes (the log
+    // lines): its explicit direction controls left out, as above, and nothing added, so what a
+    // selection of it offers is what was given, without those controls.
+    function bare_lines(text) {
+        const name = text === undefined || text === null ? "" : String(text)
+        return name.replace(direction_controls, "")
     }
 }
