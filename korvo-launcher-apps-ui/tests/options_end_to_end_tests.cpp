@@ -543,7 +543,9 @@ class OptionsWithCopy : public OptionsEndToEnd {
 
 // "Copy JSON" from the keys, the JSON editor open at the foot of the editor's column: the line
 // "Profile JSON copied" under the buttons comes into view, whole, above the sheet's hint bar.
-TEST_F(OptionsWithCopy, TheCopiedLineComesIntoViewWholeAboveTheSheetsFoot) {
+// Scrolled away with the wheel, it comes into view again with a second copy, though the message
+// is the same.
+TEST_F(OptionsWithCopy, TheCopiedLineComesIntoViewWholeAboveTheSheetsFootAtEachCopy) {
   ASSERT_TRUE(open_controls_sheet()) << screenshot("controls-loaded.png") << session_.output();
   ASSERT_TRUE(open_json_editor()) << screenshot("json-field-scroll.png");
   ASSERT_TRUE(session_.key("Right"));
@@ -551,8 +553,19 @@ TEST_F(OptionsWithCopy, TheCopiedLineComesIntoViewWholeAboveTheSheetsFoot) {
       << screenshot("copy-json.png");
   ASSERT_TRUE(session_.key("Return"));
   ASSERT_TRUE(eventually([&] { return !file("clipboard").empty(); })) << file("calls");
-  EXPECT_TRUE(eventually([&] { return bool(json_buttons_foot_over_whole_status_line()); }))
+  ASSERT_TRUE(eventually([&] { return bool(json_buttons_foot_over_whole_status_line()); }))
       << screenshot("profile-json-copied.png");
+  // Five steps of the wheel up, over the buttons: the column scrolls back, the line leaves the view.
+  for (int step = 0; step < 5; ++step) ASSERT_TRUE(session_.click(copy_json.x(), copy_json.y(), 4));
+  ASSERT_TRUE(eventually([&] { return !json_buttons_foot_over_whole_status_line(); }))
+      << screenshot("profile-json-scrolled-away.png");
+  // The keys' focus is still on "Copy JSON".
+  const auto copies = [&] { return std::ranges::count(file("calls"), '\n'); };
+  ASSERT_EQ(copies(), 1) << file("calls");
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(eventually([&] { return copies() == 2; })) << file("calls");
+  EXPECT_TRUE(eventually([&] { return bool(json_buttons_foot_over_whole_status_line()); }))
+      << screenshot("profile-json-copied-again.png");
 }
 
 // The daemon has no controller inventory to give: the controls' load fails, and what the user

@@ -169,12 +169,12 @@ void post_controls_load_failure(const SharedState& state, std::uint64_t generati
                                       root.loaded_settings_package()))
       return;
     // The sheet's status line is this failure's place: no dialog over the options.
-    root.set_controls_status(text);
+    show_controls_status(root, text);
   });
 }
 
 void launcher_post_text_to_ui(const WeakWindow& weak, std::string text) {
-  post_to_window(weak, [text = qt_text(text)](LauncherWindow& root) { root.set_controls_status(text); });
+  post_to_window(weak, [text = qt_text(text)](LauncherWindow& root) { show_controls_status(root, text); });
 }
 
 std::vector<ControlsEditorListItem> controls_rows_to_model(const std::vector<controls::ControlsEditorListItem>& rows) {

@@ -77,6 +77,7 @@
   P(QString, controls_editor_text_a, QString())                                \
   P(QString, controls_editor_text_b, QString())                                \
   P(QString, controls_status, QString())                                       \
+  P(int, controls_status_posts, 0)                                             \
   /* Settings page diagnostics. */                                             \
   KORVO_DIAGNOSTICS_PROPERTIES(P, audio)                                       \
   KORVO_DIAGNOSTICS_PROPERTIES(P, graphics)                                    \

@@ -184,8 +184,14 @@ void post_controls(const SharedState& state, const WeakWindow& weak, ControlsPub
 
 void post_controls_status(const WeakWindow& weak, QString package, QString text) {
   post_to_window(weak, [package = std::move(package), text = std::move(text)](LauncherWindow& root) {
-    if (package == root.loaded_settings_package()) root.set_controls_status(text);
+    if (package == root.loaded_settings_package()) show_controls_status(root, text);
   });
+}
+
+void show_controls_status(LauncherWindow& root, const QString& text) {
+  root.set_controls_status(text);
+  // Past the largest count it starts again: a change all the same.
+  root.set_controls_status_posts(root.controls_status_posts() == INT_MAX ? 0 : root.controls_status_posts() + 1);
 }
 
 void apply_device_identity(LauncherWindow& root, const DeviceIdentityPageModel& m) {

@@ -143,6 +143,9 @@ bool apply_controls(LauncherWindow& root, const LauncherAppState& state, Control
 void post_controls(const SharedState& state, const WeakWindow& weak, ControlsPublication publication);
 // A status line of the controls sheet, for the app whose settings were last requested only.
 void post_controls_status(const WeakWindow& weak, QString package, QString text);
+// The controls sheet's status line set to a message, counted as one more: the same text again is
+// a new message, which the sheet brings into view again.
+void show_controls_status(LauncherWindow& root, const QString& text);
 
 // Both device identity pages, the global one's values, then the app's (the page of the app whose
 // options are open, else the global values again). A text absent from the settings is empty.

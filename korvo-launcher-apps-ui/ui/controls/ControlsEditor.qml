@@ -303,10 +303,11 @@ Column {
         color: Theme.label_text_color
         // A new message answers what was just done, often from the buttons right above it at the
         // column's foot: the column scrolls on to its end, the line being its last part, so the
-        // line is never left under the sheet's edge.
+        // line is never left under the sheet's edge. The same message again (a second copy) is
+        // a new one too.
         ChangeTracker {
-            watch: editor.page.editor_message
-            onChange: value => { if (value !== "") editor.reveal(status, 0, Infinity) }
+            watch: editor.page.editor_message_posts
+            onChange: { if (editor.page.editor_message !== "") editor.reveal(status, 0, Infinity) }
         }
     }
 }

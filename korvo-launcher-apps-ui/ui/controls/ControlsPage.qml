@@ -23,6 +23,8 @@ OptionSheet {
     property string touch_controller_summary: ""
     property string android_gamepads_summary: ""
     property string editor_message: ""
+    // One more for every message the line is given, the same text again included.
+    property int editor_message_posts: 0
     // The application's texts of the open profile; the fields edit copies of them, which a new
     // text from the application replaces.
     property string profile_name: ""

@@ -28,6 +28,7 @@ ControlsPage {
     touch_controller_summary: LauncherWindow.controls_editor_text_a
     android_gamepads_summary: LauncherWindow.controls_editor_text_b
     editor_message: LauncherWindow.controls_status
+    editor_message_posts: LauncherWindow.controls_status_posts
     profile_name: LauncherWindow.controls_profile_name
     profile_json: LauncherWindow.controls_profile_json
     onClose_requested: LauncherWindow.option_page = ""
