@@ -601,6 +601,46 @@ TEST_P(LongPathShare, FailsInAFewLinesAndLeavesTheButtonsInReach) {
 INSTANTIATE_TEST_SUITE_P(SettingsCase, LongPathShare, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Deep" : "OneLongName"; });
 
+// A failed archive whose error runs on for many lines: the line shows as many as fit, four at most,
+// with a bar at its right edge that says more follows (the card's 32 px padding beside it), and
+// Retry and Close stay in the window, in a short window too, where the line gives up lines.
+TEST_F(SettingsCase, ALongArchiveFailureShowsItScrollsAndKeepsItsButtonsInTheWindow) {
+  std::string error = "archive request failed:";
+  for (int i = 0; i < 60; ++i) error += " the collector could not read /var/log/korvo/session-" + std::to_string(i);
+  session.daemon().script(korvo::testing::DaemonSocket::Admin, "CreateDiagnosticArchive",
+                          korvo::testing::reply::Admin{p::response::Error{error}});
+  ASSERT_TRUE(launch()) << session.output();
+  ASSERT_TRUE(ask_for_archive());
+  for (const int height : {704, 300}) {
+    SCOPED_TRACE(height);
+    const std::string kept = kept_screen("archive-long-failure-" + std::to_string(height) + ".png");
+    ASSERT_TRUE(session.resize_window(1184, height));
+    const auto window = session.window();
+    const auto geometry = window ? session.display().x11().geometry(*window) : std::nullopt;
+    ASSERT_TRUE(geometry);
+    // Retry's fill where "Open directory" has its own, Close beside it: the row whole above the
+    // window's foot; the bar in the column right of the line's text, 4 px wide, in the grey of
+    // secondary texts, 10 rows at least.
+    std::optional<ArchiveDialogShot> shot;
+    int bar = 0;
+    EXPECT_TRUE(eventually([&] {
+      shot = archive_dialog_shot(session);
+      if (!shot || !shot->buttons_top || int(geometry->height) != height) return false;
+      bar = 0;
+      for (int y = 0; y < *shot->buttons_top; ++y) bar += shot->at(shot->centre + 236, y) == 0x7E8492u ? 1 : 0;
+      return bar >= 10 && *shot->buttons_top + 40 <= int(geometry->y + geometry->height) &&
+             shot->at(shot->centre + 120, *shot->buttons_top + 20) != shot->at(shot->centre + 120, *shot->buttons_top - 20);
+    })) << kept << ": " << session.screenshot(kept) << " bar " << bar;
+    // The bar beside the text, never over it: the column left of it holds none of the line's red.
+    const auto red = [](std::uint32_t rgb) { return (rgb >> 16 & 0xff) > 170 && (rgb >> 8 & 0xff) < 140; };
+    int over = 0;
+    for (int y = 0; shot && shot->buttons_top && y < *shot->buttons_top; ++y)
+      for (int x = shot->centre + 234; x < shot->centre + 238; ++x) over += red(shot->at(x, y)) ? 1 : 0;
+    EXPECT_EQ(over, 0) << kept;
+    session.screenshot(kept);
+  }
+}
+
 // The window the launcher fits to the fixture's 1280 × 800 screen (1184 × 704), and the foot of
 // its pages: the hint bar's top, 46 px above the window's foot.
 const auto [window_width, window_height] = desktop_window_size(1280, 800, 1);

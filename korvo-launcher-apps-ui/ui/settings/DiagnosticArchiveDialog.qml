@@ -77,6 +77,29 @@ Item {
             width: dialog.content_width
             spacing: 16
 
+            // Everything of the card but the message: its paddings, the other cells there are and
+            // the spacing between all of them. The card is never taller than the window leaves it
+            // (20 px above and below) while the message can give up lines: the message then shows
+            // fewer whole lines, down to one, and scrolls, and every button stays in the window.
+            readonly property real fixed_height: {
+                const cells = [title, privacy_note, path_box, detail, directory_actions, close_row, retry_close]
+                let sum = 30 + 26 + 58, count = 2
+                for (const cell of cells) {
+                    if (cell.visible) {
+                        sum += cell.implicitHeight
+                        ++count
+                    }
+                }
+                return sum + 16 * (count - 1)
+            }
+            readonly property real message_height: {
+                const text = message.item as ScrollingText
+                if (!text)
+                    return 0
+                const lines = Math.max(1, Math.floor((dialog.height - 40 - fixed_height) / text.line_height))
+                return Math.min(text.implicitHeight, lines * text.line_height)
+            }
+
             Item {
                 objectName: "header"
                 Layout.fillWidth: true
@@ -112,6 +135,7 @@ Item {
                 }
             }
             LauncherText {
+                id: title
                 objectName: "title"
                 Layout.fillWidth: true
                 text: dialog.creating ? "Creating diagnostic archive"
@@ -124,8 +148,12 @@ Item {
                 color: Theme.primary_text_color
             }
             Conditional {
+                id: message
                 objectName: "ArchiveDialogMessage"
                 Layout.fillWidth: true
+                // The one cell that gives up height where the window is short.
+                Layout.preferredHeight: column.message_height
+                Layout.maximumHeight: column.message_height
                 condition: true
                 // qmllint disable unqualified
                 // A failure's message is the daemon's error, however long it came.
@@ -139,6 +167,7 @@ Item {
                 // qmllint enable unqualified
             }
             Conditional {
+                id: privacy_note
                 objectName: "ArchiveDialogPrivacyNote"
                 Layout.fillWidth: true
                 condition: dialog.creating || dialog.ready
@@ -152,6 +181,7 @@ Item {
                 }
             }
             Conditional {
+                id: path_box
                 objectName: "ArchiveDialogPath"
                 Layout.fillWidth: true
                 condition: dialog.ready
@@ -181,6 +211,7 @@ Item {
                 // qmllint enable unqualified
             }
             Conditional {
+                id: detail
                 objectName: "ArchiveDialogDetail"
                 Layout.fillWidth: true
                 condition: dialog.detail_text.length !== 0
@@ -196,6 +227,7 @@ Item {
                 // qmllint enable unqualified
             }
             Conditional {
+                id: directory_actions
                 objectName: "ArchiveDirectoryActions"
                 Layout.fillWidth: true
                 condition: dialog.ready
@@ -227,6 +259,7 @@ Item {
                 // qmllint enable unqualified
             }
             Conditional {
+                id: close_row
                 objectName: "ArchiveDialogClose"
                 Layout.fillWidth: true
                 condition: dialog.ready
@@ -248,6 +281,7 @@ Item {
                 // qmllint enable unqualified
             }
             Conditional {
+                id: retry_close
                 objectName: "ArchiveDialogRetryClose"
                 Layout.fillWidth: true
                 condition: dialog.failed
