@@ -181,6 +181,10 @@ struct Compositor {
   std::vector<std::string> tokens;
   std::vector<std::string> activations;
 
+  // The wheel notches still to come, one a tick, at (x, y) of the first toplevel.
+  wl_event_source* wheel_timer = nullptr;
+  int wheel_left = 0, wheel_sign = 1, wheel_x = 0, wheel_y = 0;
+
   XdgSurface* main_toplevel() const {
     for (XdgSurface* xdg : toplevels)
       if (xdg->surface != nullptr) return xdg;
@@ -594,6 +598,37 @@ void send_click(Compositor& comp, Surface& surface, int x, int y) {
   }
 }
 
+// A wheel notch over the surface at (x, y), in one pointer frame: a positive sign scrolls down.
+void send_notch(Compositor& comp, Surface& surface, int x, int y, int sign) {
+  const auto pointers = of_client(comp.pointers, wl_resource_get_client(surface.resource));
+  if (!enter_pointer(comp, surface, pointers, x, y)) send_motion(pointers, x, y);
+  for (wl_resource* pointer : pointers) {
+    const int version = wl_resource_get_version(pointer);
+    if (version >= WL_POINTER_AXIS_SOURCE_SINCE_VERSION) wl_pointer_send_axis_source(pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
+    if (version >= WL_POINTER_AXIS_VALUE120_SINCE_VERSION)
+      wl_pointer_send_axis_value120(pointer, WL_POINTER_AXIS_VERTICAL_SCROLL, 120 * sign);
+    else if (version >= WL_POINTER_AXIS_DISCRETE_SINCE_VERSION)
+      wl_pointer_send_axis_discrete(pointer, WL_POINTER_AXIS_VERTICAL_SCROLL, sign);
+    wl_pointer_send_axis(pointer, now_ms(), WL_POINTER_AXIS_VERTICAL_SCROLL, wl_fixed_from_int(10 * sign));
+    pointer_frame(pointer);
+  }
+}
+
+// The notches come 20 ms apart, as from a wheel turned by hand: a toolkit takes a burst of them
+// in one turn of its loop as one scroll.
+int wheel_tick(void* data) {
+  auto& comp = *static_cast<Compositor*>(data);
+  XdgSurface* main = comp.main_toplevel();
+  if (main == nullptr || comp.wheel_left == 0) {
+    comp.wheel_left = 0;
+    return 0;
+  }
+  send_notch(comp, *main->surface, comp.wheel_x, comp.wheel_y, comp.wheel_sign);
+  if (--comp.wheel_left > 0) wl_event_source_timer_update(comp.wheel_timer, 20);
+  wl_display_flush_clients(comp.display);
+  return 0;
+}
+
 // ---- data devices and scripted drags
 
 void offer_accept(wl_client*, wl_resource* resource, std::uint32_t serial, const char* mime) {
@@ -888,6 +923,31 @@ std::string run_command(Compositor& comp, const std::string& line) {
     send_motions(comp, *s, static_cast<int>(*count), p->first, p->second);
     return "ok";
   }
+  if (name == "wheel") {
+    Surface* s = need_main();
+    const auto p = point(1);
+    const auto steps = args.size() == 4 ? number(args[3]) : std::nullopt;
+    if (s == nullptr || !p || !steps) return "error usage: wheel X Y STEPS (with a toplevel)";
+    comp.wheel_x = p->first;
+    comp.wheel_y = p->second;
+    const int notches = steps.value_or(0);
+    comp.wheel_sign = notches < 0 ? -1 : 1;
+    comp.wheel_left = notches * comp.wheel_sign;
+    if (comp.wheel_timer == nullptr) comp.wheel_timer = wl_event_loop_add_timer(comp.loop, wheel_tick, &comp);
+    wl_event_source_timer_update(comp.wheel_timer, 1);
+    return "ok";
+  }
+  if (name == "configure") {
+    const auto size = point(1);
+    if (main == nullptr || main->toplevel == nullptr || !size || args.size() != 3)
+      return "error usage: configure WIDTH HEIGHT (with a toplevel)";
+    wl_array states;
+    wl_array_init(&states);
+    xdg_toplevel_send_configure(main->toplevel, size->first, size->second, &states);
+    wl_array_release(&states);
+    xdg_surface_send_configure(main->resource, wl_display_next_serial(comp.display));
+    return "ok";
+  }
   if (name == "drag-enter") {
     Surface* s = need_main();
     const auto payload = args.size() == 5 ? from_hex(args[2]) : std::nullopt;
@@ -1110,6 +1170,7 @@ int main(int argc, char** argv) {
   wl_event_source_remove(term);
   wl_event_source_remove(intr);
   wl_event_source_remove(accept_source);
+  if (comp.wheel_timer != nullptr) wl_event_source_remove(comp.wheel_timer);
   control_clients.clear();
   close(control);
   unlink(options->control.c_str());
