@@ -25,13 +25,14 @@ struct Scene {
   std::unique_ptr<QQuickItem> item;
   QQuickItem* box = nullptr;
 
-  explicit Scene(QSize size) {
+  explicit Scene(QSize size,
+                 const char* qml = "import QtQuick\nItem { anchors.fill: parent\n"
+                                   "  Rectangle { objectName: 'box'; x: 10; y: 20; width: 30; height: 40; color: "
+                                   "'#ff0000' } }") {
     window.resize(size);
     window.setColor(QColor(0x10, 0x20, 0x30));
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\nItem { anchors.fill: parent\n"
-                      "  Rectangle { objectName: 'box'; x: 10; y: 20; width: 30; height: 40; color: '#ff0000' } }",
-                      QUrl());
+    component.setData(qml, QUrl());
     item.reset(qobject_cast<QQuickItem*>(component.create()));
     EXPECT_TRUE(item) << component.errorString().toStdString();
     item->setParentItem(window.contentItem());
@@ -78,6 +79,32 @@ TEST(SoftwareFrames, DamageIsInDevicePixels) {
   // The box reaches past the window's bottom: only what is on it counts.
   EXPECT_EQ(scene.render(pixels, QSize(200, 100), 2), QRect(20, 40, 60, 60));
   EXPECT_EQ(rgb(pixels[std::size_t(50) * 200 + 30]), 0x00ff00u);
+}
+
+// A shape moved wholly out of the view that clips it is painted with an empty clip region, which
+// Qt Quick's shapes take for none: it must leave nothing outside the view, where no full repaint
+// has it (a card scrolled under the hint bar).
+TEST(SoftwareFrames, AShapeMovedOutOfItsClipLeavesNothingOutsideIt) {
+  Scene scene(QSize(200, 100), "import QtQuick\nimport QtQuick.Shapes\nItem { anchors.fill: parent\n"
+                               "  Item { width: 200; height: 50; clip: true\n"
+                               "    Shape { objectName: 'box'; x: 10; y: 10; width: 40; height: 20\n"
+                               "      ShapePath { fillColor: '#ff0000'; strokeColor: 'transparent'\n"
+                               "        PathLine { x: 40; y: 0 } PathLine { x: 40; y: 20 } PathLine { x: 0; y: 20 }\n"
+                               "        PathLine { x: 0; y: 0 } } } } }");
+  ASSERT_NE(scene.box, nullptr);
+  std::vector<std::uint32_t> pixels(200 * 100, 0);
+  const auto at = [&](int x, int y) { return rgb(pixels[std::size_t(y) * 200 + std::size_t(x)]); };
+  scene.render(pixels, QSize(200, 100));
+  ASSERT_EQ(at(30, 20), 0xff0000u);
+  // Past the view's foot, then further down: the view shows the background where it was.
+  for (const qreal y : {60.0, 70.0}) {
+    scene.box->setY(y);
+    const QRect damage = scene.render(pixels, QSize(200, 100));
+    EXPECT_TRUE(damage.isEmpty() || QRect(0, 0, 200, 50).contains(damage)) << y;
+    EXPECT_EQ(at(30, 20), 0x102030u) << y;
+    for (int row = 50; row < 100; ++row)
+      for (int x = 0; x < 200; ++x) ASSERT_EQ(at(x, row), 0x102030u) << x << "," << row << " at " << y;
+  }
 }
 
 class ShownScene : public ::testing::Test {

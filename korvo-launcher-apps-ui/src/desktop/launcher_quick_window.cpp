@@ -29,6 +29,13 @@ QQuickRenderControl* new_render_control() {
 
 // Qt's raster engine, noting the clip regions the software renderer replaces before painting
 // each node: those are its dirty region, so their union is what changed on the device.
+//
+// The renderer clips every node to its dirty region, and a node it finds changed but wholly
+// clipped away (scrolled out of its view) gets an empty one. Qt Quick's shapes take an empty clip
+// region for none and paint their whole path wherever it lies: into the buffer, outside what is
+// reported as changed, where no full repaint has it (a card scrolled under the hint bar). A
+// drawing made without a clip is therefore dropped: nothing a node may show lies outside its
+// clip.
 class DamageTrackingEngine : public QRasterPaintEngine {
  public:
   using QRasterPaintEngine::QRasterPaintEngine;
@@ -46,11 +53,91 @@ class DamageTrackingEngine : public QRasterPaintEngine {
     QRasterPaintEngine::clip(path, op);
   }
 
+  // Every way of drawing of Qt's raster engine and of the extended engine it builds on.
+  void draw(const QVectorPath& path) override {
+    if (clipped()) QRasterPaintEngine::draw(path);
+  }
+  void fill(const QVectorPath& path, const QBrush& brush) override {
+    if (clipped()) QRasterPaintEngine::fill(path, brush);
+  }
+  void stroke(const QVectorPath& path, const QPen& pen) override {
+    if (clipped()) QRasterPaintEngine::stroke(path, pen);
+  }
+  void fillRect(const QRectF& rect, const QBrush& brush) override {
+    if (clipped()) QRasterPaintEngine::fillRect(rect, brush);
+  }
+  void fillRect(const QRectF& rect, const QColor& color) override {
+    if (clipped()) QRasterPaintEngine::fillRect(rect, color);
+  }
+  void drawRoundedRect(const QRectF& rect, qreal x_radius, qreal y_radius, Qt::SizeMode mode) override {
+    if (clipped()) QRasterPaintEngine::drawRoundedRect(rect, x_radius, y_radius, mode);
+  }
+  void drawRects(const QRect* rects, int count) override {
+    if (clipped()) QRasterPaintEngine::drawRects(rects, count);
+  }
+  void drawRects(const QRectF* rects, int count) override {
+    if (clipped()) QRasterPaintEngine::drawRects(rects, count);
+  }
+  void drawLines(const QLine* lines, int count) override {
+    if (clipped()) QRasterPaintEngine::drawLines(lines, count);
+  }
+  void drawLines(const QLineF* lines, int count) override {
+    if (clipped()) QRasterPaintEngine::drawLines(lines, count);
+  }
+  void drawEllipse(const QRectF& rect) override {
+    if (clipped()) QRasterPaintEngine::drawEllipse(rect);
+  }
+  void drawEllipse(const QRect& rect) override {
+    if (clipped()) QRasterPaintEngine::drawEllipse(rect);
+  }
+  void drawPath(const QPainterPath& path) override {
+    if (clipped()) QRasterPaintEngine::drawPath(path);
+  }
+  void drawPoints(const QPointF* points, int count) override {
+    if (clipped()) QRasterPaintEngine::drawPoints(points, count);
+  }
+  void drawPoints(const QPoint* points, int count) override {
+    if (clipped()) QRasterPaintEngine::drawPoints(points, count);
+  }
+  void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+    if (clipped()) QRasterPaintEngine::drawPolygon(points, count, mode);
+  }
+  void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
+    if (clipped()) QRasterPaintEngine::drawPolygon(points, count, mode);
+  }
+  void drawPixmap(const QPointF& at, const QPixmap& pixmap) override {
+    if (clipped()) QRasterPaintEngine::drawPixmap(at, pixmap);
+  }
+  void drawPixmap(const QRectF& rect, const QPixmap& pixmap, const QRectF& source) override {
+    if (clipped()) QRasterPaintEngine::drawPixmap(rect, pixmap, source);
+  }
+  void drawImage(const QPointF& at, const QImage& image) override {
+    if (clipped()) QRasterPaintEngine::drawImage(at, image);
+  }
+  void drawImage(const QRectF& rect, const QImage& image, const QRectF& source,
+                 Qt::ImageConversionFlags flags) override {
+    if (clipped()) QRasterPaintEngine::drawImage(rect, image, source, flags);
+  }
+  void drawTiledPixmap(const QRectF& rect, const QPixmap& pixmap, const QPointF& offset) override {
+    if (clipped()) QRasterPaintEngine::drawTiledPixmap(rect, pixmap, offset);
+  }
+  void drawPixmapFragments(const QPainter::PixmapFragment* fragments, int count, const QPixmap& pixmap,
+                           QPainter::PixmapFragmentHints hints) override {
+    if (clipped()) QRasterPaintEngine::drawPixmapFragments(fragments, count, pixmap, hints);
+  }
+  void drawTextItem(const QPointF& at, const QTextItem& item) override {
+    if (clipped()) QRasterPaintEngine::drawTextItem(at, item);
+  }
+  void drawStaticTextItem(QStaticTextItem* item) override {
+    if (clipped()) QRasterPaintEngine::drawStaticTextItem(item);
+  }
+
   QRect damage;
 
  private:
   // Logical to device coordinates, as the painter holds them (world and pixel-ratio scaling).
   const QTransform& device() { return painter()->deviceTransform(); }
+  bool clipped() const { return painter()->hasClipping(); }
   void note(const QRect& rect) { damage |= rect; }
 };
 
@@ -88,6 +175,12 @@ void use_software_presenter(bool enabled) {
 }
 
 bool software_presenter_in_use() { return software_presenter; }
+
+void forget_last_frame(QQuickRenderControl& control, QQuickWindow& window) {
+  // A target of another size makes the renderer repaint all of the next one.
+  std::uint32_t scratch = 0;
+  render_scene_into(control, window, {&scratch, 1}, QSize(1, 1), 1);
+}
 
 QRect render_scene_into(QQuickRenderControl& control, QQuickWindow& window, std::span<std::uint32_t> pixels,
                         QSize size, qreal device_pixel_ratio) {
@@ -164,7 +257,9 @@ bool LauncherQuickWindow::event(QEvent* event) {
 void LauncherQuickWindow::exposeEvent(QExposeEvent* event) {
   if (!control_) return QQuickWindow::exposeEvent(event);
   surface_exposed_ = isExposed();
-  if (surface_exposed_) render_frame();
+  if (!surface_exposed_) return;
+  present_all_ = true;
+  render_frame();
 }
 
 void LauncherQuickWindow::resizeEvent(QResizeEvent* event) {
@@ -228,18 +323,21 @@ void LauncherQuickWindow::render_frame() {
     if (front.size() == buffer->pixels().size()) {
       std::ranges::copy(front, buffer->pixels().begin());
     } else if (buffer_size == last_size_ && ratio == last_ratio_) {
-      std::uint32_t scratch = 0;
-      render_scene_into(*control_, *this, {&scratch, 1}, QSize(1, 1), 1);
+      forget_last_frame(*control_, *this);
     }
   }
   const QRect damage = render_scene_into(*control_, *this, buffer->pixels(), buffer_size, ratio);
   last_size_ = buffer_size;
   last_ratio_ = ratio;
-  if (damage.isEmpty()) return;
-  const rasterpane::DamageRect rect{std::uint32_t(damage.x()), std::uint32_t(damage.y()), std::uint32_t(damage.width()),
-                                    std::uint32_t(damage.height())};
-  if (auto presented = std::move(*buffer).present_with_damage({&rect, 1}); !presented)
-    return report("Error presenting rasterpane buffer: " + presented.error().text());
+  // After an expose the window system may show nothing of the window (an X server keeps nothing
+  // of a window it unmapped or uncovered): the whole buffer goes, changed or not.
+  const QRect presented = present_all_ ? QRect(QPoint(0, 0), buffer_size) : damage;
+  if (presented.isEmpty()) return;
+  const rasterpane::DamageRect rect{std::uint32_t(presented.x()), std::uint32_t(presented.y()),
+                                    std::uint32_t(presented.width()), std::uint32_t(presented.height())};
+  if (auto shown = std::move(*buffer).present_with_damage({&rect, 1}); !shown)
+    return report("Error presenting rasterpane buffer: " + shown.error().text());
+  present_all_ = false;
   emit frameSwapped();
 }
 

@@ -30,6 +30,9 @@ bool software_presenter_in_use();
 QRect render_scene_into(QQuickRenderControl& control, QQuickWindow& window, std::span<std::uint32_t> pixels,
                         QSize size, qreal device_pixel_ratio);
 
+// Makes the renderer take the next target it renders into as holding nothing: it paints all of it.
+void forget_last_frame(QQuickRenderControl& control, QQuickWindow& window);
+
 // The root window's Qt Quick window (QML type LauncherQuickWindow). Under the software presenter
 // it renders through a QQuickRenderControl into the presenter's buffers and presents them on its
 // own native window, so its input, states, drags and activation stay Qt's; otherwise it is a
@@ -76,6 +79,8 @@ class LauncherQuickWindow : public QQuickWindow {
   // and a buffer committed then comes before the configure is acknowledged: a protocol error, and
   // the frame of the real expose finds nothing changed to present.
   bool surface_exposed_ = false;
+  // From an expose until a frame is presented: that frame presents the whole window.
+  bool present_all_ = false;
   // The renderer's last target, to tell when a buffer without the last frame needs everything
   // painted again.
   QSize last_size_;
