@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -144,6 +145,12 @@ bool LauncherSession::click(int x, int y, int button) {
 bool LauncherSession::move_pointer(int x, int y) {
   if (display_.x11().pointer() == std::pair(x, y)) return true;
   return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+bool LauncherSession::wheel(int x, int y, int notches) {
+  if (notches == 0) return move_pointer(x, y);
+  return move_pointer(x, y) && xdotool({"click", "--repeat", std::to_string(std::abs(notches)), "--delay", "20",
+                                        notches > 0 ? "5" : "4"});
 }
 
 // In four moves: a flickable takes the first move past its threshold as the drag's start only.

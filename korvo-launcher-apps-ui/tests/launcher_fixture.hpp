@@ -97,6 +97,8 @@ class LauncherSession {
   bool key_up(const std::string& key);
   bool click(int x, int y, int button = 1);
   bool move_pointer(int x, int y);
+  // Wheel notches at a screen position, down for a positive count and up for a negative one.
+  bool wheel(int x, int y, int notches);
   // The first button pressed at one point, the pointer moved to another (a point apart) and
   // released there: a selection dragged out, a list dragged along.
   bool drag(int from_x, int from_y, int to_x, int to_y);

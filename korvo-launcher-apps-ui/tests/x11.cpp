@@ -129,6 +129,14 @@ void X11::destroy(std::uint32_t window) {
   xcb_flush(connection_);
 }
 
+void X11::set_mapped(std::uint32_t window, bool mapped) {
+  if (mapped)
+    xcb_map_window(connection_, window);
+  else
+    xcb_unmap_window(connection_, window);
+  xcb_flush(connection_);
+}
+
 bool X11::set_auto_repeat(bool on) {
   const std::uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
   auto error = owned(xcb_request_check(

@@ -41,6 +41,8 @@ class X11 {
   // A plain window of one colour above the others (no window manager places it), and its end.
   std::uint32_t show_cover(int x, int y, int width, int height, std::uint32_t rgb);
   void destroy(std::uint32_t window);
+  // A window unmapped or mapped again, as a window manager minimises and restores it.
+  void set_mapped(std::uint32_t window, bool mapped);
   // The server's auto-repeat of held keys on or off; true once the server has taken it.
   bool set_auto_repeat(bool on);
   // What the server sends a client for a key held down (`keysym`, e.g. 0xFF0D for Return) each

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "frame_check.hpp"
 #include "korvo/support/log.hpp"
 #include "native_window.hpp"
 
@@ -213,6 +214,7 @@ LauncherQuickWindow::LauncherQuickWindow()
       },
       static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
   if (!control_) return;
+  frame_check_ = FrameCheck::from_environment();
   // A window of its own kind for the window system, drawn only by the presenter.
   setSurfaceType(QSurface::RasterSurface);
   connect(control_.get(), &QQuickRenderControl::renderRequested, this, [this] { requestUpdate(); });
@@ -303,6 +305,7 @@ bool LauncherQuickWindow::ensure_surface() {
   }
   surface_.emplace(std::move(*surface));
   surface_for_ = identity(*window);
+  if (frame_check_) frame_check_->surface_changed();
   return true;
 }
 
@@ -333,6 +336,7 @@ void LauncherQuickWindow::render_frame() {
   // of a window it unmapped or uncovered): the whole buffer goes, changed or not.
   const QRect presented = present_all_ ? QRect(QPoint(0, 0), buffer_size) : damage;
   if (presented.isEmpty()) return;
+  if (frame_check_) frame_check_->check(*control_, *this, buffer->pixels(), buffer_size, ratio, presented);
   const rasterpane::DamageRect rect{std::uint32_t(presented.x()), std::uint32_t(presented.y()),
                                     std::uint32_t(presented.width()), std::uint32_t(presented.height())};
   if (auto shown = std::move(*buffer).present_with_damage({&rect, 1}); !shown)

@@ -17,6 +17,8 @@ class QQuickRenderControl;
 
 namespace korvo::launcher {
 
+class FrameCheck;
+
 // Whether windows made from now on show their frames through the software-buffer presenter:
 // decided once, when the software renderer is chosen on Wayland or X11, before the root window
 // exists. On Wayland Qt's own decorations are then turned off: they are drawn only into Qt's own
@@ -88,6 +90,7 @@ class LauncherQuickWindow : public QQuickWindow {
   bool context_failed_ = false;
   std::string last_report_;
   bool first_frame_shown_ = false;
+  std::unique_ptr<FrameCheck> frame_check_;
 };
 
 }  // namespace korvo::launcher

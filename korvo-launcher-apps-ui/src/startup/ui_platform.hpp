@@ -45,6 +45,9 @@ bool drawn_in_software(std::string_view gl_renderer);
 // rasteriser, so that the tests use both renderers on a machine without a GPU. Fixed when
 // building (KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE, off unless the tests' build turns it on).
 bool software_opengl_override_enabled();
+// Whether this build lets KORVO_LAUNCHER_CHECK_FRAMES=1 compare every frame of the software
+// presenter with a full repaint (FrameCheck); built in with the switch above.
+bool frame_check_override_enabled();
 
 // Names the application to the window system: WM_CLASS under X11, the app id under Wayland.
 Status set_application_id();
