@@ -20,8 +20,10 @@
 //                                      300 to 500 bytes where runs of escapes, \u and surrogate
 //                                      pairs among them, alternate with raw UTF-8) and
 //                                      "escape-runs-400" (the same at 400 bytes, \t and \/
-//                                      among the escapes); "unknown" (members the record does
-//                                      not know between its own)
+//                                      among the escapes); "escape-pieces" (labels of 300 to
+//                                      500 bytes built piece by piece, each piece either one
+//                                      escape or one short raw piece); "unknown" (members the
+//                                      record does not know between its own)
 #include <malloc.h>
 
 #include <cerrno>
@@ -190,6 +192,24 @@ std::string escape_run_label(std::size_t i, std::size_t length, bool more) {
   return text + std::to_string(i);
 }
 
+// Labels built piece by piece, each piece with even odds one escape (\u and a surrogate pair
+// among them) or one short raw piece of ASCII or two-, three- or four-byte UTF-8, `length` bytes
+// or a little more as written: escapes one at a time, seldom more than a few bytes apart.
+std::string escape_piece_label(std::size_t i, std::size_t length) {
+  static constexpr std::string_view escapes[] = {R"(\")",     R"(\\)",     R"(\n)",      R"(\r)",
+                                                 R"(\b)",     R"(\f)",      R"(\u00fc)",  R"(\u4e2d)",
+                                                 R"(\u0041)", R"(\ud83d\ude00)"};
+  static constexpr std::string_view raw[] = {"ab", "ü", "中文", "😀", " x ", "Zz"};
+  std::uint32_t state = static_cast<std::uint32_t>(i) * 2654435761u + 1;
+  auto draw = [&](std::uint32_t n) {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return state % n;
+  };
+  std::string text;
+  while (text.size() < length) text += draw(2) == 0 ? escapes[draw(10)] : raw[draw(6)];
+  return text + std::to_string(i);
+}
+
 // Every member of the record, in declaration order, with `label` and the bundle's display name.
 std::string full_record(const std::string& package, std::size_t i, const std::string& label,
                         const std::string& display_name) {
@@ -220,13 +240,13 @@ std::string unknown_members_record(const std::string& package, std::size_t i) {
 int make(std::string_view shape, const char* count) {
   const bool labels = shape == "escapes" || shape == "unicode-escapes" || shape == "utf8" || shape == "mixed";
   const bool full = shape == "scripts-100" || shape == "scripts-30" || shape == "escaped-400" || shape == "escaped-100";
-  const bool runs = shape == "escape-runs" || shape == "escape-runs-400";
+  const bool runs = shape == "escape-runs" || shape == "escape-runs-400" || shape == "escape-pieces";
   char* end = nullptr;
   const unsigned long n = std::strtoul(count, &end, 10);
   if ((!labels && !full && !runs && shape != "sparse" && shape != "unknown") || end == count || *end != '\0') {
     std::fprintf(stderr,
                  "--make: the shapes are sparse, escapes, unicode-escapes, utf8, mixed, scripts-100, scripts-30, "
-                 "escaped-400, escaped-100, escape-runs, escape-runs-400 and unknown, then a count\n");
+                 "escaped-400, escaped-100, escape-runs, escape-runs-400, escape-pieces and unknown, then a count\n");
     return 1;
   }
   static constexpr std::string_view groups[] = {"games", "tools", "media"};
@@ -252,9 +272,10 @@ int make(std::string_view shape, const char* count) {
     out += R"({"package_name":")" + package + '"';
     if (labels || runs) {
       // 300 to 500 bytes, or 400 with the two more escapes.
-      const std::string label = runs ? escape_run_label(i, shape == "escape-runs" ? 300 + i * 37 % 201 : 400,
-                                                        shape == "escape-runs-400")
-                                     : label_of(shape, i);
+      const std::size_t length = shape == "escape-runs-400" ? 400 : 300 + i * 37 % 201;
+      const std::string label = !runs                     ? label_of(shape, i)
+                                : shape == "escape-pieces" ? escape_piece_label(i, length)
+                                                           : escape_run_label(i, length, shape == "escape-runs-400");
       out += R"(,"label":")" + label + R"(","icon_path":"/var/lib/korvo/icons/)" + package +
              R"(.png","version_name":"1.)" + std::to_string(i % 13) + R"(","version_code":)" + std::to_string(1000 + i);
     }
