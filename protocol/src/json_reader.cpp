@@ -203,17 +203,17 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
     return digit(0) << 12 | digit(1) << 8 | digit(2) << 4 | digit(3);
   };
   std::size_t i = backslash;
-  // The escape at i, written at w; false where the careful reader decides. Only `checked` looks
+  // The escape at i, written at w; false where the careful reader decides. Only `near_end` looks
   // for the document's end, which cannot be less than twelve bytes away otherwise.
-  auto escape = [&](auto checked) {
-    if (checked && size - i < 2) return false;
+  auto escape = [&](auto near_end) {
+    if (near_end && size - i < 2) return false;
     const unsigned char resolved = escape_byte[static_cast<unsigned char>(d[i + 1])];
     if (resolved != escape_u) {
       *w++ = static_cast<char>(resolved);
       i += 2;
       return resolved != 0;
     }
-    if (checked && size - i < 6) return false;
+    if (near_end && size - i < 6) return false;
     std::uint32_t cp = hex4(d + i + 2);
     i += 6;
     if (cp - 0xD800 >= 0x800 && cp <= 0xFFFF) [[likely]] {
@@ -230,7 +230,7 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
       // A leading surrogate and the trailing one's escape right after it, taken together; a
       // trailing one alone, a leading one alone or digits that are none are the careful
       // reader's to refuse.
-      if (cp >= 0xDC00 || (checked && size - i < 6) || d[i] != '\\' || d[i + 1] != 'u') return false;
+      if (cp >= 0xDC00 || (near_end && size - i < 6) || d[i] != '\\' || d[i + 1] != 'u') return false;
       const std::uint32_t low = hex4(d + i + 2) - 0xDC00;
       if (low > 0x3FF) return false;
       i += 6;
@@ -242,68 +242,110 @@ bool JsonReader::quick_escaped_rest(std::size_t start, std::size_t backslash, st
     }
     return true;
   };
-  for (;;) {
-    // At a backslash: the escapes that follow one another from here are decoded one after the
-    // other, without looking for the end of a run between them. None writes more than half the
-    // bytes it reads, so room for the bytes up to `until` is made once for all of them, the last
-    // one's reading past it included.
-    constexpr std::size_t run_room = 64;
-    room(run_room);
-    // Away from the document's end every escape's bytes are there to be read; near it each one
-    // checks.
-    if (size - i > run_room + 12) [[likely]] {
-      const std::size_t until = i + run_room;
-      do {
-        if (!escape(std::false_type{})) return false;
-      } while (i < until && d[i] == '\\');
-    } else {
-      do {
-        if (!escape(std::true_type{})) return false;
-      } while (i < size && d[i] == '\\');
-    }
-    // The run up to the next stop byte, copied as it is scanned: the pieces between escapes are
-    // short, and a copy of their exact length cost more than the scan.
-    std::size_t wide = npos;  // the run's first byte above ASCII
-    bool stopped = false;
+  // Whether a byte above ASCII was among those copied; only then is the text checked as UTF-8.
+  // The check is made once, on the resolved text after the piece the first scan checked, rather
+  // than on each raw run between escapes: an escape yields whole characters and never a
+  // continuation byte, so the resolved text is well-formed exactly when every raw run is. The
+  // pieces between escapes, a few bytes each, then leave no branch to guess whether one of them
+  // holds a byte above ASCII, nor how many characters.
+  bool wide = false;
+  // Whether the resolved text [p, end), sixteen bytes past which may be read, is well-formed.
+  // A long one is checked by blocks; a short one, as most labels are, at the places of its bytes
+  // above ASCII, each sequence by its first byte's entry, without the call and the setting up.
+  auto resolved_valid = [](const char* p, const char* end) {
 #if defined(__SSE2__)
-    while (i + 16 <= size) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      room(16);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
-      const unsigned stops = json_string_stops(v);
-      unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-      if (stops != 0) {
-        const auto k = static_cast<unsigned>(__builtin_ctz(stops));
-        high &= (1u << k) - 1;
-        // A run within one block, as most are, is checked by its bytes above ASCII alone.
-        if (wide == npos ? high != 0 && !valid_block(d + i, high, d + size) : !valid_run(wide, i + k)) return false;
-        i += k;
-        w += k;
-        stopped = true;
-        break;
+    if (end - p < 64) {
+      const char* free = p;  // where the next sequence may begin: a sequence's bytes reach past a block's end
+      for (const char* b = p; b < end; b += 16) {
+        unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b))));
+        if (end - b < 16) high &= (1u << (end - b)) - 1;
+        high &= ~0u << (free - b > 0 ? free - b : 0);
+        while (high != 0) {
+          const auto k = static_cast<unsigned>(__builtin_ctz(high));
+          const auto n = static_cast<unsigned>(utf8_sequence_at(b + k, end));
+          if (n == 0) return false;
+          high &= ~0u << (k + n);
+          free = b + k + n;
+        }
       }
-      if (high != 0 && wide == npos) wide = i + static_cast<std::size_t>(__builtin_ctz(high));
-      i += 16;
-      w += 16;
-    }
-#endif
-    if (!stopped) {
-      for (; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(d[i]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        if (c >= 0x80 && wide == npos) wide = i;
-        room(1);
-        *w++ = static_cast<char>(c);
-      }
-      if (i >= size || (wide != npos && !valid_run(wide, i))) return false;
-    }
-    if (d[i] == '"') {
-      pos_ = i + 1;
-      out = std::string_view(buffer + kept, static_cast<std::size_t>(w - buffer) - kept);
       return true;
     }
-    if (d[i] != '\\') return false;
+#endif
+    return utf8_valid(std::string_view(p, static_cast<std::size_t>(end - p)));
+  };
+#if defined(__SSE2__)
+  // At a backslash: the escape, then, unless another one follows at once, the raw run after it up
+  // to the next stop byte, copied as it is scanned sixteen bytes at a time.
+  // Nothing writes more bytes than it reads, past the four of an escape's store and the sixteen
+  // of a block's, so room made for a stretch of the document serves every escape from there up to
+  // `fast_end`, each of which then asks only whether it stands before it. Before it, an escape's
+  // bytes (twelve at most) and the block after it are in the document too.
+  constexpr std::size_t stretch = 256, reach = 12 + 16;
+  std::size_t fast_end = i;
+  // The blocks copied, bytes past the run's end included: at worst a check the text did not need.
+  __m128i seen = _mm_setzero_si128();
+  for (;;) {
+    if (i >= fast_end) [[unlikely]] {
+      if (size - i < reach) break;
+      fast_end = i + std::min(stretch, size - i - (reach - 1));
+      room(stretch + reach);
+    }
+    if (!escape(std::false_type{})) return false;
+    if (d[i] == '\\') continue;
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+    seen = _mm_or_si128(seen, v);
+    unsigned stops = json_string_stops(v);
+    if (stops == 0) [[unlikely]] {
+      // A long raw run, taken on to its end with room made block by block; the stretch is then
+      // made again.
+      fast_end = i;
+      do {
+        i += 16;
+        w += 16;
+        if (size - i < 16) goto tail;
+        room(16);
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+        seen = _mm_or_si128(seen, v);
+        stops = json_string_stops(v);
+      } while (stops == 0);
+    }
+    const auto k = static_cast<unsigned>(__builtin_ctz(stops));
+    i += k;
+    w += k;
+    if (d[i] != '\\') goto end;
   }
+#endif
+  // Near the document's end each escape looks for it, and the run after it is taken byte by byte.
+  for (;;) {
+    room(4);
+    if (!escape(std::true_type{})) return false;
+#if defined(__SSE2__)
+  tail:
+#endif
+    for (; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(d[i]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      wide |= c >= 0x80;
+      room(1);
+      *w++ = static_cast<char>(c);
+    }
+    if (i >= size) return false;
+    if (d[i] != '\\') break;
+  }
+#if defined(__SSE2__)
+end:
+  wide |= _mm_movemask_epi8(seen) != 0;
+#endif
+  if (d[i] != '"') return false;
+  if (wide) {
+    room(16);
+    if (!resolved_valid(buffer + kept + (backslash - start), w)) return false;
+  }
+  pos_ = i + 1;
+  out = std::string_view(buffer + kept, static_cast<std::size_t>(w - buffer) - kept);
+  return true;
 }
 
 JsonResult<std::string_view> JsonReader::parse_string_careful(std::size_t open) {

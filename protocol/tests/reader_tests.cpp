@@ -454,6 +454,56 @@ TEST(QuickReader, DecodesRunsOfEscapesWhereverTheyStop) {
   }
 }
 
+// Raw runs after escapes, of every length against the sixteen-byte blocks and the long run's
+// path, with a piece at their end that the next escape or the closing quote cuts or not, after a
+// few escapes (a short text) or hundreds (a long one, read across the room made for a stretch of
+// the document), near the document's end and far from it. Each run's UTF-8 is checked, however
+// many escapes stand before it, and a well-formed text is taken by the quick reader itself.
+TEST(QuickReader, ChecksRawRunsOfAnyLengthBetweenEscapes) {
+  using namespace std::string_view_literals;
+  const TextPiece pieces[] = {
+      {"Gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD\xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD\xF0\x9F\x98\x80"sv},
+      {"\xC3", std::nullopt},
+      {"\xE4\xB8", std::nullopt},
+      {"\x80", std::nullopt},
+      {"\xED\xA0\x80", std::nullopt},
+      {"\xF4\x90\x80\x80", std::nullopt},
+  };
+  const std::string_view escapes[] = {R"(\")", R"(\u00fc)", R"(\n)", R"(\ud83d\ude00)", R"(\\)", R"(\u4e2d)", R"(\b)"};
+  const std::string_view resolved[] = {"\"", "\xC3\xBC", "\n", "\xF0\x9F\x98\x80", "\\", "\xE4\xB8\xAD", "\b"};
+  for (const TextPiece& piece : pieces) {
+    for (std::size_t before : {1u, 20u, 150u}) {
+      std::string head, head_text;
+      for (std::size_t k = 0; k < before; ++k) {
+        head += escapes[k % 7], head_text += resolved[k % 7];
+        if (k % 3 == 2) head += "ab", head_text += "ab";
+      }
+      for (std::size_t run = 0; run <= 70; ++run) {
+        for (const std::string_view next : {""sv, R"(\n)"sv}) {
+          const std::string json = head + std::string(run, 'a') + std::string(piece.json) + std::string(next);
+          const std::string text = head_text + std::string(run, 'a') + std::string(piece.text.value_or("")) +
+                                   (next.empty() ? "" : "\n");
+          for (const std::string_view after : {"]"sv, R"(,"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"])"sv}) {
+            const std::string doc = R"([")" + json + '"' + std::string(after);
+            const std::string name = std::to_string(before) + " escapes, run of " + std::to_string(run) + ": " + doc.substr(0, 120);
+            expect_quick_agrees<std::vector<std::string>>(doc, name);
+            expect_first_text(doc, piece, text, name);
+            // The quick text reader itself takes a well-formed text, and only that.
+            JsonReader r(std::string_view(doc).substr(1));
+            std::string_view quick;
+            const bool taken = r.quick_text(quick);
+            EXPECT_EQ(taken, piece.text.has_value()) << name;
+            if (taken) {
+              EXPECT_EQ(quick, text) << name;
+            }
+          }
+          expect_quick_agrees<SampleApp>(R"({"package_name":")" + json + R"(","label":")" + json + R"("})", json);
+        }
+      }
+    }
+  }
+}
+
 // Forms the quick reader meets in place or hands over: the order of keys, whitespace, escapes,
 // unknown and repeated keys, numbers at the edge of its digits, the depth budget, long lists.
 TEST(QuickReader, AgreesOnRecordsInEveryForm) {
