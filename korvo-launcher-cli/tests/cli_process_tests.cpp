@@ -390,23 +390,39 @@ TEST_F(KorvoAgainstDaemon, AnInputWithoutEndIsRefusedAtTheFrameLimit) {
   for (const auto& [args, path] : cases) {
     SCOPED_TRACE(path);
     const std::size_t asked_before = daemon->requests().size();
-    std::thread feeding;
+    // The FIFO's writer is a process of its own, so that it can be ended wherever it waits,
+    // also in its open when korvo never opened the FIFO.
+    pid_t feeder = -1;
     if (path == fifo) {
-      feeding = std::thread([&] {
-        UniqueFd end(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));  // korvo's open lets it through
-        const std::string block(65536, ' ');
-        while (end && write_to_pipe(end.get(), block)) {
+      feeder = ::fork();
+      ASSERT_GE(feeder, 0);
+      if (feeder == 0) {
+        const int end = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // korvo's open lets it through
+        static const char block[65536] = {};
+        while (end >= 0 && ::write(end, block, sizeof block) > 0) {
         }
-      });
+        ::_exit(0);
+      }
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory is reserved far past any address-space limit, and its
+    // shadow and quarantine add to what the read holds.
+    std::vector<std::string> argv = {korvo_bin};
+    constexpr long peak_kib = 1024 * 1024;
+#else
     std::vector<std::string> argv = {"/bin/sh", "-c", R"(ulimit -v 1048576 && exec "$0" "$@")", korvo_bin};
+    constexpr long peak_kib = 512 * 1024;
+#endif
     argv.insert(argv.end(), args.begin(), args.end());
     auto r = testing::run_measured(argv, {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime}, testing::Output::Pipe);
-    if (feeding.joinable()) feeding.join();
+    if (feeder > 0) {
+      ::kill(feeder, SIGKILL);
+      ::waitpid(feeder, nullptr, 0);
+    }
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err, fmt::format("korvo: failed to read {0}: {0} is larger than 268435456 bytes\n", path));
     EXPECT_EQ(r.out, "");
-    EXPECT_LT(r.max_rss_kib, 512 * 1024);
+    EXPECT_LT(r.max_rss_kib, peak_kib);
     auto asked = daemon->requests();
     for (std::size_t i = asked_before; i < asked.size(); ++i) EXPECT_EQ(asked[i].variant, "GetEndpointDiscovery");
   }
