@@ -15,6 +15,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -138,6 +140,89 @@ std::string install_name(const std::string& bundle_path) {
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   std::string stem = std::filesystem::path(text).stem().string();
   return stem.empty() || stem == "." || stem == ".." ? "extension" : stem;
+}
+
+// A new profile's id as a daemon makes one: random, of UUID version 4.
+p::Uuid random_profile_id() {
+  std::random_device random;
+  p::Uuid id;
+  for (std::size_t i = 0; i < id.bytes.size(); i += 4) {
+    const std::uint32_t word = random();
+    for (std::size_t k = 0; k < 4; ++k) id.bytes[i + k] = static_cast<std::uint8_t>(word >> (8 * k));
+  }
+  id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | 0x40);
+  id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3F) | 0x80);
+  return id;
+}
+
+// The profile a starting point gives: one action set, and the template's actions, each bound to
+// one control, with the touch controls its outputs name. Keyboard keys are Linux input codes, the
+// Android keys Android's key codes.
+p::InputProfile profile_from_template(p::InputProfileTemplate layout, std::string name) {
+  using Template = p::InputProfileTemplate;
+  using B = p::GamepadButton;
+  using A = p::GamepadAxis;
+  p::InputProfile profile;
+  profile.schema_version = 1;
+  profile.id = p::ProfileId{{random_profile_id()}};
+  profile.revision = 1;
+  profile.name = std::move(name);
+  profile.action_sets = {{"default", "Default", {}}};
+  profile.active_action_set = "default";
+  const auto bind = [&](const std::string& id, std::string label, p::ActionOutput output, p::PhysicalControl source) {
+    profile.actions.push_back({id, std::move(label), {std::move(output)}});
+    profile.bindings.push_back({"bind-" + id, std::move(source), id, p::context::Base{}, p::activator::Regular{}});
+  };
+  const auto stick = [](std::string id, float x) {
+    return p::touch::Stick{std::move(id), {x, 0.72f}, 0.14f, 0.1f, 1.0f};
+  };
+  const auto button = [](std::string id, float x, float y) { return p::touch::Button{std::move(id), {x, y}, 0.08f}; };
+  switch (layout) {
+    case Template::Blank:
+      break;
+    case Template::NativeGamepad:
+      profile.gamepad_visibility = p::GamepadVisibility::Exposed;
+      for (const auto& [id, label, pad] : {std::tuple{"a", "A", B::South}, {"b", "B", B::East}, {"x", "X", B::West},
+                                           {"y", "Y", B::North}, {"start", "Start", B::Start},
+                                           {"select", "Select", B::Select}})
+        bind(id, label, p::output::GamepadButton{pad}, p::physical::GamepadButton{pad});
+      for (const auto& [id, label, axis] :
+           {std::tuple{"left-x", "Left stick X", A::LeftX}, {"left-y", "Left stick Y", A::LeftY},
+            {"right-x", "Right stick X", A::RightX}, {"right-y", "Right stick Y", A::RightY}})
+        bind(id, label, p::output::GamepadAxis{axis, 1.0f}, p::physical::GamepadAxis{axis});
+      break;
+    case Template::KeyboardMouse:
+      profile.gamepad_visibility = p::GamepadVisibility::Hidden;
+      // W, A, S, D, Space and Escape to the D-pad, Space and Back.
+      for (const auto& [id, label, key, android] : {std::tuple{"up", "Up", 17, 19}, {"left", "Left", 30, 21},
+                                                    {"down", "Down", 31, 20}, {"right", "Right", 32, 22},
+                                                    {"space", "Space", 57, 62}, {"back", "Back", 1, 4}})
+        bind(id, label, p::output::AndroidKey{std::uint16_t(android)}, p::physical::KeyboardKey{std::uint16_t(key)});
+      bind("tap", "Tap", p::output::PointerButton{1}, p::physical::MouseButton{1});
+      bind("scroll", "Scroll", p::output::Scroll{false, 1.0f}, p::physical::MouseWheel{false});
+      break;
+    case Template::TouchDualStick:
+      profile.gamepad_visibility = p::GamepadVisibility::Hidden;
+      profile.touch_controller = 0;
+      profile.variants = {{p::LayoutOrientation::Landscape,
+                           p::LayoutAspect::Standard,
+                           {stick("move", 0.18f), stick("aim", 0.82f), button("fire", 0.82f, 0.38f)}}};
+      bind("move", "Move", p::output::TouchStick{"move"}, p::physical::GamepadStick{p::GamepadStick::Left});
+      bind("aim", "Aim", p::output::TouchStick{"aim"}, p::physical::GamepadStick{p::GamepadStick::Right});
+      bind("fire", "Fire", p::output::TouchButton{"fire"}, p::physical::GamepadButton{B::RightTrigger});
+      break;
+    case Template::TouchSingleStick:
+      profile.gamepad_visibility = p::GamepadVisibility::Hidden;
+      profile.touch_controller = 0;
+      profile.variants = {{p::LayoutOrientation::Landscape,
+                           p::LayoutAspect::Standard,
+                           {stick("move", 0.18f), button("a", 0.86f, 0.72f), button("b", 0.74f, 0.84f)}}};
+      bind("move", "Move", p::output::TouchStick{"move"}, p::physical::GamepadStick{p::GamepadStick::Left});
+      bind("a", "A", p::output::TouchButton{"a"}, p::physical::GamepadButton{B::South});
+      bind("b", "B", p::output::TouchButton{"b"}, p::physical::GamepadButton{B::East});
+      break;
+  }
+  return profile;
 }
 
 }  // namespace
@@ -273,10 +358,16 @@ struct TestDaemon::State {
       auto found = by_id(get->profile_id);
       return res::InputProfile{{found == store.profiles.end() ? std::nullopt : std::optional(*found)}};
     }
-    if (const auto* save = payload.get_if<req::SaveInputProfile>()) {
-      if (auto found = by_id(save->profile.id.value); found != store.profiles.end()) *found = save->profile;
-      else store.profiles.push_back(save->profile);
-      return res::InputProfile{{save->profile}};
+    const auto keep = [&](const p::InputProfile& profile) {
+      if (auto found = by_id(profile.id.value); found != store.profiles.end()) *found = profile;
+      else store.profiles.push_back(profile);
+      return res::InputProfile{{profile}};
+    };
+    if (const auto* save = payload.get_if<req::SaveInputProfile>()) return keep(save->profile);
+    if (const auto* import = payload.get_if<req::ImportInputProfile>()) return keep(import->profile);
+    if (const auto* create = payload.get_if<req::CreateInputProfileFromTemplate>()) {
+      store.profiles.push_back(profile_from_template(create->template_, create->name));
+      return res::InputProfile{{store.profiles.back()}};
     }
     if (payload.holds_alternative<req::GetInputProfileAssignments>()) return res::InputProfileAssignments{{store.assignments}};
     if (const auto* assign = payload.get_if<req::AssignInputProfile>()) {
@@ -413,6 +504,36 @@ struct TestDaemon::State {
     return res::DisplaySettings{{settings}};
   }
 
+  // The diagnostics switches against the inventory's; none for other requests. The caller holds
+  // the lock.
+  std::optional<p::AdminResponsePayload> diagnostics_answer(const p::AdminRequestPayload& payload) {
+    namespace req = p::request;
+    namespace res = p::response;
+    if (!inventory.diagnostics) return std::nullopt;
+    DiagnosticsStore& store = *inventory.diagnostics;
+    if (const auto* set = payload.get_if<req::SetAudioDiagnosticsSettings>()) store.audio.enabled = set->enabled;
+    if (const auto* set = payload.get_if<req::SetGraphicsDiagnosticsSettings>()) store.graphics.enabled = set->enabled;
+    if (payload.holds_alternative<req::GetAudioDiagnosticsSettings>() ||
+        payload.holds_alternative<req::SetAudioDiagnosticsSettings>())
+      return res::AudioDiagnosticsSettings{store.audio.enabled, store.audio.active};
+    if (payload.holds_alternative<req::GetGraphicsDiagnosticsSettings>() ||
+        payload.holds_alternative<req::SetGraphicsDiagnosticsSettings>())
+      return res::GraphicsDiagnosticsSettings{store.graphics.enabled, store.graphics.active};
+    return std::nullopt;
+  }
+
+  // GetLogs against the inventory's records; none for other requests. The caller holds the lock.
+  std::optional<p::AdminResponsePayload> logs_answer(const p::AdminRequestPayload& payload) {
+    const auto* get = payload.get_if<p::request::GetLogs>();
+    if (!inventory.logs || get == nullptr) return std::nullopt;
+    std::vector<p::LogRecord> records;
+    for (const p::LogRecord& record : *inventory.logs)
+      if (!get->source_filter || record.source == *get->source_filter) records.push_back(record);
+    if (get->max_count && records.size() > *get->max_count)
+      records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(*get->max_count));
+    return p::response::Logs{{std::move(records)}};
+  }
+
   // The extension and app store requests against the inventory's modules; none for other
   // requests. The caller holds the lock.
   std::optional<p::AdminResponsePayload> module_answer(const p::AdminRequestPayload& payload) {
@@ -475,6 +596,8 @@ struct TestDaemon::State {
     if (auto answer = device_identity_answer(payload)) return std::move(*answer);
     if (auto answer = display_answer(payload)) return std::move(*answer);
     if (auto answer = module_answer(payload)) return std::move(*answer);
+    if (auto answer = diagnostics_answer(payload)) return std::move(*answer);
+    if (auto answer = logs_answer(payload)) return std::move(*answer);
     if (variant == "ListInstalledApps") return res::InstalledApps{{inventory.installed_apps}};
     if (variant == "ListRunningApps") return res::RunningApps{{inventory.running_apps}};
     if (variant == "ListSessions") return res::Sessions{{inventory.sessions}};
@@ -700,9 +823,24 @@ DaemonInventory demo_program_inventory() {
   inventory.app_settings = settings;
   inventory.input_profiles = InputProfileStore{};
   inventory.answers.insert_or_assign("GetHostGamepads", p::response::HostGamepads{});
-  inventory.answers.insert_or_assign("GetAudioDiagnosticsSettings", p::response::AudioDiagnosticsSettings{false, false});
-  inventory.answers.insert_or_assign("GetGraphicsDiagnosticsSettings", p::response::GraphicsDiagnosticsSettings{false, false});
+  inventory.diagnostics = DiagnosticsStore{};
   inventory.makes_diagnostic_archives = true;
+  // Lines of the last seconds, as the Android log would have them: the system's, the running
+  // app's, the kernel's (no tag: shown by its source).
+  using std::chrono::system_clock;
+  const auto now = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count());
+  using L = p::LogLevel;
+  inventory.logs = std::vector<p::LogRecord>{
+      {now - 4200, "system", L::Info, "Serving the demo inventory: these lines stand in for the Android log", 412, 412,
+       "korvo-test-daemon"},
+      {now - 3100, "system", L::Info,
+       "Start proc 4242:org.example.notes/u0a42 for activity {org.example.notes/.MainActivity}", 412, 431,
+       "ActivityManager"},
+      {now - 2600, "main", L::Debug, "onCreate", 4242, 4242, "Notes"},
+      {now - 2000, "main", L::Warn, "No network; notes stay on this device", 4242, 4260, "Notes"},
+      {now - 900, "kernel", L::Info, "lowmemorykiller: 3 cached processes, none killed", 0, 0, ""},
+  };
   return inventory;
 }
 

@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "korvo/protocol/json.hpp"
+#include "korvo/protocol/text_form.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/unique_fd.hpp"
@@ -268,6 +270,82 @@ TEST_F(DemoProgram, NamesADiagnosticArchiveThatExistsUntilItStops) {
   while (fs::exists(fs::path(archive).parent_path()) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(fs::exists(fs::path(archive).parent_path())) << archive;
+}
+
+// Each diagnostics switch keeps what it is set to for the daemon's life, apart from the other;
+// what the session runs with stays as it started, so the saved change waits for a restart.
+TEST_F(DemoProgram, EachDiagnosticsSwitchKeepsWhatItIsSetTo) {
+  using Audio = p::response::AudioDiagnosticsSettings;
+  using Graphics = p::response::GraphicsDiagnosticsSettings;
+  EXPECT_EQ(ask(p::request::GetAudioDiagnosticsSettings{}), p::AdminResponsePayload(Audio{false, false}));
+  EXPECT_EQ(ask(p::request::SetAudioDiagnosticsSettings{true}), p::AdminResponsePayload(Audio{true, false}));
+  EXPECT_EQ(ask(p::request::GetAudioDiagnosticsSettings{}), p::AdminResponsePayload(Audio{true, false}));
+  EXPECT_EQ(ask(p::request::GetGraphicsDiagnosticsSettings{}), p::AdminResponsePayload(Graphics{false, false}));
+  EXPECT_EQ(ask(p::request::SetGraphicsDiagnosticsSettings{true}), p::AdminResponsePayload(Graphics{true, false}));
+  EXPECT_EQ(ask(p::request::SetAudioDiagnosticsSettings{false}), p::AdminResponsePayload(Audio{false, false}));
+  EXPECT_EQ(ask(p::request::GetGraphicsDiagnosticsSettings{}), p::AdminResponsePayload(Graphics{true, false}));
+}
+
+// Every starting point makes a new profile of the given name under an id of its own, which the
+// daemon then lists, gives by its id and lets an app be assigned.
+TEST_F(DemoProgram, EachStartingPointMakesAProfileThatIsListedAndAssigned) {
+  using T = p::InputProfileTemplate;
+  std::vector<p::InputProfile> made;
+  for (T layout : {T::Blank, T::NativeGamepad, T::KeyboardMouse, T::TouchDualStick, T::TouchSingleStick}) {
+    const std::string name = "Controls " + p::to_text_form(layout);
+    const p::AdminResponsePayload reply = ask(p::request::CreateInputProfileFromTemplate{layout, name});
+    const auto* created = reply.get_if<p::response::InputProfile>();
+    ASSERT_TRUE(created && created->value) << p::to_json(reply);
+    const p::InputProfile& profile = *created->value;
+    EXPECT_EQ(profile.name, name);
+    EXPECT_EQ(profile.revision, 1u);
+    // A blank profile binds nothing; the touch layouts lay out the controls their actions name.
+    EXPECT_EQ(profile.bindings.empty(), layout == T::Blank) << name;
+    EXPECT_EQ(profile.variants.empty(), layout != T::TouchDualStick && layout != T::TouchSingleStick) << name;
+    for (const p::InputProfile& earlier : made) EXPECT_NE(earlier.id, profile.id) << name;
+    EXPECT_EQ(ask(p::request::GetInputProfile{profile.id.value}),
+              p::AdminResponsePayload(p::response::InputProfile{{profile}}));
+    made.push_back(profile);
+  }
+  EXPECT_EQ(ask(p::request::ListInputProfiles{}), p::AdminResponsePayload(p::response::InputProfiles{{made}}));
+  const p::AdminResponsePayload assigned = ask(p::request::AssignInputProfile{"com.example.racer", made[1].id.value});
+  ASSERT_TRUE(assigned.holds_alternative<p::response::InputProfileAssignments>()) << p::to_json(assigned);
+  const auto& packages = assigned.get_if<p::response::InputProfileAssignments>()->value.packages;
+  EXPECT_EQ(packages.at("com.example.racer"), made[1].id);
+}
+
+// The logs hold a few lines of the last seconds, oldest first: all of them, one source's, or the
+// newest of either up to a count.
+TEST_F(DemoProgram, GivesItsLogLinesByTheSourceAndCountAskedFor) {
+  const auto logs = [&](std::optional<std::string> source, std::optional<std::uint32_t> count) {
+    const p::AdminResponsePayload reply = ask(p::request::GetLogs{std::move(source), count});
+    const auto* records = reply.get_if<p::response::Logs>();
+    EXPECT_NE(records, nullptr) << p::to_json(reply);
+    return records ? records->value : std::vector<p::LogRecord>{};
+  };
+  const std::vector<p::LogRecord> all = logs(std::nullopt, std::nullopt);
+  ASSERT_GE(all.size(), 3u);
+  using std::chrono::system_clock;
+  const auto now = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_LE(all[i].timestamp_ms, now);
+    EXPECT_GT(all[i].timestamp_ms + 60'000, now);
+    if (i > 0) {
+      EXPECT_LE(all[i - 1].timestamp_ms, all[i].timestamp_ms);
+    }
+  }
+  std::vector<p::LogRecord> system;
+  for (const p::LogRecord& record : all)
+    if (record.source == "system") system.push_back(record);
+  ASSERT_FALSE(system.empty());
+  ASSERT_LT(system.size(), all.size());
+  EXPECT_EQ(logs("system", std::nullopt), system);
+  EXPECT_EQ(logs("system", 500), system);
+  EXPECT_EQ(logs("system", 1), std::vector<p::LogRecord>{system.back()});
+  EXPECT_EQ(logs(std::nullopt, 2), std::vector<p::LogRecord>(all.end() - 2, all.end()));
+  EXPECT_EQ(logs(std::nullopt, 0), std::vector<p::LogRecord>{});
+  EXPECT_EQ(logs("System", std::nullopt), std::vector<p::LogRecord>{});
 }
 
 // --help is no unknown argument: the usage on standard output, naming every option, exit 0.

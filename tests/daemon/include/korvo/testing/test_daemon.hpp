@@ -23,6 +23,7 @@
 #include "korvo/protocol/display.hpp"
 #include "korvo/protocol/identity.hpp"
 #include "korvo/protocol/input_profile.hpp"
+#include "korvo/protocol/logs.hpp"
 #include "korvo/protocol/messages.hpp"
 #include "korvo/protocol/permissions.hpp"
 #include "korvo/protocol/settings.hpp"
@@ -44,6 +45,17 @@ struct AppSettingsStore {
   std::vector<protocol::AppOpRecord> app_ops;
   std::map<std::string, protocol::GraphicsBackend> graphics_backends;  // by package
   protocol::LauncherGraphicsPolicySettings graphics_policy;
+};
+
+// One diagnostics switch as a daemon keeps it: `enabled` is the saved setting, `active` what the
+// running session has. A change saves `enabled` only; `active` would follow at a restart.
+struct DiagnosticsSwitch {
+  bool enabled = false;
+  bool active = false;
+};
+struct DiagnosticsStore {
+  DiagnosticsSwitch audio;
+  DiagnosticsSwitch graphics;
 };
 
 // The extensions and app stores, kept as a daemon keeps them.
@@ -71,9 +83,11 @@ struct DaemonInventory {
   // Further answers by request variant name ("GetDisplaySettings"…).
   std::map<std::string, protocol::AdminResponsePayload, std::less<>> answers;
   // When set, the profile requests read and change it: ListInputProfiles, GetInputProfile
-  // (None for an unknown id), SaveInputProfile (replaces the profile of its id or adds it,
-  // answered with it), GetInputProfileAssignments, AssignInputProfile and ClearAppInputProfile
-  // (answered with the assignments, their revision raised by a change).
+  // (None for an unknown id), SaveInputProfile and ImportInputProfile (replace the profile of its
+  // id or add it, answered with it), CreateInputProfileFromTemplate (a new profile of the
+  // template's layout under the name and a new id, added last and answered with it),
+  // GetInputProfileAssignments, AssignInputProfile and ClearAppInputProfile (answered with the
+  // assignments, their revision raised by a change).
   std::optional<InputProfileStore> input_profiles;
   // When set, the per-app settings requests read and change it: GetPermissions and GetAppOps
   // (the package's records, in store order), SetPermission and SetAppOp (the record changed or
@@ -99,16 +113,23 @@ struct DaemonInventory {
   // unknown extension or action).
   std::optional<ModuleStore> modules;
   // When set (and no answer above is given for it), CreateDiagnosticArchive writes a small
-  // archive (a zip holding SYSTEM.md) into a temporary directory of the daemon's own, which it
+  // archive (a tar holding SYSTEM.md) into a temporary directory of the daemon's own, which it
   // removes when it stops, and answers with its path and no warnings.
   bool makes_diagnostic_archives = false;
+  // When set, GetAudioDiagnosticsSettings and GetGraphicsDiagnosticsSettings read it and the Set
+  // requests change it (DiagnosticsSwitch), each answered with its switch.
+  std::optional<DiagnosticsStore> diagnostics;
+  // When set, GetLogs reads them: the records of the source `source_filter` names (of every
+  // source without one), the last `max_count` of those (all without one), in the order kept.
+  std::optional<std::vector<protocol::LogRecord>> logs;
 };
 
 // A small inventory for the README's demo and smoke tests.
 DaemonInventory demo_inventory();
 // The inventory of the demo program (korvo-test-daemon --demo): the shared one with what the
 // launcher's other pages read (a store and an extension, an app's permissions and controls, the
-// diagnostics switches), its installs played a step of 600 ms apart, and diagnostic archives.
+// diagnostics switches, a few log lines of the last seconds before it is made), its installs
+// played a step of 600 ms apart, and diagnostic archives.
 DaemonInventory demo_program_inventory();
 
 namespace reply {
