@@ -8,7 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -426,6 +429,79 @@ TEST_F(KorvoAgainstDaemon, AnInputWithoutEndIsRefusedAtTheFrameLimit) {
     auto asked = daemon->requests();
     for (std::size_t i = asked_before; i < asked.size(); ++i) EXPECT_EQ(asked[i].variant, "GetEndpointDiscovery");
   }
+}
+
+// korvo against the demo's daemon as the demo starts it (korvo-test-daemon --daemonize --demo).
+struct KorvoAgainstTheDemo : ::testing::Test {
+  TempDir dir;
+  std::string runtime = dir / "run";
+  void SetUp() override {
+    // The daemon it leaves serving holds no pipe of the test's: its parent's status is the start's.
+    auto started = spawn_process({.argv = {testing::test_daemon_bin, "--daemonize", "--demo", "--runtime-dir", runtime},
+                                  .environment = {"PATH=/usr/bin:/bin"},
+                                  .stdin_mode = StdioMode::Null,
+                                  .stdout_mode = StdioMode::Null,
+                                  .stderr_mode = StdioMode::Null,
+                                  .time_limit = testing::child_bound});
+    ASSERT_TRUE(started) << started.error().text;
+    ASSERT_EQ(started->wait().value_or(-1), 0);
+  }
+  void TearDown() override { korvo({"shutdown"}); }
+  testing::Run korvo(std::vector<std::string> args) {
+    args.insert(args.begin(), korvo_bin);
+    return run(std::move(args), {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime});
+  }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// `korvo logs` prints the demo's few lines, and with a source word only that source's.
+TEST_F(KorvoAgainstTheDemo, LogsPrintsTheLinesOfEverySourceOrOfTheOneNamed) {
+  const auto all = korvo({"logs"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.err, "");
+  const std::vector<std::string> lines = lines_of(all.out);
+  ASSERT_GE(lines.size(), 3u) << all.out;
+  const std::regex logcat_line(R"(\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} +\d+ +\d+ [VDIWEF] \S+: .+)");
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, logcat_line)) << line;
+  const auto system = korvo({"logs", "system"});
+  ASSERT_EQ(system.status, 0) << system.err;
+  const std::vector<std::string> system_lines = lines_of(system.out);
+  EXPECT_FALSE(system_lines.empty());
+  EXPECT_LT(system_lines.size(), lines.size());
+  for (const std::string& line : system_lines) EXPECT_NE(std::ranges::find(lines, line), lines.end()) << line;
+  const auto none = korvo({"logs", "no-such-source"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "");
+}
+
+// `korvo controls create` makes a profile from each starting point; the daemon then lists it,
+// shows it and assigns it to an app.
+TEST_F(KorvoAgainstTheDemo, ControlsCreateMakesAProfileFromEachStartingPoint) {
+  std::string listed;
+  std::vector<std::string> ids;
+  for (const std::string word :
+       {"blank", "native-gamepad", "keyboard-mouse", "touch-dual-stick", "touch-single-stick"}) {
+    const auto made = korvo({"controls", "create", word, "Pad " + word});
+    ASSERT_EQ(made.status, 0) << word << ": " << made.err;
+    std::smatch line;
+    const std::regex profile_line("([0-9a-f-]{36}) revision=1 Pad " + word + "\n");
+    ASSERT_TRUE(std::regex_match(made.out, line, profile_line)) << made.out;
+    ids.push_back(line[1]);
+    listed += made.out;
+  }
+  EXPECT_EQ(korvo({"controls", "list"}).out, listed);
+  const auto shown = korvo({"controls", "show", ids[1]});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("\"name\": \"Pad native-gamepad\""), std::string::npos) << shown.out;
+  const auto assigned = korvo({"controls", "assign", "com.example.racer", ids[3]});
+  EXPECT_EQ(assigned.status, 0) << assigned.err;
+  EXPECT_EQ(assigned.out, "com.example.racer " + ids[3] + "\n");
 }
 
 TEST(KorvoRuntimeDir, RefusedAndRepairedByTheProgram) {
