@@ -6,9 +6,11 @@
 
 #include "controls_fixture.hpp"
 #include "controls_page.hpp"
+#include "controls_validation.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
+#include "korvo/transport/daemon_client.hpp"
 #include "qml_probe.hpp"
 #include "wired_root.hpp"
 
@@ -444,6 +446,24 @@ TEST_F(ControlsPage, CopyingTheProfileJsonGoesThroughWlCopy) {
   EXPECT_EQ(heading(), "Couldn't copy");
   EXPECT_EQ(root().error_message(), "Copy failed: wl-copy exited with exit status: 1");
   EXPECT_EQ(state_->status_message.get()->value_or(""), "Copy profile JSON failed: wl-copy exited with exit status: 1");
+}
+
+// Every starting point of the demo's daemon makes a profile the launcher would save: an edit of
+// it in the editor is not refused.
+TEST(DemoStartingPoints, MakeProfilesTheLauncherWouldSave) {
+  korvo::testing::TempDir dir;
+  auto daemon = korvo::testing::TestDaemon::start(dir / "run", korvo::testing::demo_program_inventory());
+  ASSERT_TRUE(daemon) << daemon.error().text;
+  using T = p::InputProfileTemplate;
+  for (T layout : {T::Blank, T::NativeGamepad, T::KeyboardMouse, T::TouchDualStick, T::TouchSingleStick}) {
+    auto reply = transport::send_admin_request((*daemon)->socket_path(DaemonSocket::Admin),
+                                               p::request::CreateInputProfileFromTemplate{layout, "Controls"});
+    ASSERT_TRUE(reply) << reply.error().text;
+    const auto* made = reply->get_if<res::InputProfile>();
+    ASSERT_TRUE(made && made->value) << p::to_json(*reply);
+    const auto problem = validate_input_profile(*made->value);
+    EXPECT_FALSE(problem) << p::to_json(layout) << ": " << problem->display();
+  }
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ constexpr int under_list_y = 650;
 
 // The highlighted card is tinted with the accent; the others and the sheets over them are grey.
 bool tinted(std::uint32_t rgb) { return int(rgb & 0xFF) - int(rgb >> 16 & 0xFF) > 12; }
+// A spot on the second binding row's "Remove" button of the controls sheet, which is reddish.
+const int second_remove_x = int(window_width) - 80;
+constexpr int second_remove_y = 554;
+// A binding row's "Remove" button is reddish.
+bool reddish(std::uint32_t rgb) { return int(rgb >> 16 & 0xFF) - int(rgb & 0xFF) > 2; }
 
 // The first tile's app has a stored profile of its own with two bindings and two action sets,
 // no controller assigned yet; one gamepad is connected.
@@ -368,7 +373,6 @@ TEST_F(OptionsEndToEnd, TheControlsSheetByKeys) {
   // After each change the sheet reloads. Only the binding's removal changes the rows that the
   // next keys count; it is waited for on the screen.
   const auto reloaded = [&] { return session_.wait_for_request("GetHostGamepads", ++loads); };
-  const auto reddish = [](std::uint32_t rgb) { return int(rgb >> 16 & 0xFF) - int(rgb & 0xFF) > 2; };
   const auto keys = [&](const std::string& key, int times) {
     for (int i = 0; i < times; ++i)
       if (!session_.key(key)) return false;
@@ -398,7 +402,6 @@ TEST_F(OptionsEndToEnd, TheControlsSheetByKeys) {
   EXPECT_EQ(saved[0].profile.revision, notes_profile().revision + 1);
 
   // The first binding row, its "Remove"; a spot on the second row's "Remove", which moves away.
-  const int second_remove_x = int(window_width) - 80, second_remove_y = 554;
   const auto before = session_.pixel(second_remove_x, second_remove_y);
   ASSERT_TRUE(before && reddish(*before)) << std::hex << before.value_or(0);
   ASSERT_TRUE(keys("Down", 4));
@@ -463,6 +466,43 @@ TEST_F(OptionsEndToEnd, TheErrorDialogOverTheControlsSheetTakesItsArrows) {
   for (const auto& made : testing::admin_payloads<p::request::CreateInputProfileFromTemplate>(session_.daemon()))
     templates.push_back(p::to_text_form(made.template_));
   EXPECT_EQ(templates, (std::vector<std::string>{"NativeGamepad", "NativeGamepad", "TouchDualStick", "TouchDualStick"}));
+}
+
+// The demo's daemon, whose apps have no profile yet: the starting points make them.
+class OptionsInTheDemo : public OptionsEndToEnd {
+ protected:
+  void SetUp() override {
+    session_.daemon().set_inventory(korvo::testing::demo_program_inventory());
+    OptionsEndToEnd::SetUp();
+  }
+};
+
+// "Native pad" on the first tile's controls sheet makes a profile that the app is given and the
+// editor shows: the daemon is asked for it and for the app's assignment to the profile it made,
+// and the sheet shows that profile lit, with its bindings' Remove buttons: no error dialog dims it.
+TEST_F(OptionsInTheDemo, AStartingPointMakesTheProfileTheEditorShows) {
+  ASSERT_TRUE(open_with_space());
+  ASSERT_TRUE(wait_for_lit_row(0));
+  ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 1));
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+  // "Native pad", the first starting point, under "No profile".
+  ASSERT_TRUE(session_.click(int(window_width) - 880 + 83, 268));
+  ASSERT_TRUE(session_.wait_for_request("AssignInputProfile"))
+      << screenshot("demo-native-pad.png") << session_.output();
+  const auto made = testing::admin_payloads<p::request::CreateInputProfileFromTemplate>(session_.daemon());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].template_, p::InputProfileTemplate::NativeGamepad);
+  const std::vector<p::InputProfile> stored = session_.daemon().inventory().input_profiles->profiles;
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].name, made[0].name);
+  const auto assigned = testing::admin_payloads<p::request::AssignInputProfile>(session_.daemon());
+  EXPECT_EQ(assigned, (std::vector<p::request::AssignInputProfile>{{"org.example.notes", stored[0].id.value}}));
+  ASSERT_TRUE(session_.wait_for_request("GetHostGamepads", 2));
+  EXPECT_TRUE(eventually([&] {
+    const auto remove = session_.pixel(second_remove_x, second_remove_y);
+    return controls_lit() && remove && reddish(*remove);
+  })) << screenshot("demo-native-pad.png");
 }
 
 // The controls sheet's profile name field, right of its text.

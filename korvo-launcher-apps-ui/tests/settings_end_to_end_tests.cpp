@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 
 #include <algorithm>
@@ -98,6 +99,40 @@ struct SettingsCase : ::testing::Test {
   void keys(const std::string& key, int times) {
     for (int i = 0; i < times; ++i) session.key(key);
   }
+  // Return toggles a switch once it is loaded with nothing in flight, when its row, focused, is
+  // drawn at full strength: its 2 px border in the accent, #3EA6FF (less, under the row's 0.65
+  // while it waits). The rows' left edge is the header card's, `left`; a spot on the row's edge.
+  // The launcher on the demo's daemon, and Return on the rail's entry `entry`: the demo has apps,
+  // so the keys start in the grid, and Left from its first tile goes to the rail.
+  bool open_in_the_demo(int entry) {
+    session.daemon().set_inventory(korvo::testing::demo_program_inventory());
+    if (!launch() || !session.wait_for_tile_focus(3)) return false;
+    session.key("Left");
+    keys("Down", entry);
+    return session.key("Return");
+  }
+  // The header card's left edge, the rows' too, once the page is drawn: its top border (#242832),
+  // 24 below the top, starts 18 px in from it, past its corner.
+  std::optional<int> header_card_left() {
+    std::optional<int> left;
+    eventually([&] {
+      const QImage shot = session.screen();
+      for (int x = 288; x < shot.width() && !left; ++x)
+        if ((shot.pixel(x, 24) & 0xFFFFFF) == 0x242832) left = x - 18;
+      return left.has_value();
+    });
+    return left;
+  }
+  bool switch_row_ready(int left, int y) {
+    return eventually([&] {
+      for (int x : {left, left + 1}) {
+        const int rgb = int(session.pixel(x, y).value_or(0));
+        if (std::abs((rgb >> 16 & 0xff) - 0x3e) <= 8 && std::abs((rgb >> 8 & 0xff) - 0xa6) <= 8 && (rgb & 0xff) >= 0xf4)
+          return true;
+      }
+      return false;
+    });
+  }
 
   korvo::testing::TempDir dir;
   LauncherSession session;
@@ -106,6 +141,9 @@ struct SettingsCase : ::testing::Test {
 
 // The line under the archive's path, once the archive dialog shows its buttons (below).
 std::optional<std::vector<std::uint32_t>> archive_detail_line(LauncherSession& session);
+
+// Where the settings page's two switch rows have a spot on their left edges.
+constexpr int audio_row_y = 500, graphics_row_y = 620;
 
 // Rail entries with the diagnostic actions: 3 Settings, 4 Copy bundle path, 5 Create diagnostic
 // archive, 6 Report a problem.
@@ -153,20 +191,7 @@ TEST_F(SettingsCase, TheSwitchesLoadOnOpeningAndEachReturnAsksForTheOppositeOfTh
   session.screenshot(shots + "/settings-page.png");
   const std::vector<int> falloff = glow();
   for (std::size_t i = 1; i < falloff.size(); ++i) EXPECT_LE(falloff[i], falloff[i - 1]) << i;
-  // Return toggles a switch once it is loaded with nothing in flight, when its row, focused, is
-  // drawn at full strength: its 2 px border in the accent, #3EA6FF (less, under the row's 0.65
-  // while it waits). The rows' left edge is the header card's; a spot on each row's edge.
-  const auto ready = [&](int y) {
-    return eventually([&] {
-      for (int x : {left, left + 1}) {
-        const int rgb = int(session.pixel(x, y).value_or(0));
-        if (std::abs((rgb >> 16 & 0xff) - 0x3e) <= 8 && std::abs((rgb >> 8 & 0xff) - 0xa6) <= 8 && (rgb & 0xff) >= 0xf4)
-          return true;
-      }
-      return false;
-    });
-  };
-  constexpr int audio_row_y = 500, graphics_row_y = 620;
+  const auto ready = [&](int y) { return switch_row_ready(left, y); };
   session.key("Right");
   const auto audio_sets = [&] { return admin_payloads<p::request::SetAudioDiagnosticsSettings>(session.daemon()); };
   ASSERT_TRUE(ready(audio_row_y)) << session.output() << " " << shots << "/settings-audio-row.png: "
@@ -512,6 +537,96 @@ TEST_F(SettingsCase, InTheDemoShareOffersTheArchiveTheDaemonMade) {
   const std::string url = file("clipboard");
   ASSERT_TRUE(url.starts_with("file:///") && url.ends_with("/korvo-diagnostics.tar\r\n")) << url;
   EXPECT_TRUE(std::filesystem::is_regular_file(url.substr(7, url.size() - 9))) << url;
+}
+
+// The status line under the audio switch as drawn: its pixels in the amber of "Restart Korvo to
+// apply the saved setting." and in the red of a failure.
+struct StatusInk {
+  int amber = 0;
+  int red = 0;
+};
+StatusInk audio_status_ink(LauncherSession& session) {
+  const QImage shot = session.screen();
+  StatusInk ink;
+  for (int y = audio_row_y; y < std::min(audio_row_y + 25, shot.height()); ++y)
+    for (int x = 288; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      // Amber has far less blue than green, the red about as much; the amber's dim brown edges
+      // are no red.
+      if (c.red() > 120 && c.green() - c.blue() > 40) ++ink.amber;
+      else if (c.red() > 190 && c.red() - c.green() > 80 && std::abs(c.green() - c.blue()) < 25) ++ink.red;
+    }
+  return ink;
+}
+
+// The demo's daemon keeps a switch as it is set: Return on the audio switch saves it, and its line
+// says the saved setting waits for a restart, not that the save failed; Return again turns it off.
+TEST_F(SettingsCase, InTheDemoASwitchKeepsWhatItIsSetTo) {
+  ASSERT_TRUE(open_in_the_demo(3)) << session.output();
+  ASSERT_TRUE(session.wait_for_request("GetAudioDiagnosticsSettings"));
+  const std::optional<int> left = header_card_left();
+  ASSERT_TRUE(left) << session.output();
+  session.key("Right");
+  const std::string kept = kept_screen("demo-audio-switch.png");
+  ASSERT_TRUE(switch_row_ready(*left, audio_row_y)) << kept << ": " << session.screenshot(kept);
+  const auto sets = [&] { return admin_payloads<p::request::SetAudioDiagnosticsSettings>(session.daemon()); };
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("SetAudioDiagnosticsSettings"));
+  EXPECT_TRUE(sets()[0].enabled);
+  StatusInk ink;
+  EXPECT_TRUE(eventually([&] {
+    ink = audio_status_ink(session);
+    return ink.amber > 40 && ink.red == 0;
+  })) << ink.amber << " amber, " << ink.red << " red: " << kept << ": " << session.screenshot(kept);
+  EXPECT_TRUE(session.daemon().inventory().diagnostics->audio.enabled);
+
+  ASSERT_TRUE(switch_row_ready(*left, audio_row_y)) << kept << ": " << session.screenshot(kept);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("SetAudioDiagnosticsSettings", 2));
+  EXPECT_FALSE(sets()[1].enabled);
+  EXPECT_TRUE(eventually([&] {
+    ink = audio_status_ink(session);
+    return ink.amber == 0 && ink.red == 0;
+  })) << ink.amber << " amber, " << ink.red << " red: " << kept << ": " << session.screenshot(kept);
+  EXPECT_FALSE(session.daemon().inventory().diagnostics->audio.enabled);
+}
+
+// The demo's daemon has log lines: Report a problem opens the logs panel on them, not on its empty
+// state. Its list area, under the divider at 83, has text at its top and none where the empty
+// state's line would stand, in its middle.
+TEST_F(SettingsCase, InTheDemoTheLogsPanelShowsTheDaemonsLines) {
+  ASSERT_TRUE(open_in_the_demo(6)) << session.output();
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  const auto window = session.window();
+  const auto geometry = window ? session.display().x11().geometry(*window) : std::nullopt;
+  ASSERT_TRUE(geometry);
+  const int body = int(geometry->x + geometry->width) - 480 + 6, divider = 83;
+  const int middle = divider + (int(geometry->y + geometry->height) - 46 - divider) / 2;
+  // The light pixels, text, in the rows [from, to) of the panel's body: how many, and the leftmost.
+  struct Ink {
+    int count = 0;
+    int left = 1 << 20;
+  };
+  const auto ink = [&](const QImage& shot, int from, int to) {
+    Ink found;
+    for (int y = from; y < to; ++y)
+      for (int x = body; x < std::min(body + 460, shot.width()); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (std::min({c.red(), c.green(), c.blue()}) <= 0x50) continue;
+        ++found.count;
+        found.left = std::min(found.left, x);
+      }
+    return found;
+  };
+  const std::string kept = kept_screen("demo-logs-panel.png");
+  // The panel in place: its title "Logs" at its top, and the lines starting 16 px into it, where
+  // no label of the grid it pushes aside stands.
+  EXPECT_TRUE(eventually([&] {
+    const QImage shot = session.screen();
+    const Ink title = ink(shot, 18, 42), lines = ink(shot, divider + 1, divider + 100);
+    return title.count > 20 && title.left < body + 30 && lines.count > 200 && std::abs(lines.left - (body + 16)) <= 6 &&
+           ink(shot, middle - 20, middle + 20).count == 0;
+  })) << kept << ": " << session.screenshot(kept);
 }
 
 // A path of 70,000 characters: its box stays a few lines tall and scrolls, and the buttons under
