@@ -619,12 +619,12 @@ TEST_F(SettingsCase, InTheDemoTheLogsPanelShowsTheDaemonsLines) {
     return found;
   };
   const std::string kept = kept_screen("demo-logs-panel.png");
-  // The panel in place: its title "Logs" at its top, and the lines starting 16 px into it, where
-  // no label of the grid it pushes aside stands.
+  // The panel in place: its title "Logs" at its top, and the lines at its list area's left edge,
+  // where no label of the grid beside it stands.
   EXPECT_TRUE(eventually([&] {
     const QImage shot = session.screen();
     const Ink title = ink(shot, 18, 42), lines = ink(shot, divider + 1, divider + 100);
-    return title.count > 20 && title.left < body + 30 && lines.count > 200 && std::abs(lines.left - (body + 16)) <= 6 &&
+    return title.count > 20 && title.left < body + 30 && lines.count > 200 && std::abs(lines.left - body) <= 6 &&
            ink(shot, middle - 20, middle + 20).count == 0;
   })) << kept << ": " << session.screenshot(kept);
 }
