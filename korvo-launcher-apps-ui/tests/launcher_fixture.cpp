@@ -7,10 +7,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "grid_places.hpp"
 
@@ -31,6 +36,30 @@ bool within(std::chrono::milliseconds bound, Condition condition) {
   return true;
 }
 
+// Where each thread of a process stands: its name, state, kernel wait and system call, and its
+// stack where gdb is installed. A start that stalls says so in the case's output.
+std::string thread_states(int pid) {
+  namespace fs = std::filesystem;
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  std::string out = "\nthe launcher's threads:\n";
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(fmt::format("/proc/{}/task", pid), error)) {
+    const std::string stat = read(task.path() / "stat");
+    const auto close = stat.rfind(')');
+    const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+    out += fmt::format("  {} {} {} wchan={} syscall={}\n", task.path().filename().string(), read(task.path() / "comm"),
+                       state, read(task.path() / "wchan"), read(task.path() / "syscall"));
+  }
+  if (fs::exists("/usr/bin/gdb"))
+    out += run_capture(fmt::format("/usr/bin/gdb -p {} -batch -nx -ex 'thread apply all bt' 2>&1", pid));
+  return out;
+}
+
 }  // namespace
 
 Env launcher_base_env() {
@@ -44,6 +73,10 @@ Env launcher_base_env() {
           {"KORVO_REMOTE_PROFILE", std::nullopt},
           {"KORVO_DIAGNOSTICS_DIR", std::nullopt},
           {"KORVO_ERROR_TRACKING_DSN", ""},
+          // With no session bus named, Qt's accessibility bridge has libdbus fork and exec
+          // dbus-launch; a sanitizer build's child can hang before its exec, and the launcher waits
+          // on it for ever. A bus that can't exist fails at once.
+          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus"},
           {std::string(software_opengl_variable), "1"},
           {"KORVO_LAUNCHER_REPORT_FIRST_FRAME", "1"}};
 }
@@ -99,7 +132,9 @@ bool LauncherSession::launch(const std::vector<std::string>& args, Env env, cons
 #else
   constexpr auto first_frame_bound = std::chrono::seconds(30);
 #endif
-  return launcher_->wait_for_line("first frame presented", first_frame_bound);
+  if (launcher_->wait_for_line("first frame presented", first_frame_bound)) return true;
+  stalled_ = launcher_->output() + thread_states(launcher_->pid());
+  return false;
 }
 
 std::optional<std::uint32_t> LauncherSession::window(std::chrono::milliseconds bound) {

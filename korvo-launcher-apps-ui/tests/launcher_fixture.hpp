@@ -70,7 +70,9 @@ class LauncherSession {
   PrivateDisplay& display() { return display_; }
   korvo::testing::TestDaemon& daemon() { return *daemon_; }
   Child& launcher() { return *launcher_; }
-  const std::string& output() const { return launcher_->output(); }
+  // The launcher's output; after a first frame that did not come, the output then, and where
+  // its threads stood.
+  const std::string& output() const { return stalled_.empty() ? launcher_->output() : stalled_; }
   const std::string& runtime_dir() const { return daemon_->runtime_dir(); }
 
   // The launcher's window (by its title and pid), once mapped.
@@ -126,6 +128,7 @@ class LauncherSession {
   PrivateDisplay display_;
   std::unique_ptr<korvo::testing::TestDaemon> daemon_;
   std::optional<Child> launcher_;
+  std::string stalled_;
 };
 
 }  // namespace korvo::launcher::testing

@@ -20,6 +20,7 @@
 #include "app_launch/session_wait.hpp"
 #include "app_launch/staged_bundle.hpp"
 #include "cli_process.hpp"
+#include "korvo/manifest/environment.hpp"
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/support/child_process.hpp"
@@ -147,7 +148,9 @@ TEST(StagedBundle, BootLockPathReplacesTheSocketsExtension) {
 TEST(StagedBundle, LocatedOnlyBesideAReadableManifest) {
   TempDir dir;
   ScopedEnv env;
-  env.set("HOME", dir / "home").unset("KORVO_CAPSULE_REAL_HOME").set("DISPLAY", ":7").unset("WAYLAND_DISPLAY");
+  // The host's display variables pass into the manifest's env, so none of the run's own may.
+  for (std::string_view name : manifest::kHostDisplayVariables) env.unset(std::string(name));
+  env.set("HOME", dir / "home").unset("KORVO_CAPSULE_REAL_HOME").set("DISPLAY", ":7");
   std::string root = dir / "b";
   fs::create_directories(root + "/bin");
   fs::create_directories(dir / "other/sbin");
