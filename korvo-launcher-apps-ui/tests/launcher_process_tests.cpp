@@ -342,7 +342,14 @@ TEST(LauncherRenderer, AStartThatEndsAtOnceLeavesNoTemporaryFile) {
   Env env = without_daemon(display, scratch);
   env[std::string(testing::software_opengl_variable)] = std::nullopt;
   std::vector<std::string> left;
-  for (int i = 0; i < 50; ++i) {
+  // Starts one after another: a loaded machine is where the write was seen cut short, and side
+  // by side they catch it less often. A sanitizer build's fifty outlast the case's bound there.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int starts = 20;
+#else
+  constexpr int starts = 50;
+#endif
+  for (int i = 0; i < starts; ++i) {
     // Nothing remembered, so that each start writes the memo.
     const std::filesystem::path cache = scratch.path / fmt::format("cache-{}", i);
     env["XDG_CACHE_HOME"] = cache.string();
