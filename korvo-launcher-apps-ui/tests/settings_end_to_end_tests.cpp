@@ -99,9 +99,6 @@ struct SettingsCase : ::testing::Test {
   void keys(const std::string& key, int times) {
     for (int i = 0; i < times; ++i) session.key(key);
   }
-  // Return toggles a switch once it is loaded with nothing in flight, when its row, focused, is
-  // drawn at full strength: its 2 px border in the accent, #3EA6FF (less, under the row's 0.65
-  // while it waits). The rows' left edge is the header card's, `left`; a spot on the row's edge.
   // The launcher on the demo's daemon, and Return on the rail's entry `entry`: the demo has apps,
   // so the keys start in the grid, and Left from its first tile goes to the rail.
   bool open_in_the_demo(int entry) {
@@ -123,6 +120,9 @@ struct SettingsCase : ::testing::Test {
     });
     return left;
   }
+  // Return toggles a switch once it is loaded with nothing in flight, when its row, focused, is
+  // drawn at full strength: its 2 px border in the accent, #3EA6FF (less, under the row's 0.65
+  // while it waits). The rows' left edge is the header card's, `left`; a spot on the row's edge.
   bool switch_row_ready(int left, int y) {
     return eventually([&] {
       for (int x : {left, left + 1}) {

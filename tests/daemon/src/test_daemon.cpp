@@ -23,6 +23,7 @@
 #include "korvo/protocol/describe.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/support/wait_clock.hpp"
 
 namespace korvo::testing {
 
@@ -827,9 +828,7 @@ DaemonInventory demo_program_inventory() {
   inventory.makes_diagnostic_archives = true;
   // Lines of the last seconds, as the Android log would have them: the system's, the running
   // app's, the kernel's (no tag: shown by its source).
-  using std::chrono::system_clock;
-  const auto now = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count());
+  const std::uint64_t now = WaitClock::system_unix_ms();
   using L = p::LogLevel;
   inventory.logs = std::vector<p::LogRecord>{
       {now - 4200, "system", L::Info, "Serving the demo inventory: these lines stand in for the Android log", 412, 412,

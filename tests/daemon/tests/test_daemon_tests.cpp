@@ -14,6 +14,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/support/wait_clock.hpp"
 
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -325,9 +326,7 @@ TEST_F(DemoProgram, GivesItsLogLinesByTheSourceAndCountAskedFor) {
   };
   const std::vector<p::LogRecord> all = logs(std::nullopt, std::nullopt);
   ASSERT_GE(all.size(), 3u);
-  using std::chrono::system_clock;
-  const auto now = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(system_clock::now().time_since_epoch()).count());
+  const std::uint64_t now = WaitClock::system_unix_ms();
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_LE(all[i].timestamp_ms, now);
     EXPECT_GT(all[i].timestamp_ms + 60'000, now);
