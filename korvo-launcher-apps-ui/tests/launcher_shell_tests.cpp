@@ -297,35 +297,43 @@ TEST_F(Shell, BackClosesOneThingAtATimeInItsOrder) {
   root->set_app_menu_open(true);
   root->set_app_settings_open(true);
   root->set_option_page(QStringLiteral("graphics"));
+  root->set_identity_open(true);
   root->set_focus_zone(2);
   const auto state = [&] {
     return std::vector<bool>{root->archive_dialog_open(), root->error_open(), root->confirm_open(),
-                             root->app_menu_open(), !root->option_page().isEmpty()};
+                             root->app_menu_open(), !root->option_page().isEmpty(), root->identity_open()};
   };
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({true, true, true, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({true, true, true, true, true, true}));
   EXPECT_EQ(root->archive_detail(), "Copied");
   root->set_archive_busy(false);
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, true, true, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, true, true, true, true, true}));
   EXPECT_EQ(root->archive_detail(), "");
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, true, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, true, true, true, true}));
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, false, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, true, true, true}));
   EXPECT_EQ(root->confirm_action(), "uninstall");
   EXPECT_EQ(root->confirm_package(), "app1");
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, true, true}));
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false, true}));
   EXPECT_TRUE(take_calls().empty());
   shell.launcher_shell_nav_back();
   EXPECT_EQ(take_calls(), Calls({"close_app_settings()"}));
   EXPECT_EQ(root->focus_zone(), 2);
 
-  // Then the zones, towards the rail.
+  // The identity page beside the pages, closed through the callback that toggles it; a second
+  // back goes on to the zones at once.
   root->set_app_settings_open(false);
+  shell.launcher_shell_nav_back();
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false, false}));
+  EXPECT_EQ(take_calls(), Calls({"open_device_identity()"}));
+  EXPECT_EQ(root->focus_zone(), 2);
+
+  // Then the zones, towards the rail.
   struct Case {
     int zone;
     bool settings;
@@ -731,6 +739,25 @@ TEST_F(Shell, OnTheMainViewUnlistedKeysAreLeftToTheToolkit) {
   EXPECT_EQ(shell_key_of(Qt::Key_Enter), ShellKey::enter);
   EXPECT_EQ(shell_key_of(Qt::Key_Return), ShellKey::enter);
   EXPECT_EQ(shell_key_of(Qt::Key_A), ShellKey::other);
+}
+
+// Escape in a field of the identity page beside the pages only leaves the field, so what was typed
+// stays; the next Escape closes the page. In an option sheet it leaves the field and is the
+// sheet's Back.
+TEST_F(Shell, EscapeInAFieldLeavesItAndGoesBackOnlyInTheOptionsView) {
+  root->set_identity_open(true);
+  EXPECT_TRUE(shell.field_key_pressed(Qt::Key_Escape, false, false));
+  EXPECT_TRUE(root->identity_open());
+  EXPECT_TRUE(take_calls().empty());
+  EXPECT_TRUE(press(ShellKey::escape));
+  EXPECT_FALSE(root->identity_open());
+  EXPECT_EQ(take_calls(), Calls({"open_device_identity()"}));
+
+  root->set_app_settings_open(true);
+  root->set_option_page(QStringLiteral("identity"));
+  EXPECT_TRUE(shell.field_key_pressed(Qt::Key_Escape, false, false));
+  EXPECT_EQ(root->option_page(), "");
+  EXPECT_TRUE(take_calls().empty());
 }
 
 TEST_F(Shell, EscapeGoesBackAtOnceOnTheDesktopAndOnReleaseOrHoldOtherwise) {

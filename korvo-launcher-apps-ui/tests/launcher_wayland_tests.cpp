@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "grid_places.hpp"
 #include "launcher_fixture.hpp"
 #include "logs_panel_places.hpp"
+#include "side_panels_table.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -445,6 +447,34 @@ TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeB
     const QImage screen = shot();
     return !screen.isNull() && (screen.pixel(287, 300) & 0xFFFFFF) == 0x21242C && (screen.pixel(700, 60) & 0xFFFFFF) == 0x14161B;
   })) << shot_path;
+}
+
+// The device identity page beside the Settings page at each width, alone and with the logs panel,
+// on the software renderer: both panels' titles whole in the window, and Escape closes it.
+TEST(LauncherWayland, TheIdentityPageStandsWholeBesideTheLogsPanelAtEveryWidthAndEscapeClosesIt) {
+  CompositorSession session;
+  auto& compositor = session.compositor;
+  session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
+  testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(compositor->wait_for_toplevel());
+  const std::string shot_path = session.scratch / "shot.ppm";
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-wayland.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  const auto at = [](const char* command, int x, int y) { return fmt::format("{} {} {}", command, x, y); };
+  testing::PanelsDriver driver{
+      .screen =
+          [&] {
+            return compositor->command("snapshot " + shot_path) ? QImage(QString::fromStdString(shot_path)) : QImage();
+          },
+      .click = [&](int x, int y) { return compositor->command(at("click", x, y)).has_value(); },
+      .move_pointer = [&](int x, int y) { return compositor->command(at("motion 1", x, y)).has_value(); },
+      .escape = [&] { return compositor->command("key 1").has_value(); },
+      .resize = [&](int width, int height) { return compositor->command(at("configure", width, height)).has_value(); },
+      .keep = [&](const QImage& shot) { return kept + (shot.save(QString::fromStdString(kept)) ? "" : " (not saved)"); },
+  };
+  testing::side_panels_beside_the_settings_page(driver);
+  EXPECT_TRUE(session.wait_for_request("GetDeviceIdentitySettings")) << child.output();
 }
 
 // Under gamescope every raise hides the window and shows it again, and Qt gives the shown window

@@ -21,6 +21,7 @@
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
 #include "logs_panel_places.hpp"
+#include "side_panels_table.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -119,6 +120,34 @@ TEST(LayoutEndToEnd, OnAnEightHundredBySixHundredScreenTheLogsPanelStandsWholeBe
   // The rail's 1 px border at its full width again, the window's own colour where the panel was.
   EXPECT_TRUE(eventually([&] { return session.pixel(287, 300) == 0x21242Cu && session.pixel(700, 60) == 0x14161Bu; }))
       << kept << ": " << session.screenshot(kept);
+}
+
+// The device identity page beside the Settings page at 1440, 1184, 1000, 800 and 704 px, alone and
+// with the logs panel open: both panels' titles stand whole in the window, the identity page's
+// never cut at the window's left or pushed under the rail, and Escape closes it (in a narrow
+// window it covers the Settings row that opens it, which no click reaches then).
+TEST(LayoutEndToEnd, TheIdentityPageStandsWholeBesideTheLogsPanelAtEveryWidthAndEscapeClosesIt) {
+  LauncherSession session(korvo::testing::demo_inventory(), {"-screen", "0", "1600x900x24"});
+  ASSERT_TRUE(session.launch()) << session.output();
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-x11.png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  testing::PanelsDriver driver{
+      // The window's columns: up to the first column from the right that is not the black root.
+      .screen =
+          [&] {
+            const QImage shot = session.screen();
+            int width = shot.width();
+            while (width > 1 && (shot.pixel(width - 1, 300) & 0xFFFFFF) == 0) --width;
+            return shot.isNull() ? shot : shot.copy(0, 0, width, 600);
+          },
+      .click = [&](int x, int y) { return session.click(x, y); },
+      .move_pointer = [&](int x, int y) { return session.move_pointer(x, y); },
+      .escape = [&] { return session.key("Escape"); },
+      .resize = [&](int width, int height) { return session.resize_window(width, height); },
+      .keep = [&](const QImage& shot) { return kept + (shot.save(QString::fromStdString(kept)) ? "" : " (not saved)"); },
+  };
+  testing::side_panels_beside_the_settings_page(driver);
+  EXPECT_TRUE(session.wait_for_request("GetDeviceIdentitySettings", 10));
 }
 
 // With the logs panel open the grid has the page's width left beside it: two columns of the five

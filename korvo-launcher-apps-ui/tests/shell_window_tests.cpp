@@ -221,22 +221,37 @@ TEST_F(ShellWindow, AReturningPageIsMadeAnew) {
 // is wide: the rail gives up its width for them first, down to its least (216), and a page they
 // leave less than its narrowest (the Apps page's 182: the search box's 58 and the Install icon's
 // 44, 16 apart, inside the 32 px padding) keeps that width, its right part under the panels.
+// Where the two panels can't stand whole side by side, the identity page keeps to the area's left
+// edge (and to the area's width) and the logs panel lies over its right part, narrower down to its
+// least (300) where it would leave less than 200 px of the identity page in view.
 TEST_F(ShellWindow, SidePanelsStandWholeAtThePageAreasEndAndNarrowThePageStack) {
   struct Case {
     int window;
     bool identity, logs;
     double rail, page, logs_width;
+    double identity_x = 0, identity_width = 420;
   };
-  for (const Case& c : std::vector<Case>{{1280, true, false, 288, 992 - 421, 0},
+  for (const Case& c : std::vector<Case>{{1280, true, false, 288, 992 - 421, 0, 1280 - 420},
                                          {1280, false, true, 288, 992 - 481, 480},
-                                         {1280, true, true, 288, 182, 480},
+                                         {1280, true, true, 288, 182, 480, 1280 - 481 - 420},
                                          {1280, false, false, 288, 992, 0},
                                          {1000, false, true, 288, 1000 - 288 - 481, 480},
                                          {960, false, true, 288, 191, 480},
                                          {900, false, true, 288, 182, 480},
                                          {704, false, true, 704 - 481, 182, 480},
                                          {600, false, true, 216, 182, 600 - 216 - 1},
-                                         {600, false, false, 288, 600 - 288, 0}}) {
+                                         {600, false, false, 288, 600 - 288, 0},
+                                         {1440, true, false, 288, 1152 - 421, 0, 1440 - 420},
+                                         {1440, true, true, 288, 250, 480, 1440 - 481 - 420},
+                                         {1184, true, true, 1184 - 902, 182, 480, 1184 - 481 - 420},
+                                         {1000, true, false, 288, 1000 - 288 - 421, 0, 1000 - 420},
+                                         {1000, true, true, 216, 182, 480, 216},
+                                         {800, true, false, 288, 182, 0, 800 - 420},
+                                         {800, true, true, 216, 182, 800 - 216 - 1 - 200, 216},
+                                         {704, true, false, 704 - 421, 182, 0, 704 - 420},
+                                         {704, true, true, 216, 182, 300, 216},
+                                         {600, true, false, 216, 182, 0, 216, 600 - 216},
+                                         {600, true, true, 216, 182, 300, 216, 600 - 216}}) {
     SCOPED_TRACE(::testing::Message() << c.window << (c.identity ? " identity" : "") << (c.logs ? " logs" : ""));
     window->setWidth(c.window);
     root->set_identity_open(c.identity);
@@ -249,6 +264,10 @@ TEST_F(ShellWindow, SidePanelsStandWholeAtThePageAreasEndAndNarrowThePageStack) 
       // The rule, then the panel up to the window's right edge.
       EXPECT_EQ(scene_rect(part("LogsPopup")), QRectF(c.window - c.logs_width, 0, c.logs_width, 814));
       EXPECT_EQ(scene_rect(part("LogsBackdrop")), QRectF(c.window - c.logs_width - 1, 0, 1, 814));
+    }
+    if (c.identity) {
+      EXPECT_EQ(scene_rect(part("GlobalDeviceIdentityHost")), QRectF(c.identity_x, 0, c.identity_width, 814));
+      EXPECT_EQ(scene_rect(part("IdentityPageBackdrop")), QRectF(c.identity_x - 1, 0, 1, 814));
     }
   }
   window->setWidth(1280);

@@ -304,6 +304,9 @@ bool LauncherShell::field_key_pressed(int qt_key, bool auto_repeat, bool multi_l
   const bool one_line_exit = key == ShellKey::enter || key == ShellKey::up || key == ShellKey::down;
   if (key != ShellKey::escape && (multi_line || !one_line_exit)) return false;
   return_focus();
+  // A field outside the options view is the identity page's beside the pages: there Escape only
+  // gives the keys back, so leaving the field loses nothing typed, and the next Escape closes it.
+  if (key == ShellKey::escape && !root_.app_settings_open()) return true;
   if (key != ShellKey::enter) key_pressed(key, auto_repeat || key_event_repeat_, key_event_time_);
   return true;
 }
@@ -410,6 +413,14 @@ void LauncherShell::launcher_shell_nav_back() {
   }
   if (r.app_settings_open()) {
     r.close_app_settings();
+    return;
+  }
+  // The identity page beside the pages has no close control of its own, and in a narrow window
+  // it covers the Settings row that opens and closes it. Closed here at once, so a second Escape
+  // before the application's answer arrives goes on back instead of opening it again.
+  if (r.identity_open()) {
+    r.set_identity_open(false);
+    r.open_device_identity();
     return;
   }
   switch (r.focus_zone()) {

@@ -190,9 +190,10 @@ class LauncherShell : public QObject {
   Q_INVOKABLE bool last_press_began_after(double shown) const {
     return press_began_after(press_time_, std::uint64_t(shown), input_clock_now());
   }
-  // A text field's key before the field's own handling: Escape leaves the field and is the
-  // shell's (a sheet's Back); in a one-line field Return leaves it too, and Up and Down leave it
-  // and move as the shell moves. True when the key is taken; every other key is the field's.
+  // A text field's key before the field's own handling: Escape leaves the field and, in the
+  // options view, is the shell's (a sheet's Back); in a one-line field Return leaves it too, and
+  // Up and Down leave it and move as the shell moves. True when the key is taken; every other key
+  // is the field's.
   Q_INVOKABLE bool field_key_pressed(int qt_key, bool auto_repeat, bool multi_line);
   // What a row of the options list (option_rows) does: open its sheet, or ask to confirm its
   // action; for the keys and for a click on the row alike.

@@ -2,7 +2,8 @@ import QtQuick
 import Korvo.Launcher
 
 // The device identity page for all apps, in its 420 px column beside the page stack while the
-// settings ask for it. It is made anew each time it opens, from the root's published values.
+// settings ask for it (narrower in an area narrower than that, where it scrolls sideways). It is
+// made anew each time it opens, from the root's published values.
 Rectangle {
     id: host
     color: Theme.window_background
@@ -14,7 +15,7 @@ Rectangle {
     Flickable {
         id: scroll
         objectName: "scroll"
-        width: 420
+        width: host.width
         height: host.height
         clip: true
         // Sideways too once the page's narrowest is wider than the column.

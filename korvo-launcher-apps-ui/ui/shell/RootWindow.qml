@@ -123,6 +123,10 @@ LauncherQuickWindow {
             // a page they leave less than the narrowest it lays out in (its implicit width) keeps
             // that width, as far as the area is wide, and the panels cover its right part (a page
             // given less than that scrolls sideways). Nothing of a page is drawn outside the stack.
+            // Where the two panels can't stand whole side by side, the identity page keeps to the
+            // area's left edge and the logs panel lies over its right part, narrowing (down to its
+            // least) where it would leave less than the identity page's title and the start of
+            // its rows in view.
             Item {
                 id: page_area
                 objectName: "page_area"
@@ -131,6 +135,10 @@ LauncherQuickWindow {
                 clip: true
                 readonly property real identity_width: LauncherWindow.identity_open ? 1 + 420 : 0
                 readonly property real logs_width: LauncherWindow.logs_open ? 1 + logs_popup.width : 0
+                readonly property real identity_x: Math.max(0, width - logs_width - 420)
+                readonly property real identity_peek: 200
+                // The narrowest the logs panel is dragged to (LogsPopup).
+                readonly property real logs_least: 300
                 // The page shown, at its narrowest; the panels at their own widths.
                 readonly property real page_least: Math.max(app_stores_page.implicitWidth, extensions_page.implicitWidth,
                                                             settings_page.implicitWidth, apps_toolbar.implicitWidth)
@@ -222,7 +230,7 @@ LauncherQuickWindow {
 
                 Conditional {
                     objectName: "IdentityPageBackdrop"
-                    x: page_area.width - page_area.logs_width - page_area.identity_width
+                    x: page_area.identity_x - 1
                     width: 1
                     height: page_area.height
                     condition: LauncherWindow.identity_open
@@ -230,8 +238,8 @@ LauncherQuickWindow {
                 }
                 Conditional {
                     objectName: "GlobalDeviceIdentityHost"
-                    x: page_area.width - page_area.logs_width - 420
-                    width: 420
+                    x: page_area.identity_x
+                    width: Math.min(420, page_area.width)
                     height: page_area.height
                     condition: LauncherWindow.identity_open
                     source: "GlobalDeviceIdentityHost.qml"
@@ -245,12 +253,14 @@ LauncherQuickWindow {
                     sourceComponent: Component { SidePanelDivider {} }
                 }
                 // The panel says its own width; a window too narrow for it beside the rail's least
-                // width has it narrower.
+                // width, or beside the identity page's least in view, has it narrower.
                 Conditional {
                     id: logs_popup
                     objectName: "LogsPopup"
                     x: page_area.width - width
-                    width: Math.min(implicitWidth, Math.max(0, page_area.width - 1))
+                    width: Math.min(implicitWidth, Math.max(0, page_area.width - 1),
+                                    Math.max(page_area.logs_least, page_area.width - 1
+                                             - (LauncherWindow.identity_open ? page_area.identity_peek : 0)))
                     height: page_area.height
                     condition: LauncherWindow.logs_open
                     source: "RootLogsPopup.qml"
