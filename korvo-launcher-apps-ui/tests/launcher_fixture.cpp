@@ -105,6 +105,13 @@ const std::vector<std::string> software_over_llvmpipe = {
     R"(korvo-launcher-apps-ui: Qt opengl renderer unavailable \(OpenGL is drawn in software by llvmpipe \(.+\)\))",
     "korvo-launcher-apps-ui: selected Qt software renderer"};
 
+bool has_mesa_driver(int pid) {
+  std::ifstream maps(fmt::format("/proc/{}/maps", pid));
+  const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return text.find("_dri.so") != std::string::npos || text.find("libLLVM") != std::string::npos ||
+         text.find("libGLX_mesa") != std::string::npos;
+}
+
 LauncherSession::LauncherSession(korvo::testing::DaemonInventory inventory,
                                  const std::vector<std::string>& server_arguments)
     : display_(server_arguments) {

@@ -54,6 +54,9 @@ korvo::testing::DaemonInventory options_inventory();
 bool renderer_lines_match(const std::string& output, const std::vector<std::string>& patterns);
 // The patterns of the choice where OpenGL is Mesa's software rasteriser, as under Xvfb and weston.
 extern const std::vector<std::string> software_over_llvmpipe;
+// Whether a process has Mesa's GLX or its driver (and LLVM with it) loaded, as its memory maps
+// show.
+bool has_mesa_driver(int pid);
 
 class LauncherSession {
  public:

@@ -141,14 +141,6 @@ TEST(LauncherProcess, DrawsInSoftwareWhereOpenGLIsDrawnInSoftware) {
   }
 }
 
-// Whether the launcher has Mesa's GLX or its driver loaded, as its memory maps show.
-bool has_mesa_driver(int pid) {
-  std::ifstream maps(fmt::format("/proc/{}/maps", pid));
-  const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-  return text.find("_dri.so") != std::string::npos || text.find("libLLVM") != std::string::npos ||
-         text.find("libGLX_mesa") != std::string::npos;
-}
-
 std::optional<std::string> file_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -196,7 +188,7 @@ std::unique_ptr<LauncherSession> user_start(const std::filesystem::path& home, c
   for (const auto& [name, value] : extra) env[name] = value;
   EXPECT_TRUE(session->launch({}, env)) << session->output();
   EXPECT_TRUE(testing::renderer_lines_match(session->output(), lines)) << session->output();
-  EXPECT_FALSE(has_mesa_driver(session->launcher().pid()));
+  EXPECT_FALSE(testing::has_mesa_driver(session->launcher().pid()));
   if (remembered) {
     EXPECT_TRUE(session->wait_for_line(std::string(memo_record) + "kept: Mesa names ")) << session->output();
   }

@@ -87,19 +87,24 @@ TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
 }
 
 // weston's clients get OpenGL from Mesa's software rasteriser: the launcher draws with the software
-// renderer, through its shared-memory pool (whose first statistics line the trace shows).
+// renderer, through its shared-memory pool (whose first statistics line the trace shows). weston
+// takes no buffer a GPU drew, so Mesa is asked in a probe process: the launcher never has Mesa's
+// driver or LLVM loaded, and nothing makes Mesa's shader cache in the user's cache folder.
 TEST(LauncherWayland, DrawsInSoftwareOnWestonsSoftwareOpenGL) {
   WestonSession session;
   if (!session.shared) GTEST_SKIP() << no_weston;
   testing::Env& env = session.env;
   env["KORVO_RASTERPANE_TRACE"] = "";
   env[std::string(testing::software_opengl_variable)] = std::nullopt;
+  env["XDG_CACHE_HOME"] = session.scratch / "cache";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
   ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
   EXPECT_TRUE(testing::renderer_lines_match(child.output(), testing::software_over_llvmpipe)) << child.output();
   EXPECT_NE(child.output().find("rasterpane-korvo: calls=1 fresh=0 reuse_newest=0 reuse_other=0 restored=0 retired=0\n"),
             std::string::npos)
       << child.output();
+  EXPECT_FALSE(testing::has_mesa_driver(child.pid()));
+  EXPECT_FALSE(std::filesystem::exists(session.scratch / "cache/mesa_shader_cache"));
 }
 
 // The tests' own compositor and the tests' daemon in a scratch directory, and the launcher's

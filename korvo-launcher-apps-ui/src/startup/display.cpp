@@ -41,12 +41,17 @@ std::string xcb_error_text(int code) {
   }
 }
 
-// Qt 6.4's Wayland input-method context reads the first seat without checking there is one, so
-// on a compositor without seats (a headless one) the first text field made would crash the
-// launcher. Without a seat there is no keyboard to type with: no input method is asked for then.
-void forgo_input_method_without_seat() {
-  // A socket handed over would be taken by the probe's connection; a chosen module stays.
-  if (env("WAYLAND_SOCKET") != nullptr || env("QT_IM_MODULE") != nullptr) return;
+std::optional<bool> takes_gpu_buffers;
+
+// What the launcher reads of the compositor's globals on a connection of its own, before Qt's:
+// - Qt 6.4's Wayland input-method context reads the first seat without checking there is one, so
+//   on a compositor without seats (a headless one) the first text field made would crash the
+//   launcher. Without a seat there is no keyboard to type with: no input method is asked for then.
+// - Whether clients may hand it buffers a GPU drew (Mesa's wl_drm, or linux-dmabuf), without
+//   which Mesa's EGL can only draw on the CPU.
+void look_at_compositor_globals() {
+  // A socket handed over would be taken by this connection.
+  if (env("WAYLAND_SOCKET") != nullptr) return;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) return;
   wl_event_queue* queue = wl_display_create_queue(display);
@@ -55,9 +60,13 @@ void forgo_input_method_without_seat() {
   if (auto registry = rasterpane::wayland::Registry::list(display, queue)) {
     listed = true;
     has_seat = registry->find(wl_seat_interface, 1).has_value();
+    takes_gpu_buffers = std::ranges::any_of(registry->globals(), [](const rasterpane::wayland::Global& global) {
+      return global.interface == "wl_drm" || global.interface == "zwp_linux_dmabuf_v1";
+    });
   }
   wl_event_queue_destroy(queue);
   wl_display_disconnect(display);
+  // A chosen module stays.
   if (listed && !has_seat) ::setenv("QT_IM_MODULE", "none", 0);
 }
 
@@ -104,6 +113,8 @@ Status x11_display_answers() {
   return {};
 }
 
+std::optional<bool> wayland_compositor_takes_gpu_buffers() { return takes_gpu_buffers; }
+
 xcb_connection_t* answering_x11_connection() {
   return held != nullptr && xcb_connection_has_error(held) == 0 ? held : nullptr;
 }
@@ -131,7 +142,7 @@ Result<std::string> choose_display_platform() {
       reasons.push_back(answers.error().text);
   }
   if (!answering.empty()) {
-    if (answering.front().starts_with("wayland")) forgo_input_method_without_seat();
+    if (answering.front().starts_with("wayland")) look_at_compositor_globals();
     return fmt::format("{}", fmt::join(answering, ";"));
   }
   if (requested != nullptr)

@@ -1,15 +1,14 @@
 // A file of its own: X11's headers define macros (Status, None, Bool) that would take the names
 // of the rest of the launcher's code.
 #include "glx_renderer.hpp"
+#include "renderer_probe.hpp"
 
 #include <GL/glx.h>
 #include <GL/glxext.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <string_view>
 
 namespace korvo::launcher {
 
@@ -57,15 +56,6 @@ std::optional<std::string> renderer_named(const GlxCalls& calls, Display* displa
   return std::string(name);
 }
 
-void write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ::_exit(1);
-    bytes.remove_prefix(std::size_t(n));
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> glx_renderer_without_context() {
@@ -81,13 +71,8 @@ void run_glx_renderer_probe() {
   const GlxCalls& calls = glx_calls();
   Display* const display = calls.open_display != nullptr ? calls.open_display(nullptr) : nullptr;
   if (display == nullptr) ::_exit(1);
-  if (const auto name = renderer_named(calls, display)) {
-    write_all(*name);
-    write_all("\n");
-  }
-  // At once after the answer: the X server drops the connection, and nothing of Mesa's and
-  // LLVM's teardown is waited for.
-  ::_exit(0);
+  // The X server drops the connection as the probe ends.
+  end_renderer_probe(renderer_named(calls, display));
 }
 
 }  // namespace korvo::launcher

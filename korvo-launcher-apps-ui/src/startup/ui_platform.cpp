@@ -1,10 +1,5 @@
 #include "ui_platform.hpp"
 
-// Without X11's headers, whose macros (Status, None) would take the names of this code.
-#define EGL_NO_X11
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -26,12 +21,14 @@
 
 #include "clipboard.hpp"
 #include "display.hpp"
+#include "egl_renderer.hpp"
 #include "glx_renderer.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/utf8.hpp"
 #include "native_window.hpp"
 #include "options.hpp"
 #include "renderer_memo.hpp"
+#include "renderer_probe.hpp"
 #include "workers.hpp"
 
 namespace korvo::launcher {
@@ -60,37 +57,6 @@ Result<std::string> qt_gl_renderer() {
   const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
   std::string renderer = name != nullptr ? name : "";
   context.doneCurrent();
-  return renderer;
-}
-
-// Qt's first OpenGL context on Wayland settles for the whole process whether its windows get
-// client-side decorations, which the software renderer's presenter never draws (their margins
-// would shift every click off what it shows): there OpenGL is asked through EGL itself, on the
-// connection's display, without a surface, and Qt makes its first context only for OpenGL.
-// Nothing when EGL cannot answer so (no configuration or context for it, no context current
-// without a surface): Qt's own context then decides, as where GLX gives no name.
-std::optional<std::string> egl_renderer_without_surface(wl_display* display) {
-  // The display stays initialised: it is the one Qt's integration uses.
-  const EGLDisplay egl = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr);
-  if (egl == EGL_NO_DISPLAY || eglInitialize(egl, nullptr, nullptr) != EGL_TRUE || eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE)
-    return std::nullopt;
-  const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
-  const EGLint context_attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-  EGLConfig config = nullptr;
-  EGLint configs = 0;
-  EGLContext context = EGL_NO_CONTEXT;
-  if (eglChooseConfig(egl, config_attributes, &config, 1, &configs) == EGL_TRUE && configs == 1)
-    context = eglCreateContext(egl, config, EGL_NO_CONTEXT, context_attributes);
-  if (context == EGL_NO_CONTEXT) return std::nullopt;
-  std::optional<std::string> renderer;
-  if (eglMakeCurrent(egl, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE) {
-    using GetString = const unsigned char* (*)(unsigned);
-    const auto get_string = reinterpret_cast<GetString>(eglGetProcAddress("glGetString"));
-    const auto* name = get_string != nullptr ? reinterpret_cast<const char*>(get_string(GL_RENDERER)) : nullptr;
-    if (name != nullptr) renderer = name;
-    eglMakeCurrent(egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  }
-  eglDestroyContext(egl, context);
   return renderer;
 }
 
@@ -146,10 +112,17 @@ GlxAhead ask_glx_ahead() {
   ahead.setup = glx_setup_digest(connection);
   if (ahead.setup) ahead.remembered = remembered_software_renderer(*ahead.setup);
   if (!ahead.remembered && connection != nullptr && !offers_direct_rendering(connection))
-    ahead.probed = glx_renderer_of_probe_process();
+    ahead.probed = renderer_of_probe_process(RendererProbe::glx);
   return ahead;
 }
 std::future<GlxAhead> glx_ahead;
+
+// On Wayland Mesa's EGL is asked in a probe process from the moment the compositor answers, where
+// it can only draw on the CPU (the compositor takes no buffer a GPU drew): a software rasteriser
+// it names is known without Mesa's driver and LLVM ever loaded in the launcher, where Qt's EGL
+// integration, once asked whether it has OpenGL, keeps them. Where a GPU may draw, EGL is asked in
+// the launcher, on Qt's connection, whose context then uses the driver that answered.
+std::future<Result<std::optional<std::string>>> wayland_ahead;
 
 Status probe_opengl() {
   const bool allowed = software_opengl_allowed();
@@ -174,10 +147,25 @@ Status probe_opengl() {
     const auto glx = ahead.probed ? ahead.probed->value_or(std::nullopt) : glx_renderer_without_context();
     if (glx && drawn_in_software(*glx)) return drawn_in_software_by(*glx, setup);
   } else if (wayland != nullptr) {
+    // Qt's first OpenGL context on Wayland settles for the whole process whether its windows get
+    // client-side decorations, which the software renderer's presenter never draws (their margins
+    // would shift every click off what it shows): there OpenGL is asked through EGL itself,
+    // without a surface, and Qt makes its first context only for OpenGL. Where EGL cannot answer
+    // so, Qt's own context decides, as where GLX gives no name.
+    // A probe that could not ask tells nothing: EGL is asked here then.
+    bool probe_asked = false;
+    std::optional<std::string> probe_named;
+    if (wayland_ahead.valid()) {
+      if (auto answer = wayland_ahead.get()) {
+        probe_asked = true;
+        probe_named = std::move(*answer);
+      }
+    }
+    if (probe_named && drawn_in_software(*probe_named)) return drawn_in_software_by(*probe_named, setup);
     // Qt's side first: without its EGL integration it has no OpenGL to give the window.
     if (!QGuiApplicationPrivate::platformIntegration()->hasCapability(QPlatformIntegration::OpenGL))
       return fail("no OpenGL context can be created");
-    named = egl_renderer_without_surface(wayland->display);
+    named = probe_asked ? probe_named : egl_renderer_without_surface(wayland->display);
     qt_context_on_wayland = !named;
   }
   const auto renderer = named ? Result<std::string>(*named) : qt_gl_renderer();
@@ -210,6 +198,10 @@ Status ensure_ui_platform() {
   const std::string_view first = std::string_view(*chosen).substr(0, chosen->find_first_of(";:"));
   if (first == "xcb" && !software_opengl_allowed() && qt_draws_opengl_through_glx() && environment_allows_opengl())
     glx_ahead = std::async(std::launch::async | std::launch::deferred, ask_glx_ahead);
+  if (first.starts_with("wayland") && !software_opengl_allowed() && environment_allows_opengl() &&
+      wayland_compositor_takes_gpu_buffers() == false)
+    wayland_ahead = std::async(std::launch::async | std::launch::deferred,
+                               [] { return renderer_of_probe_process(RendererProbe::wayland_egl); });
   // The launcher's own arguments are parsed already; Qt gets only what the launcher chose.
   auto p = std::make_unique<Platform>();
   p->words = {std::string(program_name), "-platform", *chosen, "-name", std::string(application_id)};
@@ -283,7 +275,7 @@ void check_remembered_renderer() {
   if (!answered_by_memo) return;
   RememberedRenderer memo = *std::exchange(answered_by_memo, std::nullopt);
   (void)start_worker([memo = std::move(memo)] {
-    const auto answer = glx_renderer_of_probe_process();
+    const auto answer = renderer_of_probe_process(RendererProbe::glx);
     // A probe that cannot ask (the display gone as the launcher ends) tells nothing.
     if (!answer) return memo_record("not checked: {}", answer.error().text);
     if (*answer == memo.renderer) return memo_record("kept: Mesa names {}", memo.renderer);

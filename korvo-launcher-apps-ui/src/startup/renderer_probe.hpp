@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "korvo/support/error.hpp"
+
+namespace korvo::launcher {
+
+// Asking Mesa what draws OpenGL loads its driver, and for a software rasteriser LLVM with it,
+// which no library gives back once loaded. Where the answer can only be a software rasteriser,
+// the question is asked in a process of its own, the launcher's program started under a name that
+// makes it the probe, and all of that ends with it.
+enum class RendererProbe {
+  // Mesa's GLX on the X display in DISPLAY (glx_renderer.hpp).
+  glx,
+  // EGL on the Wayland compositor in WAYLAND_DISPLAY (egl_renderer.hpp).
+  wayland_egl,
+};
+
+// The renderer's name as the probe gives it; nothing when the probe's way of asking gives no name
+// (no Mesa GLX query; EGL with no context current without a surface); an error when the probe
+// could not ask (the display does not open, the process does not start or does not answer in
+// time).
+Result<std::optional<std::string>> renderer_of_probe_process(RendererProbe probe);
+
+// Which probe this process was started as, if any.
+std::optional<RendererProbe> started_as_renderer_probe(int argc, char** argv);
+// A probe's end once it has asked: the name and a line feed on standard output, or nothing, and
+// exit status 0 at once (nothing of Mesa's and LLVM's teardown is waited for); 1 when the output
+// cannot be written.
+[[noreturn]] void end_renderer_probe(const std::optional<std::string>& name);
+
+}  // namespace korvo::launcher
