@@ -1,11 +1,12 @@
 // Time from process start to the first frame on screen: the launcher against the test daemon's
-// demo inventory, beside a minimal Qt Quick program with one empty window, both under Xvfb and on
-// the renderer the launcher chooses by itself (the software renderer where OpenGL is Mesa's
-// software rasteriser, as under Xvfb): a floor on OpenGL would count the context's start-up,
-// which the launcher then never pays. The launcher's starts share one cache folder, as a user's
-// do: the software rasteriser found by the first is remembered by the others. The targets: the
-// launcher within 1.5 times the floor; with no app installed, within 2 times. A start with
-// nothing remembered (the first on a machine) is measured beside them against 2 times too.
+// demo inventory, beside a minimal Qt Quick program with one empty window, both under Xvfb (or
+// weston, display_env) and on the renderer the launcher chooses by itself (the software renderer
+// where OpenGL is Mesa's software rasteriser, as under Xvfb): a floor on OpenGL would count the
+// context's start-up, which the launcher then never pays. The launcher's starts share one cache
+// folder, as a user's do: the software rasteriser found by the first is remembered by the others.
+// The targets: the launcher within 1.5 times the floor; with no app installed, within 2 times. A
+// start with nothing remembered (the first on a machine) is measured beside them against 2 times
+// too.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -53,11 +55,26 @@ Display& display() {
   return d;
 }
 
+// Where the starts draw: the X display, or with KORVO_BENCH_WAYLAND=1 the headless weston the
+// test command exports (tests/with-displays), as a Wayland session's starts draw.
+Env display_env() {
+  const char* wayland = std::getenv("KORVO_BENCH_WAYLAND");
+  if (wayland != nullptr && std::string_view(wayland) == "1") {
+    const char* socket = std::getenv("KORVO_TEST_WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("KORVO_TEST_WAYLAND_RUNTIME_DIR");
+    if (socket == nullptr || runtime == nullptr) {
+      std::fprintf(stderr, "KORVO_BENCH_WAYLAND=1 needs the weston of tests/with-displays\n");
+      std::exit(1);
+    }
+    return {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", socket}, {"XDG_RUNTIME_DIR", runtime}};
+  }
+  return {{"DISPLAY", display().name()}, {"WAYLAND_DISPLAY", std::nullopt}};
+}
+
 // before_each: untimed, ahead of each start.
 void first_frame(benchmark::State& state, const std::string& program, Env env,
                  const std::function<void()>& before_each = {}) {
-  env["DISPLAY"] = display().name();
-  env["WAYLAND_DISPLAY"] = std::nullopt;
+  for (auto& [name, value] : display_env()) env[name] = value;
   env["KORVO_LAUNCHER_REPORT_FIRST_FRAME"] = "1";
   env["KORVO_ERROR_TRACKING_DSN"] = "";
   for (auto _ : state) {
@@ -127,8 +144,7 @@ void launcher_unremembered_on(benchmark::State& state, Daemon& daemon) {
 std::string launcher_renderer() {
   Daemon daemon({});
   Env env = launcher_env(daemon);
-  env["DISPLAY"] = display().name();
-  env["WAYLAND_DISPLAY"] = std::nullopt;
+  for (auto& [name, value] : display_env()) env[name] = value;
   env["KORVO_LAUNCHER_REPORT_FIRST_FRAME"] = "1";
   env["KORVO_ERROR_TRACKING_DSN"] = "";
   Child child(KORVO_LAUNCHER_BIN, {}, env);
