@@ -333,8 +333,9 @@ TEST_F(KorvoAgainstDaemon, ARecordFileMayBeAStreamButNotADirectoryOrASocket) {
 
 // An export to a name of a descriptor korvo holds goes through that descriptor as the shell
 // redirected it: `/dev/stdout >> session.log` appends the document, then the report, to the log's
-// lines, and `-o /dev/fd/3 3>> perf.log` appends the document there while the report goes to
-// standard output. Each log stays the file it was (its inode).
+// lines, also through a chain of links to /dev/stdout, and `-o /dev/fd/3 3>> perf.log` appends
+// the document there while the report goes to standard output. Each log stays the file it was
+// (its inode).
 TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends) {
   p::InputProfile profile;
   profile.schema_version = 1;
@@ -346,6 +347,10 @@ TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends)
   performance.session.package_name = "com.example.game";
   p::PerformanceSamplePage page;
   page.performance_session_id = 5;
+  for (int i = 0; i < 39; ++i) {
+    fs::create_symlink(i == 38 ? std::string("/dev/stdout") : fmt::format("chain{}", i + 1), dir / fmt::format("chain{}", i));
+  }
+  const std::string chain = dir / "chain0";
   struct Case {
     std::string shell;  // run with korvo as $0 and the log as $1
     std::vector<std::pair<std::string, p::AdminResponsePayload>> answers;
@@ -355,6 +360,11 @@ TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends)
       {R"("$0" controls export 6f9619ff-8b86-d011-b42d-00c04fc964ff /dev/stdout >> "$1")",
        {{"GetInputProfile", p::response::InputProfile{{profile}}}},
        p::input_profile_to_pretty_json(profile) + "\nexported 6f9619ff-8b86-d011-b42d-00c04fc964ff to /dev/stdout\n", ""},
+      // 39 links and /dev/stdout's own: as many as the kernel follows.
+      {fmt::format(R"("$0" controls export 6f9619ff-8b86-d011-b42d-00c04fc964ff {} >> "$1")", chain),
+       {{"GetInputProfile", p::response::InputProfile{{profile}}}},
+       p::input_profile_to_pretty_json(profile) + fmt::format("\nexported 6f9619ff-8b86-d011-b42d-00c04fc964ff to {}\n", chain),
+       ""},
       {R"("$0" performance export 5 -o /dev/fd/3 3>> "$1")",
        {{"GetPerformanceSession", p::response::PerformanceSession{{performance.session}}},
         {"GetPerformanceSamples", p::response::PerformanceSamples{{page}}}},

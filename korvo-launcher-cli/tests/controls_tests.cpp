@@ -112,6 +112,23 @@ TEST_F(Controls, ShowAndExportWriteTheSameDocument) {
             "failed to write " + dir.str() + ": Is a directory (os error 21)");
 }
 
+// An export to a link writes the file the link names and keeps the link, also where that file is
+// not there yet (as the shell's `>` does); a loop is refused with the system's text and stays.
+TEST_F(Controls, AnExportToALinkWritesWhereTheLinkLeads) {
+  answer("GetInputProfile", response::InputProfile{{profile(racer_id, "Racer pad")}}, 2);
+  const std::string dangling = dir / "dangling.json", loop = dir / "loop.json";
+  std::filesystem::create_symlink("new.json", dangling);
+  std::filesystem::create_symlink("loop.json", loop);
+  auto exported = controls(command::ControlsExport{racer_id, dangling});
+  EXPECT_EQ(exported.error(), "");
+  EXPECT_EQ(exported.out, "exported 6f9619ff-8b86-d011-b42d-00c04fc964ff to " + dangling + "\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+  EXPECT_EQ(read_file(dir / "new.json").value_or(""), p::input_profile_to_pretty_json(profile(racer_id, "Racer pad")) + "\n");
+  EXPECT_EQ(controls(command::ControlsExport{racer_id, loop}).error(),
+            "failed to write " + loop + ": Too many levels of symbolic links (os error 40)");
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
 // An export over an earlier one on a disk with no room left fails with the reason and leaves the
 // earlier document whole, with no temporary file beside it.
 TEST_F(Controls, AnExportOnAFullDiskLeavesTheEarlierOneWhole) {

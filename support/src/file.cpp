@@ -1,8 +1,10 @@
 #include "korvo/support/file.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <stdlib.h>
@@ -139,13 +141,6 @@ Status write_sync_and_close(UniqueFd fd, std::string_view bytes, bool cut = fals
   return written;
 }
 
-// The file a path names, through its symbolic links, so that the rename replaces the file and
-// never a link (a user's link, or /dev/stdout); a missing one is the path as it is.
-std::string resolved(const std::string& path) {
-  std::unique_ptr<char, decltype(&::free)> target(::realpath(path.c_str(), nullptr), &::free);
-  return target ? std::string(target.get()) : path;
-}
-
 // A directory that takes no new name of ours (no write permission, an immutable directory, a
 // sticky one around another user's file) may still hold a file the user may write.
 bool directory_refuses(int err) { return err == EACCES || err == EPERM || err == EROFS; }
@@ -262,31 +257,57 @@ bool own_descriptor_folder(std::string_view folder) {
   return all_digits(folder.substr(5, folder.size() - 8));
 }
 
-// The descriptor of this process that `path` names (/dev/stdout, /dev/stderr, /dev/fd/N,
-// /proc/self/fd/N, /proc/<pid>/fd/N, or a link of the user's to one of them), where the shell's
-// redirection stands; none for any other path. Only the links of the last name are followed, one
-// at a time: the first one to land in the descriptor folder names the descriptor, where following
-// it further would name the file behind it. The kernel's own names have no leading zero.
-std::optional<int> named_descriptor(const std::string& path) {
+// The kernel's limit of symbolic links followed in one lookup.
+constexpr int kMaxLinks = 40;
+
+// Where a name leads once the links of its last part are followed, one at a time, as an open of
+// it would go: the file there, or the descriptor of this process that names it.
+struct Destination {
+  std::string file;  // its folder resolved, its own name never a link but for the kernel's own
+  std::optional<int> descriptor;
+};
+
+// Follows the links of the name `path` to what they name, so that the rename replaces that file
+// and never a link (a user's link, or /dev/stdout), and a link that names nothing yet names the
+// file to create, as the shell's `>` would. A loop, or more links than the kernel follows, fails
+// with ELOOP before anything is made. With `descriptors`, the first link to land in this
+// process's descriptor folder (/dev/stdout, /dev/fd/N, /proc/self/fd/N) names that descriptor,
+// where following it further would name the file behind it; the kernel's own names have no
+// leading zero.
+Result<Destination> destination(const std::string& path, bool descriptors) {
   std::string current = path;
-  for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit of links in one lookup
+  // The last link followed when it stood in /proc: the kernel's own links there (a descriptor, a
+  // cwd) reach their file by themselves, whatever their text says ("pipe:[7]", "... (deleted)").
+  std::optional<std::string> kernel_link;
+  for (int links = 0;; ++links) {
     const std::size_t slash = current.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
     const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return Destination{current, std::nullopt};  // a folder's name
     std::unique_ptr<char, decltype(&::free)> real(::realpath(folder.c_str(), nullptr), &::free);
-    if (!real) return std::nullopt;
-    if (own_descriptor_folder(real.get()) && all_digits(name) && (name == "0" || name[0] != '0')) {
+    if (!real) return std::unexpected(Error::from_errno(errno));
+    const std::string_view real_folder(real.get());
+    if (descriptors && own_descriptor_folder(real_folder) && all_digits(name) && (name == "0" || name[0] != '0')) {
       int fd = -1;
       auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), fd);
-      if (err != std::errc{} || end != name.data() + name.size()) return std::nullopt;
-      return fd;
+      if (err == std::errc{} && end == name.data() + name.size()) return Destination{current, fd};
     }
-    if (name.empty() || name == "." || name == "..") return std::nullopt;
-    auto target = read_link(current);
-    if (!target || target->empty()) return std::nullopt;  // no link: an ordinary file's name
-    current = target->starts_with('/') ? *target : fmt::format("{}/{}", std::string_view(real.get()), *target);
+    std::string file = real_folder == "/" ? "/" + name : fmt::format("{}/{}", real_folder, name);
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) {
+      const int err = errno;
+      if (err != ENOENT) return std::unexpected(Error::from_errno(err));
+      return Destination{kernel_link.value_or(std::move(file)), std::nullopt};  // nothing there yet
+    }
+    if (!S_ISLNK(st.st_mode)) return Destination{std::move(file), std::nullopt};
+    if (links == kMaxLinks) return std::unexpected(Error::from_errno(ELOOP));
+    auto target = read_link(file);
+    if (!target) return std::unexpected(std::move(target.error()));
+    struct statfs fs {};
+    kernel_link.reset();
+    if (::statfs(real.get(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) kernel_link = file;
+    current = target->starts_with('/') ? *target : fmt::format("{}/{}", real_folder, *target);
   }
-  return std::nullopt;
 }
 
 // The shell's redirection as it stands: appended where the shell appends, at its offset where it
@@ -303,19 +324,29 @@ Status write_held_descriptor(int fd, std::string_view bytes, const TerminationRe
 }  // namespace
 
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode) {
-  const std::string target = resolved(path);
+  auto named = destination(path, false);
+  if (!named) return std::unexpected(std::move(named.error()));
+  const std::string& target = named->file;
   struct stat old {};
-  if (::stat(target.c_str(), &old) != 0) return write_regular(target, path, nullptr, bytes, mode);
+  if (::stat(target.c_str(), &old) != 0) {
+    if (errno != ENOENT) return std::unexpected(Error::from_errno(errno));
+    return write_regular(target, path, nullptr, bytes, mode);
+  }
   // Nothing here is opened for writing: a FIFO would hold the open until a reader came.
   if (!S_ISREG(old.st_mode)) return not_a_regular_file(path);
   return write_regular(target, path, &old, bytes, mode);
 }
 
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode) {
-  if (auto held = named_descriptor(path)) return write_held_descriptor(*held, bytes, caught_termination_request());
-  const std::string target = resolved(path);
+  auto named = destination(path, true);
+  if (!named) return std::unexpected(std::move(named.error()));
+  if (named->descriptor) return write_held_descriptor(*named->descriptor, bytes, caught_termination_request());
+  const std::string& target = named->file;
   struct stat old {};
-  if (::stat(target.c_str(), &old) != 0) return write_regular(target, path, nullptr, bytes, mode);
+  if (::stat(target.c_str(), &old) != 0) {
+    if (errno != ENOENT) return std::unexpected(Error::from_errno(errno));
+    return write_regular(target, path, nullptr, bytes, mode);
+  }
   if (S_ISREG(old.st_mode)) return write_regular(target, path, &old, bytes, mode);
   // A FIFO, a terminal or another device takes the bytes as they come: nothing to replace.
   const TerminationRequest* request = caught_termination_request();

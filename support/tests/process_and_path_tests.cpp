@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -740,6 +741,11 @@ TEST(Files, AnOutputNamingAHeldDescriptorIsWrittenThroughIt) {
   TempDir dir;
   const std::string link = dir / "out";
   ASSERT_EQ(::symlink("/dev/fd/7", link.c_str()), 0);
+  // 39 links and /dev/stdout's own: as many as the kernel follows.
+  for (int i = 0; i < 39; ++i) {
+    ASSERT_EQ(::symlink(i == 38 ? "/dev/stdout" : fmt::format("chain{}", i + 1).c_str(), (dir / fmt::format("chain{}", i)).c_str()), 0);
+  }
+  const std::string chain = dir / "chain0";
   struct Case {
     std::string path;  // "{pid}" stands for the writer's own
     int fd;
@@ -748,7 +754,7 @@ TEST(Files, AnOutputNamingAHeldDescriptorIsWrittenThroughIt) {
   const Case cases[] = {
       {"/dev/stdout", 1, true},       {"/dev/stdout", 1, false},        {"/dev/stderr", 2, true},
       {"/dev/fd/7", 7, true},         {"/proc/self/fd/7", 7, false},    {"/proc/{pid}/fd/7", 7, true},
-      {"/proc/thread-self/fd/7", 7, true}, {link, 7, true},
+      {"/proc/thread-self/fd/7", 7, true}, {link, 7, true},          {chain, 1, true},
   };
   const std::string lines = "line one\nline two\n", log = dir / "session.log";
   for (const Case& c : cases) {
@@ -774,6 +780,70 @@ TEST(Files, AnOutputNamingAHeldDescriptorIsWrittenThroughIt) {
   auto written = write_output_file(fmt::format("/dev/fd/{}", closed), "x");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().text, "No such file or directory (os error 2)");
+}
+
+// The links of a name are followed as an open of it would follow them: one that names nothing yet
+// names the file to create there and stays a link; a loop, or a chain longer than the kernel
+// follows, fails with the kernel's own text and nothing is made. A chain that ends at
+// /dev/stdout reaches the descriptor there (the held-descriptor case above) unless it is longer.
+TEST(Files, ALinkNamesWhatAnOpenOfItWouldReach) {
+  TempDir dir;
+  // link0 -> link1 -> ... -> link{n-1} -> `end`, in a folder of their own; gives link0.
+  auto chain = [&](const std::string& folder, int n, const std::string& end) {
+    fs::create_directory(dir / folder);
+    for (int i = 0; i < n; ++i) {
+      fs::create_symlink(i + 1 == n ? end : fmt::format("link{}", i + 1), dir / fmt::format("{}/link{}", folder, i));
+    }
+    return dir / (folder + "/link0");
+  };
+  const std::string too_many = "Too many levels of symbolic links (os error 40)";
+  struct Case {
+    std::string name, path;
+    std::string outcome;               // "written", or the error
+    std::vector<std::string> created;  // beside the links, in the case's folder
+  };
+  const Case cases[] = {
+      {"dangling", chain("dangling", 1, "new.json"), "written", {"new.json"}},
+      {"dangling into another folder", chain("far", 1, "../far-out/new.json"), "written", {}},
+      {"dangling into a missing folder", chain("missing", 1, "nowhere/new.json"), "No such file or directory (os error 2)", {}},
+      {"as long as the kernel follows", chain("long", 40, "new.json"), "written", {"new.json"}},
+      {"longer than the kernel follows", chain("longer", 41, "new.json"), too_many, {}},
+      {"a loop", chain("loop", 1, "link0"), too_many, {}},
+      {"two links in a loop", chain("pair", 2, "link0"), too_many, {}},
+      {"one more than the kernel follows to /dev/stdout", chain("stdout", 40, "/dev/stdout"), too_many, {}},
+  };
+  fs::create_directory(dir / "far-out");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = fs::path(c.path).parent_path();
+    std::vector<std::string> links;
+    for (const auto& e : fs::directory_iterator(folder)) links.push_back(e.path().filename());
+    // Where the kernel's open agrees: the file to create, or its error.
+    const int opened = ::open(c.path.c_str(), O_PATH | O_CLOEXEC);
+    const int err = errno;
+    if (opened >= 0) ::close(opened);
+    EXPECT_LT(opened, 0);
+    EXPECT_EQ(err, c.outcome == too_many ? ELOOP : ENOENT);
+    for (auto [name, write] : {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+      SCOPED_TRACE(name);
+      auto written = write(c.path, name, 0666);
+      EXPECT_EQ(written ? "written" : written.error().text, c.outcome);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      names.push_back(e.path().filename());
+      if (e.path().filename().string().starts_with("link")) {
+        EXPECT_TRUE(e.is_symlink()) << e.path();
+      }
+    }
+    std::vector<std::string> expected = links;
+    expected.insert(expected.end(), c.created.begin(), c.created.end());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const std::string& made : c.created) EXPECT_EQ(read_file(folder + "/" + made).value_or(""), "write_output_file");
+  }
+  EXPECT_EQ(read_file(dir / "far-out/new.json").value_or(""), "write_output_file");
 }
 
 // A file rewritten in place, its directory taking no new file, keeps its old bytes whole where

@@ -43,14 +43,16 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
 // temporary file beside it (created with `mode` before the umask, or with the mode of the file it
 // replaces), flushed to the disk and renamed over it, so a reader sees the old file or the new one
 // and never a part. On failure (a full disk, say) the old file stays as it was and the temporary
-// one is removed. Symbolic links are followed, so the file they name is replaced and they stay.
-// Something that exists and is not a regular file (a FIFO, a socket, a device, a directory, or a
-// link to one) is refused unopened with "{path} is not a regular file" (kind InvalidInput), so
-// a FIFO never holds the writer. Where the directory takes no temporary file (its permissions,
-// an immutable directory) an existing regular file is rewritten in place instead, once the room
-// for the new bytes is reserved: a disk without it fails the write with the old file whole, and
-// a file system that cannot reserve room (ramfs) fails it with the directory's own error. Other
-// errors are the system's description alone.
+// one is removed. Symbolic links are followed, so the file they name is replaced and they stay;
+// a link that names nothing yet names the file to create, as the shell's `>` does, and a loop or
+// more links than the system follows fails with its "Too many levels of symbolic links",
+// nothing changed. Something that exists and is not a regular file (a FIFO, a socket, a device,
+// a directory, or a link to one) is refused unopened with "{path} is not a regular file" (kind
+// InvalidInput), so a FIFO never holds the writer. Where the directory takes no temporary file
+// (its permissions, an immutable directory) an existing regular file is rewritten in place
+// instead, once the room for the new bytes is reserved: a disk without it fails the write with
+// the old file whole, and a file system that cannot reserve room (ramfs) fails it with the
+// directory's own error. Other errors are the system's description alone.
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Writes an output the user names, which may be a stream: a regular file, or a new one, as
