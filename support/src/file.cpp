@@ -160,6 +160,20 @@ Status reserve_room(int fd, std::size_t length, int refused) {
   return {};
 }
 
+// Copy-on-write file systems that Linux's own headers do not name.
+constexpr std::uint32_t kBcachefsMagic = 0xca451a4e, kZfsMagic = 0x2fc12fc1;
+
+// A copy-on-write file system (btrfs, bcachefs, ZFS) puts a byte written over in a new place, so
+// overwriting needs new room, and room allocated over bytes already written reserves none: a
+// nearly full disk takes the new document's head and fails on its tail. A file system that
+// cannot be asked its kind is not sure either.
+bool overwrites_need_new_room(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return true;
+  const auto type = static_cast<std::uint32_t>(fs.f_type);
+  return type == BTRFS_SUPER_MAGIC || type == kBcachefsMagic || type == kZfsMagic;
+}
+
 // The existing file rewritten through its own descriptor, which no reader sees whole at once: a
 // crash part way may leave it cut. Opened without following a link or waiting, and written only
 // once the descriptor shows a regular file, so a FIFO put there meanwhile is neither waited on nor
@@ -168,6 +182,8 @@ Status write_in_place(const std::string& target, const std::string& shown, std::
   struct stat st {};
   auto fd = open_checked(target, shown, O_WRONLY | O_NOFOLLOW, 0, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
+  // No room to be made sure of: refused as the directory refused the temporary file.
+  if (overwrites_need_new_room(fd->get())) return std::unexpected(Error::from_errno(refused));
   if (auto room = reserve_room(fd->get(), bytes.size(), refused); !room) return room;
   return write_sync_and_close(std::move(*fd), bytes, true);
 }

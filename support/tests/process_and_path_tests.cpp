@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/loop.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -905,6 +907,124 @@ TEST(Files, ARewriteInPlaceWithoutRoomKeepsTheOldFile) {
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"korvo-window.desktop"});
   }
+}
+
+// A file system image mounted through a loop device of its own, unmounted (and the device let go)
+// with the object. `skipped` says why it is not mounted where that is refused here (no root, no
+// loop devices, a kernel without the file system), `failed` any other reason.
+struct ImageMount {
+  std::string skipped, failed;
+  ImageMount(const std::string& image, const std::string& at, const char* type) {
+    if (::getuid() != 0) {
+      skipped = "mounting a file system needs root";
+      return;
+    }
+    UniqueFd control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
+    UniqueFd backing(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+    if (!control || !backing) {
+      skipped = fmt::format("no loop devices here: {}", std::strerror(errno));
+      return;
+    }
+    // Another test may take the free device first: its configuration then fails as busy.
+    int err = EBUSY;
+    for (int tries = 0; tries < 20 && err == EBUSY; ++tries) {
+      const int number = ::ioctl(control.get(), LOOP_CTL_GET_FREE);
+      const std::string device = fmt::format("/dev/loop{}", number);
+      UniqueFd loop(number < 0 ? -1 : ::open(device.c_str(), O_RDWR | O_CLOEXEC));
+      loop_config config{};
+      config.fd = static_cast<__u32>(backing.get());
+      config.info.lo_flags = LO_FLAGS_AUTOCLEAR;  // let go when its last user (the mount) closes it
+      if (!loop || ::ioctl(loop.get(), LOOP_CONFIGURE, &config) != 0) {
+        err = errno;
+      } else if (::mount(device.c_str(), at.c_str(), type, 0, nullptr) != 0) {
+        err = errno;
+      } else {
+        mounted_ = at;
+        return;
+      }
+    }
+    if (err == EPERM || err == EACCES || err == ENODEV) {
+      skipped = fmt::format("mounting {} is refused here: {}", type, std::strerror(err));
+    } else {
+      failed = std::strerror(err);
+    }
+  }
+  ImageMount(const ImageMount&) = delete;
+  ImageMount& operator=(const ImageMount&) = delete;
+  ~ImageMount() {
+    if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+  }
+
+ private:
+  std::string mounted_;
+};
+
+// On a copy-on-write file system (btrfs) a byte written over takes new room, which no
+// reservation makes sure of: on a nearly full disk a rewrite in place would take the new
+// document's head and fail on its tail. So the rewrite is refused there with the directory's own
+// error and the old file stays whole. The disk is a small btrfs image with room left for a part
+// of the new bytes; the writes run as nobody, whom the directory refuses.
+TEST(Files, ARewriteInPlaceOnACopyOnWriteDiskKeepsTheOldFile) {
+  const std::string path_list = "/usr/sbin:/usr/bin:/sbin:/bin";
+  auto mkfs = find_program("mkfs.btrfs", path_list);
+  if (!mkfs) GTEST_SKIP() << "mkfs.btrfs (btrfs-progs) is not installed";
+  TempDir images, disk;
+  const std::string image = images / "btrfs.img";
+  {
+    UniqueFd sparse(::open(image.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(sparse);
+    ASSERT_EQ(::ftruncate(sparse.get(), off_t{128} << 20), 0);  // about the smallest mkfs.btrfs makes
+  }
+  auto made = run_process({.argv = {*mkfs, "-q", image},
+                           .environment = {"PATH=" + path_list},
+                           .stdin_mode = StdioMode::Null,
+                           .stdout_mode = StdioMode::Capture,
+                           .stderr_mode = StdioMode::Capture,
+                           .time_limit = std::chrono::seconds(60)});
+  ASSERT_TRUE(made) << made.error().text;
+  ASSERT_EQ(wait_status_text(made->wait_status), "exit status: 0") << made->err;
+  ImageMount mount(image, disk.str(), "btrfs");
+  if (!mount.skipped.empty()) GTEST_SKIP() << mount.skipped;
+  ASSERT_EQ(mount.failed, "");
+
+  const std::string folder = disk / "applications", file = folder + "/korvo-window.desktop";
+  std::string old_text(4 << 20, 'o');
+  for (std::size_t i = 0; i < old_text.size(); i += 4096) old_text.replace(i, 8, fmt::format("{:08}", i / 4096));
+  const std::string new_text(3 << 20, 'n');  // shorter: all the room it needs lies over old bytes
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(write_file(file, old_text));
+  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  {  // every block left, then 1 MiB of them given back
+    const std::string filler = disk / "filler";
+    UniqueFd out(::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_TRUE(out);
+    const std::string block(1 << 16, 'f');
+    while (::write(out.get(), block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(errno, ENOSPC);
+    ASSERT_EQ(::syncfs(out.get()), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(out.get(), &st), 0);
+    ASSERT_EQ(::ftruncate(out.get(), st.st_size - (1 << 20)), 0);
+    ASSERT_EQ(::syncfs(out.get()), 0);  // the freed extents are room only once committed
+  }
+  const std::string outcome = in_child(
+      [&] {
+        std::string out;
+        for (auto [name, write] : {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+          auto written = write(file, new_text, 0666);
+          out += fmt::format("{}: {}\n", name, written ? "written" : written.error().text);
+        }
+        return out;
+      },
+      true);
+  EXPECT_EQ(outcome, "write_file: Permission denied (os error 13)\nwrite_output_file: Permission denied (os error 13)\n");
+  const std::string kept = read_file(file).value_or("unreadable");
+  EXPECT_TRUE(kept == old_text) << "the old file now holds " << kept.size() << " bytes, from " << kept.substr(0, 16);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"korvo-window.desktop"});
 }
 
 // An input the user names is read up to its bound whatever it is, and refused past it: a device

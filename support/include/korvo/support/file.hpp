@@ -51,8 +51,10 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
 // InvalidInput), so a FIFO never holds the writer. Where the directory takes no temporary file
 // (its permissions, an immutable directory) an existing regular file is rewritten in place
 // instead, once the room for the new bytes is reserved: a disk without it fails the write with
-// the old file whole, and a file system that cannot reserve room (ramfs) fails it with the
-// directory's own error. Other errors are the system's description alone.
+// the old file whole, and a file system that cannot make the room sure fails it with the
+// directory's own error, the old file untouched: one that reserves nothing (ramfs), or one that
+// writes every overwritten byte anew (btrfs, bcachefs, ZFS). Other errors are the system's
+// description alone.
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Writes an output the user names, which may be a stream: a regular file, or a new one, as
