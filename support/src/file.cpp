@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -326,15 +327,56 @@ Result<Destination> destination(const std::string& path, bool descriptors) {
   }
 }
 
+// The bytes through a socket as it takes them, without waiting: a socket's own description may
+// not be made to stop waiting for us alone, but each send may.
+Status send_stream(int fd, std::string_view bytes, const TerminationRequest* request) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait_ready_or_terminated(fd, POLLOUT, request, std::nullopt) == WaitWake::Terminated) {
+        return termination_requested_here();
+      }
+      continue;
+    }
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
 // The shell's redirection as it stands: appended where the shell appends, at its offset where it
 // truncated, taken as it comes by a pipe or a terminal; left open for what the program prints
 // after it. A descriptor that is not open is no file, as the kernel's open of its name says.
+//
+// A blocking write on a full pipe or a stopped terminal would hold the program past a caught
+// termination request: the handler restarts the call. The descriptor's own description is shared
+// with the shell and whoever else holds it, so it is not made non-blocking; a pipe, a FIFO, a
+// terminal or another device is written through a description of its own that does not wait,
+// opened through /proc, and a socket by sends that do not wait. A file's writes wait on no
+// reader. Where /proc does not open the descriptor again (a terminal the user may no longer
+// open), its writes wait as the descriptor does.
 Status write_held_descriptor(int fd, std::string_view bytes, const TerminationRequest* request) {
   if (::fcntl(fd, F_GETFD) < 0) return std::unexpected(Error::from_errno(ENOENT));
   // What the program printed to that stream before comes first.
   if (fd == ::fileno(stdout)) std::fflush(stdout);
   if (fd == ::fileno(stderr)) std::fflush(stderr);
-  return write_stream(fd, bytes, request);
+  struct stat st {};
+  const int status = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || status < 0) return std::unexpected(Error::from_errno(errno));
+  const bool blocking = (status & O_NONBLOCK) == 0, writable = (status & O_ACCMODE) != O_RDONLY;
+  if (blocking && S_ISSOCK(st.st_mode)) return send_stream(fd, bytes, request);
+  // A read end is not opened for writing: its write fails as the descriptor's own does.
+  if (!blocking || !writable || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return write_stream(fd, bytes, request);
+  UniqueFd own(::open(fmt::format("/proc/self/fd/{}", fd).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!own) {
+    // A pipe whose reader has gone opens as no device; its write would have met the broken pipe.
+    if (errno == ENXIO && S_ISFIFO(st.st_mode)) return std::unexpected(Error::from_errno(EPIPE));
+    return write_stream(fd, bytes, request);
+  }
+  auto written = write_stream(own.get(), bytes, request);
+  if (written && ::close(own.release()) != 0) return std::unexpected(Error::from_errno(errno));
+  return written;
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST(ChildProcess, ATerminationRequestEndsTheWaitAndTheChild) {
 }
 
 // A caught SIGTERM ends each wait a signal must end wherever it lands: before the wait starts,
-// while a child starts, or once the wait blocks. Each case runs in a process of its own, since
+// while a child starts, or once the wait blocks, also a write to a held descriptor that blocks. Each case runs in a process of its own, since
 // the process's request is never lowered; a lost signal fails within the bound (far below the
 // waits' own minute) instead of hanging.
 TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
@@ -245,6 +245,11 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
   const std::string fifo = dir / "out.fifo", input = dir / "in.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  // A held descriptor that blocks, as the shell's do, and is never read.
+  auto unread_held = [](int writer) {
+    auto written = write_output_file(fmt::format("/dev/fd/{}", writer), std::string(1 << 22, 'x'));
+    return !written && written.error().kind == ErrorKind::Interrupted;
+  };
   const std::vector<std::pair<std::string, Wait>> waits = {
       {"child wait", Wait([&] {
          auto child = spawn_process(sleeper);
@@ -269,6 +274,20 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
          UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
          auto written = write_output_file(fifo, std::string(1 << 20, 'x'));
          return reader && !written && written.error().kind == ErrorKind::Interrupted;
+       })},
+      {"held pipe that is not read", Wait([&] {
+         int ends[2];
+         return ::pipe2(ends, O_CLOEXEC) == 0 && unread_held(ends[1]);
+       })},
+      {"held socket that is not read", Wait([&] {
+         int ends[2];
+         return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0 && unread_held(ends[1]);
+       })},
+      {"held terminal that is not read", Wait([&] {
+         const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+         if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
+         const int terminal = ::open(::ptsname(master), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+         return terminal >= 0 && unread_held(terminal);
        })},
       // An input FIFO whose writer never comes, and one whose writer never writes.
       {"input FIFO without a writer", Wait([&] {

@@ -65,8 +65,12 @@ Status write_file(const std::string& path, std::string_view bytes, mode_t mode =
 // replaced, and the descriptor left open; a descriptor that is not open is a missing file. Its
 // open and its writes never wait past the termination request of a caught signal
 // (caught_termination_request), failing with kind Interrupted ("termination requested"); a FIFO
-// without a reader is waited for until one comes. The error is otherwise the system's
-// description alone.
+// without a reader is waited for until one comes. A held descriptor that blocks (the shell's
+// pipe or terminal) is written through a description of its own opened through /proc, or a
+// socket's by sends that do not wait, so neither waits past the request either; only one that
+// /proc does not open again (a terminal the user may no longer open) waits as it blocks. A
+// pipe whose reader has gone fails with kind BrokenPipe (SIGPIPE ignored). The error is
+// otherwise the system's description alone.
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Reads an input the user names, write_output_file's counterpart: a regular file, or a stream
