@@ -1,10 +1,13 @@
 #include "stdout_writer.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
 #include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/support/error.hpp"
+#include "korvo/support/file.hpp"
 
 namespace korvo::cli {
 namespace {
@@ -24,6 +27,10 @@ void write_stdout_lines(std::string_view text) {
   bool failed = written != text.size() || ::ferror_unlocked(stdout);
   ::funlockfile(stdout);
   if (failed) stdout_failed(err);
+}
+
+void end_if_stdout_reader_gone(const std::string& path, const Error& failure) {
+  if (failure.kind == ErrorKind::BrokenPipe && output_descriptor(path) == STDOUT_FILENO) end_process_now(0);
 }
 
 void flush_stdout() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "korvo/support/error.hpp"
 #include "korvo/support/utf8.hpp"
 
 namespace korvo::cli {
@@ -21,6 +22,11 @@ void write_stdout_lines(std::string_view text);
 // Hands what is buffered to the system, with the same failure rules: at the end, before an error
 // line, and after a line that a wait follows, so that a reader of a pipe sees it in time.
 void flush_stdout();
+
+// An export to a name of standard output (/dev/stdout, /dev/fd/1, a link to one) is a write to
+// standard output: a reader that has gone ends the process here, at once and with status 0, as
+// it does for what korvo prints. Any other failure of `path` returns, for the caller to report.
+void end_if_stdout_reader_gone(const std::string& path, const Error& failure);
 
 template <class... Args>
 void print(fmt::format_string<Args...> format, Args&&... args) {

@@ -388,6 +388,72 @@ TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends)
   }
 }
 
+// An export through standard output is a write to standard output: where its reader goes away
+// while korvo writes a document longer than the pipe holds (`| head -c10`), or has gone before
+// korvo writes, korvo ends at once with status 0 and says nothing.
+TEST_F(KorvoAgainstDaemon, AnExportThroughStandardOutputEndsQuietlyWhereItsReaderHasGone) {
+  p::InputProfile profile;
+  profile.schema_version = 1;
+  profile.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  profile.name = std::string(1 << 20, 'P');
+  p::PerformanceExportDocument performance;
+  performance.session.performance_session_id = 5;
+  performance.session.display_session_id = "display-1";
+  performance.session.package_name = "com.example." + std::string(1 << 20, 'g');
+  p::PerformanceSamplePage page;
+  page.performance_session_id = 5;
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, p::AdminResponsePayload>> answers;
+    std::string document;
+  };
+  const Case cases[] = {
+      {{"controls", "export", "6f9619ff-8b86-d011-b42d-00c04fc964ff", "/dev/stdout"},
+       {{"GetInputProfile", p::response::InputProfile{{profile}}}},
+       p::input_profile_to_pretty_json(profile)},
+      {{"performance", "export", "5", "-o", "/dev/fd/1"},
+       {{"GetPerformanceSession", p::response::PerformanceSession{{performance.session}}},
+        {"GetPerformanceSamples", p::response::PerformanceSamples{{page}}}},
+       p::to_json_indented(performance)},
+  };
+  const std::string env = "KORVO_LAUNCHER_RUNTIME_DIR=" + runtime;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    auto script = [&] {
+      for (const auto& [variant, answer] : c.answers) daemon->script(DaemonSocket::Admin, variant, reply::Admin{answer, std::nullopt});
+    };
+    script();
+    std::vector<std::string> argv = {"/bin/bash", "-c", R"(set -o pipefail; "$0" "$@" | head -c10)", korvo_bin};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto head = run(argv, {env});
+    EXPECT_EQ(head.status, 0) << head.err;
+    EXPECT_EQ(head.out, c.document.substr(0, 10));
+    EXPECT_EQ(head.err, "");
+
+    script();
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+    ::close(pipe_fds[0]);
+    std::vector<char*> args = {const_cast<char*>("korvo")};
+    for (const auto& a : c.args) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    char* envp[] = {const_cast<char*>(env.c_str()), nullptr};
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(pipe_fds[1], 1);
+      const int null = ::open("/dev/null", O_WRONLY);  // an error line would show as a status of 1
+      ::dup2(null, 2);
+      ::execve(korvo_bin.c_str(), args.data(), envp);
+      ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    auto st = bounded_wait(child);
+    ASSERT_TRUE(st) << st.error().text;
+    EXPECT_EQ(wait_status_text(*st), "exit status: 0");
+  }
+}
+
 // A record file without end (/dev/zero, a FIFO whose writer never stops, /dev/urandom) is read
 // only up to what one frame to the daemon carries, then refused, and nothing is sent; korvo's
 // memory stays within twice that bound. Each run is held to a virtual-memory limit besides, so a

@@ -415,6 +415,11 @@ Status write_output_file(const std::string& path, std::string_view bytes, mode_t
   return written;
 }
 
+std::optional<int> output_descriptor(const std::string& path) {
+  auto named = destination(path, true);
+  return named ? named->descriptor : std::nullopt;
+}
+
 Result<std::string> read_input_file(const std::string& path, std::size_t max_bytes) {
   // Opened without waiting: a FIFO's open would wait for its writer, a serial line's for its
   // carrier. A directory opens and fails its read, a socket fails the open, as they always did.

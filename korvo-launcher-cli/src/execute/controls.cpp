@@ -99,6 +99,7 @@ Status run_command(const command::ControlsExport& c, const DaemonEndpoint& daemo
   auto document = profile_document(*profile);
   if (!document) return std::unexpected(std::move(document.error()));
   if (auto written = write_output_file(c.json_path, *document); !written) {
+    end_if_stdout_reader_gone(c.json_path, written.error());
     return fail(write_failure_text(c.json_path, written.error().text));
   }
   print("exported {} to {}\n", profile->id.value.to_string(), c.json_path);

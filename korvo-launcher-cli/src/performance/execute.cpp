@@ -98,6 +98,7 @@ Status run(const cmd::Export& command, const DaemonEndpoint& daemon) {
     offset = *page->next_offset;
   }
   if (auto written = write_output_file(command.output, p::to_json_indented(document)); !written) {
+    end_if_stdout_reader_gone(command.output, written.error());
     return fail(fmt::format("write {}: {}", command.output, written.error().text));
   }
   print("exported performance session {} to {}\n", command.performance_session_id, command.output);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,11 @@ Status write_file(const std::string& path, std::string_view bytes, mode_t mode =
 // pipe whose reader has gone fails with kind BrokenPipe (SIGPIPE ignored). The error is
 // otherwise the system's description alone.
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
+
+// The descriptor of this process that write_output_file writes `path` through (1 for /dev/stdout
+// or /dev/fd/1, N for /proc/self/fd/N, or a link to one), or none: a caller can tell an output
+// that is its standard output.
+std::optional<int> output_descriptor(const std::string& path);
 
 // Reads an input the user names, write_output_file's counterpart: a regular file, or a stream
 // (a FIFO, a pipe such as /dev/stdin or /dev/fd/N, a terminal or another device) to its end, up
