@@ -226,6 +226,108 @@ p::InputProfile profile_from_template(p::InputProfileTemplate layout, std::strin
   return profile;
 }
 
+// The demo's performance capture: two finished sessions of the racing game, and the one that
+// runs with Notes on its display session, begun when Notes was (the log says so).
+PerformanceStore demo_performance(std::uint64_t now) {
+  using Status = p::PerformanceSessionStatus;
+  constexpr std::uint64_t day = 86'400'000;
+  constexpr std::uint64_t quarter_hour = 900'000;
+  PerformanceStore store;
+  store.status = {.enabled = true,
+                  .max_database_bytes = 256u << 20,
+                  .used_database_bytes = 3u << 20,
+                  .persistence_suspended = false,
+                  .active_sessions = 0,
+                  .detailed_display_session_id = std::nullopt,
+                  .dropped_observations = 0};
+  struct Run {
+    std::uint64_t id;
+    const char* display;
+    const char* package;
+    std::uint32_t pid;
+    std::uint64_t started;
+    std::optional<std::uint64_t> ended;
+    std::uint64_t fps_milli;
+    std::uint32_t p95_us;
+    std::uint32_t cpu_milli_percent;
+    std::uint64_t rss_kib;
+  };
+  const Run runs[] = {
+      {1, "display-7", "com.example.racer", 5071, now - 2 * day, now - 2 * day + quarter_hour, 59'900, 17'900, 38'500, 612'000},
+      {2, "display-8", "com.example.racer", 5108, now - day, now - day + quarter_hour, 57'400, 19'800, 41'200, 640'000},
+      {3, "display-1", "org.example.notes", 4242, now - 3100, std::nullopt, 60'000, 16'900, 12'000, 184'320},
+  };
+  for (const Run& run : runs) {
+    p::PerformanceSessionRecord record{.performance_session_id = run.id,
+                                       .display_session_id = run.display,
+                                       .package_name = run.package,
+                                       .started_unix_ms = run.started,
+                                       .ended_unix_ms = run.ended,
+                                       .status = run.ended ? Status::Completed : Status::Running};
+    const std::uint64_t seconds = (run.ended.value_or(now) - run.started) / 1000;
+    record.summary.presented_frames = seconds * run.fps_milli / 1000;
+    record.summary.received_frames = record.summary.presented_frames + 3;
+    record.summary.discarded_frames = 3;
+    record.summary.average_fps_milli = run.fps_milli;
+    record.summary.frame_time_p95_us = run.p95_us;
+    record.summary.average_cpu_milli_percent = run.cpu_milli_percent;
+    record.summary.peak_rss_kib = run.rss_kib;
+    if (run.ended) {
+      // Only a finished capture has the whole run's percentiles.
+      record.summary.one_percent_low_fps_milli = run.fps_milli * 7 / 8;
+      record.summary.frame_time_p50_us = 16'700;
+      record.summary.frame_time_p99_us = run.p95_us + 4'000;
+    }
+    p::PerformanceSamplePage samples{.performance_session_id = run.id};
+    const std::uint64_t last = run.ended.value_or(now);
+    for (std::uint64_t i = 0; i < 3; ++i) {
+      p::FramePerformanceBucket bucket{.display_session_id = run.display, .bucket_index = i, .elapsed_ms = i * 1000};
+      bucket.duration_ms = 1000;
+      bucket.frames_presented = static_cast<std::uint32_t>(run.fps_milli / 1000);
+      bucket.frames_received = bucket.frames_submitted = bucket.frames_presented;
+      bucket.present_intervals_us = {16'600, 16'700, run.p95_us};
+      samples.frame_buckets.push_back(std::move(bucket));
+    }
+    const auto process = [&](p::PerformanceProcessRole role, const char* label, std::uint32_t pid,
+                             std::uint32_t cpu_milli_percent, std::uint64_t rss_kib) {
+      p::ProcessPerformanceSample sample{.sampled_unix_ms = last, .elapsed_ms = last - run.started};
+      sample.identity = p::PerformanceProcessIdentity{role, label, pid, std::nullopt, std::string(run.display)};
+      sample.cpu_milli_percent = cpu_milli_percent;
+      sample.rss_kib = rss_kib;
+      return sample;
+    };
+    samples.process_samples = {process(p::PerformanceProcessRole::AppRuntime, run.package, run.pid, run.cpu_milli_percent, run.rss_kib),
+                               process(p::PerformanceProcessRole::Window, "korvo-window", 4100, 3'500, 65'536)};
+    p::DevicePerformanceSample device{.sampled_unix_ms = last};
+    device.gpu_busy_percent = 31;
+    device.power_microwatts = 2'400'000;
+    device.temperature_millicelsius = 41'500;
+    samples.device_samples = {device};
+    store.sessions.push_back(std::move(record));
+    store.samples.emplace(run.id, std::move(samples));
+  }
+  return store;
+}
+
+// The five devices an identity can be taken from, as the daemon describes them.
+std::vector<p::PredefinedProfileInfo> demo_identity_profiles() {
+  using D = p::PredefinedDeviceIdentity;
+  return {{D::GooglePixel9, "pixel9", "Google Pixel 9", "Pixel 9", "tokay"},
+          {D::GooglePixel6, "pixel6", "Google Pixel 6", "Pixel 6", "oriole"},
+          {D::SamsungGalaxyS24, "galaxy-s24", "Samsung Galaxy S24", "SM-S921B", "e1s"},
+          {D::XiaomiRedmiNote13, "redmi-note-13", "Xiaomi Redmi Note 13", "23129RAA4G", "sapphire"},
+          {D::OnePlus12, "oneplus12", "OnePlus 12", "CPH2581", "waffle"}};
+}
+
+// The GPUs an app may be shown in place of the host's, as the daemon describes them.
+std::vector<p::PredefinedGraphicsProfileInfo> demo_graphics_profiles() {
+  using G = p::PredefinedGraphicsProfile;
+  return {{G::Adreno830, "adreno830", "Adreno 830", "Adreno (TM) 830", "Adreno (TM) 830"},
+          {G::Adreno740, "adreno740", "Adreno 740", "Adreno (TM) 740", "Adreno (TM) 740"},
+          {G::MaliG720, "mali-g720", "Mali-G720", "Mali-G720-Immortalis MC12", "Mali-G720-Immortalis MC12"},
+          {G::SamsungXclipse950, "xclipse950", "Samsung Xclipse 950", "Samsung Xclipse 950", "Samsung Xclipse 950"}};
+}
+
 }  // namespace
 
 struct TestDaemon::State {
@@ -380,6 +482,17 @@ struct TestDaemon::State {
       if (store.assignments.packages.erase(clear->package_name) > 0) ++store.assignments.revision;
       return res::InputProfileAssignments{{store.assignments}};
     }
+    if (const auto* remove = payload.get_if<req::DeleteInputProfile>()) {
+      auto found = by_id(remove->profile_id);
+      if (found == store.profiles.end())
+        return res::Error{fmt::format("unknown input profile {}", remove->profile_id.to_string())};
+      store.profiles.erase(found);
+      // No app is left assigned to a profile that is gone.
+      if (std::erase_if(store.assignments.packages, [&](const auto& entry) { return entry.second.value == remove->profile_id; }) > 0)
+        ++store.assignments.revision;
+      return res::Ack{};
+    }
+    if (payload.holds_alternative<req::ValidateInputProfile>()) return res::InputProfileValidation{true, std::nullopt};
     return std::nullopt;
   }
 
@@ -405,7 +518,16 @@ struct TestDaemon::State {
       for (p::AppSummary& app : inventory.installed_apps)
         if (app.package_name() == package) app.abi_preference = preference;
     };
-    auto& overrides = store.graphics_policy.app_render_resolution_overrides;
+    // An app that follows its ABIs (auto) overrides nothing.
+    auto abi_settings = [&] {
+      p::LauncherAbiSettings settings;
+      for (const p::AppSummary& app : inventory.installed_apps)
+        if (app.abi_preference != p::AbiPreference::Auto)
+          settings.app_overrides.push_back({std::string(app.package_name()), app.abi_preference});
+      return res::AbiSettings{{std::move(settings)}};
+    };
+    auto& policy = store.graphics_policy;
+    auto& overrides = policy.app_render_resolution_overrides;
     if (const auto* get = payload.get_if<req::GetPermissions>())
       return res::Permissions{{of_package(store.permissions, get->package_name)}};
     if (const auto* get = payload.get_if<req::GetAppOps>()) return res::AppOps{{of_package(store.app_ops, get->package_name)}};
@@ -428,16 +550,43 @@ struct TestDaemon::State {
     } else if (const auto* clear = payload.get_if<req::ClearAppGraphicsBackend>()) {
       store.graphics_backends.erase(clear->package_name);
     } else if (payload.holds_alternative<req::GetGraphicsPolicySettings>()) {
-      return res::GraphicsPolicySettings{{store.graphics_policy}};
+      return res::GraphicsPolicySettings{{policy}};
     } else if (const auto* set = payload.get_if<req::SetAppRenderResolution>()) {
       change(overrides, [&](const p::AppRenderResolutionOverride& o) { return o.package_name == set->package_name; },
              p::AppRenderResolutionOverride{set->package_name, set->policy});
+      return res::GraphicsPolicySettings{{policy}};
     } else if (const auto* clear = payload.get_if<req::ClearAppRenderResolution>()) {
       std::erase_if(overrides, [&](const p::AppRenderResolutionOverride& o) { return o.package_name == clear->package_name; });
+      return res::GraphicsPolicySettings{{policy}};
+    } else if (const auto* set = payload.get_if<req::SetGlobalRenderResolution>()) {
+      policy.global_render_resolution = set->policy;
+      return res::GraphicsPolicySettings{{policy}};
+    } else if (const auto* set = payload.get_if<req::SetAppGraphicsPolicy>()) {
+      change(policy.app_overrides,
+             [&](const p::AppGraphicsPolicyOverride& o) { return o.package_name == set->package_name; },
+             p::AppGraphicsPolicyOverride{set->package_name, set->preference, set->compat_profile});
+      return res::GraphicsPolicySettings{{policy}};
+    } else if (const auto* clear = payload.get_if<req::ClearAppGraphicsPolicy>()) {
+      std::erase_if(policy.app_overrides,
+                    [&](const p::AppGraphicsPolicyOverride& o) { return o.package_name == clear->package_name; });
+      return res::GraphicsPolicySettings{{policy}};
+    } else if (const auto* set = payload.get_if<req::SetGlobalGraphicsPolicy>()) {
+      policy.global_preference = set->preference;
+      policy.global_compat_profile = set->compat_profile;
+      return res::GraphicsPolicySettings{{policy}};
+    } else if (const auto* get = payload.get_if<req::GetAppAbiPreference>()) {
+      for (const p::AppSummary& app : inventory.installed_apps)
+        if (app.package_name() == get->package_name && app.abi_preference != p::AbiPreference::Auto)
+          return res::AppAbiPreference{{app.abi_preference}};
+      return res::AppAbiPreference{};
+    } else if (payload.holds_alternative<req::GetAppAbiSettings>()) {
+      return abi_settings();
     } else if (const auto* set = payload.get_if<req::SetAppAbiPreference>()) {
       abi(set->package_name, set->preference);
+      return abi_settings();
     } else if (const auto* clear = payload.get_if<req::ClearAppAbiPreference>()) {
       abi(clear->package_name, p::AbiPreference::Auto);
+      return abi_settings();
     } else {
       return std::nullopt;
     }
@@ -535,6 +684,164 @@ struct TestDaemon::State {
     return p::response::Logs{{std::move(records)}};
   }
 
+  // GetCrashRecords against the inventory's records; none for other requests. The caller holds
+  // the lock.
+  std::optional<p::AdminResponsePayload> crash_records_answer(const p::AdminRequestPayload& payload) {
+    const auto* get = payload.get_if<p::request::GetCrashRecords>();
+    if (!inventory.crash_records || get == nullptr) return std::nullopt;
+    std::vector<p::CrashRecord> records = *inventory.crash_records;
+    if (get->max_count && records.size() > *get->max_count)
+      records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(*get->max_count));
+    return p::response::CrashRecords{{std::move(records)}};
+  }
+
+  // The account requests against the inventory's accounts; none for other requests. The caller
+  // holds the lock.
+  std::optional<p::AdminResponsePayload> accounts_answer(const p::AdminRequestPayload& payload) {
+    if (!inventory.accounts) return std::nullopt;
+    if (payload.holds_alternative<p::request::ListAccounts>()) return p::response::Accounts{{*inventory.accounts}};
+    if (const auto* again = payload.get_if<p::request::ReauthenticateAccount>()) {
+      if (std::ranges::find(*inventory.accounts, again->account_id, &p::AccountSummary::id) == inventory.accounts->end())
+        return p::response::Error{fmt::format("unknown account {}", again->account_id)};
+      return p::response::Ack{};
+    }
+    return std::nullopt;
+  }
+
+  // The performance requests against the inventory's capture; none for other requests. The
+  // caller holds the lock.
+  std::optional<p::AdminResponsePayload> performance_answer(const p::AdminRequestPayload& payload) {
+    namespace req = p::request;
+    namespace res = p::response;
+    if (!inventory.performance) return std::nullopt;
+    PerformanceStore& store = *inventory.performance;
+    const auto running_on = [&](const std::string& display_session_id) {
+      return std::ranges::find_if(store.sessions, [&](const p::PerformanceSessionRecord& r) {
+        return r.display_session_id == display_session_id && r.status == p::PerformanceSessionStatus::Running;
+      });
+    };
+    if (payload.holds_alternative<req::GetPerformanceStatus>()) {
+      p::PerformanceStatus status = store.status;
+      status.active_sessions = static_cast<std::uint32_t>(std::ranges::count(
+          store.sessions, p::PerformanceSessionStatus::Running, &p::PerformanceSessionRecord::status));
+      return res::PerformanceStatus{{std::move(status)}};
+    }
+    if (const auto* list = payload.get_if<req::ListPerformanceSessions>()) {
+      std::vector<p::PerformanceSessionRecord> out;
+      for (auto it = store.sessions.rbegin(); it != store.sessions.rend() && out.size() < list->limit; ++it) {
+        if (list->package_name && it->package_name != *list->package_name) continue;
+        if (list->since_unix_ms && it->started_unix_ms < *list->since_unix_ms) continue;
+        out.push_back(*it);
+      }
+      return res::PerformanceSessions{{std::move(out)}};
+    }
+    if (const auto* get = payload.get_if<req::GetPerformanceSession>()) {
+      auto found = std::ranges::find(store.sessions, get->performance_session_id,
+                                     &p::PerformanceSessionRecord::performance_session_id);
+      return res::PerformanceSession{{found == store.sessions.end() ? std::nullopt : std::optional(*found)}};
+    }
+    if (const auto* get = payload.get_if<req::GetPerformanceSamples>()) {
+      auto found = store.samples.find(get->performance_session_id);
+      if (found == store.samples.end())
+        return res::Error{fmt::format("unknown performance session {}", get->performance_session_id)};
+      if (get->limit == 0) return res::Error{"limit must be at least 1"};
+      const p::PerformanceSamplePage& all = found->second;
+      p::PerformanceSamplePage page{.performance_session_id = get->performance_session_id};
+      bool more = false;
+      const auto take = [&](const auto& from, auto& into) {
+        const std::uint64_t end = get->offset + get->limit;
+        for (std::uint64_t i = get->offset; i < std::min<std::uint64_t>(end, from.size()); ++i) into.push_back(from[i]);
+        more = more || from.size() > end;
+      };
+      take(all.frame_buckets, page.frame_buckets);
+      take(all.process_samples, page.process_samples);
+      take(all.device_samples, page.device_samples);
+      if (more) page.next_offset = get->offset + get->limit;
+      return res::PerformanceSamples{{std::move(page)}};
+    }
+    if (const auto* live = payload.get_if<req::GetPerformanceLive>()) {
+      p::PerformanceLiveSnapshot snapshot;
+      auto running = running_on(live->display_session_id);
+      if (running != store.sessions.end()) {
+        snapshot.session = *running;
+        if (auto found = store.samples.find(running->performance_session_id); found != store.samples.end()) {
+          const p::PerformanceSamplePage& seen = found->second;
+          if (!seen.frame_buckets.empty()) snapshot.latest_frame = seen.frame_buckets.back();
+          if (!seen.device_samples.empty()) snapshot.latest_device = seen.device_samples.back();
+          // The latest round of process samples: those taken when the last one was.
+          for (const p::ProcessPerformanceSample& sample : seen.process_samples)
+            if (sample.sampled_unix_ms == seen.process_samples.back().sampled_unix_ms)
+              snapshot.latest_processes.push_back(sample);
+        }
+      }
+      return res::PerformanceLive{{std::move(snapshot)}};
+    }
+    if (const auto* detail = payload.get_if<req::SetPerformanceDetailed>()) {
+      auto running = running_on(detail->display_session_id);
+      const std::uint64_t now = WaitClock::system_unix_ms();
+      if (detail->enabled) {
+        if (running == store.sessions.end())
+          return res::Error{fmt::format("no performance capture runs on display session {}", detail->display_session_id)};
+        store.status.detailed_display_session_id = detail->display_session_id;
+        running->detailed_started_unix_ms = now;
+        running->detailed_ended_unix_ms.reset();
+      } else if (store.status.detailed_display_session_id == detail->display_session_id) {
+        store.status.detailed_display_session_id.reset();
+        if (running != store.sessions.end()) running->detailed_ended_unix_ms = now;
+      }
+      return res::Ack{};
+    }
+    return std::nullopt;
+  }
+
+  // The synthetic-gamepad requests against the inventory's state; none for other requests. The
+  // caller holds the lock.
+  std::optional<p::AdminResponsePayload> synthetic_gamepads_answer(const p::AdminRequestPayload& payload) {
+    namespace req = p::request;
+    if (!inventory.synthetic_gamepads) return std::nullopt;
+    p::SyntheticGamepadState& state = *inventory.synthetic_gamepads;
+    const auto reaches = [&](std::uint8_t controller_id) -> std::optional<p::AdminResponsePayload> {
+      if (std::ranges::find(state.devices, controller_id, &p::HostGamepadDevice::controller_id) != state.devices.end())
+        return std::nullopt;
+      return p::response::Error{fmt::format("no synthetic gamepad {}", controller_id)};
+    };
+    if (const auto* set = payload.get_if<req::SetSyntheticGamepads>()) {
+      state.devices = set->devices;
+    } else if (const auto* button = payload.get_if<req::InjectSyntheticGamepadButton>()) {
+      if (auto refused = reaches(button->event.controller_id)) return refused;
+    } else if (const auto* axes = payload.get_if<req::InjectSyntheticGamepadAxes>()) {
+      if (auto refused = reaches(axes->event.controller_id)) return refused;
+    } else if (payload.holds_alternative<req::ClearSyntheticGamepadRumble>()) {
+      state.rumble_records.clear();
+    } else if (!payload.holds_alternative<req::GetSyntheticGamepadState>()) {
+      return std::nullopt;
+    }
+    return p::response::SyntheticGamepadState{{state}};
+  }
+
+  // StopApp against the inventory's running apps (DaemonInventory::stops_apps). The caller holds
+  // the lock.
+  std::optional<p::AdminResponsePayload> stop_answer(const p::AdminRequestPayload& payload) {
+    const auto* stop = payload.get_if<p::request::StopApp>();
+    if (!inventory.stops_apps || stop == nullptr) return std::nullopt;
+    std::erase_if(inventory.running_apps, [&](const p::RunningAppSummary& app) { return app.package_name == stop->package_name; });
+    std::erase_if(inventory.sessions, [&](const p::LaunchedRuntimeSummary& s) { return s.package_name == stop->package_name; });
+    inventory.status.running_app_count = static_cast<std::uint32_t>(inventory.running_apps.size());
+    if (inventory.performance) {
+      PerformanceStore& store = *inventory.performance;
+      for (p::PerformanceSessionRecord& record : store.sessions) {
+        if (record.package_name != stop->package_name || record.status != p::PerformanceSessionStatus::Running) continue;
+        record.status = p::PerformanceSessionStatus::Completed;
+        record.ended_unix_ms = WaitClock::system_unix_ms();
+        if (store.status.detailed_display_session_id == record.display_session_id) {
+          store.status.detailed_display_session_id.reset();
+          record.detailed_ended_unix_ms = record.ended_unix_ms;
+        }
+      }
+    }
+    return p::response::Ack{};
+  }
+
   // The extension and app store requests against the inventory's modules; none for other
   // requests. The caller holds the lock.
   std::optional<p::AdminResponsePayload> module_answer(const p::AdminRequestPayload& payload) {
@@ -553,6 +860,13 @@ struct TestDaemon::State {
     const auto extension = [&](const std::string& id) {
       return std::ranges::find_if(store.extensions, [&](const p::ExtensionEntry& e) { return e.id == id; });
     };
+    if (const auto* live = payload.get_if<req::SetExtensionLiveMode>()) {
+      const auto found = extension(live->extension_id);
+      if (found == store.extensions.end()) return res::Error{fmt::format("unknown extension {}", live->extension_id)};
+      found->live_enabled = live->enabled;
+      found->running = found->installed && live->enabled;
+      return res::Ack{};
+    }
     if (const auto* uninstall = payload.get_if<req::UninstallExtension>()) {
       const auto found = extension(uninstall->extension_id);
       if (found == store.extensions.end()) return res::Error{fmt::format("unknown extension {}", uninstall->extension_id)};
@@ -599,6 +913,11 @@ struct TestDaemon::State {
     if (auto answer = module_answer(payload)) return std::move(*answer);
     if (auto answer = diagnostics_answer(payload)) return std::move(*answer);
     if (auto answer = logs_answer(payload)) return std::move(*answer);
+    if (auto answer = crash_records_answer(payload)) return std::move(*answer);
+    if (auto answer = accounts_answer(payload)) return std::move(*answer);
+    if (auto answer = performance_answer(payload)) return std::move(*answer);
+    if (auto answer = synthetic_gamepads_answer(payload)) return std::move(*answer);
+    if (auto answer = stop_answer(payload)) return std::move(*answer);
     if (variant == "ListInstalledApps") return res::InstalledApps{{inventory.installed_apps}};
     if (variant == "ListRunningApps") return res::RunningApps{{inventory.running_apps}};
     if (variant == "ListSessions") return res::Sessions{{inventory.sessions}};
@@ -840,6 +1159,23 @@ DaemonInventory demo_program_inventory() {
       {now - 2000, "main", L::Warn, "No network; notes stay on this device", 4242, 4260, "Notes"},
       {now - 900, "kernel", L::Info, "lowmemorykiller: 3 cached processes, none killed", 0, 0, ""},
   };
+  inventory.crash_records = std::vector<p::CrashRecord>{
+      {now - 86'400'000, "com.example.racer", std::nullopt,
+       {"Fatal signal 11 (SIGSEGV), code 1 (SEGV_MAPERR), fault addr 0x0 in tid 5120 (RenderThread)",
+        "#00 pc 0004f1a0  /data/app/com.example.racer/lib/arm64/libgame.so"}},
+  };
+  inventory.accounts = std::vector<p::AccountSummary>{{1, "demo@example.org", "org.example.account", std::nullopt}};
+  inventory.performance = demo_performance(now);
+  inventory.synthetic_gamepads = p::SyntheticGamepadState{};
+  inventory.stops_apps = true;
+  // What would say whether the runtime is up answers as for one that is.
+  const p::DeploymentReadinessCheck ready{true, std::nullopt};
+  inventory.answers.insert_or_assign(
+      "GetDeploymentReadiness", p::response::DeploymentReadiness{{{true, ready, ready, ready, ready, ready, std::nullopt, {}}}});
+  inventory.answers.insert_or_assign("ListPredefinedDeviceIdentityProfiles",
+                                     p::response::PredefinedDeviceIdentityProfiles{{demo_identity_profiles()}});
+  inventory.answers.insert_or_assign("ListGraphicsCompatProfiles", p::response::GraphicsCompatProfiles{{demo_graphics_profiles()}});
+  inventory.answers.insert_or_assign("RefreshPackageDiscovery", p::response::Ack{});
   return inventory;
 }
 

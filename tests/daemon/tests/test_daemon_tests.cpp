@@ -112,6 +112,56 @@ TEST(TestDaemon, KeepsTheAppSettingsAndAnswersAHeldRequestWhenReleased) {
             (std::vector<p::AppRenderResolutionOverride>{{"com.a", p::RenderResolutionPolicy::NativeWindow}}));
 }
 
+// A change of an app's ABI or of the graphics policy is answered with the whole of what it
+// changed, as the clients read it: every app's ABI but auto, the whole policy.
+TEST(TestDaemon, AnswersAnAbiOrGraphicsPolicyChangeWithTheWholeSettings) {
+  TempDir dir;
+  DaemonInventory inventory = demo_inventory();
+  inventory.app_settings = AppSettingsStore{};
+  auto daemon = *TestDaemon::start(dir / "run", inventory);
+  const std::string admin = daemon->socket_path(DaemonSocket::Admin);
+  auto ask = [&](p::AdminRequestPayload payload) {
+    auto reply = transport::send_admin_request(admin, std::move(payload));
+    return reply ? *reply : p::AdminResponsePayload(p::response::Error{reply.error().text});
+  };
+  using Abi = p::AbiPreference;
+  const auto abi = [](std::vector<p::AppAbiOverride> overrides) {
+    return p::AdminResponsePayload(p::response::AbiSettings{{{std::move(overrides)}}});
+  };
+
+  EXPECT_EQ(ask(p::request::GetAppAbiPreference{"com.example.racer"}), p::AdminResponsePayload(p::response::AppAbiPreference{}));
+  EXPECT_EQ(ask(p::request::SetAppAbiPreference{"com.example.racer", Abi::ForceX86_64}),
+            abi({{"com.example.racer", Abi::ForceX86_64}}));
+  EXPECT_EQ(ask(p::request::SetAppAbiPreference{"org.example.notes", Abi::ForceArm64V8a}),
+            abi({{"org.example.notes", Abi::ForceArm64V8a}, {"com.example.racer", Abi::ForceX86_64}}));
+  EXPECT_EQ(ask(p::request::GetAppAbiPreference{"com.example.racer"}),
+            p::AdminResponsePayload(p::response::AppAbiPreference{{Abi::ForceX86_64}}));
+  EXPECT_EQ(ask(p::request::SetAppAbiPreference{"org.example.notes", Abi::Auto}), abi({{"com.example.racer", Abi::ForceX86_64}}));
+  EXPECT_EQ(ask(p::request::ClearAppAbiPreference{"com.example.racer"}), abi({}));
+  EXPECT_EQ(ask(p::request::GetAppAbiSettings{}), abi({}));
+
+  p::LauncherGraphicsPolicySettings policy;
+  const auto policy_now = [&] { return p::AdminResponsePayload(p::response::GraphicsPolicySettings{{policy}}); };
+  const p::GraphicsCompatProfile mali = p::graphics_compat::Predefined{{p::PredefinedGraphicsProfile::MaliG720}};
+  policy.global_preference = p::GraphicsPreference::PreferGles;
+  policy.global_compat_profile = mali;
+  EXPECT_EQ(ask(p::request::SetGlobalGraphicsPolicy{p::GraphicsPreference::PreferGles, mali}), policy_now());
+  policy.global_render_resolution = p::RenderResolutionPolicy::NativeWindow;
+  EXPECT_EQ(ask(p::request::SetGlobalRenderResolution{p::RenderResolutionPolicy::NativeWindow}), policy_now());
+  // A second choice for an app replaces its first.
+  ask(p::request::SetAppGraphicsPolicy{"com.a", p::GraphicsPreference::Default, p::graphics_compat::Host{}});
+  policy.app_overrides = {{"com.a", p::GraphicsPreference::PreferVulkan, p::graphics_compat::Host{}}};
+  EXPECT_EQ(ask(p::request::SetAppGraphicsPolicy{"com.a", p::GraphicsPreference::PreferVulkan, p::graphics_compat::Host{}}),
+            policy_now());
+  policy.app_render_resolution_overrides = {{"com.a", p::RenderResolutionPolicy::AppControlled}};
+  EXPECT_EQ(ask(p::request::SetAppRenderResolution{"com.a", p::RenderResolutionPolicy::AppControlled}), policy_now());
+  policy.app_render_resolution_overrides.clear();
+  EXPECT_EQ(ask(p::request::ClearAppRenderResolution{"com.a"}), policy_now());
+  policy.app_overrides.clear();
+  EXPECT_EQ(ask(p::request::ClearAppGraphicsPolicy{"com.a"}), policy_now());
+  EXPECT_EQ(ask(p::request::GetGraphicsPolicySettings{}), policy_now());
+}
+
 TEST(TestDaemon, KeepsTheDisplaySettingsFromAFreshDaemonsDefault) {
   TempDir dir;
   auto daemon = *TestDaemon::start(dir / "run", {});
@@ -345,6 +395,121 @@ TEST_F(DemoProgram, GivesItsLogLinesByTheSourceAndCountAskedFor) {
   EXPECT_EQ(logs(std::nullopt, 2), std::vector<p::LogRecord>(all.end() - 2, all.end()));
   EXPECT_EQ(logs(std::nullopt, 0), std::vector<p::LogRecord>{});
   EXPECT_EQ(logs("System", std::nullopt), std::vector<p::LogRecord>{});
+}
+
+// The running app's capture is followed live and with detail until the app is stopped; then it
+// is one more finished session. Every session's observations come whole in pages of any size.
+TEST_F(DemoProgram, CapturesTheRunningAppsPerformanceUntilItStops) {
+  const auto live = [&] {
+    const p::AdminResponsePayload reply = ask(p::request::GetPerformanceLive{"display-1"});
+    const auto* snapshot = reply.get_if<p::response::PerformanceLive>();
+    EXPECT_NE(snapshot, nullptr) << p::to_json(reply);
+    return snapshot ? snapshot->value : p::PerformanceLiveSnapshot{};
+  };
+  const auto status = [&] {
+    const p::AdminResponsePayload reply = ask(p::request::GetPerformanceStatus{});
+    const auto* status = reply.get_if<p::response::PerformanceStatus>();
+    EXPECT_NE(status, nullptr) << p::to_json(reply);
+    return status ? status->value : p::PerformanceStatus{};
+  };
+  const auto sessions = [&](std::optional<std::string> package, std::uint32_t limit) {
+    std::vector<std::pair<std::uint64_t, p::PerformanceSessionStatus>> out;
+    const p::AdminResponsePayload reply = ask(p::request::ListPerformanceSessions{std::move(package), std::nullopt, limit});
+    if (const auto* listed = reply.get_if<p::response::PerformanceSessions>())
+      for (const p::PerformanceSessionRecord& r : listed->value) out.emplace_back(r.performance_session_id, r.status);
+    return out;
+  };
+  using S = p::PerformanceSessionStatus;
+  using Listed = std::vector<std::pair<std::uint64_t, S>>;
+
+  const p::PerformanceLiveSnapshot running = live();
+  ASSERT_TRUE(running.session);
+  EXPECT_EQ(running.session->package_name, "org.example.notes");
+  EXPECT_TRUE(running.latest_frame && running.latest_device);
+  EXPECT_FALSE(running.latest_processes.empty());
+  EXPECT_EQ(ask(p::request::GetPerformanceLive{"display-9"}),
+            p::AdminResponsePayload(p::response::PerformanceLive{{p::PerformanceLiveSnapshot{}}}));
+  EXPECT_EQ(sessions(std::nullopt, 50), (Listed{{3, S::Running}, {2, S::Completed}, {1, S::Completed}}));
+  EXPECT_EQ(sessions("com.example.racer", 1), (Listed{{2, S::Completed}}));
+  EXPECT_EQ(status().active_sessions, 1u);
+
+  EXPECT_EQ(ask(p::request::SetPerformanceDetailed{"display-1", true}), p::AdminResponsePayload(p::response::Ack{}));
+  EXPECT_EQ(status().detailed_display_session_id, "display-1");
+  EXPECT_TRUE(ask(p::request::SetPerformanceDetailed{"display-9", true}).holds_alternative<p::response::Error>());
+
+  // A page at a time, of one observation or of more than there are: the same whole.
+  for (std::uint64_t id : {1, 3}) {
+    std::vector<p::PerformanceSamplePage> wholes;
+    for (std::uint32_t limit : {1u, 600u}) {
+      p::PerformanceSamplePage whole{.performance_session_id = id};
+      std::optional<std::uint64_t> offset = 0;
+      for (int pages = 0; offset && pages < 10; ++pages) {
+        const p::AdminResponsePayload reply = ask(p::request::GetPerformanceSamples{id, *offset, limit});
+        const auto* page = reply.get_if<p::response::PerformanceSamples>();
+        ASSERT_NE(page, nullptr) << p::to_json(reply);
+        whole.frame_buckets.insert(whole.frame_buckets.end(), page->value.frame_buckets.begin(), page->value.frame_buckets.end());
+        whole.process_samples.insert(whole.process_samples.end(), page->value.process_samples.begin(),
+                                     page->value.process_samples.end());
+        whole.device_samples.insert(whole.device_samples.end(), page->value.device_samples.begin(), page->value.device_samples.end());
+        offset = page->value.next_offset;
+      }
+      EXPECT_FALSE(offset) << limit;
+      wholes.push_back(whole);
+    }
+    EXPECT_EQ(wholes[0], wholes[1]) << id;
+    EXPECT_EQ(wholes[0].frame_buckets.size(), 3u);
+  }
+  EXPECT_TRUE(ask(p::request::GetPerformanceSamples{9, 0, 600}).holds_alternative<p::response::Error>());
+
+  EXPECT_EQ(ask(p::request::StopApp{"org.example.notes"}), p::AdminResponsePayload(p::response::Ack{}));
+  EXPECT_EQ(ask(p::request::ListRunningApps{}), p::AdminResponsePayload(p::response::RunningApps{}));
+  EXPECT_EQ(ask(p::request::ListSessions{}), p::AdminResponsePayload(p::response::Sessions{}));
+  EXPECT_FALSE(live().session);
+  EXPECT_EQ(sessions("org.example.notes", 50), (Listed{{3, S::Completed}}));
+  EXPECT_EQ(status().active_sessions, 0u);
+  EXPECT_EQ(status().detailed_display_session_id, std::nullopt);
+}
+
+// What korvo's other commands change stays changed, and a request about something the demo does
+// not have is refused.
+TEST_F(DemoProgram, KeepsWhatTheOtherCommandsChange) {
+  const auto refused = [](const p::AdminResponsePayload& reply) { return reply.holds_alternative<p::response::Error>(); };
+  const p::AdminResponsePayload ack = p::response::Ack{};
+
+  EXPECT_EQ(ask(p::request::ReauthenticateAccount{1}), ack);
+  EXPECT_TRUE(refused(ask(p::request::ReauthenticateAccount{2})));
+
+  EXPECT_EQ(ask(p::request::SetExtensionLiveMode{"gamepad-bridge", false}), ack);
+  const auto extensions = ask(p::request::ListExtensions{}).get_if<p::response::Extensions>()->value;
+  ASSERT_EQ(extensions.size(), 1u);
+  EXPECT_FALSE(extensions[0].live_enabled);
+  EXPECT_FALSE(extensions[0].running);
+  EXPECT_TRUE(extensions[0].installed);
+  EXPECT_TRUE(refused(ask(p::request::SetExtensionLiveMode{"no-such", true})));
+
+  // A profile that goes takes its assignment with it.
+  const auto made = ask(p::request::CreateInputProfileFromTemplate{p::InputProfileTemplate::Blank, "Pad"});
+  const p::Uuid id = made.get_if<p::response::InputProfile>()->value->id.value;
+  ask(p::request::AssignInputProfile{"com.example.racer", id});
+  EXPECT_EQ(ask(p::request::DeleteInputProfile{id}), ack);
+  EXPECT_EQ(ask(p::request::ListInputProfiles{}), p::AdminResponsePayload(p::response::InputProfiles{}));
+  const auto assignments = ask(p::request::GetInputProfileAssignments{}).get_if<p::response::InputProfileAssignments>()->value;
+  EXPECT_TRUE(assignments.packages.empty());
+  EXPECT_EQ(assignments.revision, 2u);
+  EXPECT_TRUE(refused(ask(p::request::DeleteInputProfile{id})));
+
+  // Input reaches a synthetic pad that is set, and no other.
+  p::HostGamepadDevice pad{.controller_id = 2, .name = "Demo pad"};
+  const auto state = [](std::vector<p::HostGamepadDevice> devices) {
+    return p::AdminResponsePayload(p::response::SyntheticGamepadState{{{std::move(devices), {}}}});
+  };
+  EXPECT_EQ(ask(p::request::GetSyntheticGamepadState{}), state({}));
+  EXPECT_TRUE(refused(ask(p::request::InjectSyntheticGamepadButton{{.controller_id = 2, .pressed = true}})));
+  EXPECT_EQ(ask(p::request::SetSyntheticGamepads{{pad}}), state({pad}));
+  EXPECT_EQ(ask(p::request::InjectSyntheticGamepadButton{{.controller_id = 2, .pressed = true}}), state({pad}));
+  EXPECT_EQ(ask(p::request::InjectSyntheticGamepadAxes{{.controller_id = 2, .left_x = 0.5f}}), state({pad}));
+  EXPECT_TRUE(refused(ask(p::request::InjectSyntheticGamepadAxes{{.controller_id = 0}})));
+  EXPECT_EQ(ask(p::request::ClearSyntheticGamepadRumble{}), state({pad}));
 }
 
 // --help is no unknown argument: the usage on standard output, naming every option, exit 0.

@@ -25,6 +25,7 @@
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/logs.hpp"
 #include "korvo/protocol/messages.hpp"
+#include "korvo/protocol/performance.hpp"
 #include "korvo/protocol/permissions.hpp"
 #include "korvo/protocol/settings.hpp"
 #include "korvo/support/error.hpp"
@@ -74,6 +75,14 @@ struct ModuleStore {
   std::optional<std::chrono::milliseconds> extension_install_step;
 };
 
+// The performance capture, kept as a daemon keeps it.
+struct PerformanceStore {
+  protocol::PerformanceStatus status;  // active_sessions is counted from `sessions`
+  std::vector<protocol::PerformanceSessionRecord> sessions;  // oldest first
+  // Every observation of a session, by its id, in the order made; handed out page by page.
+  std::map<std::uint64_t, protocol::PerformanceSamplePage> samples;
+};
+
 // What the daemon knows when no script says otherwise.
 struct DaemonInventory {
   protocol::DaemonStatusSummary status;  // daemon_pid 0: the daemon's own pid
@@ -87,13 +96,18 @@ struct DaemonInventory {
   // id or add it, answered with it), CreateInputProfileFromTemplate (a new profile of the
   // template's layout under the name and a new id, added last and answered with it),
   // GetInputProfileAssignments, AssignInputProfile and ClearAppInputProfile (answered with the
-  // assignments, their revision raised by a change).
+  // assignments, their revision raised by a change), DeleteInputProfile (Ack, the apps assigned
+  // to it unassigned; an Error for an unknown id) and ValidateInputProfile (every profile that
+  // decodes is valid: the store checks nothing more).
   std::optional<InputProfileStore> input_profiles;
   // When set, the per-app settings requests read and change it: GetPermissions and GetAppOps
   // (the package's records, in store order), SetPermission and SetAppOp (the record changed or
   // added), GetAppGraphicsBackend, Set/ClearAppGraphicsBackend, GetGraphicsPolicySettings,
-  // Set/ClearAppRenderResolution, and Set/ClearAppAbiPreference (the installed app's
-  // abi_preference); the changes are answered with Ack.
+  // Set/ClearAppRenderResolution, SetGlobalRenderResolution, Set/ClearAppGraphicsPolicy and
+  // SetGlobalGraphicsPolicy (answered with the whole graphics policy), GetAppAbiPreference (none
+  // for auto) and Set/ClearAppAbiPreference (the installed app's abi_preference; answered, like
+  // GetAppAbiSettings, with every installed app's preference but auto). The other changes are
+  // answered with Ack.
   std::optional<AppSettingsStore> app_settings;
   // The device identity requests read and change it: GetDeviceIdentitySettings,
   // GetAppDeviceIdentityProfile (the package's override, if any), SetGlobalDeviceIdentityProfile,
@@ -108,9 +122,9 @@ struct DaemonInventory {
   protocol::LauncherDisplaySettings display;
   // When set, ListExtensions and ListAppStores read it; InstallExtension and InstallAppStore are
   // answered with Ack (an unknown store id with an Error), the progress being the test's to push;
-  // UninstallExtension removes the extension (Ack; an Error for an unknown id);
-  // LaunchExtensionAction answers LaunchResult with the action's package (an Error for an
-  // unknown extension or action).
+  // UninstallExtension removes the extension and SetExtensionLiveMode switches it, an installed
+  // one then running as it is live (Ack; an Error for an unknown id); LaunchExtensionAction
+  // answers LaunchResult with the action's package (an Error for an unknown extension or action).
   std::optional<ModuleStore> modules;
   // When set (and no answer above is given for it), CreateDiagnosticArchive writes a small
   // archive (a tar holding SYSTEM.md) into a temporary directory of the daemon's own, which it
@@ -122,6 +136,27 @@ struct DaemonInventory {
   // When set, GetLogs reads them: the records of the source `source_filter` names (of every
   // source without one), the last `max_count` of those (all without one), in the order kept.
   std::optional<std::vector<protocol::LogRecord>> logs;
+  // When set, GetCrashRecords reads them as GetLogs reads the logs: the last `max_count`.
+  std::optional<std::vector<protocol::CrashRecord>> crash_records;
+  // When set, ListAccounts lists them, and ReauthenticateAccount of one of them is answered
+  // with Ack (of any other id with an Error).
+  std::optional<std::vector<protocol::AccountSummary>> accounts;
+  // When set, the performance requests read and change it: GetPerformanceStatus,
+  // ListPerformanceSessions (newest first, of the package and from the time asked, at most the
+  // limit), GetPerformanceSession (None for an unknown id), GetPerformanceSamples (the lists from
+  // the offset on, `limit` of each, with the next offset while any list goes on),
+  // GetPerformanceLive (the display session's running capture with its latest observations, an
+  // empty snapshot where none runs) and SetPerformanceDetailed (Ack; starting needs a running
+  // capture on the display session).
+  std::optional<PerformanceStore> performance;
+  // When set, the synthetic-gamepad requests keep it: SetSyntheticGamepads replaces the devices,
+  // InjectSyntheticGamepadButton and InjectSyntheticGamepadAxes reach one of them (an Error for
+  // another controller id), ClearSyntheticGamepadRumble forgets the rumble records; each is
+  // answered, as GetSyntheticGamepadState is, with the state.
+  std::optional<protocol::SyntheticGamepadState> synthetic_gamepads;
+  // When set, StopApp is answered with Ack, and an app that ran runs no longer: its running entry
+  // and sessions go (the status counts what is left) and its running capture is completed.
+  bool stops_apps = false;
 };
 
 // A small inventory for the README's demo and smoke tests.
