@@ -1,5 +1,6 @@
 // The built korvo against the test daemon over real sockets.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +11,9 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_process.hpp"
+#include "grammar.hpp"
 #include "korvo/protocol/input_profile.hpp"
 #include "korvo/protocol/interaction.hpp"
 #include "korvo/protocol/json.hpp"
@@ -578,6 +582,203 @@ TEST_F(KorvoAgainstTheDemo, ControlsCreateMakesAProfileFromEachStartingPoint) {
   const auto assigned = korvo({"controls", "assign", "com.example.racer", ids[3]});
   EXPECT_EQ(assigned.status, 0) << assigned.err;
   EXPECT_EQ(assigned.out, "com.example.racer " + ids[3] + "\n");
+}
+
+// Every command of korvo's against the demo's daemon, in one run: each ends with status 0 but
+// those whose request needs the Android runtime, which the README says the demo cannot answer;
+// they fail with the daemon's word for it. `app entry` and `app launcher-ui` ask nothing of this
+// daemon (they start a staged bundle), so they are the two left out. Commands that share no
+// state run in groups side by side, the installs' waits beside them.
+TEST_F(KorvoAgainstTheDemo, EveryCommandSucceedsButThoseThatNeedTheAndroidRuntime) {
+  const std::string pads = dir / "pads.json", button = dir / "button.json", axes = dir / "axes.json";
+  const std::string profile = dir / "profile.json", bundle = dir / "Pad Tools.zip", session = dir / "session.json";
+  ASSERT_TRUE(write_file(pads, R"([{"controller_id": 0, "connection_generation": 1, "name": "Demo pad",
+      "vendor_id": 1118, "product_id": 2835, "supported_buttons": ["south", "east"], "axes": []}])"));
+  ASSERT_TRUE(write_file(button, R"({"controller_id": 0, "button": "south", "pressed": true, "event_time_nanos": 1})"));
+  ASSERT_TRUE(write_file(axes, R"({"controller_id": 0, "left_x": 0.5, "left_y": 0, "right_x": 0, "right_y": 0,
+      "left_trigger": 0, "right_trigger": 0, "hat_x": 0, "hat_y": 0, "event_time_nanos": 1})"));
+  ASSERT_TRUE(write_file(bundle, "PK"));
+
+  struct Case {
+    std::vector<std::string> args;  // "{id}": the profile `controls create` made
+    std::string unanswered = {};    // the request the demo has no answer for
+    std::optional<std::string> out = {};
+  };
+  const std::string notes = "org.example.notes", racer = "com.example.racer";
+  const std::vector<std::vector<Case>> groups = {
+      {
+          {{}},
+          {{"status"}},
+          {{"health"}},
+          {{"start"}, "", "daemon is running\n"},
+          {{"list-installed"}},
+          {{"list-running"}, "", notes + "\n"},
+          {{"accounts"}},
+          {{"reauthenticate-account", "1"}},
+          {{"performance", "status"}},
+          {{"performance", "list", "--package", racer, "--since-days", "7", "--limit", "5", "--json"}},
+          {{"performance", "show", "1"}},
+          {{"performance", "compare", "1", "2", "--json"}},
+          {{"performance", "export", "2", "--output", session}},
+          {{"performance", "detail", "start", "display-1"}},
+          {{"performance", "detail", "stop", "display-1"}},
+          {{"launch", notes}, "LaunchApp"},
+          {{"app", "launch", notes}, "LaunchApp"},
+          {{"logs"}},
+          {{"crashes"}},
+      },
+      {
+          {{"display-show"}},
+          {{"display-effective", notes}},
+          {{"display-set-default", "1280", "720", "160"}},
+          {{"display-set-app", notes, "1920", "1080", "240"}},
+          {{"display-clear-app", notes}},
+          {{"abi-get-app", racer}, "", "auto\n"},
+          {{"abi-set-app", racer, "x86_64"}, "", "force-x86_64\n"},
+          {{"abi-get-app", racer}, "", "force-x86_64\n"},
+          {{"abi-clear-app", racer}, "", "auto\n"},
+          {{"graphics", "list-profiles"}},
+          {{"graphics", "show"}, "", "global: default profile=host resolution=app\n"},
+          {{"graphics", "set-app-resolution", notes, "native"}, "",
+           "global: default profile=host resolution=app\nresolution org.example.notes: native\n"},
+          {{"graphics", "set-app-resolution", notes, "inherit"}, "", "global: default profile=host resolution=app\n"},
+          {{"graphics", "set-app", notes, "prefer-vulkan", "--profile", "mali-g720"}},
+          {{"graphics", "clear-app", notes}},
+          {{"graphics", "set-global", "prefer-gles"}},
+          {{"graphics", "set-global-resolution", "native"}},
+      },
+      {
+          {{"permissions", racer}},
+          {{"set-permission", racer, "android.permission.CAMERA", "granted"}},
+          {{"app-ops", racer}},
+          {{"set-app-op", racer, "RUN_IN_BACKGROUND", "ask"}},
+          {{"install", dir / "game.apk"}, "InstallApp"},
+          {{"uninstall", racer}, "UninstallApp"},
+          {{"clear-data", racer}, "ClearAppData"},
+          {{"package-cache", "refresh"}},
+          {{"package-cache", "refresh", notes}},
+          {{"identity-list-profiles"}},
+          {{"identity-show"}},
+          {{"identity-set", "pixel9"}},
+          {{"identity-get-app", notes}},
+          {{"identity-set-app", notes, "galaxy-s24"}},
+          {{"identity-clear-app", notes}},
+      },
+      {
+          {{"controls", "create", "native-gamepad", "Pad"}},
+          {{"controls", "list"}},
+          {{"controls", "show", "{id}"}},
+          {{"controls", "export", "{id}", profile}},
+          {{"controls", "save", profile}},
+          {{"controls", "import", profile}},
+          {{"controls", "validate", profile}, "", "valid\n"},
+          {{"controls", "assign", racer, "{id}"}},
+          {{"controls", "assignments"}},
+          {{"controls", "clear", racer}},
+          {{"controls", "delete", "{id}"}, "", ""},
+          {{"controls", "edit", racer}, "OpenAppControlsEditor"},
+      },
+      {
+          {{"synthetic-gamepads", "set", pads}},
+          {{"synthetic-gamepads", "button", button}},
+          {{"synthetic-gamepads", "axes", axes}},
+          {{"synthetic-gamepads", "state"}},
+          {{"synthetic-gamepads", "clear-rumble"}},
+          {{"stores", "list"}},
+          {{"extensions", "list"}},
+          {{"extensions", "set-live", "gamepad-bridge", "off"}, "", "gamepad-bridge live mode disabled\n"},
+          {{"extensions", "uninstall", "gamepad-bridge"}},
+      },
+      {{{"stores", "install", "demo-store"}, "", std::nullopt}},
+      {{{"extensions", "install", bundle}, "", std::nullopt}},
+  };
+  struct Ran {
+    Case asked;  // its "{id}" made the profile's
+    testing::Run run;
+  };
+  const auto run_group = [&](const std::vector<Case>& cases) {
+    std::vector<Ran> ran;
+    std::string id;
+    for (Case c : cases) {
+      for (std::string& arg : c.args)
+        if (arg == "{id}") arg = id;
+      ran.push_back({c, korvo(c.args)});
+      std::smatch made;
+      if (c.args.size() > 1 && c.args[1] == "create" && std::regex_search(ran.back().run.out, made, std::regex("^[0-9a-f-]{36}")))
+        id = made[0];
+    }
+    return ran;
+  };
+  std::vector<std::future<std::vector<Ran>>> running;
+  for (const std::vector<Case>& group : groups) running.push_back(std::async(std::launch::async, run_group, std::cref(group)));
+
+  // `performance live` follows the running app's capture until it is interrupted; the app then
+  // stops, ending it.
+  const std::vector<std::string> live = {"performance", "live", "display-1"};
+  auto following = spawn_process_with_output({.argv = {korvo_bin, live[0], live[1], live[2]},
+                                              .environment = {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime, "PATH=/usr/bin:/bin"},
+                                              .stdin_mode = StdioMode::Null,
+                                              .stderr_mode = StdioMode::Null,
+                                              .time_limit = testing::child_bound});
+  ASSERT_TRUE(following) << following.error().text;
+  std::string line;
+  const auto until = std::chrono::steady_clock::now() + testing::child_bound;
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+    pollfd ready{following->output.get(), POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(following->output.get(), buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_TRUE(line.starts_with("fps=60.0 p95_ms=")) << line;
+  ::kill(following->process.pid(), SIGINT);
+  const auto ended = following->process.wait();
+  ASSERT_TRUE(ended) << ended.error().text;
+  EXPECT_EQ(wait_status_text(*ended), "exit status: 0");
+
+  std::vector<Ran> ran;
+  for (auto& group : running) std::ranges::move(group.get(), std::back_inserter(ran));
+  // After everything else, so the running app is still there for the first group's listing.
+  for (std::vector<std::string> last : {std::vector<std::string>{"stop", notes}, {"shutdown"}})
+    ran.push_back({{last, "", ""}, korvo(last)});
+
+  std::set<std::pair<std::size_t, std::size_t>> run_kinds;  // the command's variant, and performance's
+  const auto kind_of = [&](const std::vector<std::string>& args) {
+    ArgCursor cursor(args);
+    auto parsed = parse_command_line(cursor);
+    ASSERT_TRUE(parsed) << parsed.error();
+    const auto* performance = std::get_if<command::Performance>(&*parsed);
+    run_kinds.emplace(parsed->index(), performance ? performance->command.index() : 0);
+  };
+  kind_of(live);
+  for (const auto& [c, r] : ran) {
+    SCOPED_TRACE(fmt::format("korvo {}", fmt::join(c.args, " ")));
+    kind_of(c.args);
+    if (c.unanswered.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "korvo: test daemon has no answer for " + c.unanswered + "\n");
+    }
+    if (c.out) {
+      EXPECT_EQ(r.out, *c.out);
+    } else if (c.args.size() > 1 && c.args[1] == "install") {
+      const std::vector<std::string> lines = lines_of(r.out);
+      EXPECT_EQ(lines.empty() ? "" : lines.back(),
+                c.args[0] == "stores" ? "installed demo-store" : "installed extension Pad Tools");
+    }
+  }
+
+  // No command was left out but the two that start a bundle.
+  std::set<std::pair<std::size_t, std::size_t>> every_kind;
+  for (std::size_t i = 0; i < std::variant_size_v<CliCommand>; ++i) every_kind.emplace(i, 0);
+  for (std::size_t i = 1; i < std::variant_size_v<PerformanceCommand>; ++i)
+    every_kind.emplace(CliCommand(command::Performance{}).index(), i);
+  every_kind.erase({CliCommand(command::AppEntry{}).index(), 0});
+  every_kind.erase({CliCommand(command::AppLauncherUi{}).index(), 0});
+  EXPECT_EQ(run_kinds, every_kind);
 }
 
 TEST(KorvoRuntimeDir, RefusedAndRepairedByTheProgram) {
