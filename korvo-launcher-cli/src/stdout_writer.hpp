@@ -10,8 +10,9 @@
 
 namespace korvo::cli {
 
-// Text from outside (the daemon's names, labels, paths, messages) as a report field shows it:
-// its control characters escaped, so it can neither break the report's lines nor drive the terminal.
+// Text from outside (the daemon's names, labels, paths, messages, and the arguments a line echoes)
+// as a report field shows it: its control characters escaped, so it can neither break the report's
+// lines nor drive the terminal.
 inline std::string shown(std::string_view text) { return escape_control_characters(text); }
 
 // Everything korvo prints as its result goes through here, as one piece under the lock of

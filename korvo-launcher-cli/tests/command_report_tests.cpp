@@ -7,6 +7,7 @@
 
 #include "cli_process.hpp"
 #include "korvo/protocol/messages.hpp"
+#include "korvo/protocol/performance.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -518,6 +519,43 @@ TEST_F(CommandReports, StoresListAndInstallWithoutWaiting) {
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "korvo: no network\n");
   EXPECT_EQ(admin_requests().back(), p::to_text_form(p::AdminRequestPayload{rq::InstallAppStore{"fdroid"}}));
+}
+
+// A line that echoes what the user typed escapes its control characters as a report field
+// does: an argument drives the terminal no more than the daemon's text, nor starts a line.
+TEST_F(CommandReports, LinesThatEchoAnArgumentEscapeItsControlCharacters) {
+  const std::string typed = "\x1b[31m\nkorvo: ok", seen = "\\u{1b}[31m\\nkorvo: ok";
+  const std::string file = dir / (typed + ".json"), file_seen = dir / (seen + ".json");
+  p::InputProfile profile;
+  profile.schema_version = 1;
+  profile.id = p::ProfileId{{*p::Uuid::parse("00000000-0000-4000-8000-000000000001")}};
+  p::AppStoreEntry installed = store(typed, "Odd", true);
+  check({
+      {{"extensions", "install", typed + ".zip", "--no-wait"}, rs::Ack{}, rq::InstallExtension{typed + ".zip", true, false}, 0,
+       "installing extension bundle " + seen + ".zip (live enabled)...\n", ""},
+      {{"extensions", "set-live", typed, "off"}, rs::Ack{}, rq::SetExtensionLiveMode{typed, false}, 0,
+       seen + " live mode disabled\n", ""},
+      {{"extensions", "uninstall", typed}, rs::Ack{}, rq::UninstallExtension{typed}, 0, "uninstalled extension " + seen + "\n", ""},
+      {{"stores", "install", typed}, rs::AppStores{{{installed}}}, rq::ListAppStores{}, 0, seen + " is already installed\n", ""},
+      {{"package-cache", "refresh", typed}, rs::Ack{}, rq::RefreshPackageDiscovery{typed}, 0,
+       "refreshed package cache for " + seen + "\n", ""},
+      {{"controls", "export", "00000000-0000-4000-8000-000000000001", file}, rs::InputProfile{{profile}},
+       rq::GetInputProfile{profile.id.value}, 0, "exported 00000000-0000-4000-8000-000000000001 to " + file_seen + "\n", ""},
+      {{"performance", "detail", "start", typed}, rs::Ack{}, rq::SetPerformanceDetailed{typed, true}, 0,
+       "detailed collection started for " + seen + "\n", ""},
+  });
+  EXPECT_TRUE(fs::is_regular_file(file));
+
+  p::PerformanceSessionRecord session;
+  session.performance_session_id = 5;
+  daemon->script(DaemonSocket::Admin, "GetPerformanceSession", reply::Admin{rs::PerformanceSession{{session}}, std::nullopt});
+  daemon->script(DaemonSocket::Admin, "GetPerformanceSamples",
+                 reply::Admin{rs::PerformanceSamples{{p::PerformanceSamplePage{.performance_session_id = 5}}}, std::nullopt});
+  fs::remove(file);
+  const auto exported = korvo({"performance", "export", "5", "--output", file});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "exported performance session 5 to " + file_seen + "\n");
+  EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 }  // namespace

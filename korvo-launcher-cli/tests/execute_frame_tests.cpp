@@ -210,17 +210,17 @@ struct StoreInstall : ::testing::Test {
     ASSERT_TRUE(started);
     daemon = std::move(*started);
   }
-  void answer_stores(bool installed, int times) {
+  void answer_stores(bool installed, int times, std::string id = "fdroid") {
     p::AppStoreEntry fdroid;
-    fdroid.id = "fdroid";
+    fdroid.id = std::move(id);
     fdroid.display_name = "F-Droid";
     fdroid.installed = installed;
     daemon->script(DaemonSocket::Admin, "ListAppStores", reply::Admin{p::response::AppStores{{{fdroid}}}, std::nullopt},
                    times);
   }
-  std::pair<Status, std::string> install() {
+  std::pair<Status, std::string> install(std::string_view id = "fdroid") {
     ::testing::internal::CaptureStdout();
-    auto done = install_app_store(DaemonEndpoint{daemon->socket_path(DaemonSocket::Admin)}, "fdroid", fake.clock());
+    auto done = install_app_store(DaemonEndpoint{daemon->socket_path(DaemonSocket::Admin)}, id, fake.clock());
     std::fflush(stdout);
     return {done, ::testing::internal::GetCapturedStdout()};
   }
@@ -241,6 +241,19 @@ TEST_F(StoreInstall, PollsEveryTwoSecondsUntilInstalled) {
   EXPECT_EQ(fake.sleeps, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(2000)));
   EXPECT_EQ(sent(), (std::vector<std::string>{"ListAppStores", "InstallAppStore", "ListAppStores", "ListAppStores",
                                               "ListAppStores"}));
+}
+
+// The store id the user typed is shown in the wait's lines as a report field is, its control
+// characters escaped.
+TEST_F(StoreInstall, ItsLinesEscapeTheStoreIdTyped) {
+  const std::string typed = "\x1b[31m\nkorvo: ok";
+  answer_stores(false, 1, typed);
+  answer_stores(true, 1, typed);
+  daemon->script(DaemonSocket::Admin, "InstallAppStore", reply::Admin{p::response::Ack{}, std::nullopt});
+  auto [done, out] = install(typed);
+  ASSERT_TRUE(done) << done.error().text;
+  EXPECT_EQ(out, "installing \\u{1b}[31m\\nkorvo: ok (resolving latest version, downloading, installing)...\n"
+                 "installed \\u{1b}[31m\\nkorvo: ok\n");
 }
 
 TEST_F(StoreInstall, GivesUpAfterTheBudgetOrOnAFailedPoll) {

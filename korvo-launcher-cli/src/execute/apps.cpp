@@ -64,7 +64,7 @@ Status run_command(const command::PackageCacheRefresh& refresh, const DaemonEndp
   if (auto sent = request_ignoring_reply(daemon, request::RefreshPackageDiscovery{refresh.package_name}); !sent)
     return sent;
   if (refresh.package_name) {
-    print("refreshed package cache for {}\n", *refresh.package_name);
+    print("refreshed package cache for {}\n", shown(*refresh.package_name));
   } else {
     write_stdout_lines("refreshed package cache for all installed apps\n");
   }

@@ -102,7 +102,7 @@ Status run_command(const command::ControlsExport& c, const DaemonEndpoint& daemo
     end_if_stdout_reader_gone(c.json_path, written.error());
     return fail(write_failure_text(c.json_path, written.error().text));
   }
-  print("exported {} to {}\n", profile->id.value.to_string(), c.json_path);
+  print("exported {} to {}\n", profile->id.value.to_string(), shown(c.json_path));
   return {};
 }
 

@@ -98,7 +98,7 @@ Status run_command(const command::ExtensionsInstall& c, const DaemonEndpoint& da
   if (auto sent = request_ack(daemon, request::InstallExtension{c.bundle_path, c.live_enabled, c.allow_unsigned}); !sent) {
     return sent;
   }
-  print("installing extension bundle {} ({})...\n", c.bundle_path, c.live_enabled ? "live enabled" : "live disabled");
+  print("installing extension bundle {} ({})...\n", shown(c.bundle_path), c.live_enabled ? "live enabled" : "live disabled");
   if (!c.wait) return {};
   flush_stdout();
   return wait_for_extension_install(subscription.get(), label, transport::install_progress_timeout());
@@ -106,13 +106,13 @@ Status run_command(const command::ExtensionsInstall& c, const DaemonEndpoint& da
 
 Status run_command(const command::ExtensionsSetLive& c, const DaemonEndpoint& daemon) {
   if (auto sent = request_ack(daemon, request::SetExtensionLiveMode{c.extension_id, c.enabled}); !sent) return sent;
-  print("{} live mode {}\n", c.extension_id, c.enabled ? "enabled" : "disabled");
+  print("{} live mode {}\n", shown(c.extension_id), c.enabled ? "enabled" : "disabled");
   return {};
 }
 
 Status run_command(const command::ExtensionsUninstall& c, const DaemonEndpoint& daemon) {
   if (auto sent = request_ack(daemon, request::UninstallExtension{c.extension_id}); !sent) return sent;
-  print("uninstalled extension {}\n", c.extension_id);
+  print("uninstalled extension {}\n", shown(c.extension_id));
   return {};
 }
 

@@ -18,13 +18,13 @@ Status install_app_store(const DaemonEndpoint& daemon, std::string_view store_id
     return fail(fmt::format("unknown store id `{}` (try `korvo stores list`)", store_id));
   }
   if (has_installed_entry_with_id(*stores, store_id)) {
-    print("{} is already installed\n", store_id);
+    print("{} is already installed\n", shown(store_id));
     return {};
   }
   if (auto sent = request_ignoring_reply(daemon, protocol::request::InstallAppStore{std::string(store_id)}); !sent) {
     return sent;
   }
-  print("installing {} (resolving latest version, downloading, installing)...\n", store_id);
+  print("installing {} (resolving latest version, downloading, installing)...\n", shown(store_id));
   flush_stdout();
   const auto deadline = clock.now() + store_install_budget;
   while (true) {
@@ -32,7 +32,7 @@ Status install_app_store(const DaemonEndpoint& daemon, std::string_view store_id
     stores = list_app_stores(daemon);
     if (!stores) return std::unexpected(std::move(stores.error()));
     if (has_installed_entry_with_id(*stores, store_id)) {
-      print("installed {}\n", store_id);
+      print("installed {}\n", shown(store_id));
       return {};
     }
     if (clock.now() >= deadline) {

@@ -101,7 +101,7 @@ Status run(const cmd::Export& command, const DaemonEndpoint& daemon) {
     end_if_stdout_reader_gone(command.output, written.error());
     return fail(fmt::format("write {}: {}", command.output, written.error().text));
   }
-  print("exported performance session {} to {}\n", command.performance_session_id, command.output);
+  print("exported performance session {} to {}\n", command.performance_session_id, shown(command.output));
   return {};
 }
 
@@ -109,7 +109,7 @@ Status run(const cmd::Detail& command, const DaemonEndpoint& daemon) {
   if (auto ack = request_ack(daemon, request::SetPerformanceDetailed{command.display_session_id, command.enabled}); !ack) {
     return ack;
   }
-  print("detailed collection {} for {}\n", command.enabled ? "started" : "stopped", command.display_session_id);
+  print("detailed collection {} for {}\n", command.enabled ? "started" : "stopped", shown(command.display_session_id));
   return {};
 }
 
