@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/transport/daemon_client.hpp"
@@ -32,9 +30,6 @@ Status start_daemon(const transport::LauncherPaths& paths) {
   }
   request.environment.push_back("KORVO_LAUNCHER_RUNTIME_DIR=" + paths.runtime_dir);
   auto child = spawn_process(request);
-  if (!child && child.error().kind == ErrorKind::NotFound) {
-    return fail(ErrorKind::NotFound, fmt::format("launcher daemon binary not found: {}", *binary));
-  }
   if (!child) return std::unexpected(child.error());
   child->release();  // the daemon outlives this client, which never reaps it
   return {};

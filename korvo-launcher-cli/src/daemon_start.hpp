@@ -17,7 +17,9 @@ inline constexpr std::chrono::milliseconds daemon_probe_floor{1000};
 // with "--daemonize" (KORVO_LAUNCHER_RUNTIME_DIR set to the paths' directory, standard streams
 // on the null device, never waited for) and probes every 25 ms for at most 3 seconds:
 // "timed out waiting for launcher daemon bootstrap socket". The first probe's reply is awaited
-// for transport::reply_timeout(), each later one's for what is left of the wait.
+// for transport::reply_timeout(), each later one's for what is left of the wait. A program that
+// cannot be started (missing, none named, not executable) fails at once with the system's text,
+// as every other failure of the connection gives it.
 Status ensure_daemon_running(const transport::LauncherPaths& paths, const WaitClock& clock = WaitClock::system());
 
 }  // namespace korvo::cli

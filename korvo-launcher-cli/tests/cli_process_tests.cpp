@@ -831,10 +831,13 @@ TEST(KorvoStart, StartsTheDaemonBinaryAndShutsItDown) {
   EXPECT_EQ(r.err, "korvo: launcher daemon is not running (nothing listens at " + (dir / "run/launcher-bootstrap.sock") +
                        "); nothing to shut down\n");
 
-  env[1] = "KORVO_LAUNCHER_DAEMON_BIN=" + (dir / "missing-daemon");
-  r = run({korvo_bin, "start"}, env);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "korvo: launcher daemon binary not found: " + (dir / "missing-daemon") + "\n");
+  // A program that is missing, or none at all, fails with the system's text.
+  for (const std::string& program : {dir / "missing-daemon", std::string()}) {
+    env[1] = "KORVO_LAUNCHER_DAEMON_BIN=" + program;
+    r = run({korvo_bin, "start"}, env);
+    EXPECT_EQ(r.status, 1) << program;
+    EXPECT_EQ(r.err, "korvo: No such file or directory (os error 2)\n") << program;
+  }
 }
 
 TEST(KorvoPersonalities, ChosenByTheFileName) {

@@ -6,6 +6,7 @@
 
 #include "cli_process.hpp"
 #include "daemon_start.hpp"
+#include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "korvo/transport/daemon_client.hpp"
@@ -92,14 +93,30 @@ TEST_F(DaemonStart, DaemonThatNeverBindsTimesOut) {
   EXPECT_EQ(fake.sleeps, 120);  // a probe every 25 ms for 3 s, the first at once
 }
 
-TEST_F(DaemonStart, MissingDaemonFailsAtOnce) {
-  env.set("KORVO_LAUNCHER_DAEMON_BIN", dir / "missing");
-  FakeClock fake;
-  auto st = ensure_daemon_running(paths, fake.clock());
-  ASSERT_FALSE(st);
-  EXPECT_EQ(st.error().kind, ErrorKind::NotFound);
-  EXPECT_EQ(st.error().text, "launcher daemon binary not found: " + dir / "missing");
-  EXPECT_EQ(fake.sleeps, 0);
+// A daemon program that cannot be started fails at once with the system's word for why, the
+// same for a missing file, an empty name and a file that may not be run.
+TEST_F(DaemonStart, ADaemonThatCannotBeStartedFailsAtOnceWithTheSystemsText) {
+  const std::string plain = dir / "plain";
+  ASSERT_TRUE(write_file(plain, "#!/bin/sh\n", 0644));
+  const struct {
+    std::string program;
+    ErrorKind kind;
+    std::string text;
+  } cases[] = {
+      {dir / "missing", ErrorKind::NotFound, "No such file or directory (os error 2)"},
+      {"", ErrorKind::NotFound, "No such file or directory (os error 2)"},
+      {plain, ErrorKind::PermissionDenied, "Permission denied (os error 13)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    env.set("KORVO_LAUNCHER_DAEMON_BIN", c.program);
+    FakeClock fake;
+    auto st = ensure_daemon_running(paths, fake.clock());
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error().kind, c.kind);
+    EXPECT_EQ(st.error().text, c.text);
+    EXPECT_EQ(fake.sleeps, 0);
+  }
 }
 
 }  // namespace
