@@ -241,11 +241,17 @@ Result<UniqueFd> open_stream(const std::string& target, const TerminationRequest
   }
 }
 
+// How a stream takes bytes: written, or for a socket sent without waiting (a socket's own
+// description may not be made to stop waiting for us alone, but each send may).
+enum class StreamWrite { write, send_without_waiting };
+
 // The bytes as the stream takes them: a full pipe or a stopped terminal is waited out, until a
 // termination request.
-Status write_stream(int fd, std::string_view bytes, const TerminationRequest* request) {
+Status write_stream(int fd, std::string_view bytes, const TerminationRequest* request,
+                    StreamWrite how = StreamWrite::write) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = how == StreamWrite::write ? ::write(fd, bytes.data(), bytes.size())
+                                          : ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (wait_ready_or_terminated(fd, POLLOUT, request, std::nullopt) == WaitWake::Terminated) {
@@ -327,24 +333,6 @@ Result<Destination> destination(const std::string& path, bool descriptors) {
   }
 }
 
-// The bytes through a socket as it takes them, without waiting: a socket's own description may
-// not be made to stop waiting for us alone, but each send may.
-Status send_stream(int fd, std::string_view bytes, const TerminationRequest* request) {
-  while (!bytes.empty()) {
-    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wait_ready_or_terminated(fd, POLLOUT, request, std::nullopt) == WaitWake::Terminated) {
-        return termination_requested_here();
-      }
-      continue;
-    }
-    if (n < 0) return std::unexpected(Error::from_errno(errno));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 // The shell's redirection as it stands: appended where the shell appends, at its offset where it
 // truncated, taken as it comes by a pipe or a terminal; left open for what the program prints
 // after it. A descriptor that is not open is no file, as the kernel's open of its name says.
@@ -365,7 +353,7 @@ Status write_held_descriptor(int fd, std::string_view bytes, const TerminationRe
   const int status = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &st) != 0 || status < 0) return std::unexpected(Error::from_errno(errno));
   const bool blocking = (status & O_NONBLOCK) == 0, writable = (status & O_ACCMODE) != O_RDONLY;
-  if (blocking && S_ISSOCK(st.st_mode)) return send_stream(fd, bytes, request);
+  if (blocking && S_ISSOCK(st.st_mode)) return write_stream(fd, bytes, request, StreamWrite::send_without_waiting);
   // A read end is not opened for writing: its write fails as the descriptor's own does.
   if (!blocking || !writable || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return write_stream(fd, bytes, request);
   UniqueFd own(::open(fmt::format("/proc/self/fd/{}", fd).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
