@@ -213,6 +213,18 @@ TEST_F(Controls, AssignmentsDeleteAndEdit) {
   EXPECT_EQ(controls(command::ControlsClear{"org.zeta"}).out, "");
   EXPECT_EQ(sent<request::AssignInputProfile>()[0], (request::AssignInputProfile{"com.alpha", racer_id}));
 
+  // The daemon's package names are escaped as every report escapes its names: a row stays one
+  // row and drives no terminal.
+  p::ProfileAssignments hostile;
+  hostile.packages["evil\x1b[31mRED\rX\nY"].value = racer_id;
+  const std::string row = "evil\\u{1b}[31mRED\\rX\\nY 6f9619ff-8b86-d011-b42d-00c04fc964ff\n";
+  answer("GetInputProfileAssignments", response::InputProfileAssignments{{hostile}});
+  answer("AssignInputProfile", response::InputProfileAssignments{{hostile}});
+  answer("ClearAppInputProfile", response::InputProfileAssignments{{hostile}});
+  EXPECT_EQ(controls(command::ControlsAssignments{}).out, row);
+  EXPECT_EQ(controls(command::ControlsAssign{"evil", racer_id}).out, row);
+  EXPECT_EQ(controls(command::ControlsClear{"org.zeta"}).out, row);
+
   answer("DeleteInputProfile", response::Ack{});
   answer("OpenAppControlsEditor", response::Ack{});
   auto deleted = controls(command::ControlsDelete{racer_id});

@@ -51,7 +51,7 @@ Status print_assignments(const DaemonEndpoint& daemon, p::AdminRequestPayload pa
   if (!table) return std::unexpected(std::move(table.error()));
   std::string out;
   for (const auto& [package, id] : table->packages) {
-    fmt::format_to(std::back_inserter(out), "{} {}\n", package, id.value.to_string());
+    fmt::format_to(std::back_inserter(out), "{} {}\n", shown(package), id.value.to_string());
   }
   if (!out.empty()) write_stdout_lines(out);
   return {};
