@@ -2,6 +2,7 @@
 // trickle, lengths that are never sent, and text meant for the terminal rather than the user.
 #include <algorithm>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include <fmt/format.h>
@@ -18,6 +19,7 @@ namespace {
 namespace p = protocol;
 using korvo::testing::DaemonSocket;
 using korvo::testing::TempDir;
+namespace fs = korvo::testing::fs;
 using korvo::testing::TestDaemon;
 using testing::korvo_bin;
 namespace reply = korvo::testing::reply;
@@ -167,6 +169,32 @@ TEST(HostileDaemon, InstallsOutlastTheBoundOfQuickRequests) {
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_EQ(done.out.substr(0, row.out.size()), row.out);
   }
+}
+
+// A daemon whose every page of samples names the same next offset would be asked again for ever:
+// the export ends at the second page, with nothing written.
+TEST(HostileDaemon, PagesThatNeverEndEndTheExport) {
+  TempDir dir;
+  auto daemon = TestDaemon::start(dir / "run", korvo::testing::demo_inventory());
+  ASSERT_TRUE(daemon) << daemon.error().text;
+  p::PerformanceSessionRecord session;
+  session.performance_session_id = 1;
+  (*daemon)->script(DaemonSocket::Admin, "GetPerformanceSession",
+                    reply::Admin{p::response::PerformanceSession{{session}}, std::nullopt});
+  p::PerformanceSamplePage again{.performance_session_id = 1, .next_offset = 600};
+  again.frame_buckets.resize(600);
+  (*daemon)->script(DaemonSocket::Admin, "GetPerformanceSamples",
+                    reply::Admin{p::response::PerformanceSamples{{again}}, std::nullopt},
+                    std::numeric_limits<int>::max());
+  const std::string out = dir / "out.json";
+  auto r = testing::run_measured({korvo_bin, "performance", "export", "1", "-o", out},
+                                 {"KORVO_LAUNCHER_RUNTIME_DIR=" + (*daemon)->runtime_dir()}, testing::Output::Pipe);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: performance session 1: the daemon's page at offset 600 names 600 as the next, which does "
+                   "not move forward; nothing was written\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(std::ranges::count((*daemon)->variants(DaemonSocket::Admin), "GetPerformanceSamples"), 2);
 }
 
 TEST(HostileDaemon, ItsTextReachesTheTerminalWithControlCharactersEscaped) {

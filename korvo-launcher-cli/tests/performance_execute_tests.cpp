@@ -16,6 +16,7 @@ namespace p = protocol;
 namespace request = protocol::request;
 namespace response = protocol::response;
 namespace cmd = performance;
+namespace fs = korvo::testing::fs;
 
 p::PerformanceSessionRecord session(std::uint64_t id, std::optional<std::uint64_t> fps) {
   p::PerformanceSessionRecord r;
@@ -147,17 +148,19 @@ TEST_F(Performance, CompareTextAndSortedJson) {
   EXPECT_EQ(sent<request::GetPerformanceSession>().size(), before + 1);
 }
 
+// A page of session 5's samples: `frames` frame buckets and one device sample.
+p::PerformanceSamplePage page(std::optional<std::uint64_t> next, std::size_t frames) {
+  p::PerformanceSamplePage out;
+  out.performance_session_id = 5;
+  out.next_offset = next;
+  out.frame_buckets.resize(frames);
+  for (std::size_t i = 0; i < frames; ++i) out.frame_buckets[i].bucket_index = i;
+  out.device_samples.resize(1);
+  return out;
+}
+
 TEST_F(Performance, ExportPagesThroughTheSamples) {
   auto record = session(5, 60000);
-  auto page = [](std::optional<std::uint64_t> next, std::size_t frames) {
-    p::PerformanceSamplePage out;
-    out.performance_session_id = 5;
-    out.next_offset = next;
-    out.frame_buckets.resize(frames);
-    for (std::size_t i = 0; i < frames; ++i) out.frame_buckets[i].bucket_index = i;
-    out.device_samples.resize(1);
-    return out;
-  };
   answer("GetPerformanceSession", response::PerformanceSession{{record}});
   answer("GetPerformanceSamples", response::PerformanceSamples{{page(600, 600)}});
   answer("GetPerformanceSamples", response::PerformanceSamples{{page(1200, 600)}});
@@ -197,6 +200,50 @@ TEST_F(Performance, ExportPagesThroughTheSamples) {
   answer("GetPerformanceSession", response::PerformanceSession{{record}});
   answer("GetPerformanceSamples", response::PerformanceSamples{{page(std::nullopt, 1)}});
   EXPECT_EQ(perform(cmd::Export{5, dir.str()}).error(), "write " + dir.str() + ": Is a directory (os error 21)");
+}
+
+// The pages are the daemon's to end, but a page whose next offset is not past its own, or pages
+// that come to more than an export may hold, end the export at once with nothing written.
+TEST_F(Performance, ExportEndsWherePagesStopMovingOnOrOutgrowTheBound) {
+  const std::string path = dir / "export.json";
+  const auto exported = [&](const std::vector<p::PerformanceSamplePage>& pages, std::size_t limit) {
+    answer("GetPerformanceSession", response::PerformanceSession{{session(5, 60000)}});
+    for (const auto& part : pages) answer("GetPerformanceSamples", response::PerformanceSamples{{part}});
+    const auto before = sent<request::GetPerformanceSamples>().size();
+    auto out = run([&] { return run_performance_export(cmd::Export{5, path}, endpoint, limit); });
+    EXPECT_EQ(sent<request::GetPerformanceSamples>().size() - before, pages.size());
+    return out;
+  };
+  const std::string stuck = "performance session 5: the daemon's page at offset {} names {} as the next, which does "
+                            "not move forward; nothing was written";
+  struct Case {
+    std::vector<p::PerformanceSamplePage> pages;
+    std::string error;
+  } cases[] = {
+      {{page(0, 1)}, fmt::format(fmt::runtime(stuck), 0, 0)},
+      {{page(600, 600), page(600, 600)}, fmt::format(fmt::runtime(stuck), 600, 600)},
+      {{page(600, 600), page(300, 1)}, fmt::format(fmt::runtime(stuck), 600, 300)},
+  };
+  for (const Case& c : cases) {
+    auto out = exported(c.pages, export_document_limit);
+    EXPECT_EQ(out.error(), c.error);
+    EXPECT_EQ(out.out, "");
+    EXPECT_FALSE(fs::exists(path));
+  }
+
+  // Empty pages that only move the offset on count as well.
+  const std::vector<p::PerformanceSamplePage> pages = {page(1, 0), page(2, 0), page(3, 0), page(std::nullopt, 2)};
+  std::size_t size = 0;
+  for (const auto& part : pages) size += p::to_json(part).size();
+  auto over = exported(pages, size - 1);
+  EXPECT_EQ(over.error(), fmt::format("performance session 5: the daemon's pages come to more than {} bytes, more "
+                                      "than an export may hold; nothing was written",
+                                      size - 1));
+  EXPECT_EQ(over.out, "");
+  EXPECT_FALSE(fs::exists(path));
+  auto within = exported(pages, size);
+  EXPECT_EQ(within.error(), "");
+  EXPECT_TRUE(fs::is_regular_file(path));
 }
 
 TEST_F(Performance, DetailSwitch) {

@@ -82,27 +82,7 @@ void append(std::vector<T>& to, std::vector<T>& from) {
 }
 
 Status run(const cmd::Export& command, const DaemonEndpoint& daemon) {
-  auto record = lookup_session(daemon, command.performance_session_id);
-  if (!record) return std::unexpected(std::move(record.error()));
-  p::PerformanceExportDocument document;
-  document.session = std::move(*record);
-  std::uint64_t offset = 0;
-  while (true) {
-    auto page = request_value<response::PerformanceSamples>(
-        daemon, request::GetPerformanceSamples{command.performance_session_id, offset, cmd::max_page_size});
-    if (!page) return std::unexpected(std::move(page.error()));
-    append(document.frame_buckets, page->frame_buckets);
-    append(document.process_samples, page->process_samples);
-    append(document.device_samples, page->device_samples);
-    if (!page->next_offset) break;
-    offset = *page->next_offset;
-  }
-  if (auto written = write_output_file(command.output, p::to_json_indented(document)); !written) {
-    end_if_stdout_reader_gone(command.output, written.error());
-    return fail(fmt::format("write {}: {}", command.output, written.error().text));
-  }
-  print("exported performance session {} to {}\n", command.performance_session_id, shown(command.output));
-  return {};
+  return run_performance_export(command, daemon, export_document_limit);
 }
 
 Status run(const cmd::Detail& command, const DaemonEndpoint& daemon) {
@@ -140,6 +120,50 @@ Status run_performance_live(const performance::Live& command, const DaemonEndpoi
     flush_stdout();
     if (!loop.stop->load()) loop.pause();
   }
+  return {};
+}
+
+Status run_performance_export(const performance::Export& command, const DaemonEndpoint& daemon,
+                              std::size_t document_limit) {
+  const std::uint64_t id = command.performance_session_id;
+  auto record = lookup_session(daemon, id);
+  if (!record) return std::unexpected(std::move(record.error()));
+  p::PerformanceExportDocument document;
+  document.session = std::move(*record);
+  // The pages are the daemon's to end: a page naming an offset not past its own would be asked
+  // for again and again, and pages without end would fill the memory, so either ends the export
+  // before anything is written. A page counts by its whole size, so that empty pages which only
+  // move the offset on come to the bound as well.
+  std::size_t received = 0;
+  std::uint64_t offset = 0;
+  while (true) {
+    auto page = request_value<response::PerformanceSamples>(
+        daemon, request::GetPerformanceSamples{id, offset, cmd::max_page_size});
+    if (!page) return std::unexpected(std::move(page.error()));
+    received += p::to_json(*page).size();
+    if (received > document_limit) {
+      return fail(ErrorKind::InvalidData,
+                  fmt::format("performance session {}: the daemon's pages come to more than {} bytes, more than an "
+                              "export may hold; nothing was written",
+                              id, document_limit));
+    }
+    append(document.frame_buckets, page->frame_buckets);
+    append(document.process_samples, page->process_samples);
+    append(document.device_samples, page->device_samples);
+    if (!page->next_offset) break;
+    if (*page->next_offset <= offset) {
+      return fail(ErrorKind::InvalidData,
+                  fmt::format("performance session {}: the daemon's page at offset {} names {} as the next, which "
+                              "does not move forward; nothing was written",
+                              id, offset, *page->next_offset));
+    }
+    offset = *page->next_offset;
+  }
+  if (auto written = write_output_file(command.output, p::to_json_indented(document)); !written) {
+    end_if_stdout_reader_gone(command.output, written.error());
+    return fail(fmt::format("write {}: {}", command.output, written.error().text));
+  }
+  print("exported performance session {} to {}\n", id, shown(command.output));
   return {};
 }
 

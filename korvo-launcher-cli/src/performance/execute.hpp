@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 #include "execute/answer.hpp"
@@ -27,6 +28,13 @@ struct LiveLoop {
   std::function<void()> pause;
 };
 Status run_performance_live(const performance::Live& command, const DaemonEndpoint& daemon, const LiveLoop& loop);
+
+// `export`: the session's pages, asked for one after another, as one document. The pages the
+// daemon sends for it may come to at most `document_limit` bytes of JSON (export_document_limit:
+// what one frame may carry), and each must name a next offset past its own or none.
+inline constexpr std::size_t export_document_limit = transport::max_frame_length;
+Status run_performance_export(const performance::Export& command, const DaemonEndpoint& daemon,
+                              std::size_t document_limit);
 
 // Milliseconds since the epoch, `days` ago; 0 when that is before the epoch.
 std::uint64_t since_unix_ms(std::chrono::system_clock::time_point now, std::uint64_t days);
