@@ -69,6 +69,13 @@ Result<std::string> logcat_socket_path(std::optional<std::string_view> directory
   return path + "logcat.sock";
 }
 
+std::string logcat_output_line(const protocol::LogRecord& record, bool terminal) {
+  std::string line = protocol::log_record_logcat_line(record);
+  if (terminal) line = escape_control_characters(line, LineBreaks::KeepTabs);
+  line += '\n';
+  return line;
+}
+
 Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& options) {
   auto action = logcat_action(args);
   if (!action) return std::unexpected(std::move(action.error()));
@@ -101,16 +108,8 @@ Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& opt
   }
   if (!records) return std::unexpected(records.error().with_context("read logcat records"));
 
-  // The programs that read the stream get the app's bytes as logged; a terminal gets them with
-  // their control characters escaped but tabs, so an app's log cannot drive it.
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-  std::string line;
-  for (const auto& record : *records) {
-    line = protocol::log_record_logcat_line(record);
-    if (terminal) line = escape_control_characters(line, LineBreaks::KeepTabs);
-    line += '\n';
-    write_stdout_lines(line);
-  }
+  for (const auto& record : *records) write_stdout_lines(logcat_output_line(record, terminal));
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korvo/protocol/logs.hpp"
 #include "korvo/support/error.hpp"
 
 namespace korvo::cli {
@@ -28,6 +29,11 @@ struct LogcatOptions {
   // socket's receive time-out), and how long from the connection the whole batch may take.
   std::chrono::milliseconds receive_timeout{5000};
 };
+
+// The record's line, with its line feed, as logcat writes it: the app's bytes as logged into a
+// pipe or a file; for a terminal with their control characters escaped but tabs, so an app's
+// log cannot drive it. `korvo logs` writes the same lines.
+std::string logcat_output_line(const protocol::LogRecord& record, bool terminal);
 
 Status run_logcat(const std::vector<std::string>& args, const LogcatOptions& options = {});
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cli_process.hpp"
+#include "korvo/protocol/json.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -131,6 +132,44 @@ TEST_F(Personalities, LogcatPrintsTheBatchAndFailsOnOneLine) {
   EXPECT_EQ(r.err, "korvo: KORVO_LOG_SOCKET must not be empty\n");
   r = run({logcat}, {});
   EXPECT_EQ(r.err, "korvo: KORVO_LOG_SOCKET is not set for sandboxed logcat access\n");
+}
+
+// `korvo logs` writes each record's line as logcat writes it: the app's bytes into a pipe, on a
+// terminal its control characters but tabs escaped, the tag's as the message's.
+TEST_F(Personalities, KorvoLogsWritesTheLinesLogcatWrites) {
+  const std::string body =
+      R"([{"timestamp_ms":1700000000123,"source":"app","level":"Error","message":"boom\t\u001b[31m\r","pid":42,"tid":7,)"
+      R"("tag":"Net\u001b]0;x\u0007"}])";
+  auto records = p::read_json_document<std::vector<p::LogRecord>>(body);
+  ASSERT_TRUE(records);
+  auto daemon = korvo::testing::TestDaemon::start(dir / "run");
+  ASSERT_TRUE(daemon) << daemon.error().text;
+  (*daemon)->script(korvo::testing::DaemonSocket::Admin, "GetLogs",
+                    korvo::testing::reply::Admin{p::response::Logs{{*records}}, std::nullopt}, 2);
+  auto listener = transport::listen_unix_stream(dir / "logcat.sock");
+  ASSERT_TRUE(listener);
+  std::thread service([&] {
+    for (int i = 0; i < 2; ++i) {
+      UniqueFd client(::accept(listener->get(), nullptr, nullptr));
+      auto n = static_cast<std::uint32_t>(body.size());
+      std::string frame{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
+      frame += body;
+      (void)!::write(client.get(), frame.data(), frame.size());
+    }
+  });
+  const std::string as_logged = "11-14 22:13:20.123    42     7 E Net\x1b]0;x\x07: boom\t\x1b[31m\r\n";
+  const std::string escaped = "11-14 22:13:20.123    42     7 E Net\\u{1b}]0;x\\u{7}: boom\t\\u{1b}[31m\\r\r\n";
+  for (testing::Output output : {testing::Output::Pipe, testing::Output::Terminal}) {
+    SCOPED_TRACE(output == testing::Output::Pipe ? "a pipe" : "a terminal");
+    auto from_logcat = testing::run_measured({logcat, "-d"}, {"KORVO_LOG_SOCKET=" + dir.str()}, output);
+    auto from_korvo = testing::run_measured({korvo_bin, "logs"}, {"KORVO_LAUNCHER_RUNTIME_DIR=" + (dir / "run")}, output);
+    EXPECT_EQ(from_logcat.status, 0) << from_logcat.err;
+    EXPECT_EQ(from_korvo.status, 0) << from_korvo.err;
+    EXPECT_EQ(from_korvo.out, from_logcat.out);
+    EXPECT_EQ(from_korvo.out, output == testing::Output::Pipe ? as_logged : escaped);  // a terminal ends lines with \r\n
+  }
+  ::shutdown(listener->get(), SHUT_RDWR);  // a service whose client never came stops waiting for it
+  service.join();
 }
 
 // The executor hands each family its command: one command of each, as a user runs it.

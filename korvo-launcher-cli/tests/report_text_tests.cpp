@@ -10,6 +10,7 @@
 #include "execute/logs.hpp"
 #include "execute/status.hpp"
 #include "execute/stores.hpp"
+#include "logcat.hpp"
 #include "property_listing.hpp"
 
 namespace korvo::cli {
@@ -44,13 +45,15 @@ TEST(HealthReport, ChecksInOrderDockerOnlyWhenProbedReasonsLast) {
 TEST(LogText, LogcatLineAndCrashBlock) {
   // 2023-11-14 22:13:20.123 UTC.
   protocol::LogRecord record{1'700'000'000'123, "main", protocol::LogLevel::Warn, "down", 42, 7, "Net"};
-  EXPECT_EQ(log_line(record), "11-14 22:13:20.123    42     7 W Net: down\n");
+  EXPECT_EQ(logcat_output_line(record, false), "11-14 22:13:20.123    42     7 W Net: down\n");
   record.tag.clear();
   record.source = "kernel";
   record.pid = 1234567;
   record.level = protocol::LogLevel::Fatal;
   record.timestamp_ms = 0;
-  EXPECT_EQ(log_line(record), "01-01 00:00:00.000 1234567     7 F kernel: down\n");
+  record.message = "a\tb\x1b[2J\nc";
+  EXPECT_EQ(logcat_output_line(record, false), "01-01 00:00:00.000 1234567     7 F kernel: a\tb\x1b[2J\nc\n");
+  EXPECT_EQ(logcat_output_line(record, true), "01-01 00:00:00.000 1234567     7 F kernel: a\tb\\u{1b}[2J\\nc\n");
 
   protocol::CrashRecord crash{1'700'000'000'123, "com.example.app", 139, {"a", "b"}};
   EXPECT_EQ(crash_block(crash), "1700000000123 com.example.app exit=139\n  a\n  b\n");

@@ -1,21 +1,18 @@
 #include "execute/logs.hpp"
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include <iterator>
 
+#include "logcat.hpp"
 #include "stdout_writer.hpp"
 
 namespace korvo::cli {
 
 namespace request = protocol::request;
 namespace response = protocol::response;
-
-std::string log_line(const protocol::LogRecord& record) {
-  std::string line = shown(protocol::log_record_logcat_line(record));
-  line += '\n';
-  return line;
-}
 
 std::string crash_block(const protocol::CrashRecord& record) {
   std::string out =
@@ -25,7 +22,10 @@ std::string crash_block(const protocol::CrashRecord& record) {
 }
 
 Status run_command(const command::Logs& command, const DaemonEndpoint& daemon) {
-  return print_each<response::Logs>(daemon, request::GetLogs{command.source_filter, std::nullopt}, log_line);
+  // Written as the logcat personality writes them, so a log read through either is the same.
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return print_each<response::Logs>(daemon, request::GetLogs{command.source_filter, std::nullopt},
+                                    [&](const protocol::LogRecord& record) { return logcat_output_line(record, terminal); });
 }
 
 Status run_command(const command::Crashes&, const DaemonEndpoint& daemon) {

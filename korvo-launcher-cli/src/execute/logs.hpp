@@ -1,6 +1,7 @@
 #pragma once
 
-// The daemon's log lines and crash records, one batch each.
+// The daemon's log lines and crash records, one batch each. A log line is the logcat
+// personality's (logcat_output_line).
 
 #include <string>
 
@@ -10,8 +11,6 @@
 
 namespace korvo::cli {
 
-// The logcat line of the record, with its line feed.
-std::string log_line(const protocol::LogRecord& record);
 // "{timestamp_ms} {process} exit={code|signal}\n", then "  {line}\n" per last line.
 std::string crash_block(const protocol::CrashRecord& record);
 
