@@ -584,6 +584,19 @@ TEST_F(KorvoAgainstTheDemo, ControlsCreateMakesAProfileFromEachStartingPoint) {
   EXPECT_EQ(assigned.out, "com.example.racer " + ids[3] + "\n");
 }
 
+// A bundle whose stem is blank installs as "extension", the label korvo waits for, so the wait
+// ends when the install does. A stalled wait would end at the shortened quiet limit instead.
+TEST_F(KorvoAgainstTheDemo, ABundleWhoseStemIsBlankInstallsAndTheWaitEnds) {
+  const std::string bundle = dir / " .ext";
+  ASSERT_TRUE(write_file(bundle, "PK"));
+  const auto r = run({korvo_bin, "extensions", "install", bundle},
+                     {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime, "KORVO_TEST_PROGRESS_TIMEOUT_MS=10000"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "installing extension bundle " + bundle + " (live enabled)...\ninstalled extension extension\n");
+  EXPECT_NE(korvo({"extensions", "list"}).out.find("\nextension "), std::string::npos);
+}
+
 // Every command of korvo's against the demo's daemon, in one run: each ends with status 0 but
 // those whose request needs the Android runtime, which the README says the demo cannot answer;
 // they fail with the daemon's word for it. `app entry` and `app launcher-ui` ask nothing of this

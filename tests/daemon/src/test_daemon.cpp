@@ -23,6 +23,7 @@
 #include "korvo/protocol/describe.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/support/utf8.hpp"
 #include "korvo/support/wait_clock.hpp"
 
 namespace korvo::testing {
@@ -134,13 +135,15 @@ constexpr std::string_view archive_summary =
     "Made by the tests' daemon, which stands in for the launcher daemon: it collects no logs and no\n"
     "system information.\n";
 
-// The name the launcher shows an extension install it started by: the bundle's file name
-// without its extension.
+// The name an extension install goes by, which its clients wait for: the bundle's file name
+// without its extension, or "extension" when that is missing or blank. (The path came as a JSON
+// string, so it is UTF-8.)
 std::string install_name(const std::string& bundle_path) {
   std::string text = bundle_path;
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   std::string stem = std::filesystem::path(text).stem().string();
-  return stem.empty() || stem == "." || stem == ".." ? "extension" : stem;
+  if (stem.empty() || stem == "." || stem == ".." || trim_unicode_whitespace(stem).empty()) return "extension";
+  return stem;
 }
 
 // A new profile's id as a daemon makes one: random, of UUID version 4.

@@ -183,6 +183,43 @@ TEST(TestDaemon, KeepsTheDisplaySettingsFromAFreshDaemonsDefault) {
   EXPECT_EQ(effective("com.b"), (p::LauncherDisplayConfig{800, 600, 120}));
 }
 
+// An extension install goes by its bundle's file name without the extension, the name its
+// clients wait for, the operation and the extension alike; one whose name is missing or blank
+// goes by "extension".
+TEST(TestDaemon, NamesAnExtensionInstallByItsBundle) {
+  TempDir dir;
+  DaemonInventory inventory;
+  inventory.modules = ModuleStore{.extension_install_step = std::chrono::milliseconds(0)};
+  auto daemon = *TestDaemon::start(dir / "run", inventory);
+  const std::string admin = daemon->socket_path(DaemonSocket::Admin);
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dir/Pad Tools.zip", "Pad Tools"}, {"/dir/a.b.zip", "a.b"},          {"/dir/.ext", ".ext"},
+      {"/dir/pad.zip//", "pad"},           {"/dir/ .ext", "extension"},      {"/dir/\u3000\t.ext", "extension"},
+      {"/dir/..", "extension"},            {"/", "extension"},
+  };
+  for (const auto& [bundle, name] : cases) {
+    SCOPED_TRACE(bundle);
+    auto events = transport::open_shell_event_subscription(admin);
+    ASSERT_TRUE(events);
+    ASSERT_EQ(*transport::send_admin_request(admin, p::request::InstallExtension{bundle, false, false}),
+              p::AdminResponsePayload(p::response::Ack{}));
+    // None of them is a file: validating, then failed.
+    std::vector<std::pair<std::string, std::optional<std::string>>> names;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (bool failed = false; !failed;) {
+      auto frame = transport::read_frame(events->get(), until);
+      ASSERT_TRUE(frame) << frame.error().text;
+      const auto* event = std::get_if<p::message::AdminNotification>(&*frame);
+      const auto* progress =
+          event ? event->value.payload.get_if<p::notification::ExtensionInstallProgress>() : nullptr;
+      if (progress == nullptr) continue;
+      names.emplace_back(progress->extension_id, progress->operation_id);
+      failed = progress->phase == p::ExtensionInstallPhase::Failed;
+    }
+    EXPECT_EQ(names, (std::vector<std::pair<std::string, std::optional<std::string>>>(2, {name, name})));
+  }
+}
+
 // The program's run with both its outputs kept.
 Result<CapturedOutput> captured(std::vector<std::string> argv) {
   return run_process({.argv = std::move(argv),
