@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -19,6 +21,7 @@
 
 #include "child.hpp"
 #include "korvo/testing/scratch.hpp"
+#include "korvo/testing/test_compositor.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
 #include "ui_platform.hpp"
@@ -352,6 +355,118 @@ TEST(LauncherRenderer, AStartThatEndsAtOnceLeavesNoTemporaryFile) {
       if (entry.path().filename() != "software-opengl") left.push_back(entry.path().string());
   }
   EXPECT_TRUE(left.empty()) << fmt::format("{}", fmt::join(left, ", "));
+}
+
+// The warning lines of a launcher's output, whole.
+std::vector<std::string> warning_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("WARNING:") != std::string::npos) lines.push_back(line);
+  return lines;
+}
+
+// A probe that gives no answer leaves the question to the launcher, which says why in one line
+// and chooses as before: Mesa, asked in the launcher, names llvmpipe. One that answers says
+// nothing. Under X11 (the GLX probe) and on the tests' compositor, which takes no buffer a GPU
+// drew (the EGL probe); a tests' build starts the case's program in the probe's place.
+TEST(LauncherRenderer, SaysInOneLineWhyItsProbeGaveNoAnswerAndAsksMesaItself) {
+  if (!testing::software_opengl_override_built) GTEST_SKIP() << "built without KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE";
+  korvo::testing::TempDir scratch;
+  struct Case {
+    std::string name;
+    // The program started as the probe: a script of these lines, none (the launcher itself), or
+    // a file that is not there.
+    std::optional<std::string> script;
+    // Why, after "the GLX renderer probe" or "the EGL renderer probe"; none: no warning.
+    std::optional<std::string> why;
+    std::optional<std::string> limit_ms;
+  };
+  const std::vector<Case> cases = {
+      {"answers", std::nullopt, std::nullopt, std::nullopt},
+      {"hangs", "exec sleep 60", " gave no answer in 200 ms and was killed", "200"},
+      {"crashes", "ulimit -c 0\nkill -SEGV $$", " ended with signal: 11 (SIGSEGV)", std::nullopt},
+      {"fails", "exit 3", " ended with exit status: 3", std::nullopt},
+      {"cuts-short", "printf llvmpipe", "'s answer is cut short: 8 bytes without a line feed", std::nullopt},
+      {"two-lines", "printf 'llvmpipe\\nsoftpipe\\n'", "'s answer is more than one line", std::nullopt},
+      {"too-long", "printf '%2000s' llvmpipe", "'s answer is longer than 1024 bytes", std::nullopt},
+      {"missing", "", " cannot be started: No such file or directory (os error 2)", std::nullopt},
+  };
+  const auto program = [&](const Case& c) {
+    const std::filesystem::path path = scratch.path / (c.name + ".sh");
+    if (!c.script->empty()) korvo::testing::write_script(path, "#!/bin/sh\n" + *c.script + "\n");
+    return path.string();
+  };
+
+  testing::PrivateDisplay display;
+  ASSERT_TRUE(display.started());
+  std::filesystem::create_directories(scratch.path / "wayland");
+  auto compositor = korvo::testing::TestCompositor::start(scratch / "wayland");
+  ASSERT_TRUE(compositor) << compositor.error().text;
+  struct Platform {
+    std::string probe;
+    Env env;
+  };
+  Env x11 = without_daemon(display, scratch);
+  Env wayland = without_daemon(display, scratch);
+  wayland["DISPLAY"] = std::nullopt;
+  wayland["WAYLAND_DISPLAY"] = std::string(korvo::testing::TestCompositor::socket_name);
+  wayland["XDG_RUNTIME_DIR"] = (*compositor)->runtime_dir();
+  for (const auto& [probe, base] : {Platform{"GLX", x11}, Platform{"EGL", wayland}}) {
+    // Side by side: each start is its own, nothing remembered (a remembered rasteriser asks no
+    // probe before the first frame).
+    std::vector<std::unique_ptr<Child>> starts;
+    for (const Case& c : cases) {
+      Env env = base;
+      env[std::string(testing::software_opengl_variable)] = std::nullopt;
+      env["XDG_CACHE_HOME"] = scratch / (probe + "-" + c.name);
+      env["KORVO_LAUNCHER_RENDERER_PROBE"] = c.script ? std::optional(program(c)) : std::nullopt;
+      env["KORVO_LAUNCHER_RENDERER_PROBE_LIMIT_MS"] = c.limit_ms;
+      starts.push_back(std::make_unique<Child>(launcher, std::vector<std::string>{}, env));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      Child& child = *starts[i];
+      SCOPED_TRACE(probe + " " + c.name);
+      EXPECT_TRUE(exited_with(child.wait_exit(), 1)) << child.output();
+      std::vector<std::string> expected;
+      if (c.why)
+        expected.push_back(fmt::format("korvo-launcher-apps-ui: WARNING: the {} renderer probe{}; Mesa is asked in "
+                                       "the launcher",
+                                       probe, *c.why));
+      EXPECT_EQ(warning_lines(child.output()), expected) << child.output();
+      EXPECT_TRUE(testing::renderer_lines_match(child.output(), testing::software_over_llvmpipe)) << child.output();
+      EXPECT_TRUE(child.output().ends_with("korvo-launcher-apps-ui: No such file or directory (os error 2)\n"))
+          << child.output();
+    }
+  }
+}
+
+// After the first frame of a start the memo answered, Mesa is asked again in a probe: one that
+// gives no answer leaves the memo as it is, and says why.
+TEST(LauncherRenderer, SaysWhyTheProbeAfterARememberedStartGaveNoAnswer) {
+  if (!testing::software_opengl_override_built) GTEST_SKIP() << "built without KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE";
+  const korvo::testing::TempDir home;
+  const std::filesystem::path memo = home.path / "cache/io.ostrane.korvo.launcher/software-opengl";
+  std::optional<std::string> found;
+  {
+    const auto session = user_start(home.path, {}, testing::software_over_llvmpipe, false);
+    found = memo_naming(memo, "llvmpipe (");
+  }
+  ASSERT_TRUE(found);
+  const std::string crashes = home / "crashes.sh";
+  korvo::testing::write_script(crashes, "#!/bin/sh\nulimit -c 0\nkill -SEGV $$\n");
+  const auto session =
+      user_start(home.path, {{"KORVO_LAUNCHER_RENDERER_PROBE", crashes}}, testing::software_over_llvmpipe, false);
+  const std::string renderer = found->substr(found->find('\n') + 1, found->size() - found->find('\n') - 2);
+  EXPECT_TRUE(session->wait_for_line("korvo-launcher-apps-ui: WARNING: the GLX renderer probe ended with signal: 11 "
+                                     "(SIGSEGV); the remembered " + renderer + " is not checked"))
+      << session->output();
+  EXPECT_EQ(std::ranges::count_if(warning_lines(session->output()),
+                                  [](const std::string& line) { return line.find("renderer probe") != std::string::npos; }),
+            1)
+      << session->output();
+  EXPECT_EQ(file_text(memo), found);
 }
 
 // Mesa's rasterisers by the names GL_RENDERER gives them, alone or under zink; a GPU's name, which

@@ -19,10 +19,15 @@ enum class RendererProbe {
 };
 
 // The renderer's name as the probe gives it; nothing when the probe's way of asking gives no name
-// (no Mesa GLX query; EGL with no context current without a surface); an error when the probe
-// could not ask (the display does not open, the process does not start or does not answer in
-// time).
+// (no Mesa GLX query; EGL with no context current without a surface); an error that says why
+// when the probe gave no answer: it cannot be started, was killed at its limit (kind TimedOut),
+// ended with a signal or a status other than 0 (the display does not open), or its answer is cut
+// short, more than one line or too long.
 Result<std::optional<std::string>> renderer_of_probe_process(RendererProbe probe);
+// Whether this build lets KORVO_LAUNCHER_RENDERER_PROBE name a program started in the probe's
+// place and KORVO_LAUNCHER_RENDERER_PROBE_LIMIT_MS its limit in milliseconds (10 s otherwise), so
+// that the tests make a probe fail; built in with KORVO_LAUNCHER_RENDERER_ENV_OVERRIDE.
+bool renderer_probe_override_enabled();
 
 // Which probe this process was started as, if any.
 std::optional<RendererProbe> started_as_renderer_probe(int argc, char** argv);

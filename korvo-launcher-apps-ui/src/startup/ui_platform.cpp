@@ -94,6 +94,10 @@ Status drawn_in_software_by(const std::string& renderer, const std::optional<std
 // more than a core that way, against a few per cent on the software renderer.
 bool software_opengl_allowed() { return software_opengl_override_enabled() && env_text(software_opengl_variable) == "1"; }
 
+// A probe that gave no answer leaves the question to the launcher, which then keeps Mesa's driver
+// (and LLVM) loaded, or takes longer to start: the user's log says why, in one line.
+void probe_gave_no_answer(const Error& error) { log::warn("{}; Mesa is asked in the launcher", error.text); }
+
 // What the X11 probe learns on a thread of its own while Qt's platform starts, through the
 // connection that found the X server answering: the set-up's digest, a software rasteriser
 // remembered for it, and, where the X server offers no direct rendering (Mesa can then only draw
@@ -144,7 +148,13 @@ Status probe_opengl() {
       answered_by_memo = RememberedRenderer{*setup, *ahead.remembered};
       return fail(fmt::format("OpenGL is drawn in software by {}", *ahead.remembered));
     }
-    const auto glx = ahead.probed ? ahead.probed->value_or(std::nullopt) : glx_renderer_without_context();
+    std::optional<std::string> glx;
+    if (!ahead.probed)
+      glx = glx_renderer_without_context();
+    else if (*ahead.probed)
+      glx = **ahead.probed;
+    else
+      probe_gave_no_answer(ahead.probed->error());
     if (glx && drawn_in_software(*glx)) return drawn_in_software_by(*glx, setup);
   } else if (wayland != nullptr) {
     // Qt's first OpenGL context on Wayland settles for the whole process whether its windows get
@@ -159,6 +169,8 @@ Status probe_opengl() {
       if (auto answer = wayland_ahead.get()) {
         probe_asked = true;
         probe_named = std::move(*answer);
+      } else {
+        probe_gave_no_answer(answer.error());
       }
     }
     if (probe_named && drawn_in_software(*probe_named)) return drawn_in_software_by(*probe_named, setup);
@@ -276,8 +288,8 @@ void check_remembered_renderer() {
   RememberedRenderer memo = *std::exchange(answered_by_memo, std::nullopt);
   (void)start_worker([memo = std::move(memo)] {
     const auto answer = renderer_of_probe_process(RendererProbe::glx);
-    // A probe that cannot ask (the display gone as the launcher ends) tells nothing.
-    if (!answer) return memo_record("not checked: {}", answer.error().text);
+    // A probe that gave no answer tells nothing of the memo, which stays as it is.
+    if (!answer) return log::warn("{}; the remembered {} is not checked", answer.error().text, memo.renderer);
     if (*answer == memo.renderer) return memo_record("kept: Mesa names {}", memo.renderer);
     forget_software_renderer(memo.setup, memo.renderer);
     memo_record("forgotten: Mesa names {} in place of {}", answer->value_or("nothing"), memo.renderer);
