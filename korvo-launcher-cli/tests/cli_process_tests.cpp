@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -364,7 +365,8 @@ TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends)
       {R"("$0" controls export 6f9619ff-8b86-d011-b42d-00c04fc964ff /dev/stdout >> "$1")",
        {{"GetInputProfile", p::response::InputProfile{{profile}}}},
        p::input_profile_to_pretty_json(profile) + "\nexported 6f9619ff-8b86-d011-b42d-00c04fc964ff to /dev/stdout\n", ""},
-      // 39 links and /dev/stdout's own: as many as the kernel follows.
+      // 39 links and /dev/stdout's own: the 40 korvo follows to a descriptor. The shell's own
+      // `>` of it fails, the kernel counting /proc/self and the descriptor's link too.
       {fmt::format(R"("$0" controls export 6f9619ff-8b86-d011-b42d-00c04fc964ff {} >> "$1")", chain),
        {{"GetInputProfile", p::response::InputProfile{{profile}}}},
        p::input_profile_to_pretty_json(profile) + fmt::format("\nexported 6f9619ff-8b86-d011-b42d-00c04fc964ff to {}\n", chain),
@@ -455,6 +457,172 @@ TEST_F(KorvoAgainstDaemon, AnExportThroughStandardOutputEndsQuietlyWhereItsReade
     auto st = bounded_wait(child);
     ASSERT_TRUE(st) << st.error().text;
     EXPECT_EQ(wait_status_text(*st), "exit status: 0");
+  }
+}
+
+// An export through a link in a sticky, world-writable folder (/tmp) that another user owns, not
+// the folder's owner, is refused before anything is made or replaced, as the kernel refuses an
+// open through it where links are protected: status 1, the system's text and no "exported" line,
+// whether or not this machine protects links. A link of korvo's user or of the folder's owner is
+// followed. Links of other users take root to make.
+TEST_F(KorvoAgainstDaemon, AnExportThroughALinkAnotherUserPlantedInASharedFolderIsRefused) {
+  if (::getuid() != 0) GTEST_SKIP() << "links of other users take root to make";
+  constexpr uid_t folder_owner = 65533, planter = 65534;
+  p::InputProfile profile;
+  profile.schema_version = 1;
+  profile.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  profile.name = "Pad";
+  p::PerformanceExportDocument performance;
+  performance.session.performance_session_id = 5;
+  performance.session.display_session_id = "display-1";
+  performance.session.package_name = "com.example.game";
+  p::PerformanceSamplePage page;
+  page.performance_session_id = 5;
+  const std::string sticky = dir / "sticky", victim = dir / "victim";
+  ASSERT_EQ(::mkdir(sticky.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(sticky.c_str(), folder_owner, folder_owner), 0);
+  ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(::mkdir(victim.c_str(), 0700), 0);
+  struct Command {
+    std::string name;
+    std::function<std::vector<std::string>(const std::string&)> args;
+    std::vector<std::pair<std::string, p::AdminResponsePayload>> answers;
+    std::string document, exported, failed;  // `exported` and `failed` take the path
+  };
+  const Command commands[] = {
+      {"controls",
+       [](const std::string& path) {
+         return std::vector<std::string>{"controls", "export", "6f9619ff-8b86-d011-b42d-00c04fc964ff", path};
+       },
+       {{"GetInputProfile", p::response::InputProfile{{profile}}}}, p::input_profile_to_pretty_json(profile) + "\n",
+       "exported 6f9619ff-8b86-d011-b42d-00c04fc964ff to {}\n", "korvo: failed to write {}: {}\n"},
+      {"performance", [](const std::string& path) { return std::vector<std::string>{"performance", "export", "5", "-o", path}; },
+       {{"GetPerformanceSession", p::response::PerformanceSession{{performance.session}}},
+        {"GetPerformanceSamples", p::response::PerformanceSamples{{page}}}},
+       p::to_json_indented(performance), "exported performance session 5 to {}\n", "korvo: write {}: {}\n"},
+  };
+  struct Link {
+    std::string name;
+    uid_t owner;
+    bool exists;  // the file it leads to is there already, and must stay as it is when refused
+    bool followed;
+  };
+  const Link links[] = {
+      {"planted", planter, false, false},
+      {"planted over a file", planter, true, false},
+      {"korvo's user's", 0, false, true},
+      {"the folder owner's", folder_owner, true, true},
+  };
+  for (const Command& command : commands) {
+    for (const Link& link : links) {
+      SCOPED_TRACE(fmt::format("{}, {}", command.name, link.name));
+      const std::string stem = fmt::format("{}-{}", command.name, &link - links);
+      const std::string path = sticky + "/" + stem + ".json", target = victim + "/" + stem + ".json";
+      ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+      ASSERT_EQ(::lchown(path.c_str(), link.owner, link.owner), 0);
+      if (link.exists) korvo::testing::write_text(target, "earlier");
+      for (const auto& [variant, answer] : command.answers) {
+        daemon->script(DaemonSocket::Admin, variant, reply::Admin{answer, std::nullopt});
+      }
+      auto r = korvo(command.args(path));
+      if (link.followed) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, fmt::format(fmt::runtime(command.exported), path));
+        EXPECT_EQ(read_file(target).value_or(""), command.document);
+      } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, fmt::format(fmt::runtime(command.failed), path, "Permission denied (os error 13)"));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_file(target).value_or("none"), link.exists ? "earlier" : "none");
+      }
+      EXPECT_TRUE(fs::is_symlink(path));
+    }
+  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(victim)) ++files;
+  EXPECT_EQ(files, 6u);  // per command the two followed and the one that was there
+}
+
+// korvo's standard output may be a pseudo-terminal's master, as a program that drives a terminal
+// holds it: an export to /dev/stdout reaches the terminal's own side as `controls show` does, a
+// small document and one far larger than the terminal holds, and is reported only then. An open
+// of the master's name would have made a new terminal nobody reads. The terminal is raw, so each
+// byte comes as korvo wrote it, and read as it comes.
+TEST_F(KorvoAgainstDaemon, AnExportToAPseudoTerminalsMasterReachesItsTerminal) {
+  auto profile = [](std::string name) {
+    p::InputProfile out;
+    out.schema_version = 1;
+    out.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+    out.name = std::move(name);
+    return out;
+  };
+  p::PerformanceExportDocument performance;
+  performance.session.performance_session_id = 5;
+  performance.session.display_session_id = "display-1";
+  performance.session.package_name = "com.example.game";
+  p::PerformanceSamplePage page;
+  page.performance_session_id = 5;
+  const std::string id = "6f9619ff-8b86-d011-b42d-00c04fc964ff", big(4 << 20, 'P');
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, p::AdminResponsePayload>> answers;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"controls", "export", id, "/dev/stdout"},
+       {{"GetInputProfile", p::response::InputProfile{{profile("Pad")}}}},
+       p::input_profile_to_pretty_json(profile("Pad")) + "\nexported " + id + " to /dev/stdout\n"},
+      {{"controls", "export", id, "/dev/stdout"},
+       {{"GetInputProfile", p::response::InputProfile{{profile(big)}}}},
+       p::input_profile_to_pretty_json(profile(big)) + "\nexported " + id + " to /dev/stdout\n"},
+      {{"controls", "show", id},
+       {{"GetInputProfile", p::response::InputProfile{{profile(big)}}}},
+       p::input_profile_to_pretty_json(profile(big)) + "\n"},
+      {{"performance", "export", "5", "-o", "/dev/fd/1"},
+       {{"GetPerformanceSession", p::response::PerformanceSession{{performance.session}}},
+        {"GetPerformanceSamples", p::response::PerformanceSamples{{page}}}},
+       p::to_json_indented(performance) + "exported performance session 5 to /dev/fd/1\n"},
+  };
+  const std::string env = "KORVO_LAUNCHER_RUNTIME_DIR=" + runtime, errors = dir / "errors";
+  // Written to the master once korvo has ended: it comes out after all korvo wrote.
+  const std::string end_mark = "\n<korvo ended>\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {} ({} bytes)", c.args[0], c.args[1], c.out.size()));
+    for (const auto& [variant, answer] : c.answers) daemon->script(DaemonSocket::Admin, variant, reply::Admin{answer, std::nullopt});
+    UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(master && ::grantpt(master.get()) == 0 && ::unlockpt(master.get()) == 0);
+    UniqueFd terminal(::open(::ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    struct termios raw {};
+    ASSERT_TRUE(terminal && ::tcgetattr(terminal.get(), &raw) == 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(terminal.get(), TCSANOW, &raw), 0);
+    std::string read;
+    std::thread reader([&] {
+      char buffer[65536];
+      for (ssize_t n; !read.ends_with(end_mark) && (n = ::read(terminal.get(), buffer, sizeof buffer)) > 0;) {
+        read.append(buffer, static_cast<std::size_t>(n));
+      }
+    });
+    std::vector<char*> args = {const_cast<char*>("korvo")};
+    for (const auto& a : c.args) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    char* envp[] = {const_cast<char*>(env.c_str()), nullptr};
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::dup2(master.get(), 1);
+      ::dup2(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      ::execve(korvo_bin.c_str(), args.data(), envp);
+      ::_exit(127);
+    }
+    // A korvo that blocks is ended at the bound. Without the mark, the master's close ends the read.
+    auto st = child < 0 ? Result<int>(std::unexpected(Error::from_errno(errno))) : bounded_wait(child);
+    if (::write(master.get(), end_mark.data(), end_mark.size()) != static_cast<ssize_t>(end_mark.size())) master.reset();
+    reader.join();
+    EXPECT_EQ(st ? wait_status_text(*st) : st.error().text, "exit status: 0");
+    EXPECT_EQ(read_file(errors).value_or("none"), "");
+    EXPECT_EQ(read.size(), c.out.size() + end_mark.size());
+    EXPECT_TRUE(read == c.out + end_mark);
   }
 }
 

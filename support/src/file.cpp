@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <linux/major.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <stdlib.h>
@@ -283,8 +286,20 @@ bool own_descriptor_folder(std::string_view folder) {
 // The kernel's limit of symbolic links followed in one lookup.
 constexpr int kMaxLinks = 40;
 
-// Where a name leads once the links of its last part are followed, one at a time, as an open of
-// it would go: the file there, or the descriptor of this process that names it.
+// A link the kernel's open would not follow where links are protected (fs.protected_symlinks),
+// as the name it ends at or one that name's links lead through: one in a sticky, world-writable
+// folder (/tmp, /dev/shm) that belongs neither to the follower nor to the folder's owner, so
+// another user may have planted it there to aim a write of ours at a file of our own. Refused
+// whether or not the machine protects links: the program follows those links itself, where the
+// kernel's rule is never asked. The kernel follows a folder's links without it, and so does
+// realpath.
+bool planted_link(const struct stat& folder, const struct stat& link) {
+  constexpr mode_t shared = S_ISVTX | S_IWOTH;
+  return (folder.st_mode & shared) == shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+// Where a name leads once the links of its last part are followed, one at a time, the way an open
+// of it follows them: the file there, or the descriptor of this process that names it.
 struct Destination {
   std::string file;  // its folder resolved, its own name never a link but for the kernel's own
   std::optional<int> descriptor;
@@ -292,11 +307,15 @@ struct Destination {
 
 // Follows the links of the name `path` to what they name, so that the rename replaces that file
 // and never a link (a user's link, or /dev/stdout), and a link that names nothing yet names the
-// file to create, as the shell's `>` would. A loop, or more links than the kernel follows, fails
-// with ELOOP before anything is made. With `descriptors`, the first link to land in this
-// process's descriptor folder (/dev/stdout, /dev/fd/N, /proc/self/fd/N) names that descriptor,
-// where following it further would name the file behind it; the kernel's own names have no
-// leading zero.
+// file to create, as the shell's `>` would. A link planted in a shared folder fails with EACCES,
+// and a loop, or more links than the kernel follows, with ELOOP, before anything is made.
+// With `descriptors`, the first link to land in this process's descriptor folder (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N) names that descriptor, where following it further would name the
+// file behind it; the kernel's own names have no leading zero. The links are counted for the
+// last part alone, the folders' apart (realpath), and only up to the descriptor folder: so a
+// chain of 39 links and /dev/stdout reaches the descriptor, where an open of it (the shell's `>`)
+// fails, since the kernel counts every link of the lookup, /proc/self and the descriptor's own
+// too, and follows at most 37 before /dev/stdout.
 Result<Destination> destination(const std::string& path, bool descriptors) {
   std::string current = path;
   // The last link followed when it stood in /proc: the kernel's own links there (a descriptor, a
@@ -308,7 +327,8 @@ Result<Destination> destination(const std::string& path, bool descriptors) {
     const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") return Destination{current, std::nullopt};  // a folder's name
     std::unique_ptr<char, decltype(&::free)> real(::realpath(folder.c_str(), nullptr), &::free);
-    if (!real) return std::unexpected(Error::from_errno(errno));
+    struct stat folder_st {};
+    if (!real || ::stat(real.get(), &folder_st) != 0) return std::unexpected(Error::from_errno(errno));
     const std::string_view real_folder(real.get());
     if (descriptors && own_descriptor_folder(real_folder) && all_digits(name) && (name == "0" || name[0] != '0')) {
       int fd = -1;
@@ -324,6 +344,7 @@ Result<Destination> destination(const std::string& path, bool descriptors) {
     }
     if (!S_ISLNK(st.st_mode)) return Destination{std::move(file), std::nullopt};
     if (links == kMaxLinks) return std::unexpected(Error::from_errno(ELOOP));
+    if (planted_link(folder_st, st)) return std::unexpected(Error::from_errno(EACCES));
     auto target = read_link(file);
     if (!target) return std::unexpected(std::move(target.error()));
     struct statfs fs {};
@@ -333,17 +354,34 @@ Result<Destination> destination(const std::string& path, bool descriptors) {
   }
 }
 
+// Whether the held descriptor's open through /proc gives back the very stream it holds, to be
+// written without waiting. A pipe or a FIFO does (the same pipe), and so does a terminal's own
+// side, whose device names that one terminal. Other devices need not: each open of /dev/ptmx
+// makes a new terminal, a BSD pseudo-terminal's master takes one open, /dev/tty and /dev/console
+// stand for whichever terminal is theirs at the time, /dev/net/tun gives an interface not yet
+// made, a sound or input device a client of its own. Asked of the descriptor, never by an open.
+bool reopens_as_itself(int fd, const struct stat& st) {
+  if (S_ISFIFO(st.st_mode)) return true;
+  if (!S_ISCHR(st.st_mode)) return false;
+  const unsigned device = major(st.st_rdev);
+  if (device == TTYAUX_MAJOR || device == PTY_MASTER_MAJOR) return false;
+  // A master opened through a devpts instance's own ptmx answers its terminal's number.
+  unsigned number = 0;
+  return ::isatty(fd) == 1 && ::ioctl(fd, TIOCGPTN, &number) != 0;
+}
+
 // The shell's redirection as it stands: appended where the shell appends, at its offset where it
 // truncated, taken as it comes by a pipe or a terminal; left open for what the program prints
 // after it. A descriptor that is not open is no file, as the kernel's open of its name says.
 //
 // A blocking write on a full pipe or a stopped terminal would hold the program past a caught
 // termination request: the handler restarts the call. The descriptor's own description is shared
-// with the shell and whoever else holds it, so it is not made non-blocking; a pipe, a FIFO, a
-// terminal or another device is written through a description of its own that does not wait,
-// opened through /proc, and a socket by sends that do not wait. A file's writes wait on no
-// reader. Where /proc does not open the descriptor again (a terminal the user may no longer
-// open), its writes wait as the descriptor does.
+// with the shell and whoever else holds it, so it is not made non-blocking; a pipe, a FIFO or a
+// terminal's own side is written through a description of its own that does not wait, opened
+// through /proc, and a socket by sends that do not wait. A file's writes wait on no reader.
+// Anything else (a pseudo-terminal's master, another device) and what /proc does not open again
+// (a terminal the user may no longer open) is written through the descriptor itself, and its
+// writes wait as the descriptor does.
 Status write_held_descriptor(int fd, std::string_view bytes, const TerminationRequest* request) {
   if (::fcntl(fd, F_GETFD) < 0) return std::unexpected(Error::from_errno(ENOENT));
   // What the program printed to that stream before comes first.
@@ -355,7 +393,7 @@ Status write_held_descriptor(int fd, std::string_view bytes, const TerminationRe
   const bool blocking = (status & O_NONBLOCK) == 0, writable = (status & O_ACCMODE) != O_RDONLY;
   if (blocking && S_ISSOCK(st.st_mode)) return write_stream(fd, bytes, request, StreamWrite::send_without_waiting);
   // A read end is not opened for writing: its write fails as the descriptor's own does.
-  if (!blocking || !writable || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return write_stream(fd, bytes, request);
+  if (!blocking || !writable || !reopens_as_itself(fd, st)) return write_stream(fd, bytes, request);
   UniqueFd own(::open(fmt::format("/proc/self/fd/{}", fd).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!own) {
     // A pipe whose reader has gone opens as no device; its write would have met the broken pipe.

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -615,8 +616,8 @@ TEST(Files, AnOpenOfAFileOfOurOwnRefusesWhatIsNoRegularFile) {
 }
 
 // An output the user names may be a stream: a FIFO takes the bytes once its reader has come,
-// /dev/stdout that is a pipe and a link to /dev/null take them as they are, and a regular file
-// is replaced as write_file does it.
+// /dev/stdout that is a pipe, a terminal or a terminal's master and a link to /dev/null take them
+// as they are, and a regular file is replaced as write_file does it.
 TEST(Files, AnOutputMayBeAFifoOrADevice) {
   TempDir dir;
   const std::string payload(300 * 1024, 'p');  // more than a pipe holds: written as it is read
@@ -659,6 +660,37 @@ TEST(Files, AnOutputMayBeAFifoOrADevice) {
               return outcome("/dev/stdout", written, read);
             }),
             "/dev/stdout: whole");
+  // A pseudo-terminal's master, as a program that drives a terminal hands it on: an open of its
+  // name makes a new terminal, so the bytes go through the master itself and come out at the
+  // terminal's own side. And that side as /dev/stdout, its bytes read at the master. Both raw, so
+  // every byte comes as it was written, a small document and one far larger than a terminal holds.
+  for (bool master : {true, false}) {
+    for (const std::string& document : {std::string("{}\n"), std::string(4 << 20, 't')}) {
+      const std::string delivered = in_child([&] {
+        UniqueFd pair(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        if (!pair || ::grantpt(pair.get()) != 0 || ::unlockpt(pair.get()) != 0) return std::string("no terminal");
+        UniqueFd terminal(::open(::ptsname(pair.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        struct termios raw {};
+        if (!terminal || ::tcgetattr(terminal.get(), &raw) != 0) return std::string("no terminal");
+        ::cfmakeraw(&raw);
+        if (::tcsetattr(terminal.get(), TCSANOW, &raw) != 0) return std::string("not raw");
+        const int written_to = master ? pair.get() : terminal.get(), read_from = master ? terminal.get() : pair.get();
+        if (::dup2(written_to, STDOUT_FILENO) < 0) return std::string("no descriptor");
+        std::string read;
+        std::thread reader([&] {
+          char buffer[65536];
+          for (ssize_t n; read.size() < document.size() && (n = ::read(read_from, buffer, sizeof buffer)) > 0;) {
+            read.append(buffer, static_cast<std::size_t>(n));
+          }
+        });
+        Status written = write_output_file("/dev/stdout", document);
+        reader.join();  // within the child's bound: a document that never comes ends the child
+        if (!written) return written.error().text;
+        return std::string(read == document ? "whole" : fmt::format("{} bytes", read.size()));
+      });
+      EXPECT_EQ(delivered, "whole") << (master ? "master, " : "terminal, ") << document.size() << " bytes";
+    }
+  }
 
   const std::string null = dir / "null";
   fs::create_symlink("/dev/null", null);
@@ -762,11 +794,15 @@ TEST(Files, AnOutputNamingAHeldDescriptorIsWrittenThroughIt) {
   TempDir dir;
   const std::string link = dir / "out";
   ASSERT_EQ(::symlink("/dev/fd/7", link.c_str()), 0);
-  // 39 links and /dev/stdout's own: as many as the kernel follows.
+  // 39 links and /dev/stdout's own: the 40 the writer follows to a descriptor, counting none past
+  // it. An open of it, the shell's `>`, fails: the kernel counts /proc/self and the descriptor's
+  // own link too.
   for (int i = 0; i < 39; ++i) {
     ASSERT_EQ(::symlink(i == 38 ? "/dev/stdout" : fmt::format("chain{}", i + 1).c_str(), (dir / fmt::format("chain{}", i)).c_str()), 0);
   }
   const std::string chain = dir / "chain0";
+  EXPECT_LT(::open(chain.c_str(), O_PATH | O_CLOEXEC), 0);
+  EXPECT_EQ(errno, ELOOP);
   struct Case {
     std::string path;  // "{pid}" stands for the writer's own
     int fd;
@@ -806,7 +842,8 @@ TEST(Files, AnOutputNamingAHeldDescriptorIsWrittenThroughIt) {
 // The links of a name are followed as an open of it would follow them: one that names nothing yet
 // names the file to create there and stays a link; a loop, or a chain longer than the kernel
 // follows, fails with the kernel's own text and nothing is made. A chain that ends at
-// /dev/stdout reaches the descriptor there (the held-descriptor case above) unless it is longer.
+// /dev/stdout reaches the descriptor there (the held-descriptor case above) up to 39 links and
+// /dev/stdout's own; one more is refused, as the kernel refuses it (and a shorter one too).
 TEST(Files, ALinkNamesWhatAnOpenOfItWouldReach) {
   TempDir dir;
   // link0 -> link1 -> ... -> link{n-1} -> `end`, in a folder of their own; gives link0.
@@ -831,7 +868,7 @@ TEST(Files, ALinkNamesWhatAnOpenOfItWouldReach) {
       {"longer than the kernel follows", chain("longer", 41, "new.json"), too_many, {}},
       {"a loop", chain("loop", 1, "link0"), too_many, {}},
       {"two links in a loop", chain("pair", 2, "link0"), too_many, {}},
-      {"one more than the kernel follows to /dev/stdout", chain("stdout", 40, "/dev/stdout"), too_many, {}},
+      {"one more than followed to /dev/stdout's descriptor", chain("stdout", 40, "/dev/stdout"), too_many, {}},
   };
   fs::create_directory(dir / "far-out");
   for (const Case& c : cases) {
@@ -865,6 +902,77 @@ TEST(Files, ALinkNamesWhatAnOpenOfItWouldReach) {
     for (const std::string& made : c.created) EXPECT_EQ(read_file(folder + "/" + made).value_or(""), "write_output_file");
   }
   EXPECT_EQ(read_file(dir / "far-out/new.json").value_or(""), "write_output_file");
+}
+
+// A link in a sticky, world-writable folder that belongs neither to the writer nor to the
+// folder's owner may have been planted by another user to aim the write at the writer's own
+// files: it is refused as the kernel refuses an open through it where links are protected, with
+// nothing made or replaced, whether or not this machine protects them; also where a link of the
+// writer's own leads to it. A link of the writer's or of the folder's owner is followed, and so
+// is any link in a folder that is not both sticky and world-writable, and one among the folders
+// of the name, which the kernel's rule leaves alone too. Owners other than root take root.
+TEST(Files, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::getuid() != 0) GTEST_SKIP() << "links of other users take root to make";
+  constexpr uid_t folder_owner = 65533, planter = 65534;
+  TempDir dir;
+  const std::string victim = dir / "victim";
+  ASSERT_EQ(::mkdir(victim.c_str(), 0700), 0);
+  ASSERT_TRUE(write_file(victim + "/old.json", "old"));
+  struct Case {
+    std::string name;
+    mode_t folder_mode;
+    uid_t link_owner;
+    std::string link, target;  // the link made in the folder, and where it points
+    std::string written;       // what the write names, in the folder
+    std::string outcome, file;  // "written" or the error; the file in victim/ that holds the bytes
+  };
+  const std::string denied = "Permission denied (os error 13)";
+  const Case cases[] = {
+      {"planted, to a new file", 01777, planter, "new.json", victim + "/new.json", "new.json", denied, ""},
+      {"planted, to a file that exists", 01777, planter, "old.json", victim + "/old.json", "old.json", denied, ""},
+      {"planted as a folder", 01777, planter, "folder", victim, "folder/in.json", "written", "in.json"},
+      {"ours, to a planted one", 01777, planter, "theirs", victim + "/new.json", "ours", denied, ""},
+      {"the writer's own", 01777, 0, "mine.json", victim + "/mine.json", "mine.json", "written", "mine.json"},
+      {"the folder owner's", 01777, folder_owner, "owners.json", victim + "/owners.json", "owners.json", "written",
+       "owners.json"},
+      {"in a folder that is not sticky", 0777, planter, "open.json", victim + "/open.json", "open.json", "written",
+       "open.json"},
+      {"in a sticky folder only its group writes", 01770, planter, "group.json", victim + "/group.json", "group.json",
+       "written", "group.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir / fmt::format("shared{}", &c - cases);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), folder_owner, folder_owner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    const std::string link = folder + "/" + c.link;
+    ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    if (c.written == "ours") {
+      ASSERT_EQ(::symlink(link.c_str(), (folder + "/ours").c_str()), 0);
+    }
+    // Where this machine protects links, the kernel's own open agrees.
+    if (read_file("/proc/sys/fs/protected_symlinks").value_or("0") != "0\n") {
+      const int opened = ::open((folder + "/" + c.written).c_str(), O_PATH | O_CLOEXEC);
+      EXPECT_EQ(opened < 0 && errno == EACCES, c.outcome == denied);
+      if (opened >= 0) ::close(opened);
+    }
+    for (auto [name, write] : {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+      SCOPED_TRACE(name);
+      auto written = write(folder + "/" + c.written, name, 0666);
+      EXPECT_EQ(written ? "written" : written.error().text, c.outcome);
+      if (!c.file.empty()) {
+        EXPECT_EQ(read_file(victim + "/" + c.file).value_or(""), name);
+      }
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(victim)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"group.json", "in.json", "mine.json", "old.json", "open.json", "owners.json"}));
+  EXPECT_EQ(read_file(victim + "/old.json").value_or(""), "old");
 }
 
 // A file rewritten in place, its directory taking no new file, keeps its old bytes whole where

@@ -47,7 +47,11 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
 // one is removed. Symbolic links are followed, so the file they name is replaced and they stay;
 // a link that names nothing yet names the file to create, as the shell's `>` does, and a loop or
 // more links than the system follows fails with its "Too many levels of symbolic links",
-// nothing changed. Something that exists and is not a regular file (a FIFO, a socket, a device,
+// nothing changed. A link the name ends at, or one its links lead to, that lies in a sticky,
+// world-writable folder (/tmp) and belongs neither to the caller (its effective user) nor to the
+// folder's owner is refused with "Permission denied", nothing made or replaced, as the kernel
+// refuses an open through it where links are protected, whether or not this machine protects
+// them: another user may have planted it to aim the write at a file of the caller's. Something that exists and is not a regular file (a FIFO, a socket, a device,
 // a directory, or a link to one) is refused unopened with "{path} is not a regular file" (kind
 // InvalidInput), so a FIFO never holds the writer. Where the directory takes no temporary file
 // (its permissions, an immutable directory) an existing regular file is rewritten in place
@@ -68,10 +72,12 @@ Status write_file(const std::string& path, std::string_view bytes, mode_t mode =
 // (caught_termination_request), failing with kind Interrupted ("termination requested"); a FIFO
 // without a reader is waited for until one comes. A held descriptor that blocks (the shell's
 // pipe or terminal) is written through a description of its own opened through /proc, or a
-// socket's by sends that do not wait, so neither waits past the request either; only one that
-// /proc does not open again (a terminal the user may no longer open) waits as it blocks. A
-// pipe whose reader has gone fails with kind BrokenPipe (SIGPIPE ignored). The error is
-// otherwise the system's description alone.
+// socket's by sends that do not wait, so neither waits past the request either. Only a pipe, a
+// FIFO or a terminal's own side is opened again, since that open gives back the same stream; any
+// other descriptor (a pseudo-terminal's master, whose open would make a new terminal, /dev/tty,
+// another device) is written through itself, and it, like one that /proc does not open again (a
+// terminal the user may no longer open), waits as it blocks. A pipe whose reader has gone fails
+// with kind BrokenPipe (SIGPIPE ignored). The error is otherwise the system's description alone.
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // The descriptor of this process that write_output_file writes `path` through (1 for /dev/stdout
