@@ -101,6 +101,8 @@ struct Client::State {
   bool stopping = false;  // the transport thread is to end
   std::size_t dropped = 0;
   std::atomic<bool> abandon{false};
+  bool finished = false;  // the transport thread has left run()
+  std::condition_variable ended;
   std::mutex close_mutex;
 
   CURLM* multi = nullptr;
@@ -164,12 +166,18 @@ struct Client::State {
     curl().easy_setopt(easy, CURLOPT_USERAGENT, user_agent);
     curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A transfer given up while its name is being looked up leaves the look-up to end on its
+    // own thread, rather than waiting for a name server that may take ten seconds or more.
+    // A libcurl older than 7.87 refuses the option; close's deadline still holds there.
+    curl().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.delivery_timeout.count()));
     curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard_body);
     return {};
   }
 
-  Result<void> start_thread() {
+  // The thread holds the state itself: a close that stops waiting for it at its deadline lets
+  // it go, and what it still uses lives until it ends.
+  static Result<void> start_thread(const std::shared_ptr<State>& self) {
     // The thread takes no signal: the programs' handlers run on their own threads, and a
     // write to a closed connection cannot raise SIGPIPE here.
     sigset_t all, previous;
@@ -177,7 +185,14 @@ struct Client::State {
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     Result<void> outcome;
     try {
-      transport = std::thread([this] { run(); });
+      self->transport = std::thread([self] {
+        self->run();
+        {
+          std::lock_guard lock(self->mutex);
+          self->finished = true;
+        }
+        self->ended.notify_all();
+      });
     } catch (const std::system_error& e) {
       outcome = fail(fmt::format("cannot start the transport thread: {}", e.what()));
     }
@@ -196,16 +211,16 @@ struct Client::State {
 };
 
 Result<std::shared_ptr<Client>> Client::start(ClientOptions options) {
-  auto state = std::make_unique<State>();
+  auto state = std::make_shared<State>();
   state->options = std::move(options);
   state->events_url = state->options.dsn.events_url();
   if (state->options.default_integrations) state->fill_default_integrations();
   if (auto ok = state->set_up_transport(); !ok) return std::unexpected(ok.error());
-  if (auto ok = state->start_thread(); !ok) return std::unexpected(ok.error());
+  if (auto ok = State::start_thread(state); !ok) return std::unexpected(ok.error());
   return std::shared_ptr<Client>(new Client(std::move(state)));
 }
 
-Client::Client(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Client::Client(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 Client::~Client() { close(state_->options.shutdown_timeout); }
 
@@ -276,21 +291,33 @@ bool Client::flush(std::chrono::milliseconds timeout) {
 
 void Client::close(std::chrono::milliseconds timeout) {
   State& s = *state_;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::lock_guard close_lock(s.close_mutex);
   {
     std::lock_guard lock(s.mutex);
     if (s.stopping) return;
     s.closed = true;
   }
-  flush(timeout);
   {
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
+    s.idle.wait_until(lock, deadline, [&] { return s.queue.empty() && !s.in_flight; });
     s.stopping = true;
   }
   s.abandon = true;
   s.work_ready.notify_all();
   curl().multi_wakeup(s.multi);
-  if (s.transport.joinable()) s.transport.join();
+  bool stopped;
+  {
+    std::unique_lock lock(s.mutex);
+    stopped = s.ended.wait_until(lock, deadline, [&] { return s.finished; });
+  }
+  // A thread still inside libcurl at the deadline is let go: it holds the state it uses, frees
+  // it when it ends, and the process may end first.
+  if (stopped) {
+    s.transport.join();
+  } else {
+    s.transport.detach();
+  }
 }
 
 std::size_t Client::dropped() const {

@@ -3,42 +3,54 @@
 //
 //   error_tracking_probe <mode> <message>
 //
-// report     report the error, print it, end with status 1 (the command line's fatal error)
-// runner     report, print, release the guard, exit 1 (the runner's fatal error)
-// release    capture the message as an event, release the guard, return 0
-// internal   a fatal internal error: status 101
-// uncaught   an exception leaves a worker thread
+// report        report the error, print it, end with status 1 (the command line's fatal error)
+// runner        the runner's fatal error: report, print, close reporting, status 1
+// release       the launcher's normal end: the message captured as an event, reporting closed,
+//               status 0
+// internal      a fatal internal error: status 101
+// uncaught      an exception leaves a worker thread
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
 
 #include "korvo/error_tracking/error_tracking.hpp"
+#include "korvo/error_tracking/program.hpp"
 #include "korvo/support/log.hpp"
 
+namespace {
+
+using korvo::ProgramIdentity;
+
+constexpr ProgramIdentity runner_identity{"probe", "probe", {.on_success = true, .on_error = true}};
+constexpr ProgramIdentity launcher_identity{"probe", "probe", {.on_success = true, .on_error = false}};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  auto guard = korvo::init_error_tracking("probe");
-  korvo::log::set_program_name("probe");
   if (argc != 3) {
     korvo::log::line("usage: error_tracking_probe <mode> <message>");
     return 2;
   }
   std::string_view mode = argv[1];
   std::string message = argv[2];
+
+  if (mode == "runner") {
+    korvo::run_program(runner_identity, [&]() -> korvo::Status { return korvo::fail(message); });
+  }
+  if (mode == "release") {
+    korvo::run_program(launcher_identity, [&]() -> korvo::Status {
+      korvo::capture_message_to_tracking(message, korvo::error_tracking::Level::Info);
+      return {};
+    });
+  }
+
+  auto guard = korvo::init_error_tracking("probe");
+  korvo::log::set_program_name("probe");
   if (mode == "report") {
     korvo::report_error_to_tracking(message);
     korvo::log::line(message);
     korvo::end_process_now(1);
-  }
-  if (mode == "runner") {
-    korvo::report_error_to_tracking(message);
-    korvo::log::line(message);
-    guard.reset();
-    return 1;
-  }
-  if (mode == "release") {
-    korvo::capture_message_to_tracking(message, korvo::error_tracking::Level::Info);
-    guard.reset();
-    return 0;
   }
   if (mode == "internal") korvo::fatal_internal_error(message);
   if (mode == "uncaught") {

@@ -1,16 +1,13 @@
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <optional>
 
 #include "collector.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
+#include "timed_run.hpp"
 
 extern char** environ;
 
@@ -20,24 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::Collector;
 
-struct Outcome {
-  int exit_status = -1;  // -1 when a signal ended it
-  int signal = 0;
-  std::string out;
-  std::string err;
-  std::chrono::steady_clock::duration took{};
-};
+using Outcome = test::TimedRun;
 
-std::string read_all(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  return text;
-}
-
-// Runs the probe with the environment changed as given (nullopt: unset).
-Outcome run_probe(std::string_view mode, std::string_view message,
-                  const std::map<std::string, std::optional<std::string>>& changes) {
+// The test's environment changed as given (nullopt: unset).
+std::vector<std::string> probe_environment(const std::map<std::string, std::optional<std::string>>& changes) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     std::string_view text(*entry);
@@ -46,39 +29,23 @@ Outcome run_probe(std::string_view mode, std::string_view message,
   for (const auto& [name, value] : changes) {
     if (value) environment.push_back(name + "=" + *value);
   }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  return environment;
+}
 
-  std::string program = KORVO_ERROR_TRACKING_PROBE;
-  std::string mode_arg(mode), message_arg(message);
-  char* argv[] = {program.data(), mode_arg.data(), message_arg.data(), nullptr};
+Outcome run_probe(std::vector<std::string> args,
+                  const std::map<std::string, std::optional<std::string>>& changes) {
+  args.insert(args.begin(), KORVO_ERROR_TRACKING_PROBE);
+  Result<Outcome> outcome = test::run_timed(args, probe_environment(changes));
+  if (!outcome) {
+    ADD_FAILURE() << outcome.error().text;
+    return {};
+  }
+  return *outcome;
+}
 
-  int out[2], err[2];
-  EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-
-  Outcome outcome;
-  auto started = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(err[1]);
-  outcome.out = read_all(out[0]);
-  outcome.err = read_all(err[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  outcome.took = std::chrono::steady_clock::now() - started;
-  ::close(out[0]);
-  ::close(err[0]);
-  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  return outcome;
+Outcome run_probe(std::string_view mode, std::string_view message,
+                  const std::map<std::string, std::optional<std::string>>& changes) {
+  return run_probe({std::string(mode), std::string(message)}, changes);
 }
 
 std::map<std::string, std::optional<std::string>> with_endpoint(std::string dsn) {
@@ -170,6 +137,43 @@ TEST(FatalInternalError, UncaughtExceptionIsReportedThenEndsTheProcessAsUsual) {
                 R"("message":"uncaught exception of type std::runtime_error: worker broke")"),
             std::string::npos)
       << requests[0].body;
+}
+
+// The endpoint's host must be looked up, and the one name server never answers.
+TEST(ProgramEnd, NoEndWaitsForANameServerThatNeverAnswers) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
+  struct Case {
+    std::string_view mode;
+    int status;
+    std::string_view err;
+    int waits_before_line;  // before the program's line
+    int waits;              // in all
+  };
+  // korvo's fatal error (a flush), the runner's (flush, line, close), the launcher's normal end
+  // with a report queued (close), a fatal internal error (flush, line, flush, close).
+  const Case cases[] = {
+      {"report", 1, "probe: gone\n", 1, 1},
+      {"runner", 1, "probe: gone\n", 1, 2},
+      {"release", 0, "", 0, 1},
+      {"internal", 101, "probe: fatal internal error: gone\n", 1, 3},
+  };
+  // No proxy stands between the client and the look-up.
+  std::map<std::string, std::optional<std::string>> changes =
+      with_endpoint(test::looked_up_endpoint);
+  for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    changes[proxy] = std::nullopt;
+  }
+  for (const Case& c : cases) {
+    Result<Outcome> outcome = test::run_timed({KORVO_ERROR_TRACKING_PROBE, std::string(c.mode), "gone"},
+                                              probe_environment(changes), test::Network::SilentNameServer);
+    if (!outcome) GTEST_SKIP() << "no network of its own for the program: " << outcome.error().text;
+    EXPECT_EQ(outcome->exit_status, c.status) << c.mode;
+    EXPECT_EQ(outcome->err, c.err) << c.mode;
+    EXPECT_LT(outcome->took, test::bound_of_waits(c.waits)) << c.mode << " took " << outcome->took / 1ms << " ms";
+    if (outcome->first_err) {
+      EXPECT_LT(*outcome->first_err, test::bound_of_waits(c.waits_before_line)) << c.mode;
+    }
+  }
 }
 
 }  // namespace

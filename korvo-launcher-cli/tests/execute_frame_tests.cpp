@@ -1,6 +1,6 @@
 // The executor frame around the families: no daemon, daemon start, a staged bundle's runtime
-// directory, a reader that goes away, crash reporting of a failure, and the store install wait
-// on a clock of the test's own.
+// directory, a reader that goes away, crash reporting of a failure and how long it may hold the
+// end, and the store install wait on a clock of the test's own.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "../../error-tracking/tests/collector.hpp"
+#include "../../error-tracking/tests/timed_run.hpp"
 #include "cli_process.hpp"
 #include "execute/stores.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -185,6 +186,28 @@ TEST(ExecutorFrame, FailureIsReportedOnceScrubbedAndSuccessNotAtAll) {
   auto quiet = testing::run({testing::korvo_bin, "shutdown"}, env);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(collector.wait_for(2, std::chrono::milliseconds(200)).size(), 1u);
+}
+
+// Output that cannot be written is fatal: the report is waited for, the line printed, then
+// waited for again and reporting closed, each wait at most 2 seconds, even when the endpoint's
+// host is never looked up.
+TEST(ExecutorFrame, FatalOutputErrorEndsWithinItsWaitsWhenTheNameServerNeverAnswers) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
+  TempDir dir;
+  std::string runtime = dir / "run";
+  fs::create_directory(runtime);
+  auto daemon = TestDaemon::start(runtime);
+  ASSERT_TRUE(daemon) << daemon.error().text;
+  auto r = korvo::test::run_timed({"/bin/sh", "-c", "exec \"$0\" status >/dev/full", testing::korvo_bin},
+                                  {"PATH=/usr/bin:/bin", "KORVO_LAUNCHER_RUNTIME_DIR=" + runtime,
+                                   fmt::format("KORVO_ERROR_TRACKING_DSN={}", korvo::test::looked_up_endpoint)},
+                                  korvo::test::Network::SilentNameServer);
+  if (!r) GTEST_SKIP() << "no network of its own for korvo: " << r.error().text;
+  EXPECT_EQ(r->exit_status, 101);
+  EXPECT_EQ(r->err, "korvo: fatal internal error: failed printing to stdout: No space left on device (os error 28)\n");
+  ASSERT_TRUE(r->first_err);
+  EXPECT_LT(*r->first_err, korvo::test::bound_of_waits(1));
+  EXPECT_LT(r->took, korvo::test::bound_of_waits(3)) << r->took / std::chrono::milliseconds(1) << " ms";
 }
 
 // A clock that only moves when slept on, recording each sleep.

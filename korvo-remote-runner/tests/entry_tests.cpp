@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "../../error-tracking/tests/collector.hpp"
+#include "../../error-tracking/tests/timed_run.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/termination.hpp"
 #include "main/entry.hpp"
@@ -354,6 +356,21 @@ TEST(BuiltRunner, StartsTheBackendDetachedAndRecordsTheDaemon) {
                         "binary\0/x\0--audio-adapter-host-runtime-dir\0/run/host-audio\0"sv,
                         b.root));
   for (std::string_view made : {"run", "sessions/s", "data"}) EXPECT_TRUE(fs::is_directory(b.root + "/" + std::string(made)));
+}
+
+// Its fatal error waits at most 2 seconds for the report and 2 more for closing reporting, even
+// when the endpoint's host is never looked up.
+TEST(BuiltRunner, FatalErrorEndsWithinItsWaitsWhenTheNameServerNeverAnswers) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
+  auto run = korvo::test::run_timed(
+      {kRunner}, {"PATH=/usr/bin:/bin", fmt::format("KORVO_ERROR_TRACKING_DSN={}", korvo::test::looked_up_endpoint)},
+      korvo::test::Network::SilentNameServer);
+  if (!run) GTEST_SKIP() << "no network of its own for the runner: " << run.error().text;
+  EXPECT_EQ(run->exit_status, 1);
+  EXPECT_EQ(run->err, "korvo-remote-runner: --manifest <path> is required\n");
+  ASSERT_TRUE(run->first_err);
+  EXPECT_LT(*run->first_err, korvo::test::bound_of_waits(1));
+  EXPECT_LT(run->took, korvo::test::bound_of_waits(2)) << run->took / std::chrono::milliseconds(1) << " ms";
 }
 
 }  // namespace

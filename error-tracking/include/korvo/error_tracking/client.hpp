@@ -69,8 +69,9 @@ class Client {
   // Waits until everything queued has been delivered or given up, at most `timeout`.
   // True when nothing was left.
   bool flush(std::chrono::milliseconds timeout);
-  // Flushes for at most `timeout`, then stops the transport thread, abandoning what is left.
-  // Later captures are dropped. Calling it again does nothing.
+  // Flushes, then stops the transport thread, abandoning what is left: all within `timeout`,
+  // whatever the network does. A transport thread that has not stopped by then is let go and
+  // ends by itself. Later captures are dropped. Calling it again does nothing.
   void close(std::chrono::milliseconds timeout);
 
   // Events dropped because the queue was full.
@@ -79,8 +80,8 @@ class Client {
   struct State;
 
  private:
-  explicit Client(std::unique_ptr<State> state);
-  std::unique_ptr<State> state_;
+  explicit Client(std::shared_ptr<State> state);
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace korvo::error_tracking
