@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -27,8 +26,7 @@ using error_tracking::Client;
 struct Current {
   std::mutex mutex;
   std::shared_ptr<Client> client;
-  std::terminate_handler previous_terminate = nullptr;
-  std::atomic<bool> terminating{false};
+  std::once_flag terminating;
 };
 Current& current() {
   static Current* instance = new Current;
@@ -73,17 +71,23 @@ std::string current_exception_text() {
   }
 }
 
-// An exception that leaves a thread or main is a fatal internal error: it is reported like one
-// and then handed to the handler that was installed before, which prints it and aborts.
+// Recorded (waiting for delivery), written as the program's line, then flushed once more.
+void report_fatal(std::string_view type, std::string_view message) {
+  capture_fatal(type, message);
+  log::line(fmt::format("fatal internal error: {}", message));
+  flush_error_tracking();
+}
+
+// An exception that leaves a thread or main is a fatal internal error: it is reported and
+// printed like one, and the process aborts. A second thread that gets here meanwhile waits for
+// that report and then aborts too; a failure inside the report itself aborts at once.
 [[noreturn]] void on_terminate() {
-  Current& c = current();
-  if (!c.terminating.exchange(true)) {
-    std::string text = current_exception_text();
-    capture_fatal("uncaught exception", text);
-    flush_error_tracking();
+  thread_local bool reporting = false;
+  if (!reporting) {
+    reporting = true;
+    std::call_once(current().terminating,
+                   [] { report_fatal("uncaught exception", current_exception_text()); });
   }
-  std::terminate_handler previous = c.previous_terminate;
-  if (previous) previous();
   std::abort();
 }
 
@@ -152,12 +156,7 @@ std::optional<ErrorTrackingGuard> init_error_tracking(std::string_view component
     c.client = *client;
   }
   error_tracking_runtime_context(component);
-  {
-    Current& c = current();
-    std::lock_guard lock(c.mutex);
-    std::terminate_handler previous = std::set_terminate(on_terminate);
-    if (previous != on_terminate) c.previous_terminate = previous;
-  }
+  std::set_terminate(on_terminate);
   return ErrorTrackingGuard(std::move(*client));
 }
 
@@ -194,11 +193,7 @@ void flush_error_tracking() {
   if (std::shared_ptr<Client> client = current_client()) client->flush(error_tracking::flush_timeout);
 }
 
-void report_fatal_internal_error(std::string_view message) {
-  capture_fatal("fatal internal error", message);
-  log::line(fmt::format("fatal internal error: {}", message));
-  flush_error_tracking();
-}
+void report_fatal_internal_error(std::string_view message) { report_fatal("fatal internal error", message); }
 
 void fatal_internal_error(std::string_view message) {
   report_fatal_internal_error(message);

@@ -139,6 +139,24 @@ TEST(FatalInternalError, UncaughtExceptionIsReportedThenEndsTheProcessAsUsual) {
       << requests[0].body;
 }
 
+// The fatal event is recorded and waited for, the message printed, and the rest waited for
+// again. A collector that holds every delivery keeps two earlier events in the way, so that the
+// second wait lasts its whole 2 seconds.
+TEST(FatalInternalError, UncaughtExceptionIsPrintedBetweenItsTwoWaits) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
+  Collector collector(Collector::Mode::NeverAnswer);
+  for (std::string mode : {"uncaught", "uncaught-main"}) {
+    Outcome outcome = run_probe({mode, "broke", "2"}, with_endpoint(collector.dsn()));
+    EXPECT_EQ(outcome.signal, SIGABRT) << mode;
+    EXPECT_EQ(outcome.err, "probe: fatal internal error: uncaught exception of type std::runtime_error: broke\n")
+        << mode;
+    ASSERT_TRUE(outcome.first_err) << mode;
+    EXPECT_GE(*outcome.first_err, 1s) << mode;
+    EXPECT_GE(outcome.took - *outcome.first_err, 1s) << mode << ": the second wait came before the message";
+    EXPECT_LT(outcome.took, test::bound_of_waits(2)) << mode;
+  }
+}
+
 // The endpoint's host must be looked up, and the one name server never answers.
 TEST(ProgramEnd, NoEndWaitsForANameServerThatNeverAnswers) {
   KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
