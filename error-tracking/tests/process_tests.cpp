@@ -68,6 +68,22 @@ TEST(FatalError, ReportedScrubbedWhilePrintedInFull) {
   EXPECT_NE(requests[0].body.find(R"("component":"probe")"), std::string::npos);
 }
 
+TEST(FatalError, UrlCredentialsAreMaskedInTheReportAlone) {
+  KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
+  Collector collector(Collector::Mode::Answer);
+  Outcome outcome = run_probe("report", "fetching https://bob:hunter2@example.com/path failed",
+                              with_endpoint(collector.dsn()));
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.err, "probe: fetching https://bob:hunter2@example.com/path failed\n");
+  std::vector<Collector::Request> requests = collector.wait_for(1);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find(R"("message":"fetching https://[redacted]@example.com/path failed")"),
+            std::string::npos)
+      << requests[0].body;
+  EXPECT_EQ(requests[0].body.find("hunter2"), std::string::npos) << requests[0].body;
+  EXPECT_EQ(requests[0].body.find("bob"), std::string::npos) << requests[0].body;
+}
+
 TEST(FatalError, EndpointThatNeverAnswersChangesNeitherStatusNorOutput) {
   KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();
   // Each mode is a program's end: the command line's and the runner's fatal errors, the

@@ -58,6 +58,25 @@ TEST(ScrubText, Table) {
       {"", "cut short { token: \"abc\\", "cut short { token: \"[redacted]"},
       {"/home/ann", "X { token: \"/home/ann\", path: \"/home/ann/x\" }",
        "X { token: \"[redacted]\", path: \"$HOME/x\" }"},
+      // A URL's user and password go as one; its scheme, host, port, path and query stay.
+      {"", "GET https://bob:hunter2@example.com/path failed", "GET https://[redacted]@example.com/path failed"},
+      {"", "https://bob@example.com", "https://[redacted]@example.com"},
+      {"", "HTTPS://bob%40corp:p%3Ass%2F@example.com:8443/?q=1", "HTTPS://[redacted]@example.com:8443/?q=1"},
+      {"", "ftp://bob:p@ss@files.example/x", "ftp://[redacted]@files.example/x"},
+      {"", "http://u:p\xC3\xA4ss@[::1]:8080/", "http://[redacted]@[::1]:8080/"},
+      {"", "from postgres://app:s3cr3t@db:5432/main to redis://:pw@cache/0 via git+ssh://git@host/r.git",
+       "from postgres://[redacted]@db:5432/main to redis://[redacted]@cache/0 via git+ssh://[redacted]@host/r.git"},
+      {"", "\"https://bob:pw@h\" by mail to a@b", "\"https://[redacted]@h\" by mail to a@b"},
+      {"", "(https://bob:pw@h)", "(https://[redacted]@h)"},
+      // An at sign past the host, in no URL, or with nothing before it is no user.
+      {"", "https://example.com/a@b?c=d@e#f@g", "https://example.com/a@b?c=d@e#f@g"},
+      {"", "mailto:bob@example.com, //bob:pw@h, ://x@y", "mailto:bob@example.com, //bob:pw@h, ://x@y"},
+      {"", "https://@example.com https://h a@b", "https://@example.com https://h a@b"},
+      {"", "https://[redacted]@h/x", "https://[redacted]@h/x"},
+      // Before the home directory: a home of "/" cannot hide a URL's user from the masking.
+      {"/", "https://bob:pw@h/x", "https:$HOME$HOME[redacted]@h$HOMEx"},
+      // The endpoint is masked as a whole, other URLs beside it by their user.
+      {"", "cannot reach " + dsn + " or https://k2@other/1", "cannot reach [redacted dsn] or https://[redacted]@other/1"},
   };
   for (const ScrubCase& c : cases) {
     EXPECT_EQ(scrub_text_with(c.input, c.home, dsn), c.expected)
@@ -77,7 +96,8 @@ TEST(ScrubText, ReadsHomeAndEndpointOnEveryCall) {
   EXPECT_EQ(scrub_error_text("/home/ann\xFF/x"), "/home/ann\xFF/x");
   unsetenv("HOME");
   setenv(dsn_environment_variable, " \t", 1);
-  EXPECT_EQ(scrub_error_text(text), text);
+  // No endpoint to mask: its key is masked as any URL's user is.
+  EXPECT_EQ(scrub_error_text(text), "/home/ann/x at https://[redacted]@reports.example/7");
 }
 
 TEST(ScrubEvent, RemovesPersonalPartsAndScrubsEveryFreeText) {
