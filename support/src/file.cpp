@@ -178,13 +178,21 @@ bool overwrites_need_new_room(int fd) {
   return type == BTRFS_SUPER_MAGIC || type == kBcachefsMagic || type == kZfsMagic;
 }
 
+// What an open of an existing file by the name the user gave asks the kernel, as the shell's `>`
+// asks it: O_CREAT makes the kernel refuse a file, a FIFO or a device that another user keeps in
+// a sticky, world-writable folder (/tmp) where the machine protects them (fs.protected_regular,
+// fs.protected_fifos), so the bytes never go to a file such a user may have put there to read
+// them. A file gone since it was looked at is made anew, with `mode`, as the shell would.
+constexpr int kAsTheShellOpens = O_CREAT;
+
 // The existing file rewritten through its own descriptor, which no reader sees whole at once: a
 // crash part way may leave it cut. Opened without following a link or waiting, and written only
 // once the descriptor shows a regular file, so a FIFO put there meanwhile is neither waited on nor
 // written. `refused`: why the directory took no temporary file.
-Status write_in_place(const std::string& target, const std::string& shown, std::string_view bytes, int refused) {
+Status write_in_place(const std::string& target, const std::string& shown, std::string_view bytes, mode_t mode,
+                      int refused) {
   struct stat st {};
-  auto fd = open_checked(target, shown, O_WRONLY | O_NOFOLLOW, 0, st);
+  auto fd = open_checked(target, shown, O_WRONLY | O_NOFOLLOW | kAsTheShellOpens, mode, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
   // No room to be made sure of: refused as the directory refused the temporary file.
   if (overwrites_need_new_room(fd->get())) return std::unexpected(Error::from_errno(refused));
@@ -203,7 +211,7 @@ Status write_regular(const std::string& target, const std::string& shown, const 
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!fd) {
     const int err = errno;
-    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, err);
+    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, old->st_mode & 07777, err);
     return std::unexpected(Error::from_errno(err));
   }
   Status written;
@@ -213,7 +221,7 @@ Status write_regular(const std::string& target, const std::string& shown, const 
   if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, err);
+    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, old->st_mode & 07777, err);
     return std::unexpected(Error::from_errno(err));
   }
   if (!written) ::unlink(temp.c_str());
@@ -226,9 +234,9 @@ constexpr std::chrono::milliseconds kReaderLookInterval{20};
 
 // Opened without waiting, so neither a FIFO's missing reader nor a device holds the open past a
 // termination request: a FIFO is opened again until its reader has come.
-Result<UniqueFd> open_stream(const std::string& target, const TerminationRequest* request) {
+Result<UniqueFd> open_stream(const std::string& target, const TerminationRequest* request, mode_t mode) {
   while (true) {
-    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | kAsTheShellOpens, mode));
     if (fd) return fd;
     const int err = errno;
     if (err == EINTR) continue;
@@ -434,7 +442,7 @@ Status write_output_file(const std::string& path, std::string_view bytes, mode_t
   if (S_ISREG(old.st_mode)) return write_regular(target, path, &old, bytes, mode);
   // A FIFO, a terminal or another device takes the bytes as they come: nothing to replace.
   const TerminationRequest* request = caught_termination_request();
-  auto fd = open_stream(target, request);
+  auto fd = open_stream(target, request, mode);
   if (!fd) return std::unexpected(std::move(fd.error()));
   auto written = write_stream(fd->get(), bytes, request);
   if (written && ::close(fd->release()) != 0) return std::unexpected(Error::from_errno(errno));

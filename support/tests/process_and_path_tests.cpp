@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,7 +24,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <fstream>
 
@@ -973,6 +976,66 @@ TEST(Files, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"group.json", "in.json", "mine.json", "old.json", "open.json", "owners.json"}));
   EXPECT_EQ(read_file(victim + "/old.json").value_or(""), "old");
+}
+
+// A file, a FIFO or a device that another user keeps in a sticky, world-writable folder (/tmp),
+// the folder's owner being a third, is written only where the shell's `>` of it would open it:
+// the kernel refuses that open where the machine protects such files and FIFOs (and a device
+// always), so the bytes never reach what that user may have put there to read them. The file is
+// one the writer may write but not replace, so it is rewritten in place; the writes run as
+// nobody, and the FIFO has a reader. Owners other than root take root.
+TEST(Files, AnOutputAnotherUserKeepsInASharedFolderIsOpenedOnlyAsTheShellWould) {
+  if (::getuid() != 0) GTEST_SKIP() << "files of other users take root to make";
+  constexpr uid_t folder_owner = 65533, keeper = 65531;
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+  const std::string folder = dir / "shared";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(folder.c_str(), folder_owner, folder_owner), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  const std::string file = folder + "/kept.json", fifo = folder + "/kept.fifo", device = folder + "/kept.null";
+  ASSERT_TRUE(write_file(file, "kept"));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  for (const std::string& path : {file, fifo, device}) {
+    ASSERT_EQ(::chown(path.c_str(), keeper, keeper), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  }
+  UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(reader);
+  const std::string outcome = in_child(
+      [&] {
+        std::string out;
+        for (const std::string& path : {file, fifo, device}) {
+          const int shells = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+          const std::string shell = shells >= 0 ? "written" : Error::errno_text(errno);
+          if (shells >= 0) ::close(shells);
+          auto written = write_output_file(path, "document");
+          out += fmt::format("{}\t{}\t{}\n", path, written ? "written" : written.error().text, shell);
+        }
+        return out;
+      },
+      true);
+  // Per line: the name, the outcome and the shell's.
+  std::map<std::string, std::string> shells;
+  std::istringstream lines(outcome);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t'), second = line.rfind('\t');
+    ASSERT_NE(tab, second) << line;
+    const std::string path = line.substr(0, tab), shell = line.substr(second + 1);
+    EXPECT_EQ(line.substr(tab + 1, second - tab - 1), shell) << path;
+    EXPECT_TRUE(shell == "written" || shell == "Permission denied (os error 13)") << path << ": " << shell;
+    shells[path] = shell;
+  }
+  ASSERT_EQ(shells.size(), 3u) << outcome;
+  EXPECT_EQ(read_file(file).value_or(""), shells[file] == "written" ? "document" : "kept");
+  char buffer[64];
+  const ssize_t n = ::read(reader.get(), buffer, sizeof buffer);
+  EXPECT_EQ(n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "", shells[fifo] == "written" ? "document" : "");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kept.fifo", "kept.json", "kept.null"}));
 }
 
 // A file rewritten in place, its directory taking no new file, keeps its old bytes whole where

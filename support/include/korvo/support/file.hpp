@@ -58,13 +58,17 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
 // instead, once the room for the new bytes is reserved: a disk without it fails the write with
 // the old file whole, and a file system that cannot make the room sure fails it with the
 // directory's own error, the old file untouched: one that reserves nothing (ramfs), or one that
-// writes every overwritten byte anew (btrfs, bcachefs, ZFS). Other errors are the system's
-// description alone.
+// writes every overwritten byte anew (btrfs, bcachefs, ZFS). That file is opened as the shell's
+// `>` opens it, so where the machine protects files in sticky, world-writable folders
+// (fs.protected_regular) one that another user keeps there is refused with "Permission denied",
+// as the shell's would be. Other errors are the system's description alone.
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Writes an output the user names, which may be a stream: a regular file, or a new one, as
 // write_file does; a FIFO, a terminal or another device (an export to a pipe) takes the bytes as
-// they come. A name of a descriptor the program holds (/dev/stdout, /dev/stderr, /dev/fd/N,
+// they come, opened as the shell's `>` opens it (so one that another user keeps in a sticky,
+// world-writable folder is refused where the kernel refuses that: a FIFO where the machine
+// protects them, fs.protected_fifos, a device always). A name of a descriptor the program holds (/dev/stdout, /dev/stderr, /dev/fd/N,
 // /proc/self/fd/N, /proc/<pid>/fd/N, or a link to one) is written through that descriptor as a
 // stream, where the shell's redirection stands: appended where it appends (`>> log`), nothing
 // replaced, and the descriptor left open; a descriptor that is not open is a missing file. Its
