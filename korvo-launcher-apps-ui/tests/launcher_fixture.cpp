@@ -236,8 +236,12 @@ QImage LauncherSession::screen() {
   const auto pixels = display_.x11().screenshot(width, height);
   if (pixels.empty()) return {};
   QImage image(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+  // Row by row: the cases poll the screen, a pixel at a time through setPixel took most of a poll.
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const std::uint32_t* from = pixels.data() + std::size_t(y) * std::size_t(width);
+    for (int x = 0; x < width; ++x) line[x] = from[x] | 0xFF000000u;
+  }
   return image;
 }
 

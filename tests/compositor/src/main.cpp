@@ -548,14 +548,26 @@ void focus_keyboard(Compositor& comp, Surface& surface) {
   wl_array_release(&keys);
 }
 
-std::uint32_t send_key(Compositor& comp, Surface& surface, std::uint32_t key) {
+// The depressed modifiers' mask of Shift: the keymap's first modifier, as xkbcommon orders the
+// eight core ones (Shift, Lock, Control, Mod1 to Mod5) in every keymap.
+constexpr std::uint32_t shift_mask = 1;
+
+// With `shift`, the key is pressed and released while Shift is held (the modifiers say so around
+// it), as Shift+Tab.
+std::uint32_t send_key(Compositor& comp, Surface& surface, std::uint32_t key, bool shift = false) {
   focus_keyboard(comp, surface);
   const auto keyboards = of_client(comp.keyboards, wl_resource_get_client(surface.resource));
+  const auto modifiers = [&](std::uint32_t depressed) {
+    const std::uint32_t serial = comp.next_input_serial();
+    for (wl_resource* keyboard : keyboards) wl_keyboard_send_modifiers(keyboard, serial, depressed, 0, 0, 0);
+  };
+  if (shift) modifiers(shift_mask);
   std::uint32_t serial = 0;
   for (std::uint32_t state : {WL_KEYBOARD_KEY_STATE_PRESSED, WL_KEYBOARD_KEY_STATE_RELEASED}) {
     serial = comp.next_input_serial();
     for (wl_resource* keyboard : keyboards) wl_keyboard_send_key(keyboard, serial, now_ms(), key, state);
   }
+  if (shift) modifiers(0);
   return serial;
 }
 
@@ -596,6 +608,24 @@ void send_click(Compositor& comp, Surface& surface, int x, int y) {
       pointer_frame(pointer);
     }
   }
+}
+
+// The left button pressed at one point, four motions to the other, released there: a drag of
+// what the press took (a splitter, a selection).
+void send_drag(Compositor& comp, Surface& surface, int from_x, int from_y, int to_x, int to_y) {
+  const auto pointers = of_client(comp.pointers, wl_resource_get_client(surface.resource));
+  if (!enter_pointer(comp, surface, pointers, from_x, from_y)) send_motion(pointers, from_x, from_y);
+  const auto button = [&](std::uint32_t state) {
+    const std::uint32_t serial = comp.next_input_serial();
+    for (wl_resource* pointer : pointers) {
+      wl_pointer_send_button(pointer, serial, now_ms(), BTN_LEFT, state);
+      pointer_frame(pointer);
+    }
+  };
+  button(WL_POINTER_BUTTON_STATE_PRESSED);
+  for (int step = 1; step <= 4; ++step)
+    send_motion(pointers, from_x + (to_x - from_x) * step / 4, from_y + (to_y - from_y) * step / 4);
+  button(WL_POINTER_BUTTON_STATE_RELEASED);
 }
 
 // A wheel notch over the surface at (x, y), in one pointer frame: a positive sign scrolls down.
@@ -904,9 +934,18 @@ std::string run_command(Compositor& comp, const std::string& line) {
   if (name == "held") return "ok " + std::to_string(comp.held.size());
   if (name == "key") {
     Surface* s = need_main();
-    const auto code = args.size() == 2 ? number(args[1]) : std::nullopt;
-    if (s == nullptr || !code) return "error usage: key EVDEV_CODE (with a toplevel)";
-    return "ok serial=" + std::to_string(send_key(comp, *s, static_cast<std::uint32_t>(*code)));
+    const bool shift = args.size() == 3 && args[2] == "shift";
+    const auto code = args.size() == 2 || shift ? number(args[1]) : std::nullopt;
+    if (s == nullptr || !code) return "error usage: key EVDEV_CODE [shift] (with a toplevel)";
+    return "ok serial=" + std::to_string(send_key(comp, *s, static_cast<std::uint32_t>(*code), shift));
+  }
+  if (name == "drag") {
+    Surface* s = need_main();
+    const auto from = point(1);
+    const auto to = point(3);
+    if (s == nullptr || !from || !to || args.size() != 5) return "error usage: drag X1 Y1 X2 Y2 (with a toplevel)";
+    send_drag(comp, *s, from->first, from->second, to->first, to->second);
+    return "ok";
   }
   if (name == "click") {
     Surface* s = need_main();
