@@ -298,38 +298,44 @@ TEST_F(Shell, BackClosesOneThingAtATimeInItsOrder) {
   root->set_app_settings_open(true);
   root->set_option_page(QStringLiteral("graphics"));
   root->set_identity_open(true);
+  root->set_logs_open(true);
   root->set_focus_zone(2);
   const auto state = [&] {
     return std::vector<bool>{root->archive_dialog_open(), root->error_open(), root->confirm_open(),
-                             root->app_menu_open(), !root->option_page().isEmpty(), root->identity_open()};
+                             root->app_menu_open(), !root->option_page().isEmpty(), root->logs_open(),
+                             root->identity_open()};
   };
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({true, true, true, true, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({true, true, true, true, true, true, true}));
   EXPECT_EQ(root->archive_detail(), "Copied");
   root->set_archive_busy(false);
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, true, true, true, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, true, true, true, true, true, true}));
   EXPECT_EQ(root->archive_detail(), "");
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, true, true, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, true, true, true, true, true}));
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, false, true, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, true, true, true, true}));
   EXPECT_EQ(root->confirm_action(), "uninstall");
   EXPECT_EQ(root->confirm_package(), "app1");
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, true, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, true, true, true}));
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false, true}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false, true, true}));
   EXPECT_TRUE(take_calls().empty());
   shell.launcher_shell_nav_back();
   EXPECT_EQ(take_calls(), Calls({"close_app_settings()"}));
   EXPECT_EQ(root->focus_zone(), 2);
 
-  // The identity page beside the pages, closed through the callback that toggles it; a second
-  // back goes on to the zones at once.
+  // The side panels, one a press: the logs panel, in front where the two meet, then the identity
+  // page, each closed at once (the identity page through the callback that toggles it); a
+  // further back goes on to the zones.
   root->set_app_settings_open(false);
   shell.launcher_shell_nav_back();
-  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false, false}));
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false, false, true}));
+  EXPECT_EQ(take_calls(), Calls({"close_logs()"}));
+  shell.launcher_shell_nav_back();
+  EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false, false, false}));
   EXPECT_EQ(take_calls(), Calls({"open_device_identity()"}));
   EXPECT_EQ(root->focus_zone(), 2);
 
@@ -758,6 +764,17 @@ TEST_F(Shell, EscapeInAFieldLeavesItAndGoesBackOnlyInTheOptionsView) {
   EXPECT_TRUE(shell.field_key_pressed(Qt::Key_Escape, false, false));
   EXPECT_EQ(root->option_page(), "");
   EXPECT_TRUE(take_calls().empty());
+}
+
+// The log text, which a click gives the keys, keeps them but for Escape, which is the shell's
+// back: it closes the logs panel.
+TEST_F(Shell, EscapeInTheLogTextGoesBack) {
+  root->set_logs_open(true);
+  EXPECT_FALSE(shell.view_key_pressed(Qt::Key_C, false));
+  EXPECT_FALSE(shell.view_key_pressed(Qt::Key_Down, false));
+  EXPECT_TRUE(shell.view_key_pressed(Qt::Key_Escape, false));
+  EXPECT_FALSE(root->logs_open());
+  EXPECT_EQ(take_calls(), Calls({"close_logs()"}));
 }
 
 TEST_F(Shell, EscapeGoesBackAtOnceOnTheDesktopAndOnReleaseOrHoldOtherwise) {

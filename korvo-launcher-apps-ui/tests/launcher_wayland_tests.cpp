@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -115,11 +118,12 @@ struct CompositorSession {
   std::unique_ptr<korvo::testing::TestDaemon> daemon;
   testing::Env env = testing::launcher_base_env();
 
-  explicit CompositorSession(const korvo::testing::CompositorOptions& options = {}) {
+  explicit CompositorSession(const korvo::testing::CompositorOptions& options = {},
+                             korvo::testing::DaemonInventory inventory = korvo::testing::demo_inventory()) {
     auto started = korvo::testing::TestCompositor::start(scratch.str(), options);
     if (!started) throw std::runtime_error("the tests' compositor does not start: " + started.error().text);
     compositor = std::move(*started);
-    auto daemon_started = korvo::testing::TestDaemon::start(scratch / "run", korvo::testing::demo_inventory());
+    auto daemon_started = korvo::testing::TestDaemon::start(scratch / "run", std::move(inventory));
     if (!daemon_started) throw std::runtime_error("the tests' daemon does not start: " + daemon_started.error().text);
     daemon = std::move(*daemon_started);
     env["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon->runtime_dir();
@@ -393,7 +397,8 @@ TEST(LauncherWayland, TheKeysOpenTheDarkFilePickerAndChooseAPackage) {
 // On an output of 800 × 600 the window opens at 704 × 504, and the rail gives the logs panel the
 // room it needs: drawn in software, the panel stands whole at the window's right end beside each
 // page the rail opens, its two buttons drawn, nothing of a page over its list area; its copy
-// button hands the logs to wl-copy and its close button closes it.
+// button hands the logs to wl-copy and its close button closes it. The keys alone open it again
+// from the rail and close it with Escape.
 TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeBesideEveryPage) {
   CompositorSession session({.output = "800x600@1"});
   auto& compositor = session.compositor;
@@ -448,16 +453,43 @@ TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeB
   ASSERT_TRUE(compositor->command("click " + std::to_string(copy.x()) + " " + std::to_string(copy.y())));
   EXPECT_TRUE(until([&] { return read_file(clipboard).has_value(); })) << child.output();
   ASSERT_TRUE(compositor->command("click " + std::to_string(close.x()) + " " + std::to_string(close.y())));
-  EXPECT_TRUE(until([&] {
+  const auto closed = [&] {
     const QImage screen = shot();
     return !screen.isNull() && (screen.pixel(287, 300) & 0xFFFFFF) == 0x21242C && (screen.pixel(700, 60) & 0xFFFFFF) == 0x14161B;
-  })) << shot_path;
+  };
+  EXPECT_TRUE(until(closed)) << shot_path;
+  // The rail holds the keys since the Settings page opened: up to its first entry, down to
+  // "Report a problem", Return (evdev Up, Down, Return); then Escape.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(compositor->command("key 103"));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(compositor->command("key 108"));
+  ASSERT_TRUE(compositor->command("key 28"));
+  ASSERT_TRUE(until([&] { return compositor->pixel(700, 60).value_or(0) == 0x181B21; })) << shot_path;
+  ASSERT_TRUE(compositor->command("key 1"));
+  EXPECT_TRUE(until(closed)) << shot_path;
 }
 
-// The device identity page beside the Settings page at each width, alone and with the logs panel,
-// on the software renderer: both panels' titles whole in the window, and Escape closes it.
-TEST(LauncherWayland, TheIdentityPageStandsWholeBesideTheLogsPanelAtEveryWidthAndEscapeClosesIt) {
-  CompositorSession session;
+// The evdev codes of the keys the cases press on the tests' compositor: by their X names, and the
+// lower-case letters and digits of a US keyboard.
+std::optional<int> evdev_code(const std::string& name) {
+  static const std::map<std::string, int> named = {{"Escape", 1}, {"Tab", 15}, {"Return", 28}, {"space", 57}};
+  if (const auto found = named.find(name); found != named.end()) return found->second;
+  static const std::string rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const int starts[] = {2, 16, 30, 44};
+  if (name.size() == 1)
+    for (int row = 0; row < 4; ++row)
+      if (const auto at = rows[row].find(name[0]); at != std::string::npos) return starts[row] + int(at);
+  return std::nullopt;
+}
+
+// The device identity page and the logs panel beside the Settings page at 600 to 1440 px, alone
+// and together, each closed with the pointer and with the keys; the logs panel's grip; Tab in the
+// custom identity form (side_panels_table.hpp), in one launcher run on the software renderer.
+TEST(LauncherWayland, TheSidePanelsStandBesideTheSettingsPageAndCloseByPointerAndByKeysAtEveryWidth) {
+  auto inventory = korvo::testing::demo_inventory();
+  inventory.answers["GetLogs"] = p::response::Logs{std::vector<p::LogRecord>{
+      {.timestamp_ms = 3'723'004, .source = "system", .level = p::LogLevel::Warn, .message = "Start proc", .pid = 412,
+       .tid = 7, .tag = "ActivityManager"}}};
+  CompositorSession session({}, inventory);
   auto& compositor = session.compositor;
   session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
@@ -467,6 +499,11 @@ TEST(LauncherWayland, TheIdentityPageStandsWholeBesideTheLogsPanelAtEveryWidthAn
   const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-wayland.png";
   std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
   const auto at = [](const char* command, int x, int y) { return fmt::format("{} {} {}", command, x, y); };
+  const auto key = [&](const std::string& name) {
+    const bool shift = name.starts_with("shift+");
+    const auto code = evdev_code(shift ? name.substr(6) : name);
+    return code && compositor->command(fmt::format("key {}{}", *code, shift ? " shift" : "")).has_value();
+  };
   testing::PanelsDriver driver{
       .screen =
           [&] {
@@ -474,8 +511,14 @@ TEST(LauncherWayland, TheIdentityPageStandsWholeBesideTheLogsPanelAtEveryWidthAn
           },
       .click = [&](int x, int y) { return compositor->command(at("click", x, y)).has_value(); },
       .move_pointer = [&](int x, int y) { return compositor->command(at("motion 1", x, y)).has_value(); },
-      .escape = [&] { return compositor->command("key 1").has_value(); },
+      .key = key,
+      .type = [&](const std::string& text) { return std::ranges::all_of(text, [&](char c) { return key(std::string(1, c)); }); },
+      .drag =
+          [&](int from_x, int from_y, int to_x, int to_y) {
+            return compositor->command(fmt::format("drag {} {} {} {}", from_x, from_y, to_x, to_y)).has_value();
+          },
       .resize = [&](int width, int height) { return compositor->command(at("configure", width, height)).has_value(); },
+      .daemon = session.daemon.get(),
       .keep = [&](const QImage& shot) { return kept + (shot.save(QString::fromStdString(kept)) ? "" : " (not saved)"); },
   };
   testing::side_panels_beside_the_settings_page(driver);

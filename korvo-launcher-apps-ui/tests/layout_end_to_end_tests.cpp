@@ -78,7 +78,8 @@ bool icon_at(LauncherSession& session, int x, int y) {
 // On a screen of 800 × 600 the window opens at 704 × 504, and the rail gives the logs panel the
 // room it needs: the panel stands whole at the window's right end beside every page, its two
 // buttons drawn and working, and nothing of a page is drawn over its list area as the pages
-// change. Closed, it gives the rail its width back.
+// change. Closed, it gives the rail its width back. The keys alone open it again from the rail
+// and close it with Escape.
 TEST(LayoutEndToEnd, OnAnEightHundredBySixHundredScreenTheLogsPanelStandsWholeBesideEveryPage) {
   LauncherSession session(five_apps_a_store_an_extension_and_a_log(), {"-screen", "0", "800x600x24"});
   ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
@@ -120,30 +121,47 @@ TEST(LayoutEndToEnd, OnAnEightHundredBySixHundredScreenTheLogsPanelStandsWholeBe
   // The rail's 1 px border at its full width again, the window's own colour where the panel was.
   EXPECT_TRUE(eventually([&] { return session.pixel(287, 300) == 0x21242Cu && session.pixel(700, 60) == 0x14161Bu; }))
       << kept << ": " << session.screenshot(kept);
+  // The rail holds the keys since the Settings page opened: up to its first entry, down to
+  // "Report a problem" (the seventh with the diagnostic entries), Return; then Escape.
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(session.key("Up"));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(session.key("Down"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("GetLogs", 2));
+  ASSERT_TRUE(eventually([&] { return session.pixel(700, 60) == logs_fill; })) << kept << ": " << session.screenshot(kept);
+  ASSERT_TRUE(session.key("Escape"));
+  EXPECT_TRUE(eventually([&] { return session.pixel(287, 300) == 0x21242Cu && session.pixel(700, 60) == 0x14161Bu; }))
+      << kept << ": " << session.screenshot(kept);
 }
 
-// The device identity page beside the Settings page at 1440, 1184, 1000, 800 and 704 px, alone and
-// with the logs panel open: both panels' titles stand whole in the window, the identity page's
-// never cut at the window's left or pushed under the rail, and Escape closes it (in a narrow
-// window it covers the Settings row that opens it, which no click reaches then).
-TEST(LayoutEndToEnd, TheIdentityPageStandsWholeBesideTheLogsPanelAtEveryWidthAndEscapeClosesIt) {
-  LauncherSession session(korvo::testing::demo_inventory(), {"-screen", "0", "1600x900x24"});
+// The device identity page and the logs panel beside the Settings page at 600 to 1440 px, alone
+// and together, each closed with the pointer and with the keys; the logs panel's grip; Tab in the
+// custom identity form (side_panels_table.hpp), in one launcher run on X11.
+TEST(LayoutEndToEnd, TheSidePanelsStandBesideTheSettingsPageAndCloseByPointerAndByKeysAtEveryWidth) {
+  auto inventory = korvo::testing::demo_inventory();
+  inventory.answers["GetLogs"] = p::response::Logs{log_lines()};
+  LauncherSession session(inventory, {"-screen", "0", "1600x900x24"});
   ASSERT_TRUE(session.launch()) << session.output();
   const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-x11.png";
   std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
   testing::PanelsDriver driver{
-      // The window's columns: up to the first column from the right that is not the black root.
+      // The window: up to the first column from the right and the first row from the bottom that
+      // are not the black root.
       .screen =
           [&] {
             const QImage shot = session.screen();
-            int width = shot.width();
+            if (shot.isNull()) return shot;
+            int width = shot.width(), height = shot.height();
             while (width > 1 && (shot.pixel(width - 1, 300) & 0xFFFFFF) == 0) --width;
-            return shot.isNull() ? shot : shot.copy(0, 0, width, 600);
+            while (height > 1 && (shot.pixel(100, height - 1) & 0xFFFFFF) == 0) --height;
+            return shot.copy(0, 0, width, height);
           },
       .click = [&](int x, int y) { return session.click(x, y); },
       .move_pointer = [&](int x, int y) { return session.move_pointer(x, y); },
-      .escape = [&] { return session.key("Escape"); },
+      .key = [&](const std::string& name) { return session.key(name); },
+      .type = [&](const std::string& text) { return session.type(text); },
+      .drag = [&](int from_x, int from_y, int to_x, int to_y) { return session.drag(from_x, from_y, to_x, to_y); },
       .resize = [&](int width, int height) { return session.resize_window(width, height); },
+      .daemon = &session.daemon(),
       .keep = [&](const QImage& shot) { return kept + (shot.save(QString::fromStdString(kept)) ? "" : " (not saved)"); },
   };
   testing::side_panels_beside_the_settings_page(driver);

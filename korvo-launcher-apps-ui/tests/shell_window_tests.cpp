@@ -221,10 +221,17 @@ TEST_F(ShellWindow, AReturningPageIsMadeAnew) {
 // is wide: the rail gives up its width for them first, down to its least (216), and a page they
 // leave less than its narrowest (the Apps page's 182: the search box's 58 and the Install icon's
 // 44, 16 apart, inside the 32 px padding) keeps that width, its right part under the panels.
-// Where the two panels can't stand whole side by side, the identity page keeps to the area's left
-// edge (and to the area's width) and the logs panel lies over its right part, narrower down to its
-// least (300) where it would leave less than 200 px of the identity page in view.
+// The identity page alone keeps off the start of the Settings page's "Device identity" row (the
+// row up to its first word, `lead`), narrower where it must, down to 200 px, which it keeps over
+// the row's start in a narrower area. Where the two panels can't stand whole side by side, the
+// identity page keeps to the area's left edge (and to the area's width) and the logs panel lies
+// over its right part, narrower where it would leave less than 200 px of the identity page in
+// view, down to its header's 160.
 TEST_F(ShellWindow, SidePanelsStandWholeAtThePageAreasEndAndNarrowThePageStack) {
+  const double lead = item("page_area")->property("row_lead").toDouble();
+  // The page's 32 px padding, the row's 16, its icon's 44 and the gap's 16, "Device" and 12 more.
+  ASSERT_GT(lead, 108 + 40 + 12);
+  ASSERT_LT(lead, 108 + 70 + 12);
   struct Case {
     int window;
     bool identity, logs;
@@ -246,12 +253,17 @@ TEST_F(ShellWindow, SidePanelsStandWholeAtThePageAreasEndAndNarrowThePageStack) 
                                          {1184, true, true, 1184 - 902, 182, 480, 1184 - 481 - 420},
                                          {1000, true, false, 288, 1000 - 288 - 421, 0, 1000 - 420},
                                          {1000, true, true, 216, 182, 480, 216},
-                                         {800, true, false, 288, 182, 0, 800 - 420},
+                                         {800, true, false, 216, 182, 0, 216 + lead, 800 - 216 - lead},
                                          {800, true, true, 216, 182, 800 - 216 - 1 - 200, 216},
-                                         {704, true, false, 704 - 421, 182, 0, 704 - 420},
-                                         {704, true, true, 216, 182, 300, 216},
-                                         {600, true, false, 216, 182, 0, 216, 600 - 216},
-                                         {600, true, true, 216, 182, 300, 216, 600 - 216}}) {
+                                         {704, true, false, 216, 182, 0, 216 + lead, 704 - 216 - lead},
+                                         {704, true, true, 216, 182, 704 - 216 - 1 - 200, 216},
+                                         {640, true, false, 216, 182, 0, 216 + lead, 640 - 216 - lead},
+                                         {640, true, true, 216, 182, 640 - 216 - 1 - 200, 216},
+                                         {600, true, false, 216, 182, 0, 216 + lead, 600 - 216 - lead},
+                                         {600, true, true, 216, 182, 600 - 216 - 1 - 200, 216, 600 - 216},
+                                         {560, true, false, 216, 182, 0, 560 - 200, 200},
+                                         {560, true, true, 216, 182, 160, 216, 560 - 216},
+                                         {400, true, false, 216, 182, 0, 216, 400 - 216}}) {
     SCOPED_TRACE(::testing::Message() << c.window << (c.identity ? " identity" : "") << (c.logs ? " logs" : ""));
     window->setWidth(c.window);
     root->set_identity_open(c.identity);

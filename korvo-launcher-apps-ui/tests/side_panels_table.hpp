@@ -1,8 +1,10 @@
 #pragma once
 
 // The device identity page and the logs panel beside the Settings page at the widths a user
-// meets, driven by clicks and Escape and seen on the screen, on whichever display the driver
-// stands for (X11, the tests' compositor).
+// meets, each opened with the pointer and closed once with the pointer and once with the keys;
+// the logs panel's grip. Driven by clicks and keys and seen
+// on the screen, on whichever display the driver stands for (X11, the tests' compositor), in one
+// launcher run: the cases follow one another in the order of the functions below.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -15,7 +17,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "korvo/testing/test_daemon.hpp"
 #include "logs_panel_places.hpp"
 #include "private_display.hpp"
 
@@ -28,8 +32,16 @@ struct PanelsDriver {
   std::function<bool(int x, int y)> click;
   // The pointer moved to a window position.
   std::function<bool(int x, int y)> move_pointer;
-  std::function<bool()> escape;
+  // A key by its X name: "Escape", "Return", "Tab", "shift+Tab".
+  std::function<bool(const std::string&)> key;
+  // Lower-case letters typed, one key after the other.
+  std::function<bool(const std::string&)> type;
+  // The first button pressed at one window position, the pointer moved to the other and released
+  // there.
+  std::function<bool(int from_x, int from_y, int to_x, int to_y)> drag;
   std::function<bool(int width, int height)> resize;
+  // The daemon the launcher talks to.
+  const korvo::testing::TestDaemon* daemon = nullptr;
   // Where the driver keeps a screenshot it names in a failure.
   std::function<std::string(const QImage&)> keep;
 };
@@ -60,100 +72,231 @@ inline std::optional<QPoint> find_image(const QImage& shot, const QImage& needle
   return std::nullopt;
 }
 
-// Opens the identity page from the Settings page's row at each width, alone and with the logs
-// panel: each panel's top left corner (the identity page's title, the logs panel's) stands whole
-// in the window right of the rail's least width, the logs panel's buttons are drawn and its list
-// area is bare, Escape closes the identity page and the Settings row is in view again once the
-// logs panel is closed too.
-inline void side_panels_beside_the_settings_page(PanelsDriver& d) {
-  constexpr int height = 600, rail_x = 125, settings_y = 257, report_problem_y = height - 98, rail_least = 216;
-  constexpr int title_width = 180, title_height = 50;
-  const QPoint away(100, 40);  // the rail's brand, which has no hover
-  QImage shot;
-  const auto until = [&](const std::function<bool()>& done) {
-    return eventually([&] {
-      shot = d.screen();
-      return !shot.isNull() && done();
-    });
-  };
-  // Captured once, where everything stands whole: the row's phone glyph inside its icon box
-  // (where the box's first glyph pixel is), the two panels' top left corners (the logs panel's
-  // right of its grip).
-  QImage row_icon, identity_title, logs_title;
-  const auto row_found = [&] { return find_image(shot, row_icon, QRect(rail_least, 120, shot.width(), 300)); };
-  const auto identity_found = [&] { return find_image(shot, identity_title, QRect(0, 0, shot.width(), 1)); };
-  const auto logs_found = [&] { return find_image(shot, logs_title, QRect(0, 0, shot.width(), 1)); };
+class SidePanelsBesideTheSettingsPage {
+ public:
+  explicit SidePanelsBesideTheSettingsPage(PanelsDriver& d) : d_(d) {}
 
-  ASSERT_TRUE(d.resize(1440, height));
-  ASSERT_TRUE(d.click(rail_x, settings_y));
-  ASSERT_TRUE(d.move_pointer(away.x(), away.y()));
-  std::optional<QPoint> glyph;
-  ASSERT_TRUE(until([&] {
-    glyph.reset();
-    for (int y = 140; y < 400 && !glyph; ++y)
-      for (int x = 300; x < shot.width() && !glyph; ++x)
-        if ((shot.pixel(x, y) & 0xFFFFFF) == 0x7CC2FF) glyph = QPoint(x, y);
-    return glyph && shot.width() >= 1440;
-  })) << d.keep(shot);
-  row_icon = shot.copy(glyph->x() - 10, glyph->y() - 10, 30, 40);
-  const auto ink = [&](QRect area) {
+  // Opens the identity page from the Settings page's row and the logs panel from the rail at each
+  // width, alone and together; each stands whole in the window right of the rail's least width
+  // (its title, the logs panel's buttons, a bare list area), and:
+  // - the identity page alone leaves the row's first word in view, at least 200 px of the page
+  //   in view beside it;
+  // - together, the logs panel leaves at least 200 px of the identity page in view, and its grip
+  //   shows the window's background, never the identity page it lies over.
+  // Each is closed with the pointer (the row's first word, the logs panel's close button, the
+  // logs panel first where both are open) and again with Escape alone, one panel a press, the
+  // logs panel first, from the log text too once a click gave it the keys. Closed, the row is in
+  // view again.
+  void close_by_pointer_and_by_keys_at_every_width() {
+    ASSERT_TRUE(d_.resize(1440, height));
+    ASSERT_TRUE(d_.click(rail_x, settings_y));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    ASSERT_NO_FATAL_FAILURE(capture_the_row());
+
+    enum class Kind { identity, logs, both };
+    for (const int width : {1440, 1184, 1000, 800, 704, 640, 600})
+      for (const Kind kind : {Kind::identity, Kind::logs, Kind::both})
+        for (const bool by_keys : {false, true}) {
+          SCOPED_TRACE(fmt::format("{} px, {}, closed by {}", width,
+                                   kind == Kind::identity ? "the identity page" : kind == Kind::logs ? "the logs panel" : "both",
+                                   by_keys ? "keys" : "pointer"));
+          const LogsPanelPlaces panel{width};
+          if (shot_.width() != width) {
+            ASSERT_TRUE(d_.resize(width, height));
+          }
+          ASSERT_TRUE(until([&] { return shot_.width() == width && row_found(); })) << d_.keep(shot_);
+          if (kind != Kind::logs) {
+            ASSERT_NO_FATAL_FAILURE(open_identity());
+          }
+          if (kind != Kind::identity) {
+            ASSERT_NO_FATAL_FAILURE(open_logs());
+          }
+
+          std::optional<QPoint> identity, logs, word;
+          EXPECT_TRUE(until([&] {
+            identity = identity_found();
+            logs = logs_found();
+            word = word_found();
+            if (identity.has_value() != (kind != Kind::logs) || logs.has_value() != (kind != Kind::identity)) return false;
+            if (identity && identity->x() < rail_least) return false;
+            if (kind == Kind::identity)
+              return word && word->x() + row_word_.width() <= identity->x() && identity->x() + peek <= width;
+            const int panel_x = logs->x() - 6;
+            const int logs_width = width - panel_x;
+            if (!glyph_drawn(shot_, panel.close_button()) || !glyph_drawn(shot_, panel.copy_button()) ||
+                !only(shot_, panel.list_band(120, 230, logs_width), panel.list_fill) ||
+                !only(shot_, panel.list_band(420, 540, logs_width), panel.list_fill))
+              return false;
+            if (kind == Kind::logs) return true;
+            // The identity page in view up to the logs panel's rule, and the grip's strip bare.
+            return identity->x() + title_width <= logs->x() && panel_x - 1 - identity->x() >= peek &&
+                   only(shot_, QRect(panel_x, 0, 6, 540), window_fill);
+          })) << d_.keep(shot_);
+
+          if (kind != Kind::identity) {
+            if (by_keys) {
+              // Alone, from the log text, which a click gives the keys.
+              if (kind == Kind::logs) {
+                ASSERT_TRUE(d_.click(width - 40, 350));
+                ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+              }
+              ASSERT_TRUE(d_.key("Escape"));
+            } else {
+              ASSERT_TRUE(d_.click(panel.close_button().center().x(), panel.close_button().center().y()));
+              ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+            }
+            // The logs panel goes, the identity page stays.
+            EXPECT_TRUE(until([&] { return !logs_found() && identity_found().has_value() == (kind == Kind::both); }))
+                << d_.keep(shot_);
+          }
+          if (kind != Kind::logs) {
+            if (by_keys) {
+              ASSERT_TRUE(d_.key("Escape"));
+            } else {
+              ASSERT_TRUE(until([&] { return (word = word_found()).has_value(); })) << d_.keep(shot_);
+              ASSERT_TRUE(d_.click(word->x() + row_word_.width() / 2, word->y() + row_word_.height() / 2));
+              ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+            }
+          }
+          EXPECT_TRUE(until([&] { return !identity_found() && !logs_found() && row_found() && word_found(); }))
+              << d_.keep(shot_);
+        }
+  }
+
+  // At 900 px with both panels open the logs panel can be shown 483 px wide: a drag of its grip
+  // 370 px to the left widens it that far and keeps it at what it shows, its strip showing the
+  // window's background; the panel stays that wide in a wider window, beside the identity page
+  // or alone, and back at 900 px alone.
+  void the_grip_keeps_the_width_it_shows() {
+    const int shown = 900 - 216 - 1 - peek;
+    ASSERT_TRUE(d_.resize(900, height));
+    ASSERT_TRUE(until([&] { return shot_.width() == 900 && row_found(); })) << d_.keep(shot_);
+    ASSERT_NO_FATAL_FAILURE(open_identity());
+    ASSERT_NO_FATAL_FAILURE(open_logs());
+    ASSERT_TRUE(until([&] { return identity_found() && logs_at(900 - 480); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.drag(900 - 480 + 3, 300, 900 - 480 + 3 - 370, 300));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    EXPECT_TRUE(until([&] { return logs_at(900 - shown) && only(shot_, QRect(900 - shown, 0, 6, 540), window_fill); }))
+        << d_.keep(shot_);
+    ASSERT_TRUE(d_.resize(1440, height));
+    EXPECT_TRUE(until([&] { return shot_.width() == 1440 && identity_found() && logs_at(1440 - shown); }))
+        << d_.keep(shot_);
+    // There the row's first word is in view beside both; it closes the identity page alone.
+    std::optional<QPoint> word;
+    ASSERT_TRUE(until([&] { return (word = word_found()).has_value(); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.click(word->x() + row_word_.width() / 2, word->y() + row_word_.height() / 2));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    EXPECT_TRUE(until([&] { return !identity_found() && logs_at(1440 - shown); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.resize(900, height));
+    EXPECT_TRUE(until([&] { return shot_.width() == 900 && logs_at(900 - shown); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.key("Escape"));
+    EXPECT_TRUE(until([&] { return !logs_found() && row_found(); })) << d_.keep(shot_);
+  }
+
+ private:
+  static constexpr int height = 600, rail_x = 125, settings_y = 257, rail_least = 216;
+  static constexpr int title_width = 180, title_height = 50, peek = 200;
+  static constexpr std::uint32_t window_fill = 0x14161B;
+  static constexpr QPoint away{100, 40};  // the rail's brand, which has no hover
+
+  // Until the screen shows what `done` looks for in shot_.
+  bool until(const std::function<bool()>& done) {
+    return eventually([&] {
+      shot_ = d_.screen().convertToFormat(QImage::Format_RGB32);
+      return !shot_.isNull() && done();
+    });
+  }
+  bool ink(QRect area) const {
     int found = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
-      for (int x = area.left(); x <= area.right(); ++x) found += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+      for (int x = area.left(); x <= area.right(); ++x) found += qGray(shot_.pixel(x, y)) > 200 ? 1 : 0;
     return found > 20;
-  };
-
-  struct Case {
-    int width;
-    bool logs;
-  };
-  for (const Case c : {Case{1440, false}, Case{1440, true}, Case{1184, false}, Case{1184, true}, Case{1000, false},
-                       Case{1000, true}, Case{800, false}, Case{800, true}, Case{704, false}, Case{704, true}}) {
-    SCOPED_TRACE(fmt::format("{} px{}", c.width, c.logs ? ", the logs panel open too" : ""));
-    const LogsPanelPlaces panel{c.width};
-    ASSERT_TRUE(d.resize(c.width, height));
-    std::optional<QPoint> row;
-    ASSERT_TRUE(until([&] { return shot.width() == c.width && (row = row_found()); })) << d.keep(shot);
-    ASSERT_TRUE(d.click(row->x() + 15, row->y() + 20));
-    ASSERT_TRUE(d.move_pointer(away.x(), away.y()));
-    if (identity_title.isNull()) {
-      // Alone at 1440 px the page stands at the window's right end, its title 16 px in.
-      ASSERT_TRUE(until([&] { return ink(QRect(1440 - 420 + 16, 16, 140, 24)); })) << d.keep(shot);
-      identity_title = shot.copy(1440 - 420, 0, title_width, title_height);
-    }
-    if (c.logs) {
-      ASSERT_TRUE(until([&] { return identity_found().has_value(); })) << d.keep(shot);
-      ASSERT_TRUE(d.click(rail_x, report_problem_y));
-      ASSERT_TRUE(d.move_pointer(away.x(), away.y()));
-      if (logs_title.isNull()) {
-        ASSERT_TRUE(until([&] { return glyph_drawn(shot, panel.close_button()) && ink(QRect(1440 - 480 + 22, 16, 40, 24)); }))
-            << d.keep(shot);
-        // Right of its grip, which shows what lies under it.
-        logs_title = shot.copy(1440 - 480 + 6, 0, 94, title_height);
-      }
-    }
-    std::optional<QPoint> identity, logs;
-    EXPECT_TRUE(until([&] {
-      identity = identity_found();
-      logs = c.logs ? logs_found() : std::nullopt;
-      if (!identity || identity->x() < rail_least || c.logs != logs.has_value()) return false;
-      if (!c.logs) return true;
-      const int logs_width = c.width - (logs->x() - 6);
-      return identity->x() + title_width <= logs->x() && glyph_drawn(shot, panel.close_button()) &&
-             glyph_drawn(shot, panel.copy_button()) && only(shot, panel.list_band(100, 230, logs_width), panel.list_fill) &&
-             only(shot, panel.list_band(420, 540, logs_width), panel.list_fill);
-    })) << d.keep(shot);
-    // Escape closes the identity page, and the logs panel stays until its own button closes it.
-    ASSERT_TRUE(d.escape());
-    EXPECT_TRUE(until([&] {
-      return !identity_found() && (!c.logs || (logs_found() && glyph_drawn(shot, panel.close_button())));
-    })) << d.keep(shot);
-    if (c.logs) {
-      ASSERT_TRUE(d.click(panel.close_button().center().x(), panel.close_button().center().y()));
-      ASSERT_TRUE(d.move_pointer(away.x(), away.y()));
-    }
-    EXPECT_TRUE(until([&] { return !logs_found() && row_found(); })) << d.keep(shot);
   }
+  bool accent_in(QRect area, std::uint32_t rgb) const {
+    area &= shot_.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if ((shot_.pixel(x, y) & 0xFFFFFF) == rgb) return true;
+    return false;
+  }
+
+  // Once, where everything stands whole (1440 px, the Settings page alone): the row's phone glyph
+  // inside its icon box (where the box's first glyph pixel is), and the row title's first word,
+  // its bright letters up to the first gap of a space's width; the two panels' top left corners
+  // as they open there (the logs panel's right of its grip).
+  void capture_the_row() {
+    std::optional<QPoint> glyph;
+    ASSERT_TRUE(until([&] {
+      glyph.reset();
+      for (int y = 140; y < 400 && !glyph; ++y)
+        for (int x = 300; x < shot_.width() && !glyph; ++x)
+          if ((shot_.pixel(x, y) & 0xFFFFFF) == 0x7CC2FF) glyph = QPoint(x, y);
+      return glyph && shot_.width() >= 1440;
+    })) << d_.keep(shot_);
+    row_icon_ = shot_.copy(glyph->x() - 10, glyph->y() - 10, 30, 40);
+    const QRect band(glyph->x() + 30, glyph->y() - 8, 200, 20);
+    const auto lit = [&](int x) {
+      for (int y = band.top(); y <= band.bottom(); ++y)
+        if (qGray(shot_.pixel(x, y)) > 200) return true;
+      return false;
+    };
+    int start = band.left();
+    while (start < band.right() && !lit(start)) ++start;
+    int end = start, gap = 0;
+    for (int x = start; x < band.right() && gap < 5; ++x) {
+      gap = lit(x) ? 0 : gap + 1;
+      if (gap == 0) end = x;
+    }
+    ASSERT_GT(end - start, 30) << d_.keep(shot_);
+    row_word_ = shot_.copy(start - 2, band.top(), end - start + 5, band.height());
+  }
+
+  std::optional<QPoint> row_found() const { return find_image(shot_, row_icon_, QRect(rail_least, 120, shot_.width(), 300)); }
+  std::optional<QPoint> word_found() const {
+    return find_image(shot_, row_word_, QRect(rail_least, 120, shot_.width(), 300));
+  }
+  std::optional<QPoint> identity_found() const { return find_image(shot_, identity_title_, QRect(0, 0, shot_.width(), 1)); }
+  std::optional<QPoint> logs_found() const { return find_image(shot_, logs_title_, QRect(0, 0, shot_.width(), 1)); }
+  // The logs panel's left edge (its grip's) at x.
+  bool logs_at(int x) const {
+    const auto logs = logs_found();
+    return logs && logs->x() == x + 6;
+  }
+
+  // A click on the Settings row's icon, first taken as the identity page's title stands at the
+  // window's right end.
+  void open_identity() {
+    std::optional<QPoint> row;
+    ASSERT_TRUE(until([&] { return (row = row_found()).has_value(); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.click(row->x() + 15, row->y() + 20));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    if (!identity_title_.isNull()) return;
+    const int left = shot_.width() - 420;
+    ASSERT_TRUE(until([&] { return ink(QRect(left + 16, 16, 140, 24)); })) << d_.keep(shot_);
+    identity_title_ = shot_.copy(left, 0, title_width, title_height);
+  }
+  // A click on the rail's "Report a problem", the logs panel's corner first taken alone.
+  void open_logs() {
+    ASSERT_TRUE(d_.click(rail_x, shot_.height() - 98));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    if (!logs_title_.isNull()) return;
+    const int left = shot_.width() - 480;
+    const LogsPanelPlaces panel{shot_.width()};
+    ASSERT_TRUE(until([&] { return glyph_drawn(shot_, panel.close_button()) && ink(QRect(left + 22, 16, 40, 24)); }))
+        << d_.keep(shot_);
+    logs_title_ = shot_.copy(left + 6, 0, 94, title_height);
+  }
+
+  PanelsDriver& d_;
+  QImage shot_;
+  QImage row_icon_, row_word_, identity_title_, logs_title_;
+};
+
+// The whole run: the table, the grip.
+inline void side_panels_beside_the_settings_page(PanelsDriver& d) {
+  SidePanelsBesideTheSettingsPage run(d);
+  ASSERT_NO_FATAL_FAILURE(run.close_by_pointer_and_by_keys_at_every_width());
+  ASSERT_NO_FATAL_FAILURE(run.the_grip_keeps_the_width_it_shows());
 }
 
 }  // namespace korvo::launcher::testing

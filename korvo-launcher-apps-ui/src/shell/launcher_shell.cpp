@@ -311,6 +311,13 @@ bool LauncherShell::field_key_pressed(int qt_key, bool auto_repeat, bool multi_l
   return true;
 }
 
+bool LauncherShell::view_key_pressed(int qt_key, bool auto_repeat) {
+  if (shell_key_of(qt_key) != ShellKey::escape) return false;
+  return_focus();
+  key_pressed(ShellKey::escape, auto_repeat || key_event_repeat_, key_event_time_);
+  return true;
+}
+
 namespace {
 
 // The key's place on the keyboard where the platform says it, so that a Tab pressed with Shift
@@ -415,9 +422,15 @@ void LauncherShell::launcher_shell_nav_back() {
     r.close_app_settings();
     return;
   }
-  // The identity page beside the pages has no close control of its own, and in a narrow window
-  // it covers the Settings row that opens and closes it. Closed here at once, so a second Escape
-  // before the application's answer arrives goes on back instead of opening it again.
+  // The side panels, one a press: the logs panel first, which lies in front of the identity page
+  // where the two meet, then the identity page. Each is closed here at once, so a second Escape
+  // before the application's answer arrives goes on to the next instead of meeting the same
+  // panel again (or, for the identity page's toggle, opening it again).
+  if (r.logs_open()) {
+    r.set_logs_open(false);
+    r.close_logs();
+    return;
+  }
   if (r.identity_open()) {
     r.set_identity_open(false);
     r.open_device_identity();

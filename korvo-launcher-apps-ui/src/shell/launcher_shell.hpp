@@ -195,6 +195,10 @@ class LauncherShell : public QObject {
   // Up and Down leave it and move as the shell moves. True when the key is taken; every other key
   // is the field's.
   Q_INVOKABLE bool field_key_pressed(int qt_key, bool auto_repeat, bool multi_line);
+  // A read-only view's key before the view's own handling (the log text, which takes the
+  // keyboard with a click to select): Escape gives the keyboard back to the root focus scope and
+  // is the shell's, every other key (the selection's, the copy's) the view's. True when taken.
+  Q_INVOKABLE bool view_key_pressed(int qt_key, bool auto_repeat);
   // What a row of the options list (option_rows) does: open its sheet, or ask to confirm its
   // action; for the keys and for a click on the row alike.
   Q_INVOKABLE void activate_option_row(int row);

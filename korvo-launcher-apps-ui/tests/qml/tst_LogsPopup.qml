@@ -68,6 +68,19 @@ Item {
             compare(panel.log_panel_width, 370)
         }
 
+        // Where its place shows it 483 px wide at most, as the window does beside the identity
+        // page, a drag keeps no more than that, however far it goes: closing that page shows it
+        // as it was.
+        function test_a_drag_keeps_no_more_than_the_panel_can_show() {
+            const panel = made({ widest: 483 })
+            panel.width = Qt.binding(() => Math.min(panel.log_panel_width, panel.widest))
+            drag_grip(panel, -370)
+            compare(panel.width, 483)
+            compare(panel.log_panel_width, 483)
+            drag_grip(panel, 100)
+            compare(panel.log_panel_width, 383)
+        }
+
         function test_the_list_area_shows_the_empty_state_or_the_whole_text_as_plain_text() {
             const panel = made({ session: "/run/korvo/diag" })
             compare(findChild(panel, "session").text, "Session: /run/korvo/diag")

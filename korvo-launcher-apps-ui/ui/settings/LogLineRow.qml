@@ -43,6 +43,9 @@ Flickable {
         // The system's selection blue, a colour of no token.
         selectionColor: "#0078d4"
         selectedTextColor: ColourScheme.scheme_background
+        // A click to select gives the view the keyboard; Escape gives it back to the shell and
+        // goes back (it closes the panel), the other keys are the selection's and the copy's.
+        Keys.onPressed: event => { event.accepted = LauncherShell.view_key_pressed(event.key, event.isAutoRepeat) }
         Accessible.role: Accessible.EditableText
         Accessible.readOnly: true
     }

@@ -3,13 +3,18 @@ import QtQuick.Layouts
 import Korvo.Launcher
 
 // The logs panel beside the page stack, log_panel_width wide (its implicit width; a window too
-// narrow for that beside the rail gives it less): "Logs" with copy and close, the session line,
-// and the log text or its empty state. Its left strip resizes it within 300..900 from the width
-// it is shown at; each opening starts again at 480. It takes no focus and handles no keys, and
-// the pointer never reaches a page it covers.
+// narrow for that beside the rail gives it less, at most `widest`): "Logs" with copy and close,
+// the session line, and the log text or its empty state. Its left strip resizes it within
+// 300..900 from the width it is shown at, and no wider than it can be shown, so that what it
+// keeps is what it shows; each opening starts again at 480. The strip shows the window's
+// background where nothing of the panel is drawn. The panel takes no focus of its own (the log
+// text takes the keyboard with a click, to select, and gives Escape back), and the pointer never
+// reaches a page it covers.
 Item {
     id: panel
     property real log_panel_width: 480
+    // The widest its place shows it now.
+    property real widest: 900
     property string logs_text: ""
     property string session: ""
     readonly property real content_width: width - 6
@@ -18,9 +23,10 @@ Item {
 
     implicitWidth: log_panel_width
 
-    // The next width for a drag of `delta` px to the right: dragging left widens the panel.
+    // The next width for a drag of `delta` px to the right: dragging left widens the panel, as
+    // far as its place shows it.
     function dragged_width(width, delta) {
-        return Math.min(Math.max(width - delta, 300), 900)
+        return Math.min(Math.max(width - delta, 300), 900, Math.max(300, panel.widest))
     }
 
     CoverTouch {
@@ -32,7 +38,8 @@ Item {
         objectName: "grip"
         width: 6
         height: panel.height
-        color: grip_touch.containsMouse || grip_touch.pressed ? Theme.field_border : "transparent"
+        // Over a page in a narrow window too: what the strip would show beside it.
+        color: grip_touch.containsMouse || grip_touch.pressed ? Theme.field_border : Theme.window_background
         Behavior on color { ColorAnimation { duration: Theme.motion_fast; easing.type: Easing.Bezier; easing.bezierCurve: Theme.ease } }
         MouseArea {
             id: grip_touch

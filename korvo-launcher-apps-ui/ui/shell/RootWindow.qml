@@ -123,10 +123,14 @@ LauncherQuickWindow {
             // a page they leave less than the narrowest it lays out in (its implicit width) keeps
             // that width, as far as the area is wide, and the panels cover its right part (a page
             // given less than that scrolls sideways). Nothing of a page is drawn outside the stack.
-            // Where the two panels can't stand whole side by side, the identity page keeps to the
-            // area's left edge and the logs panel lies over its right part, narrowing (down to its
-            // least) where it would leave less than the identity page's title and the start of
-            // its rows in view.
+            // The identity page alone leaves the start of the Settings page's "Device identity"
+            // row in view, which opens and closes it: the rail narrows for that first, down to
+            // its least, then the page (it scrolls sideways), keeping 200 px; a narrower area
+            // gives it those 200 px over the row's start. Where the two panels can't stand whole
+            // side by side, the identity page keeps to the area's left edge and the logs panel
+            // lies over its right part, narrowing where it would leave less than 200 px of the
+            // identity page in view, below its grip's least too, but never narrower than its
+            // header (its title and both buttons).
             Item {
                 id: page_area
                 objectName: "page_area"
@@ -135,15 +139,38 @@ LauncherQuickWindow {
                 clip: true
                 readonly property real identity_width: LauncherWindow.identity_open ? 1 + 420 : 0
                 readonly property real logs_width: LauncherWindow.logs_open ? 1 + logs_popup.width : 0
-                readonly property real identity_x: Math.max(0, width - logs_width - 420)
+                // What the identity page keeps in view: its title whole and the start of its rows.
                 readonly property real identity_peek: 200
-                // The narrowest the logs panel is dragged to (LogsPopup).
-                readonly property real logs_least: 300
+                // The Settings page's "Device identity" row up to its first word and a little
+                // more: the page's 32 px padding, the row's 16, its 44 px icon and 16 px gap, then
+                // "Device" in the row title's face.
+                readonly property real row_lead: 32 + 16 + 44 + 16 + Math.ceil(row_word.advanceWidth * row_word.scale) + 12
+                readonly property real identity_x: LauncherWindow.logs_open
+                    ? Math.max(0, width - logs_width - 420)
+                    : Math.max(0, Math.min(Math.max(row_lead, width - 420), width - identity_peek))
+                readonly property real identity_shown: Math.max(0, Math.min(420, width - (LauncherWindow.logs_open ? 0 : identity_x)))
+                // The logs panel's header at its narrowest: the grip, "Logs" and the two buttons.
+                readonly property real logs_header_least: 160
+                // The widest the logs panel is shown now (its grip records no more).
+                readonly property real logs_widest: Math.max(0, LauncherWindow.identity_open
+                    ? Math.max(Math.min(logs_header_least, width - 1), width - 1 - identity_peek)
+                    : width - 1)
                 // The page shown, at its narrowest; the panels at their own widths.
                 readonly property real page_least: Math.max(app_stores_page.implicitWidth, extensions_page.implicitWidth,
                                                             settings_page.implicitWidth, apps_toolbar.implicitWidth)
-                readonly property real least_width: Math.max(page_least, identity_width
-                                                             + (LauncherWindow.logs_open ? 1 + logs_popup.implicitWidth : 0))
+                readonly property real least_width: Math.max(page_least, LauncherWindow.logs_open
+                                                             ? identity_width + 1 + logs_popup.implicitWidth
+                                                             : LauncherWindow.identity_open ? row_lead + identity_width : 0)
+
+                TextMetrics {
+                    id: row_word
+                    readonly property real size: 15.5 * Theme.ui_scale
+                    readonly property real scale: Theme.pixel_scale(size)
+                    font.family: Theme.ui_font_family
+                    font.weight: 800
+                    font.pixelSize: Theme.whole_pixels(size)
+                    text: "Device"
+                }
 
                 // The pages, in drawing order. The Apps page is the toolbar and its rule, with the
                 // grid or the empty state.
@@ -239,7 +266,7 @@ LauncherQuickWindow {
                 Conditional {
                     objectName: "GlobalDeviceIdentityHost"
                     x: page_area.identity_x
-                    width: Math.min(420, page_area.width)
+                    width: page_area.identity_shown
                     height: page_area.height
                     condition: LauncherWindow.identity_open
                     source: "GlobalDeviceIdentityHost.qml"
@@ -253,14 +280,13 @@ LauncherQuickWindow {
                     sourceComponent: Component { SidePanelDivider {} }
                 }
                 // The panel says its own width; a window too narrow for it beside the rail's least
-                // width, or beside the identity page's least in view, has it narrower.
+                // width, or beside the identity page's least in view, has it narrower. It reads
+                // logs_widest itself, for its grip.
                 Conditional {
                     id: logs_popup
                     objectName: "LogsPopup"
                     x: page_area.width - width
-                    width: Math.min(implicitWidth, Math.max(0, page_area.width - 1),
-                                    Math.max(page_area.logs_least, page_area.width - 1
-                                             - (LauncherWindow.identity_open ? page_area.identity_peek : 0)))
+                    width: Math.min(implicitWidth, page_area.logs_widest)
                     height: page_area.height
                     condition: LauncherWindow.logs_open
                     source: "RootLogsPopup.qml"
