@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop_setup.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -119,6 +121,57 @@ TEST_F(IdentityEndToEnd, TheHostRowIsUsableWithAPropertyProgramEvenWhenOneKeyHan
   // The publication waits out the hung key's time limit, then shows the host row usable; without
   // the limit the hung key would hold it for 30 s, past this bound.
   EXPECT_TRUE(eventually([&] { return usable_mark(screen(), host_row_top); }));
+}
+
+// The sheet's custom form by the keys once a click put them in its first field: Tab goes through
+// the four fields and on to the Apply button, Return there applies what was typed into each, and
+// Shift+Tab goes back from the button to the last field.
+TEST_F(IdentityEndToEnd, TabGoesThroughTheCustomFormOfTheSheetInTheOrderShown) {
+  ASSERT_TRUE(session.launch({}, {{"PATH", "/usr/bin:/bin"}})) << session.output();
+  ASSERT_TRUE(open_identity_sheet()) << session.output();
+  ASSERT_TRUE(session.wait_for_request("GetDeviceIdentitySettings"));
+  // The page turned to its end by the wheel, a notch a look, until a notch moves nothing:
+  // "Custom…" 512 px down, above the suffix row; once chosen, the form under it, the first
+  // field's box 267 to 307 px down.
+  const auto at_the_end = [&](const std::function<bool()>& shows) {
+    QImage before;
+    return eventually([&] {
+      if (!session.click(row_x + 100, 400, 5)) return false;
+      const QImage now = screen();
+      const bool still = !now.isNull() && now == before;
+      before = now;
+      return still && shows();
+    });
+  };
+  ASSERT_TRUE(at_the_end([&] { return usable_mark(screen(), 512); })) << save_screen("identity-sheet-form.png");
+  ASSERT_TRUE(session.click(row_x + 100, 538));
+  const int field_x = row_x + 200, model_y = 287;
+  ASSERT_TRUE(at_the_end([&] { return session.pixel(field_x, model_y) == 0x1B1E25u; }))
+      << save_screen("identity-sheet-form.png");
+  ASSERT_TRUE(session.click(field_x, model_y));
+  for (const char* text : {"phone", "acme", "brandy", "dev"}) {
+    ASSERT_TRUE(session.type(text));
+    ASSERT_TRUE(session.key("Tab"));
+  }
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("SetAppDeviceIdentityProfile")) << save_screen("identity-sheet-form.png");
+  ASSERT_TRUE(session.key("shift+Tab"));
+  ASSERT_TRUE(session.type("x"));
+  ASSERT_TRUE(session.key("Tab"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("SetAppDeviceIdentityProfile", 2)) << save_screen("identity-sheet-form.png");
+  const auto sent = admin_payloads<p::request::SetAppDeviceIdentityProfile>(session.daemon());
+  ASSERT_EQ(sent.size(), 2u);
+  const auto custom = [&](std::size_t at) {
+    const auto* profile = std::get_if<p::device_identity::Custom>(&sent[at].profile);
+    return profile ? std::vector<std::optional<std::string>>{profile->value.model, profile->value.manufacturer,
+                                                             profile->value.brand, profile->value.device}
+                   : std::vector<std::optional<std::string>>{};
+  };
+  using Texts = std::vector<std::optional<std::string>>;
+  EXPECT_EQ(sent[0].package_name, "org.example.notes");
+  EXPECT_EQ(custom(0), (Texts{"phone", "acme", "brandy", "dev"}));
+  EXPECT_EQ(custom(1), (Texts{"phone", "acme", "brandy", "devx"}));
 }
 
 }  // namespace

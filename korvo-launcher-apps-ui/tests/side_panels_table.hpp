@@ -2,7 +2,7 @@
 
 // The device identity page and the logs panel beside the Settings page at the widths a user
 // meets, each opened with the pointer and closed once with the pointer and once with the keys;
-// the logs panel's grip. Driven by clicks and keys and seen
+// the logs panel's grip; Tab through the custom identity form. Driven by clicks and keys and seen
 // on the screen, on whichever display the driver stands for (X11, the tests' compositor), in one
 // launcher run: the cases follow one another in the order of the functions below.
 
@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "korvo/testing/test_daemon.hpp"
 #include "logs_panel_places.hpp"
 #include "private_display.hpp"
+#include "sent_requests.hpp"
 
 namespace korvo::launcher::testing {
 
@@ -70,6 +72,18 @@ inline std::optional<QPoint> find_image(const QImage& shot, const QImage& needle
       if (same) return QPoint(x, y);
     }
   return std::nullopt;
+}
+
+// The four texts of each custom identity the launcher sent for all apps, in order: model,
+// manufacturer, brand, device.
+inline std::vector<std::array<std::string, 4>> global_custom_identities(const korvo::testing::TestDaemon& daemon) {
+  std::vector<std::array<std::string, 4>> found;
+  for (const auto& sent : admin_payloads<protocol::request::SetGlobalDeviceIdentityProfile>(daemon))
+    if (const auto* custom = sent.profile ? std::get_if<protocol::device_identity::Custom>(&*sent.profile) : nullptr) {
+      const auto& v = custom->value;
+      found.push_back({v.model.value_or(""), v.manufacturer.value_or(""), v.brand.value_or(""), v.device.value_or("")});
+    }
+  return found;
 }
 
 class SidePanelsBesideTheSettingsPage {
@@ -193,6 +207,56 @@ class SidePanelsBesideTheSettingsPage {
     EXPECT_TRUE(until([&] { return !logs_found() && row_found(); })) << d_.keep(shot_);
   }
 
+  // In a window 900 px tall the identity page's custom form: a click in its first field, then
+  // Tab and Shift+Tab go through the four fields and the Apply button in the order shown and
+  // round, what is typed goes to the field the focus reached, the focused button stands in view
+  // with its mark, and Return there applies the four texts.
+  void tab_goes_round_the_custom_identity_form() {
+    ASSERT_TRUE(d_.resize(1184, 900));
+    ASSERT_TRUE(until([&] { return shot_.width() == 1184 && shot_.height() >= 900 && row_found(); })) << d_.keep(shot_);
+    ASSERT_NO_FATAL_FAILURE(open_identity());
+    std::optional<QPoint> identity;
+    ASSERT_TRUE(until([&] { return (identity = identity_found()).has_value(); })) << d_.keep(shot_);
+    // "Custom…", the last of the rows, then the first field under it, which shows its focus.
+    ASSERT_TRUE(d_.click(identity->x() + 200, 649));
+    ASSERT_TRUE(until([&] { return (shot_.pixel(identity->x() + 200, 730) & 0xFFFFFF) == 0x1B1E25; })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.click(identity->x() + 200, 730));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    ASSERT_TRUE(until([&] { return accent_in(QRect(identity->x() + 14, 712, 4, 36), 0x3EA6FF); })) << d_.keep(shot_);
+    const auto sent = [&](std::size_t count) {
+      return eventually([&] { return global_custom_identities(*d_.daemon).size() >= count; });
+    };
+    for (const char* text : {"phone", "acme", "brandy", "dev"}) {
+      ASSERT_TRUE(d_.type(text));
+      ASSERT_TRUE(d_.key("Tab"));
+    }
+    EXPECT_TRUE(until([&] { return accent_in(QRect(identity->x(), 0, 420, 854), 0xBFE0FF); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.key("Return"));
+    ASSERT_TRUE(sent(1));
+    // Back from the button to the last field, then to the first, and round to the button.
+    ASSERT_TRUE(d_.key("shift+Tab"));
+    ASSERT_TRUE(d_.type("x"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(d_.key("shift+Tab"));
+    ASSERT_TRUE(d_.type("y"));
+    ASSERT_TRUE(d_.key("shift+Tab"));
+    ASSERT_TRUE(d_.key("Return"));
+    ASSERT_TRUE(sent(2));
+    // And from the button on to the first field.
+    ASSERT_TRUE(d_.key("Tab"));
+    ASSERT_TRUE(d_.type("z"));
+    ASSERT_TRUE(d_.key("shift+Tab"));
+    ASSERT_TRUE(d_.key("Return"));
+    ASSERT_TRUE(sent(3));
+    EXPECT_EQ(global_custom_identities(*d_.daemon),
+              (std::vector<std::array<std::string, 4>>{{"phone", "acme", "brandy", "dev"},
+                                                       {"phoney", "acme", "brandy", "devx"},
+                                                       {"phoneyz", "acme", "brandy", "devx"}}));
+    // Escape leaves the button for the shell, the next one closes the page.
+    ASSERT_TRUE(d_.key("Escape"));
+    ASSERT_TRUE(d_.key("Escape"));
+    EXPECT_TRUE(until([&] { return !identity_found() && row_found(); })) << d_.keep(shot_);
+  }
+
  private:
   static constexpr int height = 600, rail_x = 125, settings_y = 257, rail_least = 216;
   static constexpr int title_width = 180, title_height = 50, peek = 200;
@@ -292,11 +356,12 @@ class SidePanelsBesideTheSettingsPage {
   QImage row_icon_, row_word_, identity_title_, logs_title_;
 };
 
-// The whole run: the table, the grip.
+// The whole run: the table, the grip, the form.
 inline void side_panels_beside_the_settings_page(PanelsDriver& d) {
   SidePanelsBesideTheSettingsPage run(d);
   ASSERT_NO_FATAL_FAILURE(run.close_by_pointer_and_by_keys_at_every_width());
   ASSERT_NO_FATAL_FAILURE(run.the_grip_keeps_the_width_it_shows());
+  ASSERT_NO_FATAL_FAILURE(run.tab_goes_round_the_custom_identity_form());
 }
 
 }  // namespace korvo::launcher::testing

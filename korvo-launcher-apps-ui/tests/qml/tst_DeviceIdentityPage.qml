@@ -147,6 +147,34 @@ Item {
             compare(applied.count, 2)
         }
 
+        // Tab and Shift+Tab (Backtab, or Tab with Shift) go through the four fields and the Apply
+        // button in the order shown, and round; what is typed goes to the field reached, and
+        // the focused button applies on Return and Space.
+        function test_tab_goes_round_the_form_in_the_order_shown() {
+            const made = page({ selected_profile_id: "custom" })
+            const parts = ["model", "manufacturer", "brand", "device"].map(name => findChild(field(made, name), "input"))
+            parts.push(findChild(form(made), "apply"))
+            const focused = () => parts.findIndex(part => part.activeFocus)
+            mouseClick(parts[0])
+            compare(focused(), 0)
+            for (const at of [1, 2, 3, 4, 0]) {
+                keyClick(Qt.Key_Tab)
+                compare(focused(), at)
+            }
+            keyClick(Qt.Key_Backtab)
+            compare(focused(), 4)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            compare(focused(), 3)
+            keyClick("d")
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Return)
+            compare(applied.count, 1)
+            compare(Array.from(applied.signalArguments[0]), ["", "", "", "d"])
+            keyClick(Qt.Key_Space)
+            compare(applied.count, 2)
+            compare(focused(), 4)
+        }
+
         function test_rows_and_boxes_keep_their_size_at_twice_the_scale() {
             Theme.ui_scale = 2
             const made = page({ selected_profile_id: "custom" })

@@ -17,6 +17,11 @@ OptionSheet {
         contentHeight: Math.max(height, identity_page.implicitHeight + 16 + 14)
         boundsBehavior: Flickable.StopAtBounds
 
+        ChangeTracker {
+            watch: identity_page.focus_band
+            onChange: scroll.contentY = identity_page.view_top_showing(scroll.contentY, scroll.height, identity_page.y)
+        }
+
         DeviceIdentityPage {
             id: identity_page
             objectName: "DeviceIdentityPage"

@@ -38,6 +38,22 @@ Item {
 
     // The narrowest the page lays out; a host gives it at least this and scrolls sideways.
     readonly property real minimum_width: suffix.minimum_width
+    // The custom form's part that has the keyboard, as a band of the page (0 × 0 while none has
+    // it): the host's view keeps it in sight as Tab moves through the form.
+    readonly property rect focus_band: {
+        const form = custom_form.item as CustomDeviceProfileForm
+        return form && form.focused_part ? Qt.rect(0, custom_form.y + form.focus_band.y, 0, form.focus_band.height)
+                                         : Qt.rect(0, 0, 0, 0)
+    }
+    // Where a view `view_height` tall over the page, which it shows from `page_y` on, and now at
+    // `view_top`, stands to show the focus band whole: as it is if it does.
+    function view_top_showing(view_top, view_height, page_y) {
+        const top = page_y + focus_band.y
+        const bottom = top + focus_band.height
+        if (focus_band.height <= 0 || (top >= view_top && bottom <= view_top + view_height))
+            return view_top
+        return top < view_top ? top : bottom - view_height
+    }
     width: content_width
     implicitWidth: content_width
     implicitHeight: column.implicitHeight
@@ -124,6 +140,7 @@ Item {
         }
         // A fresh form each time "custom" is chosen: what was typed goes with the old one.
         Conditional {
+            id: custom_form
             objectName: "CustomDeviceProfileForm"
             Layout.fillWidth: true
             Layout.preferredHeight: item ? (item as Item).implicitHeight : 0

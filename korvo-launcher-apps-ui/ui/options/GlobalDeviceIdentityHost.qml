@@ -23,6 +23,11 @@ Rectangle {
         contentHeight: Math.max(height, identity_page.implicitHeight + 32)
         boundsBehavior: Flickable.StopAtBounds
 
+        ChangeTracker {
+            watch: identity_page.focus_band
+            onChange: scroll.contentY = identity_page.view_top_showing(scroll.contentY, scroll.height, identity_page.y)
+        }
+
         DeviceIdentityPage {
             id: identity_page
             objectName: "DeviceIdentityPage"

@@ -4,14 +4,28 @@ import Korvo.Launcher
 import QtQuick.Layouts
 
 // A captioned one-line input of the custom identity form. `text` shows its binding until the
-// first edit, and from then on what was typed: the edit replaces the binding.
+// first edit, and from then on what was typed: the edit replaces the binding. Tab and Shift+Tab
+// give the keyboard to the form's next and previous part (`next_part`, `previous_part`), so the
+// root focus scope, which takes every key it is given, never gets what is typed next.
 ColumnLayout {
     id: field
     property string label: ""
     property string text: ""
+    property Item next_part: null
+    property Item previous_part: null
     readonly property alias input: input
 
     spacing: 4
+
+    // Tab to `next`, Shift+Tab (Backtab) to `previous`: whether the key moved the focus.
+    function move_focus(event, next, previous) {
+        const backwards = event.key === Qt.Key_Backtab || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier))
+        const to = backwards ? previous : event.key === Qt.Key_Tab ? next : null
+        if (!to)
+            return false
+        to.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+        return true
+    }
 
     LauncherText {
         objectName: "caption"
@@ -57,7 +71,10 @@ ColumnLayout {
             // the shell's keys.
             Keys.onReturnPressed: event => { event.accepted = true }
             Keys.onEnterPressed: event => { event.accepted = true }
-            Keys.onPressed: event => { event.accepted = LauncherShell.field_key_pressed(event.key, event.isAutoRepeat, false) }
+            Keys.onPressed: event => {
+                event.accepted = field.move_focus(event, field.next_part, field.previous_part)
+                    || LauncherShell.field_key_pressed(event.key, event.isAutoRepeat, false)
+            }
             horizontalAlignment: TextInput.AlignLeft
             verticalAlignment: TextInput.AlignVCenter
             font.family: Theme.ui_font_family
