@@ -46,6 +46,28 @@ using testing::bounded_wait;
 using testing::run;
 namespace reply = korvo::testing::reply;
 
+// What the export cases write: a controls profile, and a performance session whose one page of
+// samples is empty.
+p::InputProfile export_profile(std::string name = "Pad") {
+  p::InputProfile out;
+  out.schema_version = 1;
+  out.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  out.name = std::move(name);
+  return out;
+}
+p::PerformanceExportDocument export_session(std::string package = "com.example.game") {
+  p::PerformanceExportDocument out;
+  out.session.performance_session_id = 5;
+  out.session.display_session_id = "display-1";
+  out.session.package_name = std::move(package);
+  return out;
+}
+p::PerformanceSamplePage export_page() {
+  p::PerformanceSamplePage out;
+  out.performance_session_id = 5;
+  return out;
+}
+
 struct KorvoAgainstDaemon : ::testing::Test {
   TempDir dir;
   std::string runtime = dir / "run";
@@ -245,10 +267,7 @@ bool comes_to_hold_open(pid_t pid, const std::string& path) {
 // it. A directory and a socket fail with the system's error, and nothing but the endpoint is
 // asked of the daemon then.
 TEST_F(KorvoAgainstDaemon, ARecordFileMayBeAStreamButNotADirectoryOrASocket) {
-  p::InputProfile profile;
-  profile.schema_version = 1;
-  profile.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
-  profile.name = "Pad";
+  const p::InputProfile profile = export_profile();
   struct Record {
     std::string command, subcommand;
     std::string text;
@@ -342,16 +361,9 @@ TEST_F(KorvoAgainstDaemon, ARecordFileMayBeAStreamButNotADirectoryOrASocket) {
 // the document there while the report goes to standard output. Each log stays the file it was
 // (its inode).
 TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends) {
-  p::InputProfile profile;
-  profile.schema_version = 1;
-  profile.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
-  profile.name = "Pad";
-  p::PerformanceExportDocument performance;
-  performance.session.performance_session_id = 5;
-  performance.session.display_session_id = "display-1";
-  performance.session.package_name = "com.example.game";
-  p::PerformanceSamplePage page;
-  page.performance_session_id = 5;
+  const p::InputProfile profile = export_profile();
+  const p::PerformanceExportDocument performance = export_session();
+  const p::PerformanceSamplePage page = export_page();
   for (int i = 0; i < 39; ++i) {
     fs::create_symlink(i == 38 ? std::string("/dev/stdout") : fmt::format("chain{}", i + 1), dir / fmt::format("chain{}", i));
   }
@@ -398,16 +410,9 @@ TEST_F(KorvoAgainstDaemon, AnExportToAHeldDescriptorAppendsWhereTheShellAppends)
 // while korvo writes a document longer than the pipe holds (`| head -c10`), or has gone before
 // korvo writes, korvo ends at once with status 0 and says nothing.
 TEST_F(KorvoAgainstDaemon, AnExportThroughStandardOutputEndsQuietlyWhereItsReaderHasGone) {
-  p::InputProfile profile;
-  profile.schema_version = 1;
-  profile.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
-  profile.name = std::string(1 << 20, 'P');
-  p::PerformanceExportDocument performance;
-  performance.session.performance_session_id = 5;
-  performance.session.display_session_id = "display-1";
-  performance.session.package_name = "com.example." + std::string(1 << 20, 'g');
-  p::PerformanceSamplePage page;
-  page.performance_session_id = 5;
+  const p::InputProfile profile = export_profile(std::string(1 << 20, 'P'));
+  const p::PerformanceExportDocument performance = export_session("com.example." + std::string(1 << 20, 'g'));
+  const p::PerformanceSamplePage page = export_page();
   struct Case {
     std::vector<std::string> args;
     std::vector<std::pair<std::string, p::AdminResponsePayload>> answers;
@@ -468,16 +473,9 @@ TEST_F(KorvoAgainstDaemon, AnExportThroughStandardOutputEndsQuietlyWhereItsReade
 TEST_F(KorvoAgainstDaemon, AnExportThroughALinkAnotherUserPlantedInASharedFolderIsRefused) {
   if (::getuid() != 0) GTEST_SKIP() << "links of other users take root to make";
   constexpr uid_t folder_owner = 65533, planter = 65534;
-  p::InputProfile profile;
-  profile.schema_version = 1;
-  profile.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
-  profile.name = "Pad";
-  p::PerformanceExportDocument performance;
-  performance.session.performance_session_id = 5;
-  performance.session.display_session_id = "display-1";
-  performance.session.package_name = "com.example.game";
-  p::PerformanceSamplePage page;
-  page.performance_session_id = 5;
+  const p::InputProfile profile = export_profile();
+  const p::PerformanceExportDocument performance = export_session();
+  const p::PerformanceSamplePage page = export_page();
   const std::string sticky = dir / "sticky", victim = dir / "victim";
   ASSERT_EQ(::mkdir(sticky.c_str(), 0700), 0);
   ASSERT_EQ(::chown(sticky.c_str(), folder_owner, folder_owner), 0);
@@ -550,19 +548,8 @@ TEST_F(KorvoAgainstDaemon, AnExportThroughALinkAnotherUserPlantedInASharedFolder
 // of the master's name would have made a new terminal nobody reads. The terminal is raw, so each
 // byte comes as korvo wrote it, and read as it comes.
 TEST_F(KorvoAgainstDaemon, AnExportToAPseudoTerminalsMasterReachesItsTerminal) {
-  auto profile = [](std::string name) {
-    p::InputProfile out;
-    out.schema_version = 1;
-    out.id.value = *p::Uuid::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
-    out.name = std::move(name);
-    return out;
-  };
-  p::PerformanceExportDocument performance;
-  performance.session.performance_session_id = 5;
-  performance.session.display_session_id = "display-1";
-  performance.session.package_name = "com.example.game";
-  p::PerformanceSamplePage page;
-  page.performance_session_id = 5;
+  const p::PerformanceExportDocument performance = export_session();
+  const p::PerformanceSamplePage page = export_page();
   const std::string id = "6f9619ff-8b86-d011-b42d-00c04fc964ff", big(4 << 20, 'P');
   struct Case {
     std::vector<std::string> args;
@@ -571,14 +558,14 @@ TEST_F(KorvoAgainstDaemon, AnExportToAPseudoTerminalsMasterReachesItsTerminal) {
   };
   const Case cases[] = {
       {{"controls", "export", id, "/dev/stdout"},
-       {{"GetInputProfile", p::response::InputProfile{{profile("Pad")}}}},
-       p::input_profile_to_pretty_json(profile("Pad")) + "\nexported " + id + " to /dev/stdout\n"},
+       {{"GetInputProfile", p::response::InputProfile{{export_profile()}}}},
+       p::input_profile_to_pretty_json(export_profile()) + "\nexported " + id + " to /dev/stdout\n"},
       {{"controls", "export", id, "/dev/stdout"},
-       {{"GetInputProfile", p::response::InputProfile{{profile(big)}}}},
-       p::input_profile_to_pretty_json(profile(big)) + "\nexported " + id + " to /dev/stdout\n"},
+       {{"GetInputProfile", p::response::InputProfile{{export_profile(big)}}}},
+       p::input_profile_to_pretty_json(export_profile(big)) + "\nexported " + id + " to /dev/stdout\n"},
       {{"controls", "show", id},
-       {{"GetInputProfile", p::response::InputProfile{{profile(big)}}}},
-       p::input_profile_to_pretty_json(profile(big)) + "\n"},
+       {{"GetInputProfile", p::response::InputProfile{{export_profile(big)}}}},
+       p::input_profile_to_pretty_json(export_profile(big)) + "\n"},
       {{"performance", "export", "5", "-o", "/dev/fd/1"},
        {{"GetPerformanceSession", p::response::PerformanceSession{{performance.session}}},
         {"GetPerformanceSamples", p::response::PerformanceSamples{{page}}}},

@@ -27,6 +27,19 @@ using testing::korvo_bin;
 using testing::bounded_wait;
 using testing::run;
 
+// The log socket's side: `count` connections, each answered with `body` as one frame.
+std::thread serve_logcat_batches(int listener, std::string body, int count) {
+  return std::thread([listener, body = std::move(body), count] {
+    for (int i = 0; i < count; ++i) {
+      UniqueFd client(::accept(listener, nullptr, nullptr));
+      auto n = static_cast<std::uint32_t>(body.size());
+      std::string frame{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
+      frame += body;
+      (void)!::write(client.get(), frame.data(), frame.size());
+    }
+  });
+}
+
 struct Personalities : ::testing::Test {
   TempDir dir;
   std::string getprop = dir / "getprop";
@@ -105,15 +118,7 @@ TEST_F(Personalities, LogcatPrintsTheBatchAndFailsOnOneLine) {
   const std::string body =
       R"([{"timestamp_ms":1700000000123,"source":"app","level":"Error","message":"boom\t\u001b[31m","pid":42,"tid":7,"tag":""}])";
   // One batch per connection: a pipe, then a terminal.
-  std::thread service([&] {
-    for (int i = 0; i < 2; ++i) {
-      UniqueFd client(::accept(listener->get(), nullptr, nullptr));
-      auto n = static_cast<std::uint32_t>(body.size());
-      std::string frame{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
-      frame += body;
-      (void)!::write(client.get(), frame.data(), frame.size());
-    }
-  });
+  std::thread service = serve_logcat_batches(listener->get(), body, 2);
   auto r = run({logcat, "-d"}, {"KORVO_LOG_SOCKET=" + dir.str()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "11-14 22:13:20.123    42     7 E app: boom\t\x1b[31m\n");  // the app's bytes
@@ -148,15 +153,7 @@ TEST_F(Personalities, KorvoLogsWritesTheLinesLogcatWrites) {
                     korvo::testing::reply::Admin{p::response::Logs{{*records}}, std::nullopt}, 2);
   auto listener = transport::listen_unix_stream(dir / "logcat.sock");
   ASSERT_TRUE(listener);
-  std::thread service([&] {
-    for (int i = 0; i < 2; ++i) {
-      UniqueFd client(::accept(listener->get(), nullptr, nullptr));
-      auto n = static_cast<std::uint32_t>(body.size());
-      std::string frame{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
-      frame += body;
-      (void)!::write(client.get(), frame.data(), frame.size());
-    }
-  });
+  std::thread service = serve_logcat_batches(listener->get(), body, 2);
   const std::string as_logged = "11-14 22:13:20.123    42     7 E Net\x1b]0;x\x07: boom\t\x1b[31m\r\n";
   const std::string escaped = "11-14 22:13:20.123    42     7 E Net\\u{1b}]0;x\\u{7}: boom\t\\u{1b}[31m\\r\r\n";
   for (testing::Output output : {testing::Output::Pipe, testing::Output::Terminal}) {
