@@ -131,11 +131,11 @@ struct CompositorSession {
     env["XDG_RUNTIME_DIR"] = scratch.str();
   }
 
-  // Until the daemon has received an admin request of the variant.
-  bool wait_for_request(const std::string& variant) const {
+  // Until the daemon has received `count` admin requests of the variant.
+  bool wait_for_request(const std::string& variant, std::size_t count = 1) const {
     for (int i = 0; i < 500; ++i) {
       const auto sent = daemon->variants(korvo::testing::DaemonSocket::Admin);
-      if (std::ranges::find(sent, variant) != sent.end()) return true;
+      if (std::size_t(std::ranges::count(sent, variant)) >= count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -483,8 +483,11 @@ std::optional<int> evdev_code(const std::string& name) {
 
 // The device identity page and the logs panel beside the Settings page at 600 to 1440 px, alone
 // and together, each closed with the pointer and with the keys; the logs panel's grip; Tab in the
-// custom identity form (side_panels_table.hpp), in one launcher run on the software renderer.
-TEST(LauncherWayland, TheSidePanelsStandBesideTheSettingsPageAndCloseByPointerAndByKeysAtEveryWidth) {
+// custom identity form (side_panels_table.hpp), a launcher run on the software renderer for each
+// part.
+class LauncherWaylandSidePanels : public ::testing::TestWithParam<testing::SidePanelsPart> {};
+
+TEST_P(LauncherWaylandSidePanels, StandBesideTheSettingsPageAndCloseByPointerAndByKeysAtEveryWidth) {
   auto inventory = korvo::testing::demo_inventory();
   inventory.answers["GetLogs"] = p::response::Logs{std::vector<p::LogRecord>{
       {.timestamp_ms = 3'723'004, .source = "system", .level = p::LogLevel::Warn, .message = "Start proc", .pid = 412,
@@ -496,7 +499,8 @@ TEST(LauncherWayland, TheSidePanelsStandBesideTheSettingsPageAndCloseByPointerAn
   ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
   const std::string shot_path = session.scratch / "shot.ppm";
-  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-wayland.png";
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-wayland-" +
+                           testing::side_panels_part_name(GetParam()) + ".png";
   std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
   const auto at = [](const char* command, int x, int y) { return fmt::format("{} {} {}", command, x, y); };
   const auto key = [&](const std::string& name) {
@@ -521,9 +525,14 @@ TEST(LauncherWayland, TheSidePanelsStandBesideTheSettingsPageAndCloseByPointerAn
       .daemon = session.daemon.get(),
       .keep = [&](const QImage& shot) { return kept + (shot.save(QString::fromStdString(kept)) ? "" : " (not saved)"); },
   };
-  testing::side_panels_beside_the_settings_page(driver);
-  EXPECT_TRUE(session.wait_for_request("GetDeviceIdentitySettings")) << child.output();
+  std::size_t identity_opened = 0;
+  testing::side_panels_beside_the_settings_page(driver, GetParam(), identity_opened);
+  EXPECT_TRUE(session.wait_for_request("GetDeviceIdentitySettings", identity_opened)) << child.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, LauncherWaylandSidePanels,
+                         ::testing::ValuesIn(testing::side_panels_parts),
+                         [](const auto& info) { return testing::side_panels_part_name(info.param); });
 
 // Under gamescope every raise hides the window and shows it again, and Qt gives the shown window
 // a new wl_surface each time: each raise activates the surface shown then, and a launch after

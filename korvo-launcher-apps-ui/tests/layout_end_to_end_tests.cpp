@@ -135,13 +135,16 @@ TEST(LayoutEndToEnd, OnAnEightHundredBySixHundredScreenTheLogsPanelStandsWholeBe
 
 // The device identity page and the logs panel beside the Settings page at 600 to 1440 px, alone
 // and together, each closed with the pointer and with the keys; the logs panel's grip; Tab in the
-// custom identity form (side_panels_table.hpp), in one launcher run on X11.
-TEST(LayoutEndToEnd, TheSidePanelsStandBesideTheSettingsPageAndCloseByPointerAndByKeysAtEveryWidth) {
+// custom identity form (side_panels_table.hpp), a launcher run on X11 for each part.
+class LayoutSidePanels : public ::testing::TestWithParam<testing::SidePanelsPart> {};
+
+TEST_P(LayoutSidePanels, StandBesideTheSettingsPageAndCloseByPointerAndByKeysAtEveryWidth) {
   auto inventory = korvo::testing::demo_inventory();
   inventory.answers["GetLogs"] = p::response::Logs{log_lines()};
   LauncherSession session(inventory, {"-screen", "0", "1600x900x24"});
   ASSERT_TRUE(session.launch()) << session.output();
-  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-x11.png";
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-x11-" +
+                           testing::side_panels_part_name(GetParam()) + ".png";
   std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
   testing::PanelsDriver driver{
       // The window: up to the first column from the right and the first row from the bottom that
@@ -164,9 +167,14 @@ TEST(LayoutEndToEnd, TheSidePanelsStandBesideTheSettingsPageAndCloseByPointerAnd
       .daemon = &session.daemon(),
       .keep = [&](const QImage& shot) { return kept + (shot.save(QString::fromStdString(kept)) ? "" : " (not saved)"); },
   };
-  testing::side_panels_beside_the_settings_page(driver);
-  EXPECT_TRUE(session.wait_for_request("GetDeviceIdentitySettings", 10));
+  std::size_t identity_opened = 0;
+  testing::side_panels_beside_the_settings_page(driver, GetParam(), identity_opened);
+  EXPECT_TRUE(session.wait_for_request("GetDeviceIdentitySettings", identity_opened));
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, LayoutSidePanels,
+                         ::testing::ValuesIn(testing::side_panels_parts),
+                         [](const auto& info) { return testing::side_panels_part_name(info.param); });
 
 // With the logs panel open the grid has the page's width left beside it: two columns of the five
 // tiles, centred there, and no tile under the panel.

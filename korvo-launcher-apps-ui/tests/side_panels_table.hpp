@@ -3,8 +3,8 @@
 // The device identity page and the logs panel beside the Settings page at the widths a user
 // meets, each opened with the pointer and closed once with the pointer and once with the keys;
 // the logs panel's grip; Tab through the custom identity form. Driven by clicks and keys and seen
-// on the screen, on whichever display the driver stands for (X11, the tests' compositor), in one
-// launcher run: the cases follow one another in the order of the functions below.
+// on the screen, on whichever display the driver stands for (X11, the tests' compositor). Each
+// part is a launcher run of its own, so the parts run side by side.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -61,8 +61,12 @@ inline std::optional<QPoint> find_image(const QImage& shot, const QImage& needle
   const QImage hay = shot.convertToFormat(QImage::Format_RGB32);
   const QImage part = needle.convertToFormat(QImage::Format_RGB32);
   corners &= QRect(0, 0, hay.width() - part.width() + 1, hay.height() - part.height() + 1);
-  for (int y = corners.top(); y <= corners.bottom(); ++y)
+  const QRgb first = reinterpret_cast<const QRgb*>(part.constScanLine(0))[0];
+  for (int y = corners.top(); y <= corners.bottom(); ++y) {
+    const auto* hay_row = reinterpret_cast<const QRgb*>(hay.constScanLine(y));
     for (int x = corners.left(); x <= corners.right(); ++x) {
+      // The needle's first pixel first: most places differ there, and are passed over at once.
+      if (!alike(hay_row[x], first)) continue;
       bool same = true;
       for (int row = 0; row < part.height() && same; ++row) {
         const auto* a = reinterpret_cast<const QRgb*>(hay.constScanLine(y + row)) + x;
@@ -71,6 +75,7 @@ inline std::optional<QPoint> find_image(const QImage& shot, const QImage& needle
       }
       if (same) return QPoint(x, y);
     }
+  }
   return std::nullopt;
 }
 
@@ -86,12 +91,37 @@ inline std::vector<std::array<std::string, 4>> global_custom_identities(const ko
   return found;
 }
 
+// The parts of the run: the table for each panel alone and for both, then the grip and the form.
+enum class SidePanelsPart { identity, logs, both, grip_and_form };
+inline constexpr std::array side_panels_parts = {SidePanelsPart::identity, SidePanelsPart::logs, SidePanelsPart::both,
+                                                 SidePanelsPart::grip_and_form};
+
+inline std::string side_panels_part_name(SidePanelsPart part) {
+  switch (part) {
+    case SidePanelsPart::identity: return "TheIdentityPage";
+    case SidePanelsPart::logs: return "TheLogsPanel";
+    case SidePanelsPart::both: return "BothPanels";
+    case SidePanelsPart::grip_and_form: return "TheGripAndTheCustomForm";
+  }
+  return "";
+}
+
 class SidePanelsBesideTheSettingsPage {
  public:
   explicit SidePanelsBesideTheSettingsPage(PanelsDriver& d) : d_(d) {}
 
-  // Opens the identity page from the Settings page's row and the logs panel from the rail at each
-  // width, alone and together; each stands whole in the window right of the rail's least width
+  std::size_t identity_opened() const { return identity_opened_; }
+
+  // The Settings page where everything stands whole (1440 px), and the row found there.
+  void start() {
+    ASSERT_TRUE(d_.resize(1440, height));
+    ASSERT_TRUE(d_.click(rail_x, settings_y));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    ASSERT_NO_FATAL_FAILURE(capture_the_row());
+  }
+
+  // Opens the identity page from the Settings page's row or the logs panel from the rail at each
+  // width, or both (`kind`); each stands whole in the window right of the rail's least width
   // (its title, the logs panel's buttons, a bare list area), and:
   // - the identity page alone leaves the row's first word in view, at least 200 px of the page
   //   in view beside it;
@@ -101,80 +131,72 @@ class SidePanelsBesideTheSettingsPage {
   // logs panel first where both are open) and again with Escape alone, one panel a press, the
   // logs panel first, from the log text too once a click gave it the keys. Closed, the row is in
   // view again.
-  void close_by_pointer_and_by_keys_at_every_width() {
-    ASSERT_TRUE(d_.resize(1440, height));
-    ASSERT_TRUE(d_.click(rail_x, settings_y));
-    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
-    ASSERT_NO_FATAL_FAILURE(capture_the_row());
-
-    enum class Kind { identity, logs, both };
+  void close_by_pointer_and_by_keys_at_every_width(SidePanelsPart kind) {
+    using Kind = SidePanelsPart;
     for (const int width : {1440, 1184, 1000, 800, 704, 640, 600})
-      for (const Kind kind : {Kind::identity, Kind::logs, Kind::both})
-        for (const bool by_keys : {false, true}) {
-          SCOPED_TRACE(fmt::format("{} px, {}, closed by {}", width,
-                                   kind == Kind::identity ? "the identity page" : kind == Kind::logs ? "the logs panel" : "both",
-                                   by_keys ? "keys" : "pointer"));
-          const LogsPanelPlaces panel{width};
-          if (shot_.width() != width) {
-            ASSERT_TRUE(d_.resize(width, height));
-          }
-          ASSERT_TRUE(until([&] { return shot_.width() == width && row_found(); })) << d_.keep(shot_);
-          if (kind != Kind::logs) {
-            ASSERT_NO_FATAL_FAILURE(open_identity());
-          }
-          if (kind != Kind::identity) {
-            ASSERT_NO_FATAL_FAILURE(open_logs());
-          }
+      for (const bool by_keys : {false, true}) {
+        SCOPED_TRACE(fmt::format("{} px, closed by {}", width, by_keys ? "keys" : "pointer"));
+        const LogsPanelPlaces panel{width};
+        if (shot_.width() != width) {
+          ASSERT_TRUE(d_.resize(width, height));
+        }
+        ASSERT_TRUE(until([&] { return shot_.width() == width && row_found(); })) << d_.keep(shot_);
+        if (kind != Kind::logs) {
+          ASSERT_NO_FATAL_FAILURE(open_identity());
+        }
+        if (kind != Kind::identity) {
+          ASSERT_NO_FATAL_FAILURE(open_logs());
+        }
 
-          std::optional<QPoint> identity, logs, word;
-          EXPECT_TRUE(until([&] {
-            identity = identity_found();
-            logs = logs_found();
-            word = word_found();
-            if (identity.has_value() != (kind != Kind::logs) || logs.has_value() != (kind != Kind::identity)) return false;
-            if (identity && identity->x() < rail_least) return false;
-            if (kind == Kind::identity)
-              return word && word->x() + row_word_.width() <= identity->x() && identity->x() + peek <= width;
-            const int panel_x = logs->x() - 6;
-            const int logs_width = width - panel_x;
-            if (!glyph_drawn(shot_, panel.close_button()) || !glyph_drawn(shot_, panel.copy_button()) ||
-                !only(shot_, panel.list_band(120, 230, logs_width), panel.list_fill) ||
-                !only(shot_, panel.list_band(420, 540, logs_width), panel.list_fill))
-              return false;
-            if (kind == Kind::logs) return true;
-            // The identity page in view up to the logs panel's rule, and the grip's strip bare.
-            return identity->x() + title_width <= logs->x() && panel_x - 1 - identity->x() >= peek &&
-                   only(shot_, QRect(panel_x, 0, 6, 540), window_fill);
-          })) << d_.keep(shot_);
+        std::optional<QPoint> identity, logs, word;
+        EXPECT_TRUE(until([&] {
+          identity = identity_found();
+          logs = logs_found();
+          word = word_found();
+          if (identity.has_value() != (kind != Kind::logs) || logs.has_value() != (kind != Kind::identity)) return false;
+          if (identity && identity->x() < rail_least) return false;
+          if (kind == Kind::identity)
+            return word && word->x() + row_word_.width() <= identity->x() && identity->x() + peek <= width;
+          const int panel_x = logs->x() - 6;
+          const int logs_width = width - panel_x;
+          if (!glyph_drawn(shot_, panel.close_button()) || !glyph_drawn(shot_, panel.copy_button()) ||
+              !only(shot_, panel.list_band(120, 230, logs_width), panel.list_fill) ||
+              !only(shot_, panel.list_band(420, 540, logs_width), panel.list_fill))
+            return false;
+          if (kind == Kind::logs) return true;
+          // The identity page in view up to the logs panel's rule, and the grip's strip bare.
+          return identity->x() + title_width <= logs->x() && panel_x - 1 - identity->x() >= peek &&
+                 only(shot_, QRect(panel_x, 0, 6, 540), window_fill);
+        })) << d_.keep(shot_);
 
-          if (kind != Kind::identity) {
-            if (by_keys) {
-              // Alone, from the log text, which a click gives the keys.
-              if (kind == Kind::logs) {
-                ASSERT_TRUE(d_.click(width - 40, 350));
-                ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
-              }
-              ASSERT_TRUE(d_.key("Escape"));
-            } else {
-              ASSERT_TRUE(d_.click(panel.close_button().center().x(), panel.close_button().center().y()));
+        if (kind != Kind::identity) {
+          if (by_keys) {
+            // Alone, from the log text, which a click gives the keys.
+            if (kind == Kind::logs) {
+              ASSERT_TRUE(d_.click(width - 40, 350));
               ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
             }
-            // The logs panel goes, the identity page stays.
-            EXPECT_TRUE(until([&] { return !logs_found() && identity_found().has_value() == (kind == Kind::both); }))
-                << d_.keep(shot_);
+            ASSERT_TRUE(d_.key("Escape"));
+          } else {
+            ASSERT_TRUE(d_.click(panel.close_button().center().x(), panel.close_button().center().y()));
+            ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
           }
-          if (kind != Kind::logs) {
-            if (by_keys) {
-              ASSERT_TRUE(d_.key("Escape"));
-            } else {
-              ASSERT_TRUE(until([&] { return (word = word_found()).has_value(); })) << d_.keep(shot_);
-              ASSERT_TRUE(d_.click(word->x() + row_word_.width() / 2, word->y() + row_word_.height() / 2));
-              ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
-            }
-          }
-          EXPECT_TRUE(until([&] { return !identity_found() && !logs_found() && row_found() && word_found(); }))
+          // The logs panel goes, the identity page stays.
+          EXPECT_TRUE(until([&] { return !logs_found() && identity_found().has_value() == (kind == Kind::both); }))
               << d_.keep(shot_);
         }
+        if (kind != Kind::logs) {
+          if (by_keys) {
+            ASSERT_TRUE(d_.key("Escape"));
+          } else {
+            ASSERT_TRUE(until([&] { return (word = word_found()).has_value(); })) << d_.keep(shot_);
+            ASSERT_TRUE(d_.click(word->x() + row_word_.width() / 2, word->y() + row_word_.height() / 2));
+            ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+          }
+        }
+        EXPECT_TRUE(until([&] { return !identity_found() && !logs_found() && row_found() && word_found(); }))
+            << d_.keep(shot_);
+      }
   }
 
   // At 900 px with both panels open the logs panel can be shown 483 px wide: a drag of its grip
@@ -333,6 +355,7 @@ class SidePanelsBesideTheSettingsPage {
     std::optional<QPoint> row;
     ASSERT_TRUE(until([&] { return (row = row_found()).has_value(); })) << d_.keep(shot_);
     ASSERT_TRUE(d_.click(row->x() + 15, row->y() + 20));
+    ++identity_opened_;
     ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
     if (!identity_title_.isNull()) return;
     const int left = shot_.width() - 420;
@@ -352,16 +375,24 @@ class SidePanelsBesideTheSettingsPage {
   }
 
   PanelsDriver& d_;
+  std::size_t identity_opened_ = 0;
   QImage shot_;
   QImage row_icon_, row_word_, identity_title_, logs_title_;
 };
 
-// The whole run: the table, the grip, the form.
-inline void side_panels_beside_the_settings_page(PanelsDriver& d) {
+// One part of the run: a panel alone or both over the table of widths, or the grip and the form.
+// `identity_opened` counts the identity page's openings, each of which reloads its settings.
+inline void side_panels_beside_the_settings_page(PanelsDriver& d, SidePanelsPart part, std::size_t& identity_opened) {
   SidePanelsBesideTheSettingsPage run(d);
-  ASSERT_NO_FATAL_FAILURE(run.close_by_pointer_and_by_keys_at_every_width());
+  const auto counted = [&] { identity_opened = run.identity_opened(); };
+  ASSERT_NO_FATAL_FAILURE(run.start());
+  if (part != SidePanelsPart::grip_and_form) {
+    ASSERT_NO_FATAL_FAILURE(run.close_by_pointer_and_by_keys_at_every_width(part));
+    return counted();
+  }
   ASSERT_NO_FATAL_FAILURE(run.the_grip_keeps_the_width_it_shows());
   ASSERT_NO_FATAL_FAILURE(run.tab_goes_round_the_custom_identity_form());
+  counted();
 }
 
 }  // namespace korvo::launcher::testing

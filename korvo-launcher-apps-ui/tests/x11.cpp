@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -95,9 +96,13 @@ std::vector<std::uint32_t> X11::screenshot(int& width, int& height) {
       nullptr));
   std::vector<std::uint32_t> pixels;
   if (!image || xcb_get_image_data_length(image.get()) < width * height * 4) return pixels;
-  const std::uint8_t* p = xcb_get_image_data(image.get());
-  pixels.reserve(std::size_t(width) * std::size_t(height));
-  for (int i = 0; i < width * height; ++i, p += 4) pixels.push_back(std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
+  // Blue, green, red, pad, as a little-endian word; the pad cleared. The cases poll the screen,
+  // so the copy is one block: a push of each pixel took most of a poll in an unoptimised build.
+  pixels.resize(std::size_t(width) * std::size_t(height));
+  std::memcpy(pixels.data(), xcb_get_image_data(image.get()), pixels.size() * 4);
+  static_assert(std::endian::native == std::endian::little);
+  std::uint32_t* pixel = pixels.data();
+  for (std::size_t i = 0, n = pixels.size(); i < n; ++i) pixel[i] &= 0xFFFFFFu;
   return pixels;
 }
 
