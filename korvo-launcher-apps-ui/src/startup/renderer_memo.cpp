@@ -20,9 +20,9 @@
 #include "korvo/support/sha256.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
+#include "options.hpp"
 #include "ui_platform.hpp"
 
-extern char** environ;
 
 namespace korvo::launcher {
 
@@ -37,17 +37,13 @@ constexpr std::size_t memo_bound = 4096;
 constexpr std::string_view read_by_the_gl_libraries[] = {"LIBGL_", "GALLIUM_", "MESA_", "__GLX_", "__GL_",
                                                          "LP_",     "DRI_",     "VK_",   "LD_",    "QT_XCB_GL"};
 
-const char* set_or_null(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
+// The digest and the memo's place are worked out on the X11 probe's thread too: they read the
+// environment the launcher started with.
 std::vector<std::string> gl_environment() {
   std::vector<std::string> entries;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text = *entry;
-    if (std::ranges::any_of(read_by_the_gl_libraries, [&](std::string_view prefix) { return text.starts_with(prefix); }))
-      entries.emplace_back(text);
+  for (const std::string& entry : start_environment()) {
+    if (std::ranges::any_of(read_by_the_gl_libraries, [&](std::string_view prefix) { return entry.starts_with(prefix); }))
+      entries.push_back(entry);
   }
   std::ranges::sort(entries);
   return entries;
@@ -165,8 +161,7 @@ std::optional<std::string> glx_setup_digest(xcb_connection_t* connection) {
   const xcb_setup_t* setup = xcb_get_setup(connection);
   text += fmt::format("server {} {}.{} {}\n", std::string_view(xcb_setup_vendor(setup), xcb_setup_vendor_length(setup)),
                       setup->protocol_major_version, setup->protocol_minor_version, setup->release_number);
-  const char* display = set_or_null("DISPLAY");
-  const std::string_view name = display != nullptr ? display : "";
+  const std::string_view name = start_environment_value("DISPLAY").value_or("");
   text += fmt::format("host {}\n", name.substr(0, std::min(name.rfind(':'), name.size())));
   std::unique_ptr<xcb_list_extensions_reply_t, decltype(&std::free)> extensions(
       xcb_list_extensions_reply(connection, xcb_list_extensions(connection), nullptr), std::free);
@@ -208,9 +203,9 @@ bool offers_direct_rendering(xcb_connection_t* connection) {
 }
 
 std::optional<std::string> renderer_memo_path() {
-  if (const char* cache = set_or_null("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
-    return fmt::format("{}/{}/{}", cache, memo_folder, memo_file);
-  if (const char* home = set_or_null("HOME"); home != nullptr) return fmt::format("{}/.cache/{}/{}", home, memo_folder, memo_file);
+  if (const auto cache = start_environment_value("XDG_CACHE_HOME"); cache && cache->starts_with('/'))
+    return fmt::format("{}/{}/{}", *cache, memo_folder, memo_file);
+  if (const auto home = start_environment_value("HOME")) return fmt::format("{}/.cache/{}/{}", *home, memo_folder, memo_file);
   return std::nullopt;
 }
 

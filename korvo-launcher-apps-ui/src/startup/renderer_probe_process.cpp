@@ -55,8 +55,8 @@ struct ProbeStart {
 ProbeStart probe_start() {
   ProbeStart start;
   if (!renderer_probe_override_enabled()) return start;
-  if (auto program = env_text("KORVO_LAUNCHER_RENDERER_PROBE"); program && !program->empty()) start.executable = *program;
-  if (const auto limit = env_text("KORVO_LAUNCHER_RENDERER_PROBE_LIMIT_MS")) {
+  if (const auto program = start_environment_value("KORVO_LAUNCHER_RENDERER_PROBE")) start.executable = *program;
+  if (const auto limit = start_environment_value("KORVO_LAUNCHER_RENDERER_PROBE_LIMIT_MS")) {
     long long ms = 0;
     const auto [end, error] = std::from_chars(limit->data(), limit->data() + limit->size(), ms);
     if (error == std::errc() && end == limit->data() + limit->size() && ms > 0) start.limit = std::chrono::milliseconds(ms);
@@ -122,7 +122,8 @@ Result<std::optional<std::string>> renderer_of_probe_process(RendererProbe which
   // The probe compiles no shader: Mesa's shader cache, which a context's driver would make in
   // the user's cache folder, is nothing it needs.
   constexpr std::string_view no_cache = "MESA_SHADER_CACHE_DISABLE=";
-  std::vector<std::string> environment = current_environment();
+  // Asked on a thread beside Qt's start and the launcher's windows.
+  std::vector<std::string> environment = start_environment();
   std::erase_if(environment, [&](const std::string& entry) { return entry.starts_with(no_cache); });
   environment.push_back(fmt::format("{}true", no_cache));
   ProbeStart start = probe_start();

@@ -204,6 +204,8 @@ Status environment_allows_opengl() {
 
 Status ensure_ui_platform() {
   if (platform != nullptr) return {};
+  // Before the probes' threads, which read it, and Qt, which changes the live environment.
+  (void)start_environment();
   auto chosen = choose_display_platform();
   if (!chosen) return std::unexpected(chosen.error());
   // The X11 probe's first part needs no Qt: it runs while Qt's platform starts.
