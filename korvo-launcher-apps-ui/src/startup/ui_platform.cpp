@@ -204,8 +204,10 @@ Status environment_allows_opengl() {
 
 Status ensure_ui_platform() {
   if (platform != nullptr) return {};
-  // Before the probes' threads, which read it, and Qt, which changes the live environment.
+  // Before the probes' threads, which read them, and Qt, which changes the live environment:
+  // the environment as it stands, and the log level it gives.
   (void)start_environment();
+  (void)log::enabled(log::Level::Info);
   auto chosen = choose_display_platform();
   if (!chosen) return std::unexpected(chosen.error());
   // The X11 probe's first part needs no Qt: it runs while Qt's platform starts.
