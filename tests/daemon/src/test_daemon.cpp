@@ -1085,20 +1085,26 @@ struct TestDaemon::State {
     } else {
       return;  // Close
     }
+    const bool subscription =
+        received.variant == "SubscribeShellEvents" || received.variant == "SubscribeNotificationShellEvents";
+    if (subscription && answered_ack) {
+      // Subscribed as the Ack goes out, under the lock every push takes: a client that has its
+      // Ack misses nothing pushed after it, and reads nothing pushed before it.
+      std::lock_guard lock(mutex);
+      if (!send_bytes(conn.get(), bytes)) return;
+      if (!stopping) {
+        subscribers.push_back(conn.release());
+        changed.notify_all();
+      }
+      return;
+    }
     if (!send_bytes(conn.get(), bytes)) return;
     if (const auto* admin = std::get_if<p::message::AdminRequest>(&*message); admin && answered_ack) {
       if (const auto* install = admin->value.payload.get_if<p::request::InstallAppStore>())
         play_store_install(install->store_id);
       if (const auto* install = admin->value.payload.get_if<p::request::InstallExtension>()) play_extension_install(*install);
     }
-    bool subscription = received.variant == "SubscribeShellEvents" || received.variant == "SubscribeNotificationShellEvents";
-    if (subscription && answered_ack) {
-      std::lock_guard lock(mutex);
-      if (!stopping) {
-        subscribers.push_back(conn.release());
-        changed.notify_all();
-      }
-    } else if (received.variant == "Shutdown" && answered_ack) {
+    if (received.variant == "Shutdown" && answered_ack) {
       request_stop();
     }
   }
