@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <QImage>
+#include <QPoint>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "desktop_setup.hpp"
+#include "grid_places.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
@@ -31,6 +34,12 @@ const int panel_x = int(window_width) - 440;
 // radio mark's box at the row's right end.
 const int row_x = panel_x + 18;
 constexpr int row_width = 440 - 36;
+// The rows' tops in the sheet: three under "DEFAULT", then "OTHER DEVICES".
+constexpr int default_row_top = 243, host_row_top = 303, pixel6_row_top = 452;
+// With the page turned to its end under "Custom…": a spot in the first field's box, the Apply
+// button and the "(Korvo)" switch's row under it.
+const int field_x = row_x + 200;
+constexpr int model_y = 287, apply_y = 542, suffix_y = 604;
 
 class IdentityEndToEnd : public ::testing::Test {
  protected:
@@ -61,6 +70,48 @@ class IdentityEndToEnd : public ::testing::Test {
     const auto rgb = session.pixel(panel_x + 300, 125 + 15 + 32 + 30 + 64 * row);
     return rgb && int(*rgb & 0xFF) - int(*rgb >> 16 & 0xFF) > 12;
   }
+  // The options of the app of tile `tile` of the two by a right click, then the identity sheet by a click
+  // on its row, until the sheet is at rest.
+  bool open_identity_sheet_of(int tile) {
+    const QPoint icon = GridPlaces::of(int(window_width), 2).icon_centre(tile);
+    const std::size_t opened = session.request_count("GetPermissions");
+    if (!session.click(icon.x(), icon.y(), 3) || !session.wait_for_request("GetPermissions", opened + 1)) return false;
+    if (!eventually([&] { return session.pixel(panel_x, 300) == 0x2A2E37; })) return false;
+    // The options list's third row, "Device identity", right of its texts; then the sheet over
+    // the list's blue app icon, at rest.
+    return session.click(panel_x + 300, 330) && eventually([&] {
+             const auto header = session.pixel(panel_x + 64, 64);
+             return header && (*header & 0xFF) < 0x60 && session.pixel(panel_x, 300) == 0x2A2E37;
+           });
+  }
+  // The page turned by the wheel, a notch a look, down (5) or up (4), until a notch moves
+  // nothing and the screen shows what is wanted.
+  bool turned_to_the_end(int button, const std::function<bool()>& shows) {
+    QImage before;
+    return eventually([&] {
+      if (!session.click(row_x + 100, 400, button)) return false;
+      const QImage now = screen();
+      const bool still = !now.isNull() && now == before;
+      before = now;
+      return still && shows();
+    });
+  }
+  // "Custom…" chosen at the page's end and the form shown under it: the first field's box.
+  bool choose_custom() {
+    if (!turned_to_the_end(5, [&] { return usable_mark(screen(), 512); })) return false;
+    return session.click(row_x + 100, 538) &&
+           turned_to_the_end(5, [&] { return session.pixel(field_x, model_y) == 0x1B1E25u; });
+  }
+  // The four texts of each custom identity sent for an app, in order.
+  std::vector<std::array<std::string, 4>> custom_identities(const std::string& package) {
+    std::vector<std::array<std::string, 4>> found;
+    for (const auto& sent : admin_payloads<p::request::SetAppDeviceIdentityProfile>(session.daemon()))
+      if (const auto* custom = std::get_if<p::device_identity::Custom>(&sent.profile); custom && sent.package_name == package) {
+        const auto& v = custom->value;
+        found.push_back({v.model.value_or(""), v.manufacturer.value_or(""), v.brand.value_or(""), v.device.value_or("")});
+      }
+    return found;
+  }
   QImage screen() {
     const std::string path = dir / "screen.png";
     return session.screenshot(path) ? QImage(QString::fromStdString(path)) : QImage();
@@ -90,8 +141,6 @@ class IdentityEndToEnd : public ::testing::Test {
   LauncherSession session{options_inventory()};
 };
 
-// The rows' tops in the sheet: three under "DEFAULT", then "OTHER DEVICES".
-constexpr int default_row_top = 243, host_row_top = 303, pixel6_row_top = 452;
 
 TEST_F(IdentityEndToEnd, ClickingAPhoneSetsItForTheAppWithTheStoredSuffix) {
   ASSERT_TRUE(session.launch({}, {{"PATH", "/usr/bin:/bin"}})) << session.output();
@@ -130,24 +179,9 @@ TEST_F(IdentityEndToEnd, TabGoesThroughTheCustomFormOfTheSheetInTheOrderShown) {
   ASSERT_TRUE(session.launch({}, {{"PATH", "/usr/bin:/bin"}})) << session.output();
   ASSERT_TRUE(open_identity_sheet()) << session.output();
   ASSERT_TRUE(session.wait_for_request("GetDeviceIdentitySettings"));
-  // The page turned to its end by the wheel, a notch a look, until a notch moves nothing:
-  // "Custom…" 512 px down, above the suffix row; once chosen, the form under it, the first
-  // field's box 267 to 307 px down.
-  const auto at_the_end = [&](const std::function<bool()>& shows) {
-    QImage before;
-    return eventually([&] {
-      if (!session.click(row_x + 100, 400, 5)) return false;
-      const QImage now = screen();
-      const bool still = !now.isNull() && now == before;
-      before = now;
-      return still && shows();
-    });
-  };
-  ASSERT_TRUE(at_the_end([&] { return usable_mark(screen(), 512); })) << save_screen("identity-sheet-form.png");
-  ASSERT_TRUE(session.click(row_x + 100, 538));
-  const int field_x = row_x + 200, model_y = 287;
-  ASSERT_TRUE(at_the_end([&] { return session.pixel(field_x, model_y) == 0x1B1E25u; }))
-      << save_screen("identity-sheet-form.png");
+  // The page turned to its end: "Custom…" 512 px down, above the suffix row; once chosen, the
+  // form under it, the first field's box 267 to 307 px down.
+  ASSERT_TRUE(choose_custom()) << save_screen("identity-sheet-form.png");
   ASSERT_TRUE(session.click(field_x, model_y));
   for (const char* text : {"phone", "acme", "brandy", "dev"}) {
     ASSERT_TRUE(session.type(text));
@@ -172,6 +206,76 @@ TEST_F(IdentityEndToEnd, TabGoesThroughTheCustomFormOfTheSheetInTheOrderShown) {
   EXPECT_EQ(sent[0].package_name, "org.example.notes");
   EXPECT_EQ(custom(0), (Texts{"phone", "acme", "brandy", "dev"}));
   EXPECT_EQ(custom(1), (Texts{"phone", "acme", "brandy", "devx"}));
+}
+
+
+// One sheet serves every app: what was typed for one app's custom identity and never applied is
+// not shown for the next one, nor applied to it. Its form starts from that app's stored values.
+TEST_F(IdentityEndToEnd, AnAppsSheetStartsFromItsOwnCustomIdentityNotAnothersTyping) {
+  p::DeviceIdentityOverride notes;
+  notes.model = "NotesModel";
+  notes.manufacturer = "NotesMaker";
+  auto inventory = options_inventory();
+  inventory.device_identity.app_overrides.push_back({"org.example.notes", p::device_identity::Custom{notes}, false});
+  session.daemon().set_inventory(std::move(inventory));
+  ASSERT_TRUE(session.launch({}, {{"PATH", "/usr/bin:/bin"}})) << session.output();
+  ASSERT_TRUE(session.wait_for_tile_focus());
+  // Racer: "Custom…" and two fields typed, then Escape twice, nothing applied.
+  ASSERT_TRUE(open_identity_sheet_of(1)) << save_screen("identity-racer.png");
+  ASSERT_TRUE(choose_custom()) << save_screen("identity-racer.png");
+  ASSERT_TRUE(session.click(field_x, model_y));
+  ASSERT_TRUE(session.type("typed"));
+  ASSERT_TRUE(session.key("Tab"));
+  ASSERT_TRUE(session.type("maker"));
+  ASSERT_TRUE(session.key("Escape"));
+  ASSERT_TRUE(eventually([&] { return option_row_lit(0); }));
+  ASSERT_TRUE(session.key("Escape"));
+  ASSERT_TRUE(eventually([&] { return session.pixel(panel_x, 300) != 0x2A2E37; }));
+  // Notes: its own texts, which Apply sends as they are.
+  ASSERT_TRUE(open_identity_sheet_of(0)) << save_screen("identity-notes.png");
+  ASSERT_TRUE(turned_to_the_end(5, [&] { return session.pixel(field_x, model_y) == 0x1B1E25u; }))
+      << save_screen("identity-notes.png");
+  ASSERT_TRUE(session.click(field_x, apply_y));
+  ASSERT_TRUE(session.wait_for_request("SetAppDeviceIdentityProfile")) << save_screen("identity-notes.png");
+  EXPECT_EQ(custom_identities("org.example.notes"),
+            (std::vector<std::array<std::string, 4>>{{"NotesModel", "NotesMaker", "", ""}}));
+  EXPECT_TRUE(custom_identities("com.example.racer").empty());
+}
+
+// A click that takes the custom form away (a phone's row, the "(Korvo)" switch after a custom
+// profile never applied) while one of its fields has the keys gives them back to the shell:
+// Escape is the sheet's Back again.
+TEST_F(IdentityEndToEnd, TheKeysComeBackWhenAClickTakesTheFormAwayFromUnderThem) {
+  ASSERT_TRUE(session.launch({}, {{"PATH", "/usr/bin:/bin"}})) << session.output();
+  ASSERT_TRUE(open_identity_sheet()) << session.output();
+  ASSERT_TRUE(session.wait_for_request("GetDeviceIdentitySettings"));
+  struct Case {
+    const char* name;
+    // Where the click that takes the form away lands, the page turned to its end (5) or its start (4).
+    int button, x, y;
+  };
+  std::size_t sent = 0;
+  for (const Case& c : {Case{"a phone's row", 4, row_x + 100, pixel6_row_top + 26},
+                        Case{"the (Korvo) switch", 5, row_x + 100, suffix_y}}) {
+    SCOPED_TRACE(c.name);
+    if (sent > 0) {
+      // The keys reopen the sheet from its row of the options list.
+      ASSERT_TRUE(session.key("Return"));
+      ASSERT_TRUE(eventually([&] { return !option_row_lit(2) && session.pixel(panel_x, 300) == 0x2A2E37; }));
+    }
+    ASSERT_TRUE(choose_custom()) << save_screen("identity-form-away.png");
+    ASSERT_TRUE(session.click(field_x, model_y));
+    ASSERT_TRUE(session.type("x"));
+    ASSERT_TRUE(turned_to_the_end(c.button, [] { return true; }));
+    ASSERT_TRUE(session.click(c.x, c.y));
+    ASSERT_TRUE(session.wait_for_request("SetAppDeviceIdentityProfile", ++sent));
+    // The stored choice comes back: the form goes, the phone's row selected.
+    ASSERT_TRUE(turned_to_the_end(4, [&] { return selected_mark(screen(), pixel6_row_top); }))
+        << save_screen("identity-form-away.png");
+    ASSERT_TRUE(session.key("Escape"));
+    EXPECT_TRUE(eventually([&] { return option_row_lit(2); })) << save_screen("identity-form-away.png");
+  }
+  EXPECT_TRUE(custom_identities("org.example.notes").empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -449,6 +450,84 @@ TEST_F(ShellWindow, KeysReachTheShellThroughTheRootFocusScope) {
   EXPECT_TRUE(press(Qt::Key_Escape));
   EXPECT_EQ(root->focus_zone(), 0);
   EXPECT_TRUE(release(Qt::Key_Escape));
+}
+
+// A part that had the keyboard and goes (destroyed, hidden, taken out of the window), however it
+// went, gives the keys back to the shell: the arrows and Escape act again. One the user left for
+// another part keeps to the usual rules, and so does a window left for another and come back to.
+TEST_F(ShellWindow, APartThatGoesWithTheKeyboardGivesItBackToTheShell) {
+  // Fields inside a focus scope of their own, as the sheets and panels hold them.
+  const auto make_panel = [&] {
+    auto panel = testing::make_qml(*root.window, R"(
+        import QtQuick
+        FocusScope {
+            width: 200
+            height: 100
+            TextInput { objectName: "first"; width: 100; height: 20 }
+            TextInput { objectName: "second"; y: 30; width: 100; height: 20 }
+        })");
+    auto* item = qobject_cast<QQuickItem*>(panel.get());
+    item->setParentItem(window->contentItem());
+    return panel;
+  };
+  const auto field = [](const std::unique_ptr<QObject>& panel, const char* name) {
+    return panel->findChild<QQuickItem*>(QString::fromLatin1(name));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::unique_ptr<QObject>& panel)> go;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the panel destroyed", [](std::unique_ptr<QObject>& panel) { panel.reset(); }},
+           {"the field destroyed", [&](std::unique_ptr<QObject>& panel) { delete field(panel, "first"); }},
+           {"the panel hidden", [](std::unique_ptr<QObject>& panel) { panel->setProperty("visible", false); }},
+           {"the field hidden", [&](std::unique_ptr<QObject>& panel) { field(panel, "first")->setVisible(false); }},
+           {"the panel taken out of the window",
+            [](std::unique_ptr<QObject>& panel) { qobject_cast<QQuickItem*>(panel.get())->setParentItem(nullptr); }}}) {
+    SCOPED_TRACE(c.name);
+    auto panel = make_panel();
+    field(panel, "first")->forceActiveFocus();
+    ASSERT_TRUE(field(panel, "first")->hasActiveFocus());
+    c.go(panel);
+    ASSERT_TRUE(spin_until([&] { return scope()->hasActiveFocus(); }, 2s));
+    root->set_rail_focus_index(0);
+    EXPECT_TRUE(press(Qt::Key_Down));
+    EXPECT_EQ(root->rail_focus_index(), 1);
+  }
+
+  auto panel = make_panel();
+  field(panel, "first")->forceActiveFocus();
+  // Left for another field, which keeps the keys.
+  field(panel, "second")->forceActiveFocus();
+  one_turn();
+  one_turn();
+  EXPECT_TRUE(field(panel, "second")->hasActiveFocus());
+  // The window left for another and come back to: the field has the keys again.
+  QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(window, &out);
+  one_turn();
+  QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(window, &in);
+  one_turn();
+  one_turn();
+  EXPECT_TRUE(field(panel, "second")->hasActiveFocus());
+  // Hidden or gone while the window was not active: the shell has the keys once it is again.
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "destroyed" : "hidden");
+    panel->setProperty("visible", true);
+    field(panel, "second")->forceActiveFocus();
+    one_turn();
+    ASSERT_TRUE(field(panel, "second")->hasActiveFocus());
+    QCoreApplication::sendEvent(window, &out);
+    one_turn();
+    if (destroyed)
+      panel.reset();
+    else
+      panel->setProperty("visible", false);
+    one_turn();
+    QCoreApplication::sendEvent(window, &in);
+    EXPECT_TRUE(spin_until([&] { return scope()->hasActiveFocus(); }, 2s));
+  }
 }
 
 // On a gamepad a short Escape goes back on its release, and one held for 300 ms asks for the

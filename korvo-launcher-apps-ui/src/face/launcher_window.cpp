@@ -32,6 +32,45 @@ constexpr const char* root_url = "qrc:/Korvo/Launcher/RootWindow.qml";
 
 }  // namespace
 
+// A part that had the keyboard and goes (closed, hidden or taken out of the window, by the
+// pointer or by a key) leaves it to a focus scope around it, which answers no key, or keeps it
+// hidden: the arrows and Escape would then reach no one until a click on the shell. Wherever that
+// happens, the keys go back to the shell instead, as after a dialog closes. A part the user left
+// for another, or a window left for another, keeps to the usual rules.
+void follow_lost_keys(LauncherWindow& root, QQuickWindow& window) {
+  // Decided once the event loop is back: a part may be in the middle of its destruction, or of
+  // its making (a part made for the keys takes them before it is shown).
+  const auto give_back_later = [&root, &window](QQuickItem* from, bool fallen_back) {
+    QMetaObject::invokeMethod(
+        &window,
+        [&root, &window, fallen_back, from = QPointer<QQuickItem>(from)] {
+          if (from && window.activeFocusItem() == from && (fallen_back || !from->isVisible()))
+            launcher_window_return_focus(root);
+        },
+        Qt::QueuedConnection);
+  };
+  QObject::connect(&window, &QQuickWindow::activeFocusItemChanged, &window, [&root, &window, give_back_later] {
+    QQuickItem* now = window.activeFocusItem();
+    // None while the window itself is not active: the part it had gets the keys back with it.
+    if (now == nullptr) return;
+    QQuickItem* before = root.keys_item_;
+    const bool gone_unseen = before == nullptr && root.keys_item_set_;
+    QObject::disconnect(root.keys_item_hidden_);
+    root.keys_item_ = now;
+    root.keys_item_set_ = true;
+    // Hidden, a part keeps the keys where no one sees them.
+    root.keys_item_hidden_ = QObject::connect(now, &QQuickItem::visibleChanged, &window, [now, give_back_later] {
+      if (!now->isVisible()) give_back_later(now, false);
+    });
+    // Fallen back from the part that had the keys to a scope around it: that part is going. One
+    // gone while the window was not active is found as the window has the keys again.
+    if ((before != nullptr && before != now && now->isAncestorOf(before)) || gone_unseen)
+      give_back_later(now, true);
+    else if (!now->isVisible())
+      give_back_later(now, false);
+  });
+}
+
 namespace {
 
 // rcc stores the faces uncompressed, so Qt reads them straight from the program's read-only data.
@@ -219,6 +258,7 @@ Result<QQuickWindow*> launcher_window_adapter_get_or_create(LauncherWindow& root
   object.release();
   root.adapter_.reset(window);
   window->installEventFilter(&root.shell());
+  follow_lost_keys(root, *window);
   return window;
 }
 

@@ -115,6 +115,7 @@ class LauncherWindow : public QObject {
   friend void launcher_window_hold_keys(LauncherWindow& root, QQuickItem* holder);
   friend void launcher_window_return_focus(LauncherWindow& root);
   friend void launcher_window_after_first_frame(LauncherWindow& root, std::function<void()> task);
+  friend void follow_lost_keys(LauncherWindow& root, QQuickWindow& window);
 
   KORVO_ROOT_PROPERTIES(KORVO_PROPERTY_MEMBER)
   KORVO_ROOT_MODELS(KORVO_MODEL_MEMBER)
@@ -132,6 +133,11 @@ class LauncherWindow : public QObject {
   std::unique_ptr<QQuickWindow> adapter_;
   // What holds the keys over the whole window, if anything (launcher_window_hold_keys).
   QPointer<QQuickItem> key_holder_;
+  // The item that had the keyboard last, whether there has been one, and the watch on its being
+  // hidden (follow_lost_keys).
+  QPointer<QQuickItem> keys_item_;
+  bool keys_item_set_ = false;
+  QMetaObject::Connection keys_item_hidden_;
 };
 
 using WeakWindow = WeakHandle<LauncherWindow>;

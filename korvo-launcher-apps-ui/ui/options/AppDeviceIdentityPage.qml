@@ -17,6 +17,11 @@ OptionSheet {
         contentHeight: Math.max(height, identity_page.implicitHeight + 16 + 14)
         boundsBehavior: Flickable.StopAtBounds
 
+        // One page for every app: each opening starts from the loaded app's own values.
+        ChangeTracker {
+            watch: sheet.sheet_open
+            onChange: value => { if (value) identity_page.start_afresh() }
+        }
         ChangeTracker {
             watch: identity_page.focus_band
             onChange: scroll.contentY = identity_page.view_top_showing(scroll.contentY, scroll.height, identity_page.y)

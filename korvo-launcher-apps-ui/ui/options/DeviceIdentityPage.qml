@@ -18,6 +18,9 @@ Item {
     property string custom_device: ""
     property real content_width: 0
 
+    // Set and cleared again by start_afresh, which makes the custom form anew.
+    property bool renewing: false
+
     signal select_identity_profile(string id)
     signal set_append_suffix(bool value)
     signal apply_custom_identity(string model, string manufacturer, string brand, string device)
@@ -53,6 +56,13 @@ Item {
         if (focus_band.height <= 0 || (top >= view_top && bottom <= view_top + view_height))
             return view_top
         return top < view_top ? top : bottom - view_height
+    }
+    // The custom form as a new one shows it, from the values the page is given now: a host whose
+    // one page serves app after app calls this as it opens, so what was typed for one app and
+    // never applied neither shows nor is applied for the next.
+    function start_afresh() {
+        renewing = true
+        renewing = false
     }
     width: content_width
     implicitWidth: content_width
@@ -138,13 +148,14 @@ Item {
             rows: identity_page.other_rows
             owner: identity_page
         }
-        // A fresh form each time "custom" is chosen: what was typed goes with the old one.
+        // A fresh form each time "custom" is chosen or the page starts afresh: what was typed
+        // goes with the old one.
         Conditional {
             id: custom_form
             objectName: "CustomDeviceProfileForm"
             Layout.fillWidth: true
             Layout.preferredHeight: item ? (item as Item).implicitHeight : 0
-            condition: Conditions.custom_identity_form_shown(identity_page)
+            condition: Conditions.custom_identity_form_shown(identity_page) && !identity_page.renewing
             // qmllint disable unqualified
             sourceComponent: Component { CustomDeviceProfileForm { page: identity_page } }
             // qmllint enable unqualified
