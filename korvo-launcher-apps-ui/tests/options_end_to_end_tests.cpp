@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "controls_fixture.hpp"
 #include "desktop_setup.hpp"
+#include "grid_places.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -641,6 +643,124 @@ TEST_F(OptionsWithoutGamepads, AFailedLoadIsTheControlsSheetsStatusLineAndNoDial
   // Escape is the sheet's Back: no dialog over it takes the key first.
   ASSERT_TRUE(session_.key("Escape"));
   EXPECT_TRUE(wait_for_lit_row(0)) << screenshot("controls-load-failed-back.png");
+}
+
+// The controls sheet's editor column turned to its end by the wheel: the JSON switch at its foot,
+// or, with the JSON editor open, "Hide Advanced JSON" above the field and the two buttons.
+const int column_x = int(window_width) - 284;
+constexpr int column_wheel_y = 120, end_button_y = 622, end_hide_json_y = 292, end_json_field_y = 470;
+// The gap between "Validate & import" and "Copy JSON" at the end, which the switch fills while
+// the editor is closed; the Rename button's fill beside the profile's name.
+const QPoint end_json_buttons_gap{int(window_width) - 285, 608};
+const QPoint rename{int(window_width) - 84, 136};
+constexpr std::uint32_t rename_fill = 0x16293C;
+
+class ControlsSheetFields : public OptionsEndToEnd {
+ protected:
+  // The editor column turned to its end, a notch a look, until a notch moves nothing.
+  bool column_at_its_end() {
+    QImage before;
+    return eventually([&] {
+      if (!session_.click(column_x, column_wheel_y, 5)) return false;
+      const QImage now = session_.screen();
+      const bool still = !now.isNull() && now == before;
+      before = now;
+      return still;
+    });
+  }
+  bool json_editor_open_at_the_end() {
+    const auto rgb = session_.pixel(end_json_buttons_gap.x(), end_json_buttons_gap.y());
+    return rgb && (*rgb >> 8 & 0xFF) < 0x18;
+  }
+  // The JSON editor opened by its switch at the column's end, and the column at its end again.
+  bool open_json_at_the_end() {
+    return column_at_its_end() && !json_editor_open_at_the_end() && session_.click(column_x, end_button_y) &&
+           eventually([&] { return column_at_its_end() && json_editor_open_at_the_end(); });
+  }
+};
+
+// A click that takes away the field that has the keys (the profile's name, with "No profile";
+// the JSON text, with "Hide Advanced JSON") gives them back to the shell: Escape is the sheet's
+// Back again.
+TEST_F(ControlsSheetFields, TheKeysComeBackWhenAClickTakesTheirFieldAway) {
+  ASSERT_TRUE(open_controls_sheet()) << screenshot("controls-loaded.png") << session_.output();
+  // The JSON field at the column's end, then "Hide Advanced JSON" above it.
+  ASSERT_TRUE(open_json_at_the_end()) << screenshot("controls-json-end.png");
+  ASSERT_TRUE(session_.click(column_x, end_json_field_y));
+  ASSERT_TRUE(session_.type("x"));
+  ASSERT_TRUE(session_.click(column_x, end_hide_json_y));
+  ASSERT_TRUE(eventually([&] { return column_at_its_end() && !json_editor_open_at_the_end(); }))
+      << screenshot("controls-json-hidden.png");
+  ASSERT_TRUE(session_.key("Escape"));
+  ASSERT_TRUE(wait_for_lit_row(0)) << screenshot("controls-json-hidden.png");
+
+  // The profile's name, then "No profile", whose answer takes the editor away.
+  ASSERT_TRUE(session_.key("Return"));
+  ASSERT_TRUE(wait_for_sheet_over(0, int(window_width) - 880));
+  ASSERT_TRUE(wait_for_controls_loaded());
+  ASSERT_TRUE(session_.click(name_field_x(), name_field_y));
+  ASSERT_TRUE(session_.type("x"));
+  ASSERT_TRUE(session_.click(int(window_width) - 880 + 154, 165));
+  ASSERT_TRUE(session_.wait_for_request("ClearAppInputProfile"));
+  ASSERT_TRUE(eventually([&] { return session_.pixel(rename.x(), rename.y()) != rename_fill; }))
+      << screenshot("controls-no-profile.png");
+  ASSERT_TRUE(session_.key("Escape"));
+  EXPECT_TRUE(wait_for_lit_row(0)) << screenshot("controls-no-profile.png");
+}
+
+// Notes and Racer share one profile: what was typed into its name and its JSON on Racer's sheet
+// and never applied is gone on Notes' sheet, which starts from the stored texts with the JSON
+// editor closed. Rename there renames to the stored name, and the import sends the stored profile.
+class ControlsOfTwoApps : public ControlsSheetFields {
+ protected:
+  void SetUp() override {
+    auto inventory = settings_inventory();
+    inventory.input_profiles->assignments.packages["com.example.racer"] = notes_profile().id;
+    session_.daemon().set_inventory(std::move(inventory));
+    OptionsEndToEnd::SetUp();
+  }
+  // The controls sheet of tile `tile` by a right click and its options' first row, until the
+  // sheet is at rest with the profile's editor.
+  bool open_controls_of(int tile) {
+    const QPoint icon = testing::GridPlaces::of(int(window_width), 2).icon_centre(tile);
+    const std::size_t loads = session_.request_count("GetHostGamepads");
+    if (!session_.click(icon.x(), icon.y(), 3) || !session_.wait_for_request("GetHostGamepads", loads + 1) ||
+        !wait_for_lit_row(0))
+      return false;
+    return session_.click(panel_x + row_spot_x, row_spot_y(0)) && wait_for_sheet_over(0, int(window_width) - 880) &&
+           eventually([&] { return session_.pixel(rename.x(), rename.y()) == rename_fill; });
+  }
+};
+
+TEST_F(ControlsOfTwoApps, AnAppsSheetStartsFromTheStoredTextsNotAnothersTyping) {
+  ASSERT_TRUE(session_.wait_for_tile_focus());
+  ASSERT_TRUE(open_controls_of(1)) << screenshot("controls-racer.png");
+  ASSERT_TRUE(session_.click(name_field_x(), name_field_y));
+  ASSERT_TRUE(session_.key("End"));
+  ASSERT_TRUE(session_.type("UNSAVED"));
+  ASSERT_TRUE(open_json_at_the_end()) << screenshot("controls-racer.png");
+  ASSERT_TRUE(session_.click(column_x, end_json_field_y));
+  ASSERT_TRUE(session_.key("ctrl+End"));
+  ASSERT_TRUE(session_.type("UNSAVED"));
+  // The sheet's scrim, then the options list's.
+  ASSERT_TRUE(session_.click(150, 400));
+  ASSERT_TRUE(wait_for_lit_row(0));
+  ASSERT_TRUE(session_.click(150, 400));
+  ASSERT_TRUE(eventually([&] { return session_.pixel(panel_x, 300) != edge_line; }));
+
+  ASSERT_TRUE(open_controls_of(0)) << screenshot("controls-notes.png");
+  ASSERT_TRUE(session_.click(rename.x(), rename.y() + 9));
+  ASSERT_TRUE(session_.wait_for_request("SaveInputProfile")) << screenshot("controls-notes.png");
+  const auto saved = testing::admin_payloads<p::request::SaveInputProfile>(session_.daemon());
+  EXPECT_EQ(saved[0].profile.name, notes_profile().name);
+  ASSERT_TRUE(column_at_its_end());
+  EXPECT_FALSE(json_editor_open_at_the_end()) << screenshot("controls-notes.png");
+  ASSERT_TRUE(open_json_at_the_end()) << screenshot("controls-notes.png");
+  ASSERT_TRUE(session_.click(int(window_width) - 422, end_button_y));
+  ASSERT_TRUE(session_.wait_for_request("ImportInputProfile")) << screenshot("controls-notes.png");
+  const auto imported = testing::admin_payloads<p::request::ImportInputProfile>(session_.daemon());
+  EXPECT_EQ(imported[0].profile.name, notes_profile().name);
+  EXPECT_EQ(imported[0].profile.id, notes_profile().id);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ OptionSheet {
     // One more for every message the line is given, the same text again included.
     property int editor_message_posts: 0
     // The application's texts of the open profile; the fields edit copies of them, which a new
-    // text from the application replaces.
+    // text from the application replaces, and so does each opening: one sheet serves every app,
+    // and a text typed for one app and never applied is not another's.
     property string profile_name: ""
     property string profile_json: ""
     property string profile_name_text: profile_name
@@ -102,14 +103,18 @@ OptionSheet {
         ++panel_scroll_request
     }
 
-    // Opening starts over: the focus on "No profile", no row's second button. (The panel puts
-    // its columns back at the top.)
+    // Opening starts over: the focus on "No profile", no row's second button, the application's
+    // texts in the fields and the JSON editor closed. (The panel puts its columns back at the
+    // top.)
     ChangeTracker {
         watch: controls.sheet_open
         onChange: value => {
             if (!value) return
             controls.focus_index = 0
             controls.row_action_focused = false
+            controls.profile_name_text = controls.profile_name
+            controls.profile_json_text = controls.profile_json
+            controls.json_mode = false
         }
     }
 
