@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,7 @@
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
+#include "logs_panel_places.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -935,6 +937,67 @@ TEST_F(SettingsCase, ReturnInACustomIdentityFieldLeavesTheFieldItsTextAndTheDaem
   const auto second = custom(1);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->model, "a1b1c");
+}
+
+// Whatever a click closes or takes away while a part of it has the keys (the log text, a field
+// of the custom identity), the keys go back to the shell: each time the rail's arrows and Return,
+// and Escape, act again at once. The log text loses them with the panel's close button; a field
+// of the launcher-wide identity page with the "(Korvo)" switch after a custom profile never
+// applied, and with the Settings page's row that closes the page.
+TEST_F(SettingsCase, TheKeysComeBackWhenAClickClosesWhatHeldThem) {
+  ASSERT_TRUE(launch()) << session.output();
+  const std::string kept = kept_screen("keys-after-a-click.png");
+  // "Report a problem": the logs panel, a click in its first line, then its close button.
+  keys("Down", 6);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetLogs"));
+  const testing::LogsPanelPlaces panel{int(window_width)};
+  const QRect list = panel.list_band(84, 98);
+  ASSERT_TRUE(eventually([&] { return !testing::only(session.screen(), list, testing::LogsPanelPlaces::list_fill); }))
+      << kept << ": " << session.screenshot(kept);
+  ASSERT_TRUE(session.click(list.left() + 40, list.top() + 6));
+  const QPoint close = panel.close_button().center();
+  ASSERT_TRUE(session.click(close.x(), close.y()));
+  ASSERT_TRUE(eventually([&] { return !testing::glyph_drawn(session.screen(), panel.close_button()); }))
+      << kept << ": " << session.screenshot(kept);
+  // Up to "Settings", and Return.
+  keys("Up", 3);
+  session.key("Return");
+  ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings")) << kept << ": " << session.screenshot(kept);
+
+  // The identity page, "Custom…" never applied and its form turned into view, a field typed in.
+  const auto custom_field_typed_in = [&] {
+    const std::size_t loads = session.request_count("GetDeviceIdentitySettings");
+    if (!session.click(settings_blocks(int(window_width)).first + 300, 220) ||
+        !session.wait_for_request("GetDeviceIdentitySettings", loads + 1) || !session.click(identity_x, custom_row_y))
+      return false;
+    for (int turn = 0; turn < 15; ++turn)
+      if (!session.click(identity_x, 300, 5)) return false;
+    return eventually([&] { return session.pixel(identity_x, apply_y - 18) == 0x3EA6FFu; }) &&
+           session.click(identity_x, field_ys[0]) && session.type("x");
+  };
+  ASSERT_TRUE(custom_field_typed_in()) << kept << ": " << session.screenshot(kept);
+  // The "(Korvo)" switch under the form: the stored identity comes back, and the form goes.
+  ASSERT_TRUE(session.click(identity_x, apply_y + 64));
+  ASSERT_TRUE(session.wait_for_request("SetGlobalDeviceIdentityProfile"));
+  ASSERT_TRUE(eventually([&] { return session.pixel(identity_x, apply_y - 18) != 0x3EA6FFu; }))
+      << kept << ": " << session.screenshot(kept);
+  // Escape closes the page; Down and Return copy the bundle's path.
+  session.key("Escape");
+  session.key("Down");
+  ASSERT_TRUE(barrier("Return", "xclip")) << kept << ": " << session.screenshot(kept);
+
+  // Typed in again, the page closed by the Settings page's row beside it, at its first word.
+  ASSERT_TRUE(custom_field_typed_in()) << kept << ": " << session.screenshot(kept);
+  ASSERT_TRUE(session.click(rail_width + 32 + 16 + 44 + 16 + 20, 220));
+  // Down and Return: "Create diagnostic archive".
+  session.key("Down");
+  session.key("Return");
+  EXPECT_TRUE(session.wait_for_request("CreateDiagnosticArchive")) << kept << ": " << session.screenshot(kept);
+  const auto sent = admin_payloads<p::request::SetGlobalDeviceIdentityProfile>(session.daemon());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].profile, std::nullopt);
+  EXPECT_TRUE(sent[0].append_korvo_suffix);
 }
 
 // Lines selected in the logs panel reach X11's primary selection (what a middle click pastes) as
