@@ -279,6 +279,25 @@ class SidePanelsBesideTheSettingsPage {
     EXPECT_TRUE(until([&] { return !identity_found() && row_found(); })) << d_.keep(shot_);
   }
 
+  // Beside the identity page, the logs panel closed by its button once a click gave its log text
+  // the keys: they go back to the shell with the panel, and Escape closes the identity page.
+  void the_keys_come_back_when_the_pointer_closes_the_log_text() {
+    ASSERT_TRUE(until([&] { return row_found().has_value(); })) << d_.keep(shot_);
+    const int width = shot_.width();
+    ASSERT_NO_FATAL_FAILURE(open_identity());
+    ASSERT_TRUE(until([&] { return identity_found().has_value(); })) << d_.keep(shot_);
+    ASSERT_NO_FATAL_FAILURE(open_logs());
+    const LogsPanelPlaces panel{width};
+    ASSERT_TRUE(until([&] { return identity_found() && logs_found() && glyph_drawn(shot_, panel.close_button()); }))
+        << d_.keep(shot_);
+    ASSERT_TRUE(d_.click(width - 40, 350));
+    ASSERT_TRUE(d_.click(panel.close_button().center().x(), panel.close_button().center().y()));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    ASSERT_TRUE(until([&] { return !logs_found() && identity_found(); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.key("Escape"));
+    EXPECT_TRUE(until([&] { return !identity_found() && row_found(); })) << d_.keep(shot_);
+  }
+
  private:
   static constexpr int height = 600, rail_x = 125, settings_y = 257, rail_least = 216;
   static constexpr int title_width = 180, title_height = 50, peek = 200;
@@ -391,6 +410,7 @@ inline void side_panels_beside_the_settings_page(PanelsDriver& d, SidePanelsPart
     return counted();
   }
   ASSERT_NO_FATAL_FAILURE(run.the_grip_keeps_the_width_it_shows());
+  ASSERT_NO_FATAL_FAILURE(run.the_keys_come_back_when_the_pointer_closes_the_log_text());
   ASSERT_NO_FATAL_FAILURE(run.tab_goes_round_the_custom_identity_form());
   counted();
 }
