@@ -78,8 +78,8 @@ void report_fatal(std::string_view type, std::string_view message) {
   flush_error_tracking();
 }
 
-// An exception that leaves a thread or main is a fatal internal error: it is reported and
-// printed like one, and the process aborts. A second thread that gets here meanwhile waits for
+// An exception that leaves a thread or main is a fatal internal error: it is reported (where
+// reports are on) and printed like one, and the process aborts. A second thread that gets here meanwhile waits for
 // that report and then aborts too; a failure inside the report itself aborts at once.
 [[noreturn]] void on_terminate() {
   thread_local bool reporting = false;
@@ -129,6 +129,9 @@ std::optional<std::string> compiled_dsn() {
 }
 
 std::optional<ErrorTrackingGuard> init_error_tracking(std::string_view component) {
+  // Whether or not reports are on: the runtime's own words for an uncaught exception would make
+  // the one fatal line of a program depend on its build's endpoint.
+  std::set_terminate(on_terminate);
   std::optional<std::string> dsn_text = compiled_dsn();
   if (!dsn_text) return std::nullopt;
   Result<error_tracking::Dsn> dsn = error_tracking::parse_dsn(*dsn_text);
@@ -156,7 +159,6 @@ std::optional<ErrorTrackingGuard> init_error_tracking(std::string_view component
     c.client = *client;
   }
   error_tracking_runtime_context(component);
-  std::set_terminate(on_terminate);
   return ErrorTrackingGuard(std::move(*client));
 }
 

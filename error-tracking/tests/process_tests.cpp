@@ -173,6 +173,36 @@ TEST(FatalInternalError, UncaughtExceptionIsPrintedBetweenItsTwoWaits) {
   }
 }
 
+// An exception that leaves main or a worker thread ends the program with the same one line
+// whether reports are on or off: with a blank endpoint, or one that does not parse, the
+// runtime's own words ("terminate called after throwing ...") never show.
+TEST(FatalInternalError, UncaughtExceptionPrintsTheSameLineWithReportsOnOrOff) {
+  const std::string line = "probe: fatal internal error: uncaught exception of type std::runtime_error: broke\n";
+  struct Case {
+    std::string endpoint;
+    std::string before;  // what the start says of the endpoint
+  };
+  std::vector<Case> cases = {{"", ""}, {" \n", ""}};
+  std::optional<Collector> collector;
+  if (test::endpoint_from_environment()) {
+    collector.emplace(Collector::Mode::Answer);
+    cases.push_back({collector->dsn(), ""});
+    cases.push_back({"http://k@127.0.0.1:/1", "korvo-error-tracking: invalid compiled DSN: invalid port ``\n"});
+  }
+  for (const Case& c : cases) {
+    for (std::string mode : {"uncaught", "uncaught-main"}) {
+      Outcome outcome = run_probe(mode, "broke", with_endpoint(c.endpoint));
+      EXPECT_EQ(outcome.signal, SIGABRT) << mode << " " << c.endpoint;
+      EXPECT_EQ(outcome.err, c.before + line) << mode << " " << c.endpoint;
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_LT(outcome.took, generous_bound) << mode << " " << c.endpoint;
+    }
+  }
+  if (collector) {
+    EXPECT_EQ(collector->wait_for(2).size(), 2u);
+  }
+}
+
 // The endpoint's host must be looked up, and the one name server never answers.
 TEST(ProgramEnd, NoEndWaitsForANameServerThatNeverAnswers) {
   KORVO_SKIP_WITHOUT_ENDPOINT_FROM_ENVIRONMENT();

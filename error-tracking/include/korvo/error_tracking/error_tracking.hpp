@@ -43,6 +43,9 @@ class ErrorTrackingGuard {
 
 // The first statement of main, on the main thread, before any other thread starts. Nothing when
 // the build has no endpoint or it does not parse (then one line says so on standard error).
+// Either way, from then on an exception that leaves main or a thread is the program's fatal
+// internal error line ("<program>: fatal internal error: uncaught exception of type T: what"),
+// reported first where reports are on, and the process aborts.
 [[nodiscard]] std::optional<ErrorTrackingGuard> init_error_tracking(std::string_view component);
 
 // The endpoint setting exactly as configured, or nothing when it is blank.
