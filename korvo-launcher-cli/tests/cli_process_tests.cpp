@@ -542,6 +542,68 @@ TEST_F(KorvoAgainstDaemon, AnExportThroughALinkAnotherUserPlantedInASharedFolder
   EXPECT_EQ(files, 6u);  // per command the two followed and the one that was there
 }
 
+// An export to a file or a FIFO that another user keeps in a sticky, world-writable folder (/tmp),
+// the folder's owner being a third, is refused before anything is written, replaced or waited
+// on, whether or not this machine protects such files: status 1, the system's text, the file
+// as it was and still its keeper's, and no wait for the FIFO's reader (it has none). korvo's
+// user's own file there is replaced. Files of other users take root to make.
+TEST_F(KorvoAgainstDaemon, AnExportToAFileAnotherUserKeepsInASharedFolderIsRefused) {
+  if (::getuid() != 0) GTEST_SKIP() << "files of other users take root to make";
+  constexpr uid_t folder_owner = 65533, keeper = 65534;
+  const p::InputProfile profile = export_profile();
+  const std::string id = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
+  const std::string sticky = dir / "sticky";
+  ASSERT_EQ(::mkdir(sticky.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(sticky.c_str(), folder_owner, folder_owner), 0);
+  ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+  struct Case {
+    std::string name;
+    bool fifo;
+    uid_t owner;
+    bool written;
+  };
+  const Case cases[] = {
+      {"theirs.json", false, keeper, false},
+      {"theirs.fifo", true, keeper, false},
+      {"mine.json", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = sticky + "/" + c.name;
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    } else {
+      korvo::testing::write_text(path, "theirs");
+    }
+    ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    daemon->script(DaemonSocket::Admin, "GetInputProfile", reply::Admin{p::response::InputProfile{{profile}}, std::nullopt});
+    auto r = korvo({"controls", "export", id, path});
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    if (c.written) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, fmt::format("exported {} to {}\n", id, path));
+      EXPECT_EQ(read_file(path).value_or(""), p::input_profile_to_pretty_json(profile) + "\n");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fmt::format("korvo: failed to write {}: Permission denied (os error 13)\n", path));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    if (c.fifo) {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    } else {
+      EXPECT_EQ(read_file(path).value_or(""), "theirs");
+    }
+  }
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(sticky)) ++files;
+  EXPECT_EQ(files, 3u);  // no temporary file left beside them
+}
+
 // korvo's standard output may be a pseudo-terminal's master, as a program that drives a terminal
 // holds it: an export to /dev/stdout reaches the terminal's own side as `controls show` does, a
 // small document and one far larger than the terminal holds, and is reported only then. An open

@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include "korvo/support/path.hpp"
 #include "korvo/support/termination.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
@@ -178,6 +179,31 @@ bool overwrites_need_new_room(int fd) {
   return type == BTRFS_SUPER_MAGIC || type == kBcachefsMagic || type == kZfsMagic;
 }
 
+// What another user keeps in a sticky, world-writable folder (/tmp, /dev/shm), the folder's owner
+// being a third: a link there, as the name ends at it or as one that name's links lead through, may
+// have been planted to aim a write of ours at a file of our own; a file there may be kept to read
+// what we write into it, or to lend its mode to the file that replaces it; a FIFO there to hold us
+// until its reader comes. The kernel refuses to follow such a link where links are protected
+// (fs.protected_symlinks), and the shell's `>` to open such a file, FIFO or anything else but a
+// folder where those are (fs.protected_regular, fs.protected_fifos; a device always). Refused
+// whether or not the machine protects them: the program follows the links itself and replaces a
+// file by a rename, where the kernel's rule is never asked. The kernel follows a folder's links
+// without it, and so does realpath.
+bool kept_by_another_user(const struct stat& folder, const struct stat& entry) {
+  constexpr mode_t shared = S_ISVTX | S_IWOTH;
+  return (folder.st_mode & shared) == shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+}
+
+// The same rule for what an open found at `file` (its folder resolved), which destination() had
+// looked at before: another user may have put something at a name that was free then.
+Status refuse_kept_by_another_user(const std::string& file, const struct stat& opened) {
+  const std::string folder(path_parent(file).value_or("."));
+  struct stat folder_st {};
+  if (::stat(folder.c_str(), &folder_st) != 0) return std::unexpected(Error::from_errno(errno));
+  if (kept_by_another_user(folder_st, opened)) return std::unexpected(Error::from_errno(EACCES));
+  return {};
+}
+
 // What an open of an existing file by the name the user gave asks the kernel, as the shell's `>`
 // asks it: O_CREAT makes the kernel refuse a file, a FIFO or a device that another user keeps in
 // a sticky, world-writable folder (/tmp) where the machine protects them (fs.protected_regular,
@@ -194,6 +220,7 @@ Status write_in_place(const std::string& target, const std::string& shown, std::
   struct stat st {};
   auto fd = open_checked(target, shown, O_WRONLY | O_NOFOLLOW | kAsTheShellOpens, mode, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
+  if (auto kept = refuse_kept_by_another_user(target, st); !kept) return kept;
   // No room to be made sure of: refused as the directory refused the temporary file.
   if (overwrites_need_new_room(fd->get())) return std::unexpected(Error::from_errno(refused));
   if (auto room = reserve_room(fd->get(), bytes.size(), refused); !room) return room;
@@ -208,20 +235,24 @@ Status write_regular(const std::string& target, const std::string& shown, const 
   // and the rename never crosses a file system.
   static std::atomic<unsigned> counter{0};
   std::string temp = fmt::format("{}.{}-{}.tmp", target, ::getpid(), counter.fetch_add(1));
+  // A file of the writer's own that is replaced keeps the permissions it had, as one rewritten in
+  // place would. One of another user's gets those of a new file: its mode is that user's choice,
+  // and would let them read or rewrite the writer's document (0666) once it is the writer's.
+  const bool keeps_mode = old != nullptr && old->st_uid == ::geteuid();
+  const mode_t kept_mode = keeps_mode ? old->st_mode & 07777 : mode;
   UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!fd) {
     const int err = errno;
-    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, old->st_mode & 07777, err);
+    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, kept_mode, err);
     return std::unexpected(Error::from_errno(err));
   }
   Status written;
-  // A file replaced keeps the permissions it had, as one rewritten in place would.
-  if (old != nullptr && ::fchmod(fd.get(), old->st_mode & 07777) != 0) written = std::unexpected(Error::from_errno(errno));
+  if (keeps_mode && ::fchmod(fd.get(), kept_mode) != 0) written = std::unexpected(Error::from_errno(errno));
   if (written) written = write_sync_and_close(std::move(fd), bytes);
   if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, old->st_mode & 07777, err);
+    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, kept_mode, err);
     return std::unexpected(Error::from_errno(err));
   }
   if (!written) ::unlink(temp.c_str());
@@ -237,15 +268,20 @@ constexpr std::chrono::milliseconds kReaderLookInterval{20};
 Result<UniqueFd> open_stream(const std::string& target, const TerminationRequest* request, mode_t mode) {
   while (true) {
     UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | kAsTheShellOpens, mode));
-    if (fd) return fd;
+    struct stat st {};
+    if (fd) {
+      if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
+      if (auto kept = refuse_kept_by_another_user(target, st); !kept) return std::unexpected(std::move(kept.error()));
+      return fd;
+    }
     const int err = errno;
     if (err == EINTR) continue;
     // Only a FIFO's ENXIO passes once a reader comes; a socket or a device without its driver
     // gives it for good.
-    struct stat st {};
     if (err != ENXIO || ::stat(target.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
       return std::unexpected(Error::from_errno(err));
     }
+    if (auto kept = refuse_kept_by_another_user(target, st); !kept) return std::unexpected(std::move(kept.error()));
     if (wait_readable_or_terminated({}, request, kReaderLookInterval) == WaitWake::Terminated) {
       return termination_requested_here();
     }
@@ -294,18 +330,6 @@ bool own_descriptor_folder(std::string_view folder) {
 // The kernel's limit of symbolic links followed in one lookup.
 constexpr int kMaxLinks = 40;
 
-// A link the kernel's open would not follow where links are protected (fs.protected_symlinks),
-// as the name it ends at or one that name's links lead through: one in a sticky, world-writable
-// folder (/tmp, /dev/shm) that belongs neither to the follower nor to the folder's owner, so
-// another user may have planted it there to aim a write of ours at a file of our own. Refused
-// whether or not the machine protects links: the program follows those links itself, where the
-// kernel's rule is never asked. The kernel follows a folder's links without it, and so does
-// realpath.
-bool planted_link(const struct stat& folder, const struct stat& link) {
-  constexpr mode_t shared = S_ISVTX | S_IWOTH;
-  return (folder.st_mode & shared) == shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
-}
-
 // Where a name leads once the links of its last part are followed, one at a time, the way an open
 // of it follows them: the file there, or the descriptor of this process that names it.
 struct Destination {
@@ -315,8 +339,9 @@ struct Destination {
 
 // Follows the links of the name `path` to what they name, so that the rename replaces that file
 // and never a link (a user's link, or /dev/stdout), and a link that names nothing yet names the
-// file to create, as the shell's `>` would. A link planted in a shared folder fails with EACCES,
-// and a loop, or more links than the kernel follows, with ELOOP, before anything is made.
+// file to create, as the shell's `>` would. A link planted in a shared folder, or what the name
+// ends at that another user keeps there (kept_by_another_user), fails with EACCES, and a loop, or
+// more links than the kernel follows, with ELOOP, before anything is made, replaced or waited on.
 // With `descriptors`, the first link to land in this process's descriptor folder (/dev/stdout,
 // /dev/fd/N, /proc/self/fd/N) names that descriptor, where following it further would name the
 // file behind it; the kernel's own names have no leading zero. The links are counted for the
@@ -350,9 +375,10 @@ Result<Destination> destination(const std::string& path, bool descriptors) {
       if (err != ENOENT) return std::unexpected(Error::from_errno(err));
       return Destination{kernel_link.value_or(std::move(file)), std::nullopt};  // nothing there yet
     }
-    if (!S_ISLNK(st.st_mode)) return Destination{std::move(file), std::nullopt};
-    if (links == kMaxLinks) return std::unexpected(Error::from_errno(ELOOP));
-    if (planted_link(folder_st, st)) return std::unexpected(Error::from_errno(EACCES));
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && links == kMaxLinks) return std::unexpected(Error::from_errno(ELOOP));
+    if (!S_ISDIR(st.st_mode) && kept_by_another_user(folder_st, st)) return std::unexpected(Error::from_errno(EACCES));
+    if (!link) return Destination{std::move(file), std::nullopt};
     auto target = read_link(file);
     if (!target) return std::unexpected(std::move(target.error()));
     struct statfs fs {};

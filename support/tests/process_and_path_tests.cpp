@@ -979,63 +979,97 @@ TEST(Files, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
 }
 
 // A file, a FIFO or a device that another user keeps in a sticky, world-writable folder (/tmp),
-// the folder's owner being a third, is written only where the shell's `>` of it would open it:
-// the kernel refuses that open where the machine protects such files and FIFOs (and a device
-// always), so the bytes never reach what that user may have put there to read them. The file is
-// one the writer may write but not replace, so it is rewritten in place; the writes run as
-// nobody, and the FIFO has a reader. Owners other than root take root.
-TEST(Files, AnOutputAnotherUserKeepsInASharedFolderIsOpenedOnlyAsTheShellWould) {
+// the folder's owner being a third, is refused with "Permission denied" before anything is
+// written, replaced or waited on, whether or not the machine protects such files and FIFOs
+// (fs.protected_regular, fs.protected_fifos), where the shell's `>` is refused only if it does:
+// the file stays as it was and its keeper's, and the FIFO, which has no reader, holds no writer.
+// The writer's own file there and the folder owner's are written. As root, whom permission bits
+// never stop and who may replace any file there, and as nobody, who may write the folder owner's
+// file only in place. A file replaced keeps its mode only when it was the writer's: the folder
+// owner's, replaced by root, takes a new file's. Owners other than root take root.
+TEST(Files, WhatAnotherUserKeepsInASharedFolderIsNeitherWrittenNorReplacedNorWaitedOn) {
   if (::getuid() != 0) GTEST_SKIP() << "files of other users take root to make";
-  constexpr uid_t folder_owner = 65533, keeper = 65531;
+  constexpr uid_t folder_owner = 65533, keeper = 65531, nobody = 65534;
+  constexpr mode_t umask_of_writer = 022;
+  const std::string denied = "Permission denied (os error 13)";
   TempDir dir;
   ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
-  const std::string folder = dir / "shared";
-  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  ASSERT_EQ(::chown(folder.c_str(), folder_owner, folder_owner), 0);
-  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
-  const std::string file = folder + "/kept.json", fifo = folder + "/kept.fifo", device = folder + "/kept.null";
-  ASSERT_TRUE(write_file(file, "kept"));
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
-  for (const std::string& path : {file, fifo, device}) {
-    ASSERT_EQ(::chown(path.c_str(), keeper, keeper), 0);
-    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  }
-  UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  ASSERT_TRUE(reader);
-  const std::string outcome = in_child(
-      [&] {
-        std::string out;
-        for (const std::string& path : {file, fifo, device}) {
-          const int shells = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-          const std::string shell = shells >= 0 ? "written" : Error::errno_text(errno);
-          if (shells >= 0) ::close(shells);
-          auto written = write_output_file(path, "document");
-          out += fmt::format("{}\t{}\t{}\n", path, written ? "written" : written.error().text, shell);
+  enum class Kind { file, fifo, device };
+  struct Entry {
+    std::string name;
+    Kind kind;
+    bool kept_by_keeper;  // else the writer's own (mine) or the folder owner's (owners)
+  };
+  const Entry entries[] = {
+      {"kept.json", Kind::file, true}, {"kept.null", Kind::device, true}, {"mine.json", Kind::file, false},
+      {"owners.json", Kind::file, false}, {"kept.fifo", Kind::fifo, true},  // last: a regression waits there
+  };
+  for (const bool as_nobody : {false, true}) {
+    SCOPED_TRACE(as_nobody ? "as nobody" : "as root");
+    const uid_t writer = as_nobody ? nobody : 0;
+    const std::string folder = dir / (as_nobody ? "shared-nobody" : "shared-root");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), folder_owner, folder_owner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    for (const Entry& e : entries) {
+      const std::string path = folder + "/" + e.name;
+      const bool made = e.kind == Kind::file   ? write_file(path, "kept").has_value()
+                        : e.kind == Kind::fifo ? ::mkfifo(path.c_str(), 0666) == 0
+                                               : ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+      ASSERT_TRUE(made);
+      const uid_t owner = e.kept_by_keeper ? keeper : e.name == "mine.json" ? writer : folder_owner;
+      ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+      ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    }
+    // Per line: the entry, the writer's function and its outcome.
+    const std::string outcome = in_child(
+        [&] {
+          ::umask(umask_of_writer);
+          std::string out;
+          for (const Entry& e : entries) {
+            for (auto [name, write] :
+                 {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+              auto written = write(folder + "/" + e.name, name, 0666);
+              out += fmt::format("{} {}: {}\n", e.name, name, written ? "written" : written.error().text);
+            }
+          }
+          return out;
+        },
+        as_nobody);
+    std::string expected;
+    for (const Entry& e : entries) {
+      for (const char* name : {"write_file", "write_output_file"}) {
+        expected += fmt::format("{} {}: {}\n", e.name, name, e.kept_by_keeper ? denied : "written");
+      }
+    }
+    EXPECT_EQ(outcome, expected);
+    for (const Entry& e : entries) {
+      SCOPED_TRACE(e.name);
+      const std::string path = folder + "/" + e.name;
+      struct stat st {};
+      ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+      if (e.kept_by_keeper) {
+        EXPECT_EQ(st.st_uid, keeper);
+        EXPECT_EQ(st.st_mode & 07777, 0666u);
+        if (e.kind == Kind::file) {
+          EXPECT_EQ(read_file(path).value_or(""), "kept");
         }
-        return out;
-      },
-      true);
-  // Per line: the name, the outcome and the shell's.
-  std::map<std::string, std::string> shells;
-  std::istringstream lines(outcome);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t tab = line.find('\t'), second = line.rfind('\t');
-    ASSERT_NE(tab, second) << line;
-    const std::string path = line.substr(0, tab), shell = line.substr(second + 1);
-    EXPECT_EQ(line.substr(tab + 1, second - tab - 1), shell) << path;
-    EXPECT_TRUE(shell == "written" || shell == "Permission denied (os error 13)") << path << ": " << shell;
-    shells[path] = shell;
+        if (e.kind == Kind::fifo) {
+          EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        }
+        continue;
+      }
+      EXPECT_EQ(read_file(path).value_or(""), "write_output_file");
+      // Root replaces the folder owner's file; nobody may only rewrite it in place.
+      const bool replaced = e.name == "mine.json" || !as_nobody;
+      EXPECT_EQ(st.st_uid, replaced ? writer : folder_owner);
+      EXPECT_EQ(st.st_mode & 07777, e.name == "owners.json" && replaced ? 0666u & ~umask_of_writer : 0666u);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.fifo", "kept.json", "kept.null", "mine.json", "owners.json"}));
   }
-  ASSERT_EQ(shells.size(), 3u) << outcome;
-  EXPECT_EQ(read_file(file).value_or(""), shells[file] == "written" ? "document" : "kept");
-  char buffer[64];
-  const ssize_t n = ::read(reader.get(), buffer, sizeof buffer);
-  EXPECT_EQ(n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "", shells[fifo] == "written" ? "document" : "");
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"kept.fifo", "kept.json", "kept.null"}));
 }
 
 // A file rewritten in place, its directory taking no new file, keeps its old bytes whole where

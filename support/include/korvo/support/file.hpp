@@ -42,41 +42,44 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
 
 // Writes a file of the program's own (its state, an entry it stages) whole: the bytes go to a
 // temporary file beside it (created with `mode` before the umask, or with the mode of the file it
-// replaces), flushed to the disk and renamed over it, so a reader sees the old file or the new one
-// and never a part. On failure (a full disk, say) the old file stays as it was and the temporary
-// one is removed. Symbolic links are followed, so the file they name is replaced and they stay;
-// a link that names nothing yet names the file to create, as the shell's `>` does, and a loop or
-// more links than the system follows fails with its "Too many levels of symbolic links",
-// nothing changed. A link the name ends at, or one its links lead to, that lies in a sticky,
-// world-writable folder (/tmp) and belongs neither to the caller (its effective user) nor to the
-// folder's owner is refused with "Permission denied", nothing made or replaced, as the kernel
-// refuses an open through it where links are protected, whether or not this machine protects
-// them: another user may have planted it to aim the write at a file of the caller's. Something that exists and is not a regular file (a FIFO, a socket, a device,
-// a directory, or a link to one) is refused unopened with "{path} is not a regular file" (kind
-// InvalidInput), so a FIFO never holds the writer. Where the directory takes no temporary file
-// (its permissions, an immutable directory) an existing regular file is rewritten in place
-// instead, once the room for the new bytes is reserved: a disk without it fails the write with
-// the old file whole, and a file system that cannot make the room sure fails it with the
+// replaces when that was the caller's own), flushed to the disk and renamed over it, so a reader
+// sees the old file or the new one and never a part. On failure (a full disk, say) the old file
+// stays as it was and the temporary one is removed. Symbolic links are followed, so the file they
+// name is replaced and they stay; a link that names nothing yet names the file to create, as the
+// shell's `>` does, and a loop or more links than the system follows fails with its "Too many
+// levels of symbolic links", nothing changed. A link the name ends at, or one its links lead to,
+// that lies in a sticky, world-writable folder (/tmp) and belongs neither to the caller (its
+// effective user) nor to the folder's owner is refused with "Permission denied", nothing made or
+// replaced, as the kernel refuses an open through it where links are protected, whether or not this
+// machine protects them: another user may have planted it to aim the write at a file of the
+// caller's. So is a file, a FIFO or anything else but a folder that such a user keeps there, as the
+// kernel refuses the shell's `>` of it where files and FIFOs are protected (fs.protected_regular,
+// fs.protected_fifos), whether or not this machine protects them: that user may read what is
+// written into it, or hold the writer on a FIFO. Something that exists and is not a regular file (a
+// FIFO, a socket, a device, a directory, or a link to one) is refused unopened with "{path} is not
+// a regular file" (kind InvalidInput), so a FIFO never holds the writer. Where the directory takes
+// no temporary file (its permissions, an immutable directory) an existing regular file is rewritten
+// in place instead, once the room for the new bytes is reserved: a disk without it fails the write
+// with the old file whole, and a file system that cannot make the room sure fails it with the
 // directory's own error, the old file untouched: one that reserves nothing (ramfs), or one that
-// writes every overwritten byte anew (btrfs, bcachefs, ZFS). That file is opened as the shell's
-// `>` opens it, so where the machine protects files in sticky, world-writable folders
-// (fs.protected_regular) one that another user keeps there is refused with "Permission denied",
-// as the shell's would be. Other errors are the system's description alone.
+// writes every overwritten byte anew (btrfs, bcachefs, ZFS). That file is opened as the shell's `>`
+// opens it and looked at once more when open, so one that another user put in a shared folder since
+// it was first looked at is refused too. Other errors are the system's description alone.
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode = 0666);
 
 // Writes an output the user names, which may be a stream: a regular file, or a new one, as
 // write_file does; a FIFO, a terminal or another device (an export to a pipe) takes the bytes as
-// they come, opened as the shell's `>` opens it (so one that another user keeps in a sticky,
-// world-writable folder is refused where the kernel refuses that: a FIFO where the machine
-// protects them, fs.protected_fifos, a device always). A name of a descriptor the program holds (/dev/stdout, /dev/stderr, /dev/fd/N,
-// /proc/self/fd/N, /proc/<pid>/fd/N, or a link to one) is written through that descriptor as a
-// stream, where the shell's redirection stands: appended where it appends (`>> log`), nothing
-// replaced, and the descriptor left open; a descriptor that is not open is a missing file. Its
-// open and its writes never wait past the termination request of a caught signal
-// (caught_termination_request), failing with kind Interrupted ("termination requested"); a FIFO
-// without a reader is waited for until one comes. A held descriptor that blocks (the shell's
-// pipe or terminal) is written through a description of its own opened through /proc, or a
-// socket's by sends that do not wait, so neither waits past the request either. Only a pipe, a
+// they come, opened as the shell's `>` opens it. One that another user keeps in a sticky,
+// world-writable folder is refused as write_file refuses such a file, before its open waits for a
+// reader, whether or not the machine protects FIFOs. A name of a descriptor the program holds
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/<pid>/fd/N, or a link to one) is
+// written through that descriptor as a stream, where the shell's redirection stands: appended where
+// it appends (`>> log`), nothing replaced, and the descriptor left open; a descriptor that is not
+// open is a missing file. Its open and its writes never wait past the termination request of a
+// caught signal (caught_termination_request), failing with kind Interrupted ("termination
+// requested"); a FIFO without a reader is waited for until one comes. A held descriptor that blocks
+// (the shell's pipe or terminal) is written through a description of its own opened through /proc,
+// or a socket's by sends that do not wait, so neither waits past the request either. Only a pipe, a
 // FIFO or a terminal's own side is opened again, since that open gives back the same stream; any
 // other descriptor (a pseudo-terminal's master, whose open would make a new terminal, /dev/tty,
 // another device) is written through itself, and it, like one that /proc does not open again (a
