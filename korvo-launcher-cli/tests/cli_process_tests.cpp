@@ -801,17 +801,41 @@ TEST_F(KorvoAgainstTheDemo, ControlsCreateMakesAProfileFromEachStartingPoint) {
   EXPECT_EQ(assigned.out, "com.example.racer " + ids[3] + "\n");
 }
 
-// A bundle whose stem is blank installs as "extension", the label korvo waits for, so the wait
-// ends when the install does. A stalled wait would end at the shortened quiet limit instead.
-TEST_F(KorvoAgainstTheDemo, ABundleWhoseStemIsBlankInstallsAndTheWaitEnds) {
-  const std::string bundle = dir / " .ext";
-  ASSERT_TRUE(write_file(bundle, "PK"));
-  const auto r = run({korvo_bin, "extensions", "install", bundle},
-                     {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime, "KORVO_TEST_PROGRESS_TIMEOUT_MS=10000"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "installing extension bundle " + bundle + " (live enabled)...\ninstalled extension extension\n");
-  EXPECT_NE(korvo({"extensions", "list"}).out.find("\nextension "), std::string::npos);
+// A bundle whose stem is blank or only dots installs under the label korvo waits for
+// ("extension", ".", ".."), so the wait ends when the install does; one that names a folder
+// ("." too) fails, and the wait ends there. A stalled wait would end at the shortened quiet limit
+// instead. The installs of the files run side by side, each waiting for its own label; the
+// folder's comes after, as its label is one of theirs.
+TEST_F(KorvoAgainstTheDemo, ABundleWhoseStemIsBlankOrDotsInstallsAndTheWaitEnds) {
+  const auto install = [this](const std::string& bundle) {
+    return run({korvo_bin, "extensions", "install", bundle},
+               {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime, "KORVO_TEST_PROGRESS_TIMEOUT_MS=10000"});
+  };
+  const auto started = [](const std::string& bundle) {
+    return "installing extension bundle " + bundle + " (live enabled)...\n";
+  };
+  const std::pair<std::string, std::string> files[] = {{" .ext", "extension"}, {"..ext", "."}, {"...zip", ".."}};
+  std::vector<std::future<testing::Run>> runs;
+  for (const auto& [name, label] : files) {
+    ASSERT_TRUE(write_file(dir / name, "PK"));
+    runs.push_back(std::async(std::launch::async, install, dir / name));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto& [name, label] = files[i];
+    SCOPED_TRACE(name);
+    const testing::Run r = runs[i].get();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, started(dir / name) + "installed extension " + label + "\n");
+  }
+  const std::string listed = korvo({"extensions", "list"}).out;
+  for (const auto& [name, label] : files) EXPECT_NE(listed.find("\n" + label + " "), std::string::npos) << listed;
+
+  const std::string folder = dir / ".";
+  const testing::Run r = install(folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "korvo: extension install failed: " + folder + " is not a file\n");
+  EXPECT_EQ(r.out, started(folder));
 }
 
 // Every command of korvo's against the demo's daemon, in one run: each ends with status 0 but

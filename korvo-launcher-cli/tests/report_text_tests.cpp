@@ -101,23 +101,6 @@ TEST(AppText, LaunchRequestSendsWhatWasGivenAndNothingElse) {
                request.activation_token);
 }
 
-TEST(AnswerHelpers, BundleDisplayName) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"/tmp/bundles/cool-mod.korvoext", "cool-mod"},
-      {"cool.mod.zip", "cool.mod"},
-      {"dir/.hidden", ".hidden"},
-      {"dir/name.", "name"},
-      {"dir/plain/", "plain"},
-      {"dir/  .zip", "extension"},       // blank before the extension
-      {"dir/ padded .zip", " padded "},  // used untrimmed
-      {"dir/..", "extension"},
-      {"/", "extension"},
-      {"", "extension"},
-      {"dir/\xff\xfe.zip", "extension"},  // not UTF-8
-  };
-  for (const auto& [path, name] : cases) EXPECT_EQ(bundle_display_name(path), name) << path;
-}
-
 TEST(AnswerHelpers, StoreLookupAndLine) {
   std::vector<protocol::AppStoreEntry> stores(2);
   stores[0].id = "fdroid";

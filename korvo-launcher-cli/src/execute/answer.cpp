@@ -5,8 +5,6 @@
 #include <algorithm>
 
 #include "korvo/protocol/text_form.hpp"
-#include "korvo/support/path.hpp"
-#include "korvo/support/utf8.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "setting_args.hpp"
 
@@ -49,17 +47,6 @@ Result<std::optional<protocol::InputProfile>> request_input_profile(const Daemon
 std::string abi_mismatch_suffix(const protocol::AppSummary& app) {
   if (app.native_abi_compatible || app.native_abis.empty()) return {};
   return shown(fmt::format(" [no matching ABI: {}]", fmt::join(app.native_abis, ", ")));
-}
-
-std::string bundle_display_name(std::string_view bundle_path) {
-  auto name = path_file_name(bundle_path);
-  if (name && utf8_valid(*name)) {
-    // The part before the last dot, unless that dot opens the name (".hidden" stays whole).
-    std::string_view stem = *name;
-    if (auto dot = stem.rfind('.'); dot != std::string_view::npos && dot != 0) stem = stem.substr(0, dot);
-    if (!trim_unicode_whitespace(stem).empty()) return std::string(stem);
-  }
-  return "extension";
 }
 
 std::string crash_exit_code_text(std::optional<std::int32_t> exit_code) {

@@ -118,9 +118,6 @@ Result<std::optional<protocol::InputProfile>> request_input_profile(const Daemon
 // " [no matching ABI: a, b]" for an app whose native code fits no ABI of the runtime; empty
 // when it fits or ships no native code.
 std::string abi_mismatch_suffix(const protocol::AppSummary& app);
-// The bundle file's name without its last extension, or "extension" when that is missing, not
-// UTF-8 or blank.
-std::string bundle_display_name(std::string_view bundle_path);
 // The exit code in decimal, or "signal" for a process that a signal ended.
 std::string crash_exit_code_text(std::optional<std::int32_t> exit_code);
 // "auto" also when there is no preference.

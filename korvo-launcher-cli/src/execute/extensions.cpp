@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "korvo/protocol/enum_names.hpp"
+#include "korvo/protocol/extension_install.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/bounds.hpp"
 #include "korvo/transport/daemon_client.hpp"
@@ -87,7 +88,7 @@ Status run_command(const command::ExtensionsList&, const DaemonEndpoint& daemon)
 }
 
 Status run_command(const command::ExtensionsInstall& c, const DaemonEndpoint& daemon) {
-  const std::string label = bundle_display_name(c.bundle_path);
+  const std::string label = p::extension_install_label(c.bundle_path);
   // Subscribed before the install is asked for, so no notification of it can be missed.
   UniqueFd subscription;
   if (c.wait) {

@@ -21,9 +21,9 @@
 #include <fmt/format.h>
 
 #include "korvo/protocol/describe.hpp"
+#include "korvo/protocol/extension_install.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/unique_fd.hpp"
-#include "korvo/support/utf8.hpp"
 #include "korvo/support/wait_clock.hpp"
 
 namespace korvo::testing {
@@ -134,17 +134,6 @@ constexpr std::string_view archive_summary =
     "# Diagnostic archive\n\n"
     "Made by the tests' daemon, which stands in for the launcher daemon: it collects no logs and no\n"
     "system information.\n";
-
-// The name an extension install goes by, which its clients wait for: the bundle's file name
-// without its extension, or "extension" when that is missing or blank. (The path came as a JSON
-// string, so it is UTF-8.)
-std::string install_name(const std::string& bundle_path) {
-  std::string text = bundle_path;
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  std::string stem = std::filesystem::path(text).stem().string();
-  if (stem.empty() || stem == "." || stem == ".." || trim_unicode_whitespace(stem).empty()) return "extension";
-  return stem;
-}
 
 // A new profile's id as a daemon makes one: random, of UUID version 4.
 p::Uuid random_profile_id() {
@@ -973,7 +962,8 @@ struct TestDaemon::State {
       if (!inventory.modules || !inventory.modules->extension_install_step) return;
       step = *inventory.modules->extension_install_step;
     }
-    const std::string id = install_name(install.bundle_path);
+    // The label its client follows it by, so the two can never name it apart.
+    const std::string id = p::extension_install_label(install.bundle_path);
     const auto report = [&](Phase phase, std::uint8_t percent, std::optional<std::string> detail = std::nullopt) {
       if (!pause(step)) return false;
       std::lock_guard lock(mutex);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "korvo/protocol/extension_install.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/text_form.hpp"
 #include "korvo/support/child_process.hpp"
@@ -183,21 +184,20 @@ TEST(TestDaemon, KeepsTheDisplaySettingsFromAFreshDaemonsDefault) {
   EXPECT_EQ(effective("com.b"), (p::LauncherDisplayConfig{800, 600, 120}));
 }
 
-// An extension install goes by its bundle's file name without the extension, the name its
-// clients wait for, the operation and the extension alike; one whose name is missing or blank
-// goes by "extension".
-TEST(TestDaemon, NamesAnExtensionInstallByItsBundle) {
+// An extension install goes by the label its client follows it by, the operation and the
+// extension alike, whatever the bundle's name: the blank and the dot stems too.
+TEST(TestDaemon, NamesAnExtensionInstallByItsClientsLabel) {
   TempDir dir;
   DaemonInventory inventory;
   inventory.modules = ModuleStore{.extension_install_step = std::chrono::milliseconds(0)};
   auto daemon = *TestDaemon::start(dir / "run", inventory);
   const std::string admin = daemon->socket_path(DaemonSocket::Admin);
-  const std::pair<std::string, std::string> cases[] = {
-      {"/dir/Pad Tools.zip", "Pad Tools"}, {"/dir/a.b.zip", "a.b"},          {"/dir/.ext", ".ext"},
-      {"/dir/pad.zip//", "pad"},           {"/dir/ .ext", "extension"},      {"/dir/\u3000\t.ext", "extension"},
-      {"/dir/..", "extension"},            {"/", "extension"},
+  const std::string bundles[] = {
+      "/dir/Pad Tools.zip", "/dir/a.b.zip", "/dir/.ext", "/dir/pad.zip//", "/dir/ .ext", "/dir/\u3000\t.ext",
+      "/dir/..",            "/",            "/dir/..ext", "/dir/...zip",   "/dir/.",     ".",
   };
-  for (const auto& [bundle, name] : cases) {
+  for (const std::string& bundle : bundles) {
+    const std::string name = p::extension_install_label(bundle);
     SCOPED_TRACE(bundle);
     auto events = transport::open_shell_event_subscription(admin);
     ASSERT_TRUE(events);

@@ -67,9 +67,9 @@ struct ModuleStore {
   // one step apart, AppStoreInstallProgress resolving, downloading at 40 and 100 %, installing,
   // then the store listed as installed and done, to every subscriber. A test pushes its own.
   std::optional<std::chrono::milliseconds> store_install_step;
-  // The same for an extension install: ExtensionInstallProgress under the bundle's file name
-  // without its extension, or "extension" when that is missing or blank (the name its clients
-  // wait for, for the operation and the extension alike), validating, then for a bundle that is
+  // The same for an extension install: ExtensionInstallProgress under the label its client
+  // follows it by (protocol::extension_install_label, for the operation and the extension
+  // alike), validating, then for a bundle that is
   // a file installing artifacts, installing APKs at 50 and 100 %, running setup, starting (when
   // live-enabled), then the extension listed as installed and done; for one that is not, failed
   // with the reason.
