@@ -58,11 +58,17 @@ Rectangle {
                 profile_json: "{}"
             }
             // Rows given as lists become models here: a data function's objects do not outlive it.
+            // The JSON editor is opened once the sheet is, which starts with it closed.
             for (const key in extra)
-                properties[key] = Array.isArray(extra[key]) ? rows(extra[key]) : extra[key]
+                if (key !== "json_mode")
+                    properties[key] = Array.isArray(extra[key]) ? rows(extra[key]) : extra[key]
             const page = createTemporaryObject(page_component, stage, properties)
             page.sheet_open = true
             tryCompare(part(page, "panel"), "x", stage.width - part(page, "panel").width)
+            if (extra && extra.json_mode) {
+                page.json_mode = true
+                waitForRendering(page)
+            }
             return page
         }
         // The root callbacks called from here on.
@@ -530,6 +536,25 @@ Rectangle {
             const label = part(loaded({}), "rename").children[0]
             compare(label.Accessible.role, Accessible.StaticText)
             compare(label.Accessible.name, "Rename")
+        }
+
+        // One sheet serves app after app: each opening starts from the application's texts, however
+        // they were edited and whether or not the application's have changed, with the JSON editor
+        // closed.
+        function test_each_opening_starts_from_the_applications_texts() {
+            const page = loaded({ json_mode: true })
+            // What typing into the two fields writes.
+            page.profile_name_text = "Mine typed"
+            page.profile_json_text = "{ typed }"
+            compare(part(page, "profile_name").text, "Mine typed")
+            compare(part(page, "json_text").text, "{ typed }")
+            page.sheet_open = false
+            tryCompare(part(page, "scrim"), "opacity", 0)
+            page.sheet_open = true
+            tryCompare(page, "profile_name_text", "Mine")
+            compare(page.profile_json_text, "{}")
+            verify(!page.json_mode)
+            compare(part(page, "profile_name").text, "Mine")
         }
 
         // Return and Enter break no line in the JSON field; what is typed still arrives.
