@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "controls_fixture.hpp"
+#include "grid_places.hpp"
 #include "desktop_setup.hpp"
 #include "grid_places.hpp"
 #include "korvo/protocol/text_form.hpp"
@@ -28,6 +30,7 @@
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
+#include "side_panels_table.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -762,6 +765,115 @@ TEST_F(ControlsOfTwoApps, AnAppsSheetStartsFromTheStoredTextsNotAnothersTyping) 
   EXPECT_EQ(imported[0].profile.name, notes_profile().name);
   EXPECT_EQ(imported[0].profile.id, notes_profile().id);
 }
+
+// The options view on an 800 × 600 screen, where the window opens at 704 × 504, and in that
+// window made narrower: a right click on a tile opens it, the keys open its sheets; the screen
+// says which is on top: the options list's header (its app icon) in view at its panel's place,
+// or covered by a sheet's panel resting against the right edge.
+class OptionsOnASmallScreen : public ::testing::Test {
+ protected:
+  LauncherSession session_{settings_inventory(), {"-screen", "0", "800x600x24"}};
+  int width_ = 704;
+  static constexpr int height = 504;
+  QImage shot_;
+  // The rail beside the tiles, where the sheets' strip lies, as it is before the view opens.
+  QRgb bare_rail_ = 0;
+
+  std::string keep(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(KORVO_BINARY_DIR) / "test-screens";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    return path + (shot_.save(QString::fromStdString(path)) ? "" : " (not saved)");
+  }
+  // Until the screen, as shot_, shows what `done` looks for.
+  bool until(const std::function<bool()>& done) {
+    return eventually([&] {
+      shot_ = session_.screen();
+      return !shot_.isNull() && done();
+    });
+  }
+  // A panel's 1 px edge line at x, in its own colour: the panel at rest there, nothing over it.
+  bool edge_at(int x) const { return (shot_.pixel(x, 300) & 0xFFFFFF) == edge_line; }
+  // The options list's panel and the option sheets' (the controls sheet's on a desktop).
+  int list_x() const { return width_ - std::min(440, width_ - 48); }
+  int sheet_x(int row) const { return width_ - std::min(row == 0 ? 880 : 440, width_ - 48); }
+  // The options list at rest with nothing over it: its edge line, and its app icon's bright
+  // accent left of the icon's letter, which a sheet's panel covers and its scrim dims.
+  bool list_on_top() const {
+    const QRgb icon = shot_.pixel(list_x() + 40, 64);
+    return edge_at(list_x()) && qBlue(icon) > 200 && qRed(icon) < 120;
+  }
+  // Until the screen shows the same band twice running, with `done`: the band at rest.
+  std::optional<QImage> band_at_rest(QRect band, const std::function<bool()>& done) {
+    QImage last;
+    std::optional<QImage> found;
+    until([&] {
+      QImage now = shot_.copy(band);
+      if (done() && now == last) found = now;
+      last = std::move(now);
+      return found.has_value();
+    });
+    return found;
+  }
+
+  // A right click on tile `index`'s icon, once it is drawn (its accent left of its letter),
+  // opens its app's options view.
+  bool right_click_tile(int index) {
+    const QPoint icon = testing::GridPlaces::of(704, 3).icon_centre(index);
+    return until([&] {
+             const QRgb rgb = shot_.pixel(icon.x() - 30, icon.y());
+             return qBlue(rgb) > qRed(rgb) + 80;
+           }) &&
+           session_.click(icon.x(), icon.y(), 3);
+  }
+
+  // The launcher at 704 × 504, the first tile's options view opened by a right click, then the
+  // window made `width` wide; the view at rest there.
+  void open_the_view(int width) {
+    ASSERT_TRUE(session_.launch()) << session_.output();
+    const auto window = session_.window();
+    ASSERT_TRUE(window);
+    const auto geometry = session_.display().x11().geometry(*window);
+    ASSERT_TRUE(geometry && geometry->width == 704 && geometry->height == height);
+    ASSERT_TRUE(right_click_tile(0));
+    // The screen the click met.
+    bare_rail_ = shot_.pixel(24, 300);
+    ASSERT_TRUE(session_.wait_for_request("GetPermissions"));
+    width_ = width;
+    if (width != 704) {
+      ASSERT_TRUE(session_.resize_window(width, height));
+    }
+    ASSERT_TRUE(until([&] { return list_on_top(); })) << keep("small-screen-list.png");
+  }
+};
+
+// At 704 px (the window an 800 × 600 screen opens) and at 420 px, each of the six sheets, the
+// options list and its five option sheets, leaves a strip of its scrim at the window's left edge
+// (the controls sheet, 880 wide on a desktop, no longer covers the whole window), and a click there
+// closes it as the scrim does: an option sheet gives the options list back, the list closes the
+// view.
+class OptionsSheetsStrip : public OptionsOnASmallScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OptionsSheetsStrip, EverySheetClosesByAClickOnTheStripItLeaves) {
+  ASSERT_NO_FATAL_FAILURE(open_the_view(GetParam()));
+  const std::string name = fmt::format("strip-{}.png", GetParam());
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE(fmt::format("options row {}", row));
+    if (row > 0) {
+      ASSERT_TRUE(session_.key("Down"));
+    }
+    ASSERT_TRUE(session_.key("Return"));
+    ASSERT_TRUE(until([&] { return edge_at(sheet_x(row)) && !list_on_top(); })) << keep(name);
+    ASSERT_TRUE(session_.click(24, 300));
+    ASSERT_TRUE(until([&] { return list_on_top(); })) << keep(name);
+  }
+  // The strip beside the options list closes the view: the rail shows bare again.
+  ASSERT_TRUE(session_.click(24, 300));
+  EXPECT_TRUE(until([&] { return shot_.pixel(24, 300) == bare_rail_ && !list_on_top(); })) << keep(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, OptionsSheetsStrip, ::testing::Values(704, 420),
+                         [](const auto& info) { return std::to_string(info.param) + "px"; });
 
 }  // namespace
 }  // namespace korvo::launcher

@@ -51,7 +51,7 @@ const std::vector<std::string> tokens = {
     "#0E0F13", "#161922", "#11141B", "#14161B", "#2C313A", "#242832", "#2A2E37", "#373D49", "#2A2E36",
     "#23262E", "#21242C", "#1D2027", "#20232B", "#23262E",
     "72 x scale", "gradient 150 #3EA6FF #2B6FD6", "#3EA6FF", "#08131F", "#E0B24D", "#1A1305", "#3D434E",
-    "#DFE3EA", "#E0726D", "#D8554F", "440",
+    "#DFE3EA", "#E0726D", "#D8554F", "440", "48",
     "400", "300", "150", "260", "260", "200", "150", "0.4", "0.2", "0", "1", "0.22", "0.36", "1", "1",
     "gradient 160 #3EA6FF14 #FFFFFF05", "#FFFFFF08", "#FFFFFF0C", "#FFFFFF06",
     "\"Material Symbols Rounded\"", "\"JetBrains Mono\"", "\"Korvo Manrope\"",

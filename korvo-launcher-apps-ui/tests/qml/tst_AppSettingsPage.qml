@@ -71,9 +71,10 @@ Rectangle {
             compare(hints.y + hints.height, 800)
         }
 
-        function test_a_narrow_page_gives_the_panel_all_its_width() {
+        // As the option sheets: a narrow page keeps a strip of its scrim beside the panel.
+        function test_a_narrow_page_keeps_the_scrims_strip_beside_the_panel() {
             const page = opened({ page_width: 300 })
-            compare(rect_in(page, part(page, "panel")), Qt.rect(0, 0, 300, 800))
+            compare(rect_in(page, part(page, "panel")), Qt.rect(48, 0, 252, 800))
             page.open = false
             tryCompare(part(page, "panel"), "x", 300)
             tryVerify(() => !page.visible)

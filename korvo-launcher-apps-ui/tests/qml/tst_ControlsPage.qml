@@ -349,9 +349,9 @@ Rectangle {
         function test_column_widths_data() {
             return [
                 { tag: "desktop", desktop: true, width: 1280, chooser: 310, editor: 569, sideways: false },
-                { tag: "narrow window", desktop: true, width: 520, chooser: 310, editor: 209, sideways: true },
+                { tag: "narrow window", desktop: true, width: 520, chooser: 310, editor: 161, sideways: true },
                 { tag: "one column", desktop: false, width: 1280, single: 440, sideways: false },
-                { tag: "one column, narrow window", desktop: false, width: 300, single: 300, sideways: true },
+                { tag: "one column, narrow window", desktop: false, width: 300, single: 252, sideways: true },
             ]
         }
         function test_column_widths(data) {
@@ -482,7 +482,7 @@ Rectangle {
         function test_sheet_width_data() {
             return [
                 { tag: "desktop", desktop: true, width: 1280, want: 880 },
-                { tag: "narrow window", desktop: true, width: 700, want: 700 },
+                { tag: "narrow window", desktop: true, width: 700, want: 652 },
                 { tag: "gamepad", desktop: false, width: 1280, want: 440 },
             ]
         }

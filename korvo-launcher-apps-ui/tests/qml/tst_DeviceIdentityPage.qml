@@ -13,7 +13,8 @@ Item {
     }
     Component {
         id: app_sheet_component
-        AppDeviceIdentityPage { sheet_width: 440; sheet_height: 800 }
+        // A window that leaves the sheet's panel its whole 440.
+        AppDeviceIdentityPage { sheet_width: 488; sheet_height: 800 }
     }
     Component {
         id: global_host_component

@@ -8,7 +8,7 @@ import Korvo.Launcher
 OptionSheet {
     id: controls
     sheet_title: "Controls"
-    panel_width: Math.min(desktop_mode ? 880 : Theme.sheet_width, sheet_width)
+    panel_wanted_width: desktop_mode ? 880 : Theme.sheet_width
 
     property string assigned_profile_label: "No profile"
     property var profile_options: null

@@ -40,7 +40,8 @@ Item {
     readonly property string header_title: app_name !== "" ? app_name : package_name
     readonly property string header_subtitle: version_text !== "" ? version_text : package_name
 
-    readonly property real panel_width: Math.min(Theme.sheet_width, page_width)
+    // As the option sheets' panels: a strip of the scrim stays in view beside it.
+    readonly property real panel_width: Theme.sheet_panel_width(Theme.sheet_width, page_width)
     // 1 shown, 0 hidden; only opening and closing slide the panel, a resize moves it at once.
     property real shown: open ? 1 : 0
     Behavior on shown { NumberAnimation { duration: Theme.motion_medium; easing.type: Easing.Bezier; easing.bezierCurve: Theme.sheet_ease } }

@@ -14,7 +14,10 @@ Item {
     property string sheet_title: ""
     property string sheet_subtitle: ""
     property bool desktop_mode: false
-    property real panel_width: Math.min(Theme.sheet_width, sheet_width)
+    // The panel's width where the window has room for it; a narrower window gives it less, and
+    // always leaves the scrim's strip at its left edge, where a click or a tap closes the sheet.
+    property real panel_wanted_width: Theme.sheet_width
+    readonly property real panel_width: Theme.sheet_panel_width(panel_wanted_width, sheet_width)
     // The hint bar's entries for each presentation (the shell's select hints): models of hint
     // records or plain lists.
     property var desktop_hints: []

@@ -56,6 +56,9 @@ QtObject {
     readonly property color danger_color: "#e0726d"
     readonly property color danger_fill: "#d8554f"
     readonly property int sheet_width: 440
+    // The scrim a sheet always leaves in view at the window's left edge, however narrow the
+    // window: a pointer's way back wherever the sheet's panel is as wide as the window allows.
+    readonly property int sheet_scrim_strip: 48
 
     // Durations, in ms.
     readonly property int motion_glow: 400
@@ -146,4 +149,7 @@ QtObject {
     // the scale that takes that down to the exact size (see LauncherText).
     function whole_pixels(size) { return Math.max(1, Math.ceil(size - 1e-6)) }
     function pixel_scale(size) { return size > 0 ? size / whole_pixels(size) : 1 }
+    // A sheet's panel: the width it asks for where the sheet has room, and never so wide that
+    // the sheet's scrim strip goes out of view.
+    function sheet_panel_width(wanted, sheet_width) { return Math.max(0, Math.min(wanted, sheet_width - sheet_scrim_strip)) }
 }
