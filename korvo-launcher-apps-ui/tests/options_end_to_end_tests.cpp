@@ -875,5 +875,62 @@ TEST_P(OptionsSheetsStrip, EverySheetClosesByAClickOnTheStripItLeaves) {
 INSTANTIATE_TEST_SUITE_P(Widths, OptionsSheetsStrip, ::testing::Values(704, 420),
                          [](const auto& info) { return std::to_string(info.param) + "px"; });
 
+// The Graphics and the Device identity sheets open at their top for each app: scrolled down for
+// Notes, then opened for Racer, each shows its first rows where it first showed them.
+TEST_F(OptionsOnASmallScreen, TheGraphicsAndIdentitySheetsOpenAtTheirTopForTheNextApp) {
+  ASSERT_NO_FATAL_FAILURE(open_the_view(704));
+  const int x = list_x();
+  struct Sheet {
+    const char* name;
+    int row;
+    QImage top;
+  };
+  std::array sheets{Sheet{"graphics", 3, {}}, Sheet{"identity", 2, {}}};
+  // The band under the sheet's header: its first rows.
+  const QRect band(x + 1, 100, 438, 140);
+  const auto at_top = [&](const Sheet& sheet) {
+    return edge_at(x) && !list_on_top() && testing::find_image(shot_, sheet.top, QRect(band.topLeft(), QSize(1, 1)));
+  };
+  int focused_row = 0;
+  const auto open = [&](const Sheet& sheet) {
+    for (; focused_row < sheet.row; ++focused_row)
+      if (!session_.key("Down")) return false;
+    for (; focused_row > sheet.row; --focused_row)
+      if (!session_.key("Up")) return false;
+    return session_.key("Return");
+  };
+  for (Sheet& sheet : sheets) {
+    SCOPED_TRACE(sheet.name);
+    ASSERT_TRUE(open(sheet));
+    // Once at rest, with the app's settings loaded: taken, then wheeled down out of view.
+    ASSERT_TRUE(session_.wait_for_request("GetAppGraphicsBackend"));
+    ASSERT_TRUE(session_.move_pointer(10, 10));
+    const auto top = band_at_rest(band, [&] { return edge_at(x) && !list_on_top(); });
+    ASSERT_TRUE(top) << keep("top-notes.png");
+    sheet.top = *top;
+    ASSERT_TRUE(session_.wheel(x + 200, 300, 5));
+    ASSERT_TRUE(session_.move_pointer(10, 10));
+    ASSERT_TRUE(until([&] { return edge_at(x) && !at_top(sheet); })) << keep("top-notes-scrolled.png");
+    ASSERT_TRUE(session_.key("Escape"));
+    ASSERT_TRUE(until([&] { return list_on_top(); })) << keep("top-notes.png");
+  }
+  // The view closed, Racer's tile, its options, its sheets.
+  ASSERT_TRUE(session_.key("Escape"));
+  ASSERT_TRUE(until([&] { return !list_on_top(); }));
+  ASSERT_TRUE(right_click_tile(1));
+  ASSERT_TRUE(session_.wait_for_request("GetPermissions", 2));
+  ASSERT_TRUE(until([&] { return list_on_top(); })) << keep("top-racer.png");
+  const auto racer = testing::sent(session_.daemon(), {"GetPermissions"});
+  EXPECT_EQ(racer.back(), R"(GetPermissions { package_name: "com.example.racer" })");
+  focused_row = 0;
+  for (const Sheet& sheet : {sheets[1], sheets[0]}) {
+    SCOPED_TRACE(sheet.name);
+    ASSERT_TRUE(open(sheet));
+    EXPECT_TRUE(until([&] { return at_top(sheet); })) << keep("top-racer.png");
+    ASSERT_TRUE(session_.key("Escape"));
+    ASSERT_TRUE(until([&] { return list_on_top(); })) << keep("top-racer.png");
+  }
+}
+
 }  // namespace
 }  // namespace korvo::launcher

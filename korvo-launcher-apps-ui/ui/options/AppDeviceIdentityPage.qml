@@ -17,10 +17,15 @@ OptionSheet {
         contentHeight: Math.max(height, identity_page.implicitHeight + 16 + 14)
         boundsBehavior: Flickable.StopAtBounds
 
-        // One page for every app: each opening starts from the loaded app's own values.
+        // One page for every app: each opening starts from the loaded app's own values, at its
+        // top.
         ChangeTracker {
             watch: sheet.sheet_open
-            onChange: value => { if (value) identity_page.start_afresh() }
+            onChange: value => {
+                if (!value) return
+                identity_page.start_afresh()
+                scroll.contentY = 0
+            }
         }
         ChangeTracker {
             watch: identity_page.focus_band

@@ -54,6 +54,12 @@ OptionSheet {
         Separator { y: 10; width: parent.width; height: 1 }
     }
 
+    // Back at its top each time it opens, for whichever app: the mode section first.
+    ChangeTracker {
+        watch: page.sheet_open
+        onChange: value => { if (value) scroll.contentY = 0 }
+    }
+
     Flickable {
         id: scroll
         objectName: "scroll"
