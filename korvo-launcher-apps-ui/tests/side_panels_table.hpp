@@ -229,6 +229,28 @@ class SidePanelsBesideTheSettingsPage {
     EXPECT_TRUE(until([&] { return !logs_found() && row_found(); })) << d_.keep(shot_);
   }
 
+  // At 640 px with both panels open the logs panel shows 223 px, less than its least: a drag of
+  // its grip 40 px to the left changes nothing on the screen, and keeps nothing either, so in a
+  // window of 1184 px the panel comes back at its 480.
+  void a_drag_that_changes_nothing_shown_keeps_the_width() {
+    const int shown = 640 - rail_least - 1 - peek;
+    ASSERT_TRUE(d_.resize(640, height));
+    ASSERT_TRUE(until([&] { return shot_.width() == 640 && row_found(); })) << d_.keep(shot_);
+    ASSERT_NO_FATAL_FAILURE(open_identity());
+    ASSERT_NO_FATAL_FAILURE(open_logs());
+    ASSERT_TRUE(until([&] { return identity_found() && logs_at(640 - shown); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.drag(640 - shown + 3, 300, 640 - shown + 3 - 40, 300));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    ASSERT_TRUE(d_.resize(1184, height));
+    EXPECT_TRUE(until([&] { return shot_.width() == 1184 && identity_found() && logs_at(1184 - 480); }))
+        << d_.keep(shot_);
+    // Escape closes one panel a press, the logs panel first.
+    ASSERT_TRUE(d_.key("Escape"));
+    EXPECT_TRUE(until([&] { return identity_found() && !logs_found(); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.key("Escape"));
+    EXPECT_TRUE(until([&] { return !identity_found() && !logs_found() && row_found(); })) << d_.keep(shot_);
+  }
+
   // In a window 900 px tall the identity page's custom form: a click in its first field, then
   // Tab and Shift+Tab go through the four fields and the Apply button in the order shown and
   // round, what is typed goes to the field the focus reached, the focused button stands in view
@@ -410,6 +432,7 @@ inline void side_panels_beside_the_settings_page(PanelsDriver& d, SidePanelsPart
     return counted();
   }
   ASSERT_NO_FATAL_FAILURE(run.the_grip_keeps_the_width_it_shows());
+  ASSERT_NO_FATAL_FAILURE(run.a_drag_that_changes_nothing_shown_keeps_the_width());
   ASSERT_NO_FATAL_FAILURE(run.the_keys_come_back_when_the_pointer_closes_the_log_text());
   ASSERT_NO_FATAL_FAILURE(run.tab_goes_round_the_custom_identity_form());
   counted();

@@ -81,6 +81,25 @@ Item {
             compare(panel.log_panel_width, 383)
         }
 
+        // A drag that changes nothing shown keeps nothing new: where its place shows it less than
+        // its least, or at the most it can show, the panel keeps the width it had for a wider
+        // window; a drag that does change it keeps what it shows.
+        function test_a_drag_that_changes_nothing_shown_keeps_the_width_data() {
+            return [
+                { tag: "below its least, left", widest: 223, dx: -40, kept: 480, shown: 223 },
+                { tag: "below its least, right", widest: 223, dx: 40, kept: 480, shown: 223 },
+                { tag: "at the most it shows, left", widest: 400, dx: -40, kept: 480, shown: 400 },
+                { tag: "at the most it shows, right", widest: 400, dx: 40, kept: 360, shown: 360 },
+            ]
+        }
+        function test_a_drag_that_changes_nothing_shown_keeps_the_width(data) {
+            const panel = made({ widest: data.widest })
+            panel.width = Qt.binding(() => Math.min(panel.log_panel_width, panel.widest))
+            drag_grip(panel, data.dx)
+            compare(panel.width, data.shown)
+            compare(panel.log_panel_width, data.kept)
+        }
+
         function test_the_list_area_shows_the_empty_state_or_the_whole_text_as_plain_text() {
             const panel = made({ session: "/run/korvo/diag" })
             compare(findChild(panel, "session").text, "Session: /run/korvo/diag")

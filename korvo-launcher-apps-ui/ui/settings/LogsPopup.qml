@@ -23,10 +23,13 @@ Item {
 
     implicitWidth: log_panel_width
 
-    // The next width for a drag of `delta` px to the right: dragging left widens the panel, as
-    // far as its place shows it.
+    // The width to keep after a drag of `delta` px to the right from the width shown: dragging
+    // left widens the panel, as far as its place shows it. A drag that changes nothing shown
+    // keeps what the panel had (below its least the panel shows less than 300 whatever it
+    // keeps), so a wider window shows it as before.
     function dragged_width(width, delta) {
-        return Math.min(Math.max(width - delta, 300), 900, Math.max(300, panel.widest))
+        const next = Math.min(Math.max(width - delta, 300), 900, Math.max(300, panel.widest))
+        return Math.min(next, panel.widest) === width ? panel.log_panel_width : next
     }
 
     CoverTouch {
