@@ -862,6 +862,61 @@ TEST_F(SettingsCase, TheSwitchRowTheKeysFocusAndItsResultLineAreScrolledAboveThe
   EXPECT_TRUE(focus_both("Up", true)) << shot("settings-small-window.png");
 }
 
+// At 600 px the switch rows' texts wrap to more lines than the rows' fixed heights hold, and the
+// rows grow to hold them. In a window 600 × 1300, where the page shows down past its STORAGE
+// heading, the graphics switch turned on by the keys: its line "Restart Korvo to apply the saved
+// setting.", in amber, stands inside its row, the focused one, and none of it is drawn below the
+// row, over the heading.
+TEST(SettingsEndToEnd, AtSixHundredPixelsASwitchRowHoldsItsWrappedTexts) {
+  LauncherSession session(settings_inventory(), {"-screen", "0", "1280x1400x24"});
+  ASSERT_TRUE(session.launch()) << session.output();
+  const int w = 600, h = 1300;
+  const auto window = session.window();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(session.resize_window(w, h));
+  ASSERT_TRUE(eventually([&] {
+    const auto geometry = session.display().x11().geometry(*window);
+    return geometry && int(geometry->width) == w && int(geometry->height) == h;
+  }));
+  // Inside the window, on the rail's brand, which has no hover: the server gives the keyboard
+  // to the window under the pointer.
+  ASSERT_TRUE(session.move_pointer(100, 40));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(session.key("Down"));
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings"));
+  const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
+  std::filesystem::create_directories(shots);
+  const std::string kept = shots + "/settings-600-rows.png";
+  FocusedRow row;
+  const auto focused = [&](bool on) {
+    return eventually([&] { return (row = focused_row_above_hint_bar(session, w, h)).top >= 0 && row.switch_on == on; });
+  };
+  // The audio row (on), then the graphics row (off) under it, which Return turns on.
+  ASSERT_TRUE(session.key("Right"));
+  ASSERT_TRUE(focused(true)) << kept << ": " << session.screenshot(kept);
+  ASSERT_TRUE(session.key("Down"));
+  ASSERT_TRUE(focused(false)) << kept << ": " << session.screenshot(kept);
+  ASSERT_TRUE(session.key("Return"));
+  ASSERT_TRUE(session.wait_for_request("SetGraphicsDiagnosticsSettings"));
+  // The amber of the line across the page (the rail, a little narrower here, has none): inside
+  // the focused row, and in the 45 px under it, down to the storage card (whose legend has a
+  // gold of its own), where the STORAGE heading stands.
+  int inside = 0, below = 0;
+  EXPECT_TRUE(eventually([&] {
+    row = focused_row_above_hint_bar(session, w, h);
+    const QImage shot = session.screen();
+    if (row.top < 0 || !row.switch_on || shot.isNull()) return false;
+    inside = below = 0;
+    for (int y = row.top; y < row.bottom + 45; ++y)
+      for (int x = 200; x < w; ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 120 && c.green() - c.blue() > 40) ++(y < row.bottom ? inside : below);
+      }
+    return inside > 40 && below == 0;
+  })) << inside << " inside, " << below << " below the row " << row.top << ".." << row.bottom << ": " << kept
+      << ": " << session.screenshot(kept);
+}
+
 // The launcher-wide identity column right of the settings page, 420 wide: the rows' middle, and
 // once the column is scrolled to its end, the custom form's four fields and its button.
 const int identity_x = int(window_width) - 210;

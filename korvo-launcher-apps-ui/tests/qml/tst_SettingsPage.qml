@@ -57,7 +57,10 @@ Rectangle {
         // tile and its switch, the switch inside the row; the storage card's and the ABOUT rows'
         // texts whole. Given less, the page keeps that width and scrolls sideways.
         function test_from_the_narrowest_width_on_the_blocks_keep_their_texts_inside() {
-            const page = made({})
+            // Captions under both switches, one an error, as long as the application writes them.
+            const page = made({ audio_diagnostics_error: "Save detailed audio diagnostics failed: the daemon did not answer in time",
+                                graphics_diagnostics_status: "Restart Korvo to apply the saved setting.",
+                                graphics_diagnostics_restart_needed: true })
             const least = page.implicitWidth
             verify(least > 64 + 22 + 64 + 18 + 22, "narrowest " + least)
             const inside = (item, of, padding) => {
@@ -73,6 +76,10 @@ Rectangle {
                 for (const row of ["audio_row", "graphics_row"].map(n => findChild(page, n))) {
                     verify(findChild(row, "title").width >= row.least_title_width - 0.5, width + ": " + row.objectName)
                     verify(inside(findChild(row, "track"), row, 16), width + ": " + row.objectName + "'s switch")
+                    // The card holds its wrapped texts, with its padding under them.
+                    const texts = findChild(row, "texts")
+                    verify(texts.y + texts.height + 12 <= row.height + 0.5,
+                           width + ": " + row.objectName + "'s texts run past its card")
                 }
                 const storage = findChild(page, "storage_card")
                 for (const text of ["used", "capacity", "free"])

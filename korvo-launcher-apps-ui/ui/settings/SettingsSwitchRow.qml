@@ -32,7 +32,9 @@ Item {
             toggled(!checked)
     }
 
-    implicitHeight: error_text.length === 0 ? 136 : 158
+    // Its fixed height, or taller where its texts wrap to more lines than that holds (a narrow
+    // page): the card always holds its captions, with the padding above them below them too.
+    implicitHeight: Math.max(error_text.length === 0 ? 136 : 158, texts.y + texts.implicitHeight + texts.y)
     // The least its title gets (a few letters before the ellipsis, never elided to nothing), and
     // so the narrowest the row lays out in: the tile, the title and the switch inside its padding.
     readonly property real least_title_width: 56 * Theme.ui_scale
@@ -63,6 +65,8 @@ Item {
             onClicked: row.activate()
         }
         ColumnLayout {
+            id: texts
+            objectName: "texts"
             x: 16
             y: 12
             width: Math.max(0, row.width - 32)
