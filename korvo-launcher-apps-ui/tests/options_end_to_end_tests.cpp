@@ -886,8 +886,10 @@ TEST_F(OptionsOnASmallScreen, TheGraphicsAndIdentitySheetsOpenAtTheirTopForTheNe
     QImage top;
   };
   std::array sheets{Sheet{"graphics", 3, {}}, Sheet{"identity", 2, {}}};
-  // The band under the sheet's header: its first rows.
-  const QRect band(x + 1, 100, 438, 140);
+  // The band under the sheet's header: its first heading ("DEFAULT", "Device identity"), which no
+  // answer of the daemon changes. The rows under it show their choices once the app's values
+  // arrive, which a loaded machine can bring after the band first looks at rest.
+  const QRect band(x + 1, 100, 438, 24);
   const auto at_top = [&](const Sheet& sheet) {
     return edge_at(x) && !list_on_top() && testing::find_image(shot_, sheet.top, QRect(band.topLeft(), QSize(1, 1)));
   };
