@@ -79,8 +79,9 @@ void report_fatal(std::string_view type, std::string_view message) {
 }
 
 // An exception that leaves a thread or main is a fatal internal error: it is reported (where
-// reports are on) and printed like one, and the process aborts. A second thread that gets here meanwhile waits for
-// that report and then aborts too; a failure inside the report itself aborts at once.
+// reports are on) and printed like one, and the process aborts. A second thread that gets here
+// meanwhile waits for that report and then aborts too; a failure inside the report itself aborts
+// at once.
 [[noreturn]] void on_terminate() {
   thread_local bool reporting = false;
   if (!reporting) {
