@@ -5,6 +5,7 @@
 #include <linux/major.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -72,18 +74,17 @@ Result<std::string> utf8_checked(Result<std::string> text) {
   return text;
 }
 
-// open_regular_file, naming the file `shown` in its refusal and leaving what fstat said in `st`.
-Result<UniqueFd> open_checked(const std::string& path, const std::string& shown, int flags, mode_t mode,
+// open_regular_file, naming the file `shown` in its refusal and leaving what fstat said in `st`;
+// `path` is taken in the folder `at` (AT_FDCWD: the working folder).
+Result<UniqueFd> open_checked(int at, const std::string& path, const std::string& shown, int flags, mode_t mode,
                               struct stat& st) {
   // Looked at before the open, so a device there is not opened even for a moment: opening some
   // devices acts on them, and a serial line's open waits for its carrier.
-  const bool follow = (flags & O_NOFOLLOW) == 0;
-  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) == 0 && !S_ISREG(st.st_mode)) {
-    return not_a_regular_file(shown);
-  }
+  const int follow = (flags & O_NOFOLLOW) == 0 ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (::fstatat(at, path.c_str(), &st, follow) == 0 && !S_ISREG(st.st_mode)) return not_a_regular_file(shown);
   // Without waiting, and looked at again on the descriptor: a FIFO put at the name since then
   // neither holds the open nor passes.
-  UniqueFd fd(::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
+  UniqueFd fd(::openat(at, path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode));
   if (!fd) return std::unexpected(Error::from_errno(errno));
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
   if (!S_ISREG(st.st_mode)) return not_a_regular_file(shown);
@@ -92,6 +93,19 @@ Result<UniqueFd> open_checked(const std::string& path, const std::string& shown,
     return std::unexpected(Error::from_errno(errno));
   }
   return fd;
+}
+
+Result<std::string> read_link_at(int at, const std::string& path) {
+  std::string target(256, '\0');
+  while (true) {
+    ssize_t n = ::readlinkat(at, path.c_str(), target.data(), target.size());
+    if (n < 0) return std::unexpected(Error::from_errno(errno));
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);  // possibly cut short: try again with more room
+  }
 }
 
 }  // namespace
@@ -106,12 +120,12 @@ Result<std::string> read_file_utf8(const std::string& path) { return utf8_checke
 
 Result<UniqueFd> open_regular_file(const std::string& path, int flags, mode_t mode) {
   struct stat st {};
-  return open_checked(path, path, flags, mode, st);
+  return open_checked(AT_FDCWD, path, path, flags, mode, st);
 }
 
 Result<std::string> read_regular_file(const std::string& path, std::size_t max_bytes) {
   struct stat st {};
-  auto fd = open_checked(path, path, O_RDONLY, 0, st);
+  auto fd = open_checked(AT_FDCWD, path, path, O_RDONLY, 0, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
   if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return larger_than(path, max_bytes);
   return read_to_end(fd->get(), path, max_bytes);
@@ -194,12 +208,120 @@ bool kept_by_another_user(const struct stat& folder, const struct stat& entry) {
   return (folder.st_mode & shared) == shared && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
 }
 
-// The same rule for what an open found at `file` (its folder resolved), which destination() had
-// looked at before: another user may have put something at a name that was free then.
-Status refuse_kept_by_another_user(const std::string& file, const struct stat& opened) {
-  const std::string folder(path_parent(file).value_or("."));
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// This process's descriptor folder, as the kernel names it once the links to it are resolved:
+// /proc/<pid>/fd (/proc/self/fd, /dev/fd), or a thread's /proc/<pid>/task/<tid>/fd.
+bool own_descriptor_folder(std::string_view folder) {
+  const std::string own = fmt::format("/proc/{}/", ::getpid());
+  if (!folder.starts_with(own)) return false;
+  folder.remove_prefix(own.size());
+  if (folder == "fd") return true;
+  if (!folder.starts_with("task/") || !folder.ends_with("/fd")) return false;
+  return all_digits(folder.substr(5, folder.size() - 8));
+}
+
+// The kernel's limit of symbolic links followed in one lookup.
+constexpr int kMaxLinks = 40;
+
+// Where a name leads once the links of its last part are followed, one at a time, the way an open
+// of it follows them: the file there, or the descriptor of this process that names it.
+struct Destination {
+  std::string file;  // its folder resolved, its own name never a link but for the kernel's own
+  std::optional<int> descriptor;
+  // The folder that holds the file, opened as it was looked at, and the file's name in it: all
+  // that is done to the file afterwards goes through them and follows no link, so a link put at the
+  // name since it was looked at is never followed, and a name the file system takes is written
+  // whatever the length of the folder's path. None for a kernel's own link in /proc, which only
+  // reaches its file by being followed, and for a folder's name: those go by `file`.
+  UniqueFd folder;
+  std::string name;
+  // What stood at the name when it was looked at (links followed only for the kernel's own), or
+  // none when nothing did.
+  std::optional<struct stat> found;
+
+  int at() const { return folder ? folder.get() : AT_FDCWD; }
+  const std::string& entry() const { return folder ? name : file; }
+  int no_follow_open() const { return folder ? O_NOFOLLOW : 0; }
+  int no_follow_look() const { return folder ? AT_SYMLINK_NOFOLLOW : 0; }
+};
+
+// The file that `file` names, looked at as an open of it follows it: nothing there is none.
+Result<Destination> followed(std::string file) {
+  Destination d{std::move(file), std::nullopt, {}, {}, std::nullopt};
+  struct stat st {};
+  if (::stat(d.file.c_str(), &st) == 0) {
+    d.found = st;
+  } else if (errno != ENOENT) {
+    return std::unexpected(Error::from_errno(errno));
+  }
+  return d;
+}
+
+// Follows the links of the name `path` to what they name, so that the rename replaces that file
+// and never a link (a user's link, or /dev/stdout), and a link that names nothing yet names the
+// file to create, as the shell's `>` would. A link planted in a shared folder, or what the name
+// ends at that another user keeps there (kept_by_another_user), fails with EACCES, and a loop, or
+// more links than the kernel follows, with ELOOP, before anything is made, replaced or waited on.
+// With `descriptors`, the first link to land in this process's descriptor folder (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N) names that descriptor, where following it further would name the
+// file behind it; the kernel's own names have no leading zero. The links are counted for the
+// last part alone, the folders' apart (realpath), and only up to the descriptor folder: so a
+// chain of 39 links and /dev/stdout reaches the descriptor, where an open of it (the shell's `>`)
+// fails, since the kernel counts every link of the lookup, /proc/self and the descriptor's own
+// too, and follows at most 37 before /dev/stdout.
+Result<Destination> destination(const std::string& path, bool descriptors) {
+  std::string current = path;
+  // The last link followed when it stood in /proc: the kernel's own links there (a descriptor, a
+  // cwd) reach their file by themselves, whatever their text says ("pipe:[7]", "... (deleted)").
+  std::optional<std::string> kernel_link;
+  for (int links = 0;; ++links) {
+    const std::size_t slash = current.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
+    std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return followed(current);  // a folder's name
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(folder.c_str(), nullptr), &::free);
+    if (!real) return std::unexpected(Error::from_errno(errno));
+    const std::string_view real_folder(real.get());
+    if (descriptors && own_descriptor_folder(real_folder) && all_digits(name) && (name == "0" || name[0] != '0')) {
+      int fd = -1;
+      auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), fd);
+      if (err == std::errc{} && end == name.data() + name.size()) return Destination{current, fd, {}, {}, std::nullopt};
+    }
+    UniqueFd folder_fd(::open(real.get(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat folder_st {};
+    if (!folder_fd || ::fstat(folder_fd.get(), &folder_st) != 0) return std::unexpected(Error::from_errno(errno));
+    std::string file = real_folder == "/" ? "/" + name : fmt::format("{}/{}", real_folder, name);
+    struct stat st {};
+    if (::fstatat(folder_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int err = errno;
+      if (err != ENOENT) return std::unexpected(Error::from_errno(err));
+      if (kernel_link) return followed(std::move(*kernel_link));
+      // Nothing there yet.
+      return Destination{std::move(file), std::nullopt, std::move(folder_fd), std::move(name), std::nullopt};
+    }
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && links == kMaxLinks) return std::unexpected(Error::from_errno(ELOOP));
+    if (!S_ISDIR(st.st_mode) && kept_by_another_user(folder_st, st)) return std::unexpected(Error::from_errno(EACCES));
+    if (!link) return Destination{std::move(file), std::nullopt, std::move(folder_fd), std::move(name), st};
+    auto target = read_link_at(folder_fd.get(), name);
+    if (!target) return std::unexpected(std::move(target.error()));
+    struct statfs fs {};
+    kernel_link.reset();
+    if (::fstatfs(folder_fd.get(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) kernel_link = file;
+    current = target->starts_with('/') ? *target : fmt::format("{}/{}", real_folder, *target);
+  }
+}
+
+// The same rule for what an open found at the destination, which destination() had looked at
+// before: another user may have put something at a name that was free then.
+Status refuse_kept_by_another_user(const Destination& d, const struct stat& opened) {
   struct stat folder_st {};
-  if (::stat(folder.c_str(), &folder_st) != 0) return std::unexpected(Error::from_errno(errno));
+  const int looked = d.folder ? ::fstat(d.folder.get(), &folder_st)
+                              : ::stat(std::string(path_parent(d.file).value_or(".")).c_str(), &folder_st);
+  if (looked != 0) return std::unexpected(Error::from_errno(errno));
   if (kept_by_another_user(folder_st, opened)) return std::unexpected(Error::from_errno(EACCES));
   return {};
 }
@@ -215,47 +337,105 @@ constexpr int kAsTheShellOpens = O_CREAT;
 // crash part way may leave it cut. Opened without following a link or waiting, and written only
 // once the descriptor shows a regular file, so a FIFO put there meanwhile is neither waited on nor
 // written. `refused`: why the directory took no temporary file.
-Status write_in_place(const std::string& target, const std::string& shown, std::string_view bytes, mode_t mode,
+Status write_in_place(const Destination& d, const std::string& shown, std::string_view bytes, mode_t mode,
                       int refused) {
   struct stat st {};
-  auto fd = open_checked(target, shown, O_WRONLY | O_NOFOLLOW | kAsTheShellOpens, mode, st);
+  auto fd = open_checked(d.at(), d.entry(), shown, O_WRONLY | O_NOFOLLOW | kAsTheShellOpens, mode, st);
   if (!fd) return std::unexpected(std::move(fd.error()));
-  if (auto kept = refuse_kept_by_another_user(target, st); !kept) return kept;
+  if (auto kept = refuse_kept_by_another_user(d, st); !kept) return kept;
   // No room to be made sure of: refused as the directory refused the temporary file.
   if (overwrites_need_new_room(fd->get())) return std::unexpected(Error::from_errno(refused));
   if (auto room = reserve_room(fd->get(), bytes.size(), refused); !room) return room;
   return write_sync_and_close(std::move(*fd), bytes, true);
 }
 
-// A regular file, or none yet, at `target` (links resolved): a temporary file renamed over it,
-// or the old file rewritten in place where the directory takes no temporary file.
-Status write_regular(const std::string& target, const std::string& shown, const struct stat* old,
-                     std::string_view bytes, mode_t mode) {
-  // A name of this writer's own beside the file, so two writers never share a temporary file
-  // and the rename never crosses a file system.
-  static std::atomic<unsigned> counter{0};
-  std::string temp = fmt::format("{}.{}-{}.tmp", target, ::getpid(), counter.fetch_add(1));
-  // A file of the writer's own that is replaced keeps the permissions it had, as one rewritten in
-  // place would. One of another user's gets those of a new file: its mode is that user's choice,
-  // and would let them read or rewrite the writer's document (0666) once it is the writer's.
-  const bool keeps_mode = old != nullptr && old->st_uid == ::geteuid();
-  const mode_t kept_mode = keeps_mode ? old->st_mode & 07777 : mode;
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (!fd) {
+// Who may read and write the file made to take the place of `old`, which a truncating open would
+// have kept with its owner, group and mode. Where the writer may give the new file away (root),
+// it keeps all three, as the shell's `>` leaves them: a user's file written by root stays that
+// user's, as private as it was. A file of the writer's own keeps its mode, and its group where the
+// writer belongs to it. Another user's file that the writer may not give back becomes the
+// writer's, and is then open to no one the old one was closed to, nor more than a new file (as
+// `fd` was made): its group's bits stay only with its group, and other users get no more than
+// they had.
+Status take_the_place_of(int fd, const struct stat& old) {
+  const mode_t old_mode = old.st_mode & 07777;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0 || old.st_uid == ::geteuid()) {
+    return ::fchmod(fd, old_mode) == 0 ? Status{} : std::unexpected(Error::from_errno(errno));
+  }
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return std::unexpected(Error::from_errno(errno));
+  mode_t kept = old_mode & made.st_mode & 0777;
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    kept &= static_cast<mode_t>(~S_IRWXG) | (old_mode & S_IRWXO) << 3;  // its group's members were others
+  }
+  return ::fchmod(fd, kept) == 0 ? Status{} : std::unexpected(Error::from_errno(errno));
+}
+
+// The temporary file's name beside `entry` (a name, or a path whose last part is one), this
+// writer's own, so two writers never share one and the rename never crosses a file system: the
+// file's own name with a suffix, or where that would pass the longest name the folder takes
+// (`longest`), a short one of the program's own.
+std::string temporary_name(std::string_view entry, std::size_t longest, std::uint64_t tag) {
+  const std::size_t slash = entry.rfind('/');
+  const std::string_view folder = slash == std::string_view::npos ? "" : entry.substr(0, slash + 1);
+  const std::string_view name = entry.substr(folder.size());
+  std::string temp = fmt::format("{}.{}-{:x}.tmp", name, ::getpid(), tag);
+  if (temp.size() > longest) temp = fmt::format(".korvo-{}-{:x}.tmp", ::getpid(), tag);
+  return fmt::format("{}{}", folder, temp);
+}
+
+// The tag of the next temporary name: counted, then, once a name was taken (left by a crash, or
+// put there), drawn at random, so a name put there in advance takes it only by chance.
+std::uint64_t next_tag(bool taken_before) {
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t tag = counter.fetch_add(1);
+  if (taken_before && ::getrandom(&tag, sizeof tag, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof tag)) {
+    tag ^= static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) << 16;
+  }
+  return tag;
+}
+
+// How many taken temporary names a write tries past before it gives up.
+constexpr int kTemporaryNameTries = 64;
+
+// A regular file, or none yet, at the destination (links resolved): a temporary file renamed over
+// it, or the old file rewritten in place where the directory takes no temporary file. `as_opened`:
+// an existing file is written only where the truncating open of the shell's `>` would write it,
+// so one its mode keeps from the writer (0444, or another user's 0644) is refused as that open
+// refuses it, where the rename alone would replace it; root writes it, as the shell's `>` does.
+Status write_regular(const Destination& d, const std::string& shown, std::string_view bytes, mode_t mode,
+                     bool as_opened) {
+  const struct stat* old = d.found ? &*d.found : nullptr;
+  const int at = d.at();
+  const std::string& target = d.entry();
+  if (as_opened && old != nullptr && ::faccessat(at, target.c_str(), W_OK, AT_EACCESS | d.no_follow_look()) != 0) {
+    return std::unexpected(Error::from_errno(errno));
+  }
+  // A file of the writer's own that is rewritten in place but gone by then is made anew with
+  // the mode it had; one of another user's with a new file's.
+  const mode_t mode_in_place = old != nullptr && old->st_uid == ::geteuid() ? old->st_mode & 07777 : mode;
+  struct statfs fs {};
+  const std::size_t longest = d.folder && ::fstatfs(at, &fs) == 0 && fs.f_namelen > 0 ? fs.f_namelen : NAME_MAX;
+  std::string temp;
+  UniqueFd fd;
+  for (int tries = 0;; ++tries) {
+    temp = temporary_name(target, longest, next_tag(tries > 0));
+    fd = UniqueFd(::openat(at, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (fd) break;
     const int err = errno;
-    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, kept_mode, err);
+    if (err == EEXIST && tries + 1 < kTemporaryNameTries) continue;
+    if (old != nullptr && directory_refuses(err)) return write_in_place(d, shown, bytes, mode_in_place, err);
     return std::unexpected(Error::from_errno(err));
   }
-  Status written;
-  if (keeps_mode && ::fchmod(fd.get(), kept_mode) != 0) written = std::unexpected(Error::from_errno(errno));
+  Status written = old != nullptr ? take_the_place_of(fd.get(), *old) : Status{};
   if (written) written = write_sync_and_close(std::move(fd), bytes);
-  if (written && ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (written && ::renameat(at, temp.c_str(), at, target.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temp.c_str());
-    if (old != nullptr && directory_refuses(err)) return write_in_place(target, shown, bytes, kept_mode, err);
+    ::unlinkat(at, temp.c_str(), 0);
+    if (old != nullptr && directory_refuses(err)) return write_in_place(d, shown, bytes, mode_in_place, err);
     return std::unexpected(Error::from_errno(err));
   }
-  if (!written) ::unlink(temp.c_str());
+  if (!written) ::unlinkat(at, temp.c_str(), 0);
   return written;
 }
 
@@ -264,24 +444,31 @@ Status write_regular(const std::string& target, const std::string& shown, const 
 constexpr std::chrono::milliseconds kReaderLookInterval{20};
 
 // Opened without waiting, so neither a FIFO's missing reader nor a device holds the open past a
-// termination request: a FIFO is opened again until its reader has come.
-Result<UniqueFd> open_stream(const std::string& target, const TerminationRequest* request, mode_t mode) {
+// termination request: a FIFO is opened again until its reader has come. Opened by the name
+// destination() looked at without following a link there, as the look followed none.
+Result<UniqueFd> open_stream(const Destination& d, const TerminationRequest* request, mode_t mode) {
+  const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | kAsTheShellOpens | d.no_follow_open();
   while (true) {
-    UniqueFd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | kAsTheShellOpens, mode));
+    UniqueFd fd(::openat(d.at(), d.entry().c_str(), flags, mode));
     struct stat st {};
     if (fd) {
       if (::fstat(fd.get(), &st) != 0) return std::unexpected(Error::from_errno(errno));
-      if (auto kept = refuse_kept_by_another_user(target, st); !kept) return std::unexpected(std::move(kept.error()));
+      if (auto kept = refuse_kept_by_another_user(d, st); !kept) return std::unexpected(std::move(kept.error()));
       return fd;
     }
     const int err = errno;
     if (err == EINTR) continue;
+    // A link put at the name since destination() looked there and found none: refused
+    // unfollowed, as a planted link is.
+    if (err == ELOOP && d.folder) return std::unexpected(Error::from_errno(EACCES));
     // Only a FIFO's ENXIO passes once a reader comes; a socket or a device without its driver
     // gives it for good.
-    if (err != ENXIO || ::stat(target.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) {
+    if (err != ENXIO || ::fstatat(d.at(), d.entry().c_str(), &st, d.no_follow_look()) != 0) {
       return std::unexpected(Error::from_errno(err));
     }
-    if (auto kept = refuse_kept_by_another_user(target, st); !kept) return std::unexpected(std::move(kept.error()));
+    if (S_ISLNK(st.st_mode)) return std::unexpected(Error::from_errno(EACCES));  // the same, met here
+    if (!S_ISFIFO(st.st_mode)) return std::unexpected(Error::from_errno(err));
+    if (auto kept = refuse_kept_by_another_user(d, st); !kept) return std::unexpected(std::move(kept.error()));
     if (wait_readable_or_terminated({}, request, kReaderLookInterval) == WaitWake::Terminated) {
       return termination_requested_here();
     }
@@ -312,81 +499,6 @@ Status write_stream(int fd, std::string_view bytes, const TerminationRequest* re
   return {};
 }
 
-bool all_digits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// This process's descriptor folder, as the kernel names it once the links to it are resolved:
-// /proc/<pid>/fd (/proc/self/fd, /dev/fd), or a thread's /proc/<pid>/task/<tid>/fd.
-bool own_descriptor_folder(std::string_view folder) {
-  const std::string own = fmt::format("/proc/{}/", ::getpid());
-  if (!folder.starts_with(own)) return false;
-  folder.remove_prefix(own.size());
-  if (folder == "fd") return true;
-  if (!folder.starts_with("task/") || !folder.ends_with("/fd")) return false;
-  return all_digits(folder.substr(5, folder.size() - 8));
-}
-
-// The kernel's limit of symbolic links followed in one lookup.
-constexpr int kMaxLinks = 40;
-
-// Where a name leads once the links of its last part are followed, one at a time, the way an open
-// of it follows them: the file there, or the descriptor of this process that names it.
-struct Destination {
-  std::string file;  // its folder resolved, its own name never a link but for the kernel's own
-  std::optional<int> descriptor;
-};
-
-// Follows the links of the name `path` to what they name, so that the rename replaces that file
-// and never a link (a user's link, or /dev/stdout), and a link that names nothing yet names the
-// file to create, as the shell's `>` would. A link planted in a shared folder, or what the name
-// ends at that another user keeps there (kept_by_another_user), fails with EACCES, and a loop, or
-// more links than the kernel follows, with ELOOP, before anything is made, replaced or waited on.
-// With `descriptors`, the first link to land in this process's descriptor folder (/dev/stdout,
-// /dev/fd/N, /proc/self/fd/N) names that descriptor, where following it further would name the
-// file behind it; the kernel's own names have no leading zero. The links are counted for the
-// last part alone, the folders' apart (realpath), and only up to the descriptor folder: so a
-// chain of 39 links and /dev/stdout reaches the descriptor, where an open of it (the shell's `>`)
-// fails, since the kernel counts every link of the lookup, /proc/self and the descriptor's own
-// too, and follows at most 37 before /dev/stdout.
-Result<Destination> destination(const std::string& path, bool descriptors) {
-  std::string current = path;
-  // The last link followed when it stood in /proc: the kernel's own links there (a descriptor, a
-  // cwd) reach their file by themselves, whatever their text says ("pipe:[7]", "... (deleted)").
-  std::optional<std::string> kernel_link;
-  for (int links = 0;; ++links) {
-    const std::size_t slash = current.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : current.substr(0, slash);
-    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return Destination{current, std::nullopt};  // a folder's name
-    std::unique_ptr<char, decltype(&::free)> real(::realpath(folder.c_str(), nullptr), &::free);
-    struct stat folder_st {};
-    if (!real || ::stat(real.get(), &folder_st) != 0) return std::unexpected(Error::from_errno(errno));
-    const std::string_view real_folder(real.get());
-    if (descriptors && own_descriptor_folder(real_folder) && all_digits(name) && (name == "0" || name[0] != '0')) {
-      int fd = -1;
-      auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), fd);
-      if (err == std::errc{} && end == name.data() + name.size()) return Destination{current, fd};
-    }
-    std::string file = real_folder == "/" ? "/" + name : fmt::format("{}/{}", real_folder, name);
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) {
-      const int err = errno;
-      if (err != ENOENT) return std::unexpected(Error::from_errno(err));
-      return Destination{kernel_link.value_or(std::move(file)), std::nullopt};  // nothing there yet
-    }
-    const bool link = S_ISLNK(st.st_mode);
-    if (link && links == kMaxLinks) return std::unexpected(Error::from_errno(ELOOP));
-    if (!S_ISDIR(st.st_mode) && kept_by_another_user(folder_st, st)) return std::unexpected(Error::from_errno(EACCES));
-    if (!link) return Destination{std::move(file), std::nullopt};
-    auto target = read_link(file);
-    if (!target) return std::unexpected(std::move(target.error()));
-    struct statfs fs {};
-    kernel_link.reset();
-    if (::statfs(real.get(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) kernel_link = file;
-    current = target->starts_with('/') ? *target : fmt::format("{}/{}", real_folder, *target);
-  }
-}
 
 // Whether the held descriptor's open through /proc gives back the very stream it holds, to be
 // written without waiting. A pipe or a FIFO does (the same pipe), and so does a terminal's own
@@ -444,31 +556,19 @@ Status write_held_descriptor(int fd, std::string_view bytes, const TerminationRe
 Status write_file(const std::string& path, std::string_view bytes, mode_t mode) {
   auto named = destination(path, false);
   if (!named) return std::unexpected(std::move(named.error()));
-  const std::string& target = named->file;
-  struct stat old {};
-  if (::stat(target.c_str(), &old) != 0) {
-    if (errno != ENOENT) return std::unexpected(Error::from_errno(errno));
-    return write_regular(target, path, nullptr, bytes, mode);
-  }
   // Nothing here is opened for writing: a FIFO would hold the open until a reader came.
-  if (!S_ISREG(old.st_mode)) return not_a_regular_file(path);
-  return write_regular(target, path, &old, bytes, mode);
+  if (named->found && !S_ISREG(named->found->st_mode)) return not_a_regular_file(path);
+  return write_regular(*named, path, bytes, mode, false);
 }
 
 Status write_output_file(const std::string& path, std::string_view bytes, mode_t mode) {
   auto named = destination(path, true);
   if (!named) return std::unexpected(std::move(named.error()));
   if (named->descriptor) return write_held_descriptor(*named->descriptor, bytes, caught_termination_request());
-  const std::string& target = named->file;
-  struct stat old {};
-  if (::stat(target.c_str(), &old) != 0) {
-    if (errno != ENOENT) return std::unexpected(Error::from_errno(errno));
-    return write_regular(target, path, nullptr, bytes, mode);
-  }
-  if (S_ISREG(old.st_mode)) return write_regular(target, path, &old, bytes, mode);
+  if (!named->found || S_ISREG(named->found->st_mode)) return write_regular(*named, path, bytes, mode, true);
   // A FIFO, a terminal or another device takes the bytes as they come: nothing to replace.
   const TerminationRequest* request = caught_termination_request();
-  auto fd = open_stream(target, request, mode);
+  auto fd = open_stream(*named, request, mode);
   if (!fd) return std::unexpected(std::move(fd.error()));
   auto written = write_stream(fd->get(), bytes, request);
   if (written && ::close(fd->release()) != 0) return std::unexpected(Error::from_errno(errno));
@@ -551,18 +651,7 @@ Status ensure_private_runtime_dir(std::string_view path) {
 
 Status check_existing_private_runtime_dir(std::string_view path) { return secure_runtime_dir(path, true); }
 
-Result<std::string> read_link(const std::string& path) {
-  std::string target(256, '\0');
-  while (true) {
-    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return std::unexpected(Error::from_errno(errno));
-    if (static_cast<std::size_t>(n) < target.size()) {
-      target.resize(static_cast<std::size_t>(n));
-      return target;
-    }
-    target.resize(target.size() * 2);  // possibly cut short: try again with more room
-  }
-}
+Result<std::string> read_link(const std::string& path) { return read_link_at(AT_FDCWD, path); }
 
 Result<std::string> current_executable_path() { return read_link("/proc/self/exe"); }
 

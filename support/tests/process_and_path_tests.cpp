@@ -7,10 +7,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -985,8 +987,8 @@ TEST(Files, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
 // the file stays as it was and its keeper's, and the FIFO, which has no reader, holds no writer.
 // The writer's own file there and the folder owner's are written. As root, whom permission bits
 // never stop and who may replace any file there, and as nobody, who may write the folder owner's
-// file only in place. A file replaced keeps its mode only when it was the writer's: the folder
-// owner's, replaced by root, takes a new file's. Owners other than root take root.
+// file only in place: either way it stays the folder owner's, with its mode. Owners other than
+// root take root.
 TEST(Files, WhatAnotherUserKeepsInASharedFolderIsNeitherWrittenNorReplacedNorWaitedOn) {
   if (::getuid() != 0) GTEST_SKIP() << "files of other users take root to make";
   constexpr uid_t folder_owner = 65533, keeper = 65531, nobody = 65534;
@@ -1060,16 +1062,274 @@ TEST(Files, WhatAnotherUserKeepsInASharedFolderIsNeitherWrittenNorReplacedNorWai
         continue;
       }
       EXPECT_EQ(read_file(path).value_or(""), "write_output_file");
-      // Root replaces the folder owner's file; nobody may only rewrite it in place.
-      const bool replaced = e.name == "mine.json" || !as_nobody;
-      EXPECT_EQ(st.st_uid, replaced ? writer : folder_owner);
-      EXPECT_EQ(st.st_mode & 07777, e.name == "owners.json" && replaced ? 0666u & ~umask_of_writer : 0666u);
+      // Root replaces the folder owner's file, nobody may only rewrite it in place: theirs either way.
+      EXPECT_EQ(st.st_uid, e.name == "mine.json" ? writer : folder_owner);
+      EXPECT_EQ(st.st_mode & 07777, 0666u);
     }
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"kept.fifo", "kept.json", "kept.null", "mine.json", "owners.json"}));
   }
+}
+
+// Who owns a file and may use it, as a test expects it.
+struct Owned {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  bool operator==(const Owned&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Owned& o) {
+    return out << fmt::format("{}:{} {:04o}", o.uid, o.gid, o.mode);
+  }
+};
+
+// The file that takes an existing one's place is open to no one the old one was closed to. Where
+// the writer may give it away (root), it keeps the old one's owner, group and mode, as the shell's
+// `>` leaves them; a file of the writer's own keeps its mode, and its group where the writer
+// belongs to it; another user's that the writer may not give back becomes the writer's, its mode
+// no wider than the old one's nor a new file's, its group's bits only for the group that had
+// them. Each write in a folder of its writer's (for root, of the old file's owner, as a user's
+// home); other users' files take root to make.
+TEST(Files, AReplacedFileIsOpenToNoOneTheOldOneWasClosedTo) {
+  if (::getuid() != 0) GTEST_SKIP() << "files of other users take root to make";
+  constexpr uid_t other = 65533, nobody = 65534;
+  constexpr gid_t others_group = 65533, nogroup = 65534;
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+  struct Case {
+    std::string name;
+    bool as_nobody;  // the writer; else root
+    Owned old, replaced;
+  };
+  const Case cases[] = {
+      {"root over a user's private file", false, {nobody, nogroup, 0600}, {nobody, nogroup, 0600}},
+      {"root over a user's file its group writes", false, {other, nogroup, 0664}, {other, nogroup, 0664}},
+      {"root's own, of another group", false, {0, others_group, 0640}, {0, others_group, 0640}},
+      {"nobody's own", true, {nobody, nogroup, 0606}, {nobody, nogroup, 0606}},
+      {"another's that nobody's group writes", true, {other, nogroup, 0664}, {nobody, nogroup, 0644}},
+      {"another's that all may write", true, {other, others_group, 0646}, {nobody, nogroup, 0644}},
+      {"another's whose group may read", true, {other, others_group, 0642}, {nobody, nogroup, 0600}},
+  };
+  for (const Case& c : cases) {
+    for (auto [name, write] : {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+      SCOPED_TRACE(fmt::format("{}, {}", c.name, name));
+      const std::string folder = dir / fmt::format("home-{}-{}", &c - cases, name);
+      const std::string file = folder + "/profile.json";
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      ASSERT_EQ(::chown(folder.c_str(), c.as_nobody ? nobody : c.old.uid, c.as_nobody ? nogroup : c.old.gid), 0);
+      korvo::testing::write_text(file, "old");
+      ASSERT_EQ(::chown(file.c_str(), c.old.uid, c.old.gid), 0);
+      ASSERT_EQ(::chmod(file.c_str(), c.old.mode), 0);
+      EXPECT_EQ(in_child(
+                    [&] {
+                      ::umask(022);
+                      auto written = write(file, name, 0666);
+                      return written ? std::string("written") : written.error().text;
+                    },
+                    c.as_nobody),
+                "written");
+      EXPECT_EQ(read_file(file).value_or(""), name);
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ((Owned{st.st_uid, st.st_gid, st.st_mode & 07777}), c.replaced);
+      std::size_t entries = 0;
+      for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
+      EXPECT_EQ(entries, 1u);
+    }
+  }
+}
+
+// An output that its mode keeps from the writer is refused as the shell's `>` refuses it, where a
+// rename alone would replace it: the writer's own 0444 file, and another user's that only its
+// owner writes, in the writer's own folder. Root writes both, as the shell does. A file of the
+// program's own (write_file) is replaced as ever. The plain writer is nobody when the test runs
+// as root, which also makes another user's file.
+TEST(Files, AnOutputItsModeKeepsFromTheWriterIsRefusedAsTheShellRefusesIt) {
+  TempDir dir;
+  const bool root = ::getuid() == 0;
+  const std::string folder = dir / "out";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  if (root) {
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  }
+  struct Case {
+    std::string name;
+    mode_t mode;
+    bool anothers;
+  };
+  std::vector<Case> cases = {{"read-only.json", 0444, false}};
+  if (root) cases.push_back({"anothers.json", 0644, true});
+  const std::string denied = "Permission denied (os error 13)";
+  for (const Case& c : cases) {
+    for (const bool as_root : {false, true}) {
+      if (as_root && !root) continue;
+      for (auto [name, write] : {std::pair{"write_output_file", &write_output_file}, std::pair{"write_file", &write_file}}) {
+        SCOPED_TRACE(fmt::format("{}, {}, {}", c.name, as_root ? "as root" : "as a plain user", name));
+        const std::string file = folder + "/" + c.name;
+        korvo::testing::write_text(file, "old");
+        if (root) {
+          const uid_t owner = c.anothers ? 65533 : 65534;
+          ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
+        }
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const std::string outcome = in_child(
+            [&] {
+              auto written = write(file, name, 0666);
+              return written ? std::string("written") : written.error().text;
+            },
+            !as_root);
+        const bool refused = !as_root && name == std::string_view("write_output_file");
+        EXPECT_EQ(outcome, refused ? denied : "written");
+        EXPECT_EQ(read_file(file).value_or(""), refused ? "old" : name);
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+      }
+    }
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 0u);  // no temporary file left
+}
+
+// The temporary names a write tries, as the folder's creation events show them: each is the
+// file's name, a dot and "{pid}-{tag}.tmp", its tag counted from one write to the next.
+struct TemporaryNames {
+  UniqueFd watch{::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)};
+  explicit TemporaryNames(const std::string& folder) { ::inotify_add_watch(watch.get(), folder.c_str(), IN_CREATE); }
+  // The tag of the one temporary file that a write of `probe` made there.
+  std::optional<std::uint64_t> tag_of(const std::string& probe) {
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t n = ::read(watch.get(), buffer, sizeof buffer);
+    const std::string prefix = fmt::format("{}.{}-", probe, ::getpid());
+    std::optional<std::uint64_t> tag;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      const std::string name = event->len > 0 ? event->name : "";
+      if (name.starts_with(prefix) && name.ends_with(".tmp")) {
+        tag = std::stoull(name.substr(prefix.size(), name.size() - prefix.size() - 4), nullptr, 16);
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    return tag;
+  }
+};
+
+// A name as long as the file system takes is written, though the temporary name beside it would
+// be longer: a short one of the program's own takes its place.
+TEST(Files, EveryNameTheFileSystemTakesIsWritten) {
+  TempDir dir;
+  for (const std::size_t length : {250u, 255u}) {
+    const std::string name = std::string(length - 5, 'a') + ".json";
+    for (auto [function, write] : {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+      SCOPED_TRACE(fmt::format("{} bytes, {}", length, function));
+      for (const char* pass : {"new", "replaced"}) {
+        const std::string text = fmt::format("{} {}", function, pass);
+        auto written = write(dir / name, text, 0666);
+        EXPECT_TRUE(written) << pass << ": " << written.error().text;
+        EXPECT_EQ(read_file(dir / name).value_or(""), text);
+      }
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename());
+      EXPECT_EQ(names, std::vector<std::string>{name});
+      ASSERT_EQ(::unlink((dir / name).c_str()), 0);
+    }
+  }
+}
+
+// A temporary name that is taken (left by a crash, or put there: a file, or a link to a file of
+// the writer's) is passed over for another, and what holds it is left as it was.
+TEST(Files, ATakenTemporaryNameIsPassedOver) {
+  TempDir dir;
+  const std::string victim = dir / "victim.json";
+  korvo::testing::write_text(victim, "victim");
+  TemporaryNames temporary(dir.str());
+  struct Taken {
+    std::string name;
+    std::function<bool(const std::string&)> make;
+  };
+  const Taken taken[] = {
+      // Made by hand: a write of the program's own would take a tag of the count.
+      {"left by a crash",
+       [](const std::string& path) {
+         korvo::testing::write_text(path, "crash");
+         return fs::is_regular_file(path);
+       }},
+      {"a link to a file of the writer's", [&](const std::string& path) { return ::symlink(victim.c_str(), path.c_str()) == 0; }},
+  };
+  for (const Taken& t : taken) {
+    for (auto [function, write] : {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+      SCOPED_TRACE(fmt::format("{}, {}", t.name, function));
+      ASSERT_TRUE(write(dir / "probe.json", "probe", 0666));
+      const auto tag = temporary.tag_of("probe.json");
+      ASSERT_TRUE(tag);
+      const std::string file = dir / "export.json";
+      const std::string held = fmt::format("{}.{}-{:x}.tmp", file, ::getpid(), *tag + 1);  // the next write's first
+      ASSERT_TRUE(t.make(held));
+      const auto kind = fs::symlink_status(held).type();
+      auto written = write(file, function, 0666);
+      EXPECT_TRUE(written) << written.error().text;
+      EXPECT_EQ(read_file(file).value_or(""), function);
+      EXPECT_EQ(fs::symlink_status(held).type(), kind);
+      EXPECT_EQ(read_file(held).value_or(""), kind == fs::file_type::symlink ? "victim" : "crash");
+      ASSERT_EQ(::unlink(held.c_str()), 0);
+      temporary.tag_of("export.json");  // the events of that write, passed over
+    }
+  }
+  EXPECT_EQ(read_file(victim).value_or(""), "victim");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"export.json", "probe.json", "victim.json"}));
+}
+
+// A link put at the name after the writer looked at it is not followed, as the look followed none.
+// The name holds a FIFO without a reader, so the writer is past its look and waits there for one,
+// looking again every few milliseconds; the FIFO is then replaced by a link to a FIFO of the
+// writer's own that a reader holds open. The write is refused as a planted link is, nothing goes
+// to that FIFO, and the link stays.
+#ifdef SYS_poll
+constexpr long kPoll = SYS_poll;
+#else
+constexpr long kPoll = SYS_ppoll;  // poll() is ppoll where the kernel has no poll of its own
+#endif
+
+TEST(Files, ALinkPutAtTheNameAfterTheLookIsNotFollowed) {
+  TempDir dir;
+  const std::string out = dir / "out.fifo", own = dir / "own.fifo";
+  ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(own.c_str(), 0600), 0);
+  EXPECT_EQ(in_child([&] {
+              UniqueFd reader(::open(own.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+              std::atomic<pid_t> tid{0};
+              Status written;
+              std::thread writer([&] {
+                tid = ::gettid();
+                written = write_output_file(out, "document");
+              });
+              // The writer waits in a poll only once it has looked at the name and found no reader.
+              auto polling = [&] {
+                const pid_t id = tid.load();
+                if (id == 0) return false;
+                const std::string call = read_file(fmt::format("/proc/self/task/{}/syscall", id)).value_or("");
+                const long number = std::strtol(call.c_str(), nullptr, 10);
+                return number == kPoll || number == SYS_ppoll;
+              };
+              const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+              bool waiting = false;
+              while (!(waiting = polling()) && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+              const std::string planted = dir / "planted";
+              if (::symlink(own.c_str(), planted.c_str()) != 0 || ::rename(planted.c_str(), out.c_str()) != 0) {
+                return std::string("not planted");
+              }
+              writer.join();
+              char buffer[64];
+              const ssize_t n = ::read(reader.get(), buffer, sizeof buffer);
+              return fmt::format("{}; {}; {}", waiting ? "waited" : "never waited", written ? "written" : written.error().text,
+                                 n > 0 ? "own FIFO written" : "own FIFO untouched");
+            }),
+            "waited; Permission denied (os error 13); own FIFO untouched");
+  EXPECT_TRUE(fs::is_symlink(out));
 }
 
 // A file rewritten in place, its directory taking no new file, keeps its old bytes whole where

@@ -41,10 +41,16 @@ Result<std::string> read_regular_file(const std::string& path, std::size_t max_b
 Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t max_bytes = kNoSizeBound);
 
 // Writes a file of the program's own (its state, an entry it stages) whole: the bytes go to a
-// temporary file beside it (created with `mode` before the umask, or with the mode of the file it
-// replaces when that was the caller's own), flushed to the disk and renamed over it, so a reader
-// sees the old file or the new one and never a part. On failure (a full disk, say) the old file
-// stays as it was and the temporary one is removed. Symbolic links are followed, so the file they
+// temporary file beside it, flushed to the disk and renamed over it, so a reader sees the old file
+// or the new one and never a part. On failure (a full disk, say) the old file stays as it was and
+// the temporary one is removed. The temporary file is named after the file, or where that name
+// would be longer than the folder takes, by a short name of the program's own; a name that is
+// taken (left by a crash, or put there) is passed over for another. It is created with `mode`
+// before the umask; one that replaces a file is open to no one that file was closed to: where the
+// caller may give it away (root) it keeps the old file's owner, group and mode, as the shell's `>`
+// leaves them; a file of the caller's own keeps its mode, and its group where the caller belongs
+// to it; another user's becomes the caller's with a mode no wider than the old one's nor a new
+// file's, its group's bits kept only for the group that had them. Symbolic links are followed, so the file they
 // name is replaced and they stay; a link that names nothing yet names the file to create, as the
 // shell's `>` does, and a loop or more links than the system follows fails with its "Too many
 // levels of symbolic links", nothing changed. A link the name ends at, or one its links lead to,
@@ -69,9 +75,14 @@ Status write_file(const std::string& path, std::string_view bytes, mode_t mode =
 
 // Writes an output the user names, which may be a stream: a regular file, or a new one, as
 // write_file does; a FIFO, a terminal or another device (an export to a pipe) takes the bytes as
-// they come, opened as the shell's `>` opens it. One that another user keeps in a sticky,
-// world-writable folder is refused as write_file refuses such a file, before its open waits for a
-// reader, whether or not the machine protects FIFOs. A name of a descriptor the program holds
+// they come, opened as the shell's `>` opens it. An existing file is written only where that
+// truncating open would write it: one its mode keeps from the caller (0444, or another user's
+// 0644) is refused with "Permission denied", as the open refuses it; root writes it, as the shell
+// does. What stands at the name is looked at once, and what is opened by it afterwards follows no
+// link, so a link put there since that look is refused with "Permission denied" as a planted one
+// is, unfollowed; the kernel's own links in /proc are followed, as only that reaches their file.
+// One that another user keeps in a sticky, world-writable folder is refused as write_file refuses
+// such a file, before its open waits for a reader, whether or not the machine protects FIFOs. A name of a descriptor the program holds
 // (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/<pid>/fd/N, or a link to one) is
 // written through that descriptor as a stream, where the shell's redirection stands: appended where
 // it appends (`>> log`), nothing replaced, and the descriptor left open; a descriptor that is not
