@@ -604,6 +604,67 @@ TEST_F(KorvoAgainstDaemon, AnExportToAFileAnotherUserKeepsInASharedFolderIsRefus
   EXPECT_EQ(files, 3u);  // no temporary file left beside them
 }
 
+// An export over a user's private file in that user's folder, run as root (`sudo korvo controls
+// export … ~/profile.json`), leaves the file theirs with its mode, as the shell's `>` would; a name
+// of 250 bytes, which the file system takes though the temporary name beside it would be longer,
+// is written; and, as a plain user, a file of that user's own that its mode keeps from them (0444)
+// is refused as the shell's `>` refuses it. Another user's file takes root to make.
+TEST_F(KorvoAgainstDaemon, AnExportTakesNoFileFromItsOwnerAndWritesEveryName) {
+  const p::InputProfile profile = export_profile();
+  const p::PerformanceExportDocument performance = export_session();
+  const std::string id = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
+  const bool root = ::getuid() == 0;
+  auto controls_export = [&](const std::string& path) {
+    daemon->script(DaemonSocket::Admin, "GetInputProfile", reply::Admin{p::response::InputProfile{{profile}}, std::nullopt});
+    return korvo({"controls", "export", id, path});
+  };
+  const std::string long_name = dir / (std::string(245, 'a') + ".json");
+  auto r = controls_export(long_name);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, fmt::format("exported {} to {}\n", id, long_name));
+  EXPECT_EQ(read_file(long_name).value_or(""), p::input_profile_to_pretty_json(profile) + "\n");
+  daemon->script(DaemonSocket::Admin, "GetPerformanceSession",
+                 reply::Admin{p::response::PerformanceSession{{performance.session}}, std::nullopt});
+  daemon->script(DaemonSocket::Admin, "GetPerformanceSamples", reply::Admin{p::response::PerformanceSamples{{export_page()}}, std::nullopt});
+  r = korvo({"performance", "export", "5", "-o", long_name});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(long_name).value_or(""), p::to_json_indented(performance));
+  if (!root) {
+    // A file of korvo's user's own that its mode keeps from them; root would write it, as the
+    // shell's `>` does.
+    const std::string read_only = dir / "read-only.json";
+    korvo::testing::write_text(read_only, "kept");
+    ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+    r = controls_export(read_only);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, fmt::format("korvo: failed to write {}: Permission denied (os error 13)\n", read_only));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read_file(read_only).value_or(""), "kept");
+    GTEST_SKIP() << "another user's file takes root to make";
+  }
+
+  constexpr uid_t nobody = 65534;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+  const std::string home = dir / "home", private_file = home + "/profile.json";
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(home.c_str(), nobody, nobody), 0);
+  korvo::testing::write_text(private_file, "private");
+  ASSERT_EQ(::chown(private_file.c_str(), nobody, nobody), 0);
+  ASSERT_EQ(::chmod(private_file.c_str(), 0600), 0);
+  r = controls_export(private_file);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, fmt::format("exported {} to {}\n", id, private_file));
+  struct stat st {};
+  ASSERT_EQ(::stat(private_file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody);
+  EXPECT_EQ(st.st_gid, nobody);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_file(private_file).value_or(""), p::input_profile_to_pretty_json(profile) + "\n");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(home)) ++files;
+  EXPECT_EQ(files, 1u);  // no temporary file left beside it
+}
+
 // korvo's standard output may be a pseudo-terminal's master, as a program that drives a terminal
 // holds it: an export to /dev/stdout reaches the terminal's own side as `controls show` does, a
 // small document and one far larger than the terminal holds, and is reported only then. An open
