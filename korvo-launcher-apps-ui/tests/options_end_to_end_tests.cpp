@@ -785,6 +785,11 @@ class OptionsOnASmallScreen : public ::testing::Test {
     const std::string path = (dir / name).string();
     return path + (shot_.save(QString::fromStdString(path)) ? "" : " (not saved)");
   }
+  std::string keep_image(const QImage& image, const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(KORVO_BINARY_DIR) / "test-screens";
+    const std::string path = (dir / name).string();
+    return path + (image.save(QString::fromStdString(path)) ? "" : " (not saved)");
+  }
   // Until the screen, as shot_, shows what `done` looks for.
   bool until(const std::function<bool()>& done) {
     return eventually([&] {
@@ -890,8 +895,23 @@ TEST_F(OptionsOnASmallScreen, TheGraphicsAndIdentitySheetsOpenAtTheirTopForTheNe
   // answer of the daemon changes. The rows under it show their choices once the app's values
   // arrive, which a loaded machine can bring after the band first looks at rest.
   const QRect band(x + 1, 100, 438, 24);
+  // Compared row by row, each row's mean lightness within two levels: the panel's last frames of
+  // sliding in leave the heading's text a fraction of a pixel across, drawn a little otherwise but
+  // on the same rows, and a launcher short of time can show one such frame long enough to look at
+  // rest; a sheet scrolled by a pixel or more has its lit rows elsewhere.
+  const auto rows_lit = [](const QImage& image) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+      int sum = 0;
+      for (int x = 0; x < image.width(); ++x) sum += qGray(image.pixel(x, y));
+      rows.push_back(sum / std::max(1, image.width()));
+    }
+    return rows;
+  };
   const auto at_top = [&](const Sheet& sheet) {
-    return edge_at(x) && !list_on_top() && testing::find_image(shot_, sheet.top, QRect(band.topLeft(), QSize(1, 1)));
+    if (!edge_at(x) || list_on_top()) return false;
+    const std::vector<int> now = rows_lit(shot_.copy(band)), top = rows_lit(sheet.top);
+    return std::equal(now.begin(), now.end(), top.begin(), top.end(), [](int a, int b) { return std::abs(a - b) <= 2; });
   };
   int focused_row = 0;
   const auto open = [&](const Sheet& sheet) {
@@ -928,7 +948,8 @@ TEST_F(OptionsOnASmallScreen, TheGraphicsAndIdentitySheetsOpenAtTheirTopForTheNe
   for (const Sheet& sheet : {sheets[1], sheets[0]}) {
     SCOPED_TRACE(sheet.name);
     ASSERT_TRUE(open(sheet));
-    EXPECT_TRUE(until([&] { return at_top(sheet); })) << keep("top-racer.png");
+    EXPECT_TRUE(until([&] { return at_top(sheet); })) << keep("top-racer.png") << " "
+                                                      << keep_image(sheet.top, fmt::format("top-{}-band.png", sheet.name));
     ASSERT_TRUE(session_.key("Escape"));
     ASSERT_TRUE(until([&] { return list_on_top(); })) << keep("top-racer.png");
   }
