@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "app_state.hpp"
@@ -505,8 +507,16 @@ TEST_F(GridView, SearchEditsFilterOnceEachAndTheKeysHandTheFocusBack) {
   auto* box = find("AppSearchBox");
   ASSERT_NE(box, nullptr);
   EXPECT_NE(part("AppSearchField", box), nullptr);
+  // The keys on the rail's Settings entry, as the Settings page leaves them: the first click puts
+  // them at the search box, as the keys would have brought them there.
+  const auto keys_on_the_rail = [&] {
+    root_->set_focus_zone(0);
+    root_->set_rail_focus_index(3);
+  };
+  keys_on_the_rail();
   click(find("text_area", box));
   EXPECT_EQ(root_->search_focus_request(), 1);
+  EXPECT_EQ(std::pair(root_->focus_zone(), root_->toolbar_focus_index()), std::pair(2, 0));
   auto* input = part("AppsToolbarKeyScope", box);
   ASSERT_NE(input, nullptr);
   EXPECT_TRUE(input->hasActiveFocus());
@@ -537,14 +547,42 @@ TEST_F(GridView, SearchEditsFilterOnceEachAndTheKeysHandTheFocusBack) {
   EXPECT_FALSE(input->hasActiveFocus());
   EXPECT_EQ(root_->app_search_text(), "Ra");
 
-  // Down moves on to the grid.
-  root_->set_search_focus_request(3);
-  root_->set_focus_zone(2);
-  settle();
+  // A click on the input, which has the text, puts the keys at the box again; it takes the press
+  // as ever (the keyboard, the cursor where the click was). Down then moves on to the grid, to the
+  // tile selected, never along the rail.
+  keys_on_the_rail();
+  root_->set_selected_app_index(1);
+  click(find("input", input));
+  EXPECT_TRUE(input->hasActiveFocus());
+  EXPECT_EQ(std::pair(root_->focus_zone(), root_->toolbar_focus_index()), std::pair(2, 0));
+  EXPECT_EQ(find("input", input)->property("cursorPosition").toInt(), 2);
   key(Qt::Key_Down);
   EXPECT_FALSE(input->hasActiveFocus());
-  EXPECT_EQ(root_->focus_zone(), 1);
+  EXPECT_EQ(std::pair(root_->focus_zone(), root_->selected_app_index()), std::pair(1, 1));
+  EXPECT_EQ(root_->rail_focus_index(), 3);
   EXPECT_EQ(calls_.size(), 2u);
+
+  // A tap does as a click.
+  keys_on_the_rail();
+  std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+  const QPoint middle = centre_of(find("input", input)).toPoint();
+  QTest::touchEvent(window_, screen.get()).press(0, middle);
+  QTest::touchEvent(window_, screen.get()).release(0, middle);
+  settle();
+  EXPECT_TRUE(input->hasActiveFocus());
+  EXPECT_EQ(std::pair(root_->focus_zone(), root_->toolbar_focus_index()), std::pair(2, 0));
+
+  // Typing puts the keys at the box too, however the input had them (it takes them as it is made
+  // again on the Apps page's return, where the rail may still have the zone), and the results,
+  // new, start at the first: Down goes there.
+  keys_on_the_rail();
+  QTest::keyClick(window_, 'c');
+  settle();
+  EXPECT_EQ(root_->app_search_text(), "Rac");
+  EXPECT_EQ(std::pair(root_->focus_zone(), root_->selected_app_index()), std::pair(2, 0));
+  key(Qt::Key_Down);
+  EXPECT_EQ(std::pair(root_->focus_zone(), root_->selected_app_index()), std::pair(1, 0));
+  EXPECT_EQ(root_->rail_focus_index(), 3);
 }
 
 TEST_F(GridView, EmptyStateAndOverlays) {

@@ -24,6 +24,7 @@
 #include "grid_places.hpp"
 #include "launcher_fixture.hpp"
 #include "logs_panel_places.hpp"
+#include "search_box_table.hpp"
 #include "side_panels_table.hpp"
 
 namespace korvo::launcher {
@@ -471,7 +472,8 @@ TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeB
 // The evdev codes of the keys the cases press on the tests' compositor: by their X names, and the
 // lower-case letters and digits of a US keyboard.
 std::optional<int> evdev_code(const std::string& name) {
-  static const std::map<std::string, int> named = {{"Escape", 1}, {"Tab", 15}, {"Return", 28}, {"space", 57}};
+  static const std::map<std::string, int> named = {{"Escape", 1}, {"Tab", 15},   {"Return", 28}, {"space", 57},
+                                                    {"Up", 103},    {"Down", 108}};
   if (const auto found = named.find(name); found != named.end()) return found->second;
   static const std::string rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static const int starts[] = {2, 16, 30, 44};
@@ -533,6 +535,61 @@ TEST_P(LauncherWaylandSidePanels, StandBesideTheSettingsPageAndCloseByPointerAnd
 INSTANTIATE_TEST_SUITE_P(Parts, LauncherWaylandSidePanels,
                          ::testing::ValuesIn(testing::side_panels_parts),
                          [](const auto& info) { return testing::side_panels_part_name(info.param); });
+
+// Down after a click in the search box, or typing there, goes to the results and Return opens
+// the one result; no rail entry runs (search_box_table.hpp): with the demo's diagnostic entries on
+// the rail and without them, a launcher run on the software renderer for each, the fake clipboard
+// program (wl-copy) first on its search path.
+class LauncherWaylandSearchBox : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LauncherWaylandSearchBox, DownAfterTheSearchOpensTheResultAndRunsNoRailEntry) {
+  const bool diagnostics = GetParam();
+  CompositorSession session;
+  auto& compositor = session.compositor;
+  const std::string clipboard = session.scratch / "clipboard";
+  session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
+  session.env["PATH"] = std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin";
+  session.env["KORVO_FAKE_CLIPBOARD"] = clipboard;
+  session.env["KORVO_DIAGNOSTICS_DIR"] = session.scratch / "bundle";
+  testing::Child child(KORVO_LAUNCHER_BIN,
+                       diagnostics ? std::vector<std::string>{"--show-copy-bundle-path"} : std::vector<std::string>{},
+                       session.env);
+  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  auto toplevel = compositor->wait_for_toplevel();
+  ASSERT_TRUE(toplevel);
+  // Fitted to the 1280 × 800 output.
+  for (int i = 0; i < 500 && (*toplevel)["width"] != "1184"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    toplevel = compositor->toplevel();
+  }
+  ASSERT_EQ((*toplevel)["width"], "1184");
+  const std::string shot_path = session.scratch / "shot.ppm";
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/search-wayland" +
+                           (diagnostics ? "-diagnostics" : "") + ".png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  const auto key = [&](const std::string& name) {
+    const auto code = evdev_code(name);
+    return code && compositor->command(fmt::format("key {}", *code)).has_value();
+  };
+  testing::SearchDriver driver{
+      .width = 1184,
+      .screen =
+          [&] {
+            return compositor->command("snapshot " + shot_path) ? QImage(QString::fromStdString(shot_path)) : QImage();
+          },
+      .click = [&](int x, int y) { return compositor->command(fmt::format("click {} {}", x, y)).has_value(); },
+      .key = key,
+      .type = [&](const std::string& text) { return std::ranges::all_of(text, [&](char c) { return key(std::string(1, c)); }); },
+      .copied = [&] { return std::filesystem::exists(clipboard); },
+      .daemon = session.daemon.get(),
+      .keep = [&](const QImage& shot) { return kept + (shot.save(QString::fromStdString(kept)) ? "" : " (not saved)"); },
+  };
+  testing::down_from_the_search_box_opens_the_result(driver);
+  EXPECT_EQ(child.output().find("fatal error"), std::string::npos) << child.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rail, LauncherWaylandSearchBox, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithTheDiagnosticEntries" : "WithoutThem"; });
 
 // Under gamescope every raise hides the window and shows it again, and Qt gives the shown window
 // a new wl_surface each time: each raise activates the surface shown then, and a launch after

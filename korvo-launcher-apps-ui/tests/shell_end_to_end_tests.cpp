@@ -10,6 +10,7 @@
 #include "desktop_setup.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "launcher_fixture.hpp"
+#include "search_box_table.hpp"
 
 namespace korvo::launcher {
 namespace {
@@ -222,6 +223,40 @@ TEST(ShellEndToEnd, TheWindowKeepsItsSizeAcrossPagesAndPanels) {
   EXPECT_TRUE(eventually([&] { return icon_at(page_left + 30) && !icon_at(page_left + 8); }))
       << saved("narrow-back.png");
 }
+
+// Down after a click in the search box, or typing there, goes to the results and Return opens
+// the one result; no rail entry runs (search_box_table.hpp): with the demo's diagnostic entries on
+// the rail and without them, the fake clipboard program (xclip) first on the search path.
+class SearchBoxEndToEnd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SearchBoxEndToEnd, DownAfterTheSearchOpensTheResultAndRunsNoRailEntry) {
+  const bool diagnostics = GetParam();
+  korvo::testing::TempDir dir;
+  LauncherSession session;
+  const testing::Env env = {{"PATH", std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin"},
+                            {"KORVO_FAKE_CLIPBOARD", dir / "clipboard"},
+                            {"KORVO_DIAGNOSTICS_DIR", dir / "bundle"}};
+  ASSERT_TRUE(session.launch(diagnostics ? std::vector<std::string>{"--show-copy-bundle-path"} : std::vector<std::string>{},
+                             env))
+      << session.output();
+  const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/search-x11" +
+                           (diagnostics ? "-diagnostics" : "") + ".png";
+  std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
+  testing::SearchDriver driver{
+      .width = int(window_width),
+      .screen = [&] { return session.screen(); },
+      .click = [&](int x, int y) { return session.click(x, y); },
+      .key = [&](const std::string& name) { return session.key(name); },
+      .type = [&](const std::string& text) { return session.type(text); },
+      .copied = [&] { return std::filesystem::exists(dir / "clipboard"); },
+      .daemon = &session.daemon(),
+      .keep = [&](const QImage& shot) { return kept + (shot.save(QString::fromStdString(kept)) ? "" : " (not saved)"); },
+  };
+  testing::down_from_the_search_box_opens_the_result(driver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rail, SearchBoxEndToEnd, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithTheDiagnosticEntries" : "WithoutThem"; });
 
 }  // namespace
 }  // namespace korvo::launcher

@@ -3,7 +3,9 @@ import Korvo.Launcher
 
 // The search field of the Apps toolbar: a rounded frame with the search glyph and a text area.
 // Before its first activation the area only catches a click; from then on it holds the text
-// input, which each further activation focuses again. Every edit hands the whole text on.
+// input, which each further activation focuses again. Every edit hands the whole text on, and
+// every click or tap in the text area (the first, which asks for the input, and each one on the
+// input) says so.
 Rectangle {
     id: search_box
     property string text: ""
@@ -13,6 +15,7 @@ Rectangle {
     readonly property bool accent_border: highlighted || activation > 0
 
     signal activate_requested()
+    signal clicked()
     signal dismissed()
     signal edited(string text)
     signal move_down()
@@ -67,7 +70,10 @@ Rectangle {
             // qmllint disable unqualified
             sourceComponent: Component {
                 AppsHeaderConditionalItem {
-                    onClicked: search_box.activate_requested()
+                    onClicked: {
+                        search_box.clicked()
+                        search_box.activate_requested()
+                    }
                 }
             }
             // qmllint enable unqualified

@@ -17,6 +17,15 @@ Item {
     signal install_clicked()
     onInstall_clicked: LauncherWindow.install_from_files()
 
+    // The shell's keys to the search box, as the keys bring them there: the user who clicks in it
+    // or types into it means Down to go on to the results, never to move in the zone the last
+    // key or page change left (the rail, say, where Return would then run an entry). Typing
+    // changes the results, which start again at the first.
+    function keys_to_search() {
+        LauncherWindow.focus_zone = LauncherShell.AppsToolbar
+        LauncherWindow.toolbar_focus_index = 0
+    }
+
     // The keyboard back to the root focus scope, where the shell takes the keys.
     function return_focus() {
         return_focus_of(Window.window)
@@ -43,8 +52,11 @@ Item {
         activation: LauncherWindow.search_focus_request
         highlighted: toolbar.search_highlighted
         onActivate_requested: LauncherWindow.search_focus_request = Math.min(2147483647, LauncherWindow.search_focus_request + 1)
+        onClicked: toolbar.keys_to_search()
         onDismissed: toolbar.return_focus()
         onEdited: value => {
+            toolbar.keys_to_search()
+            LauncherWindow.selected_app_index = 0
             LauncherWindow.app_search_text = value
             LauncherWindow.app_grid_filter(value)
         }

@@ -4,8 +4,9 @@ import Korvo.Launcher
 
 // The search text input. It takes the keyboard when it is made and each time the search is
 // activated again. Escape and Return hand the keyboard back (the text stays), Down moves on to
-// the grid, Up does nothing; every other key edits as usual. The input inside is drawn at its
-// exact size as LauncherText draws texts: laid out at the next whole pixel size and scaled down.
+// the grid, Up does nothing; every other key edits as usual. A press on it, which the input
+// takes as ever, is the box's click too. The input inside is drawn at its exact size as
+// LauncherText draws texts: laid out at the next whole pixel size and scaled down.
 FocusScope {
     id: scope
     property var box: null
@@ -49,6 +50,17 @@ FocusScope {
             } else if (event.key === Qt.Key_Up) {
                 event.accepted = true
             }
+        }
+    }
+
+    // Over the input, it only sees each press go by: the press goes on to the input beneath, which
+    // places the cursor, selects and takes the keyboard as it would without it.
+    MouseArea {
+        objectName: "press_watch"
+        anchors.fill: parent
+        onPressed: mouse => {
+            mouse.accepted = false
+            if (scope.box) scope.box.clicked()
         }
     }
 
