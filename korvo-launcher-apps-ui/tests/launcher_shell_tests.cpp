@@ -338,6 +338,13 @@ TEST_F(Shell, BackClosesOneThingAtATimeInItsOrder) {
   EXPECT_EQ(state(), std::vector<bool>({false, false, false, false, false, false, false}));
   EXPECT_EQ(take_calls(), Calls({"open_device_identity()"}));
   EXPECT_EQ(root->focus_zone(), 2);
+  // The identity page's close button closes it alike; a second click before the application's
+  // answer finds it closed and toggles nothing, so the page does not open again.
+  root->set_identity_open(true);
+  shell.close_identity_page();
+  shell.close_identity_page();
+  EXPECT_FALSE(root->identity_open());
+  EXPECT_EQ(take_calls(), Calls({"open_device_identity()"}));
 
   // Then the zones, towards the rail.
   struct Case {

@@ -2,7 +2,8 @@
 
 // The device identity page and the logs panel beside the Settings page at the widths a user
 // meets, each opened with the pointer and closed once with the pointer and once with the keys;
-// the logs panel's grip; Tab through the custom identity form. Driven by clicks and keys and seen
+// the identity page's close button where the page covers the row that opens it; the logs panel's
+// grip; Tab through the custom identity form. Driven by clicks and keys and seen
 // on the screen, on whichever display the driver stands for (X11, the tests' compositor). Each
 // part is a launcher run of its own, so the parts run side by side.
 
@@ -91,16 +92,18 @@ inline std::vector<std::array<std::string, 4>> global_custom_identities(const ko
   return found;
 }
 
-// The parts of the run: the table for each panel alone and for both, then the grip and the form.
-enum class SidePanelsPart { identity, logs, both, grip_and_form };
+// The parts of the run: the table for each panel alone and for both, the identity page in narrow
+// windows, then the grip and the form.
+enum class SidePanelsPart { identity, logs, both, narrow_identity, grip_and_form };
 inline constexpr std::array side_panels_parts = {SidePanelsPart::identity, SidePanelsPart::logs, SidePanelsPart::both,
-                                                 SidePanelsPart::grip_and_form};
+                                                 SidePanelsPart::narrow_identity, SidePanelsPart::grip_and_form};
 
 inline std::string side_panels_part_name(SidePanelsPart part) {
   switch (part) {
     case SidePanelsPart::identity: return "TheIdentityPage";
     case SidePanelsPart::logs: return "TheLogsPanel";
     case SidePanelsPart::both: return "BothPanels";
+    case SidePanelsPart::narrow_identity: return "TheIdentityPageInNarrowWindows";
     case SidePanelsPart::grip_and_form: return "TheGripAndTheCustomForm";
   }
   return "";
@@ -197,6 +200,50 @@ class SidePanelsBesideTheSettingsPage {
         EXPECT_TRUE(until([&] { return !identity_found() && !logs_found() && row_found() && word_found(); }))
             << d_.keep(shot_);
       }
+  }
+
+  // Opened at 1280 px, then the window made 420 and 300 px wide, where the identity page covers
+  // the Settings page's row that opens and closes it: the close button at the left of the page's
+  // header stays in view whole, and a click on it closes the page. Opened at 420 px, the page
+  // stays open over the Apps page the rail shows, and closes the same way. The pointer alone.
+  void the_close_button_is_the_way_back_in_narrow_windows() {
+    const auto close_button_in_view = [&](int width) {
+      const auto corner = close_corner_found();
+      return shot_.width() == width && corner && corner->x() >= rail_least && corner->x() + close_corner_.width() <= width;
+    };
+    const auto close = [&] {
+      const auto corner = close_corner_found();
+      ASSERT_TRUE(corner);
+      ASSERT_TRUE(d_.click(corner->x() + close_centre.x(), corner->y() + close_centre.y()));
+      ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+      ASSERT_TRUE(until([&] { return !close_corner_found(); })) << d_.keep(shot_);
+    };
+    ASSERT_TRUE(d_.resize(1280, height));
+    ASSERT_TRUE(until([&] { return shot_.width() == 1280 && row_found(); })) << d_.keep(shot_);
+    ASSERT_NO_FATAL_FAILURE(open_identity());
+    ASSERT_TRUE(until([&] { return close_button_in_view(1280); })) << d_.keep(shot_);
+    for (const int width : {420, 300}) {
+      SCOPED_TRACE(fmt::format("made {} px wide", width));
+      ASSERT_TRUE(d_.resize(width, height));
+      ASSERT_TRUE(until([&] { return close_button_in_view(width); })) << d_.keep(shot_);
+    }
+    ASSERT_NO_FATAL_FAILURE(close());
+    ASSERT_TRUE(d_.resize(1440, height));
+    EXPECT_TRUE(until([&] { return shot_.width() == 1440 && !identity_found() && row_found(); })) << d_.keep(shot_);
+
+    SCOPED_TRACE("opened at 420 px");
+    ASSERT_TRUE(d_.resize(420, height));
+    ASSERT_TRUE(until([&] { return shot_.width() == 420 && row_found(); })) << d_.keep(shot_);
+    ASSERT_NO_FATAL_FAILURE(open_identity());
+    ASSERT_TRUE(until([&] { return close_button_in_view(420); })) << d_.keep(shot_);
+    ASSERT_TRUE(d_.click(rail_x, apps_y));
+    ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    ASSERT_TRUE(until([&] { return (shot_.pixel(1, apps_y) & 0xFFFFFF) == 0x3EA6FF && close_button_in_view(420); }))
+        << d_.keep(shot_);
+    ASSERT_NO_FATAL_FAILURE(close());
+    ASSERT_TRUE(d_.click(rail_x, settings_y));
+    ASSERT_TRUE(d_.resize(1440, height));
+    EXPECT_TRUE(until([&] { return shot_.width() == 1440 && !identity_found() && row_found(); })) << d_.keep(shot_);
   }
 
   // At 900 px with both panels open the logs panel can be shown 483 px wide: a drag of its grip
@@ -321,10 +368,14 @@ class SidePanelsBesideTheSettingsPage {
   }
 
  private:
-  static constexpr int height = 600, rail_x = 125, settings_y = 257, rail_least = 216;
+  static constexpr int height = 600, rail_x = 125, apps_y = 101, settings_y = 257, rail_least = 216;
   static constexpr int title_width = 180, title_height = 50, peek = 200;
   static constexpr std::uint32_t window_fill = 0x14161B;
   static constexpr QPoint away{100, 40};  // the rail's brand, which has no hover
+  // The identity page's top left corner up to its title: its close button, whose middle is 25 px
+  // in and 26 down.
+  static constexpr int close_corner_width = 48, close_corner_height = 40;
+  static constexpr QPoint close_centre{25, 26};
 
   // Until the screen shows what `done` looks for in shot_.
   bool until(const std::function<bool()>& done) {
@@ -384,6 +435,9 @@ class SidePanelsBesideTheSettingsPage {
   }
   std::optional<QPoint> identity_found() const { return find_image(shot_, identity_title_, QRect(0, 0, shot_.width(), 1)); }
   std::optional<QPoint> logs_found() const { return find_image(shot_, logs_title_, QRect(0, 0, shot_.width(), 1)); }
+  std::optional<QPoint> close_corner_found() const {
+    return find_image(shot_, close_corner_, QRect(0, 0, shot_.width(), 1));
+  }
   // The logs panel's left edge (its grip's) at x.
   bool logs_at(int x) const {
     const auto logs = logs_found();
@@ -402,6 +456,7 @@ class SidePanelsBesideTheSettingsPage {
     const int left = shot_.width() - 420;
     ASSERT_TRUE(until([&] { return ink(QRect(left + 16, 16, 140, 24)); })) << d_.keep(shot_);
     identity_title_ = shot_.copy(left, 0, title_width, title_height);
+    close_corner_ = shot_.copy(left, 0, close_corner_width, close_corner_height);
   }
   // A click on the rail's "Report a problem", the logs panel's corner first taken alone.
   void open_logs() {
@@ -418,7 +473,7 @@ class SidePanelsBesideTheSettingsPage {
   PanelsDriver& d_;
   std::size_t identity_opened_ = 0;
   QImage shot_;
-  QImage row_icon_, row_word_, identity_title_, logs_title_;
+  QImage row_icon_, row_word_, identity_title_, close_corner_, logs_title_;
 };
 
 // One part of the run: a panel alone or both over the table of widths, or the grip and the form.
@@ -427,6 +482,10 @@ inline void side_panels_beside_the_settings_page(PanelsDriver& d, SidePanelsPart
   SidePanelsBesideTheSettingsPage run(d);
   const auto counted = [&] { identity_opened = run.identity_opened(); };
   ASSERT_NO_FATAL_FAILURE(run.start());
+  if (part == SidePanelsPart::narrow_identity) {
+    ASSERT_NO_FATAL_FAILURE(run.the_close_button_is_the_way_back_in_narrow_windows());
+    return counted();
+  }
   if (part != SidePanelsPart::grip_and_form) {
     ASSERT_NO_FATAL_FAILURE(run.close_by_pointer_and_by_keys_at_every_width(part));
     return counted();

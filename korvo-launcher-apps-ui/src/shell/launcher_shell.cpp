@@ -242,6 +242,12 @@ void LauncherShell::launcher_shell_focus_app_tile(int n) {
 
 void LauncherShell::return_focus() { launcher_window_return_focus(root_); }
 
+void LauncherShell::close_identity_page() {
+  if (!root_.identity_open()) return;
+  root_.set_identity_open(false);
+  root_.open_device_identity();
+}
+
 bool LauncherShell::key_pressed(ShellKey key, bool auto_repeat, std::uint64_t event_time) {
   LauncherWindow& r = root_;
   if (r.switcher_open()) {
@@ -432,8 +438,7 @@ void LauncherShell::launcher_shell_nav_back() {
     return;
   }
   if (r.identity_open()) {
-    r.set_identity_open(false);
-    r.open_device_identity();
+    close_identity_page();
     return;
   }
   switch (r.focus_zone()) {

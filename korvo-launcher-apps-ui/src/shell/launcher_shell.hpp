@@ -182,6 +182,10 @@ class LauncherShell : public QObject {
   // Gives the keyboard back to the root focus scope: what a part that took it (a text field)
   // does when it is done with it.
   Q_INVOKABLE void return_focus();
+  // Closes the launcher-wide identity page, if open, at once, and tells the application, whose
+  // toggle follows: the shell's back and the page's close button. Closed at once, the page takes
+  // no second click or Escape before the application's answer, which would open it again.
+  Q_INVOKABLE void close_identity_page();
   // A dialog's backdrop dismisses only on a press that began once the dialog was on the screen:
   // a press meant for what was there before must not close what the user never saw. The
   // dialog reads the input clock when its first frame is presented, and asks about the last

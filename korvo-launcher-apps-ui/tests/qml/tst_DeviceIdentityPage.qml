@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Korvo.Launcher
+import KorvoTest
 
 Item {
     id: stage
@@ -174,6 +175,42 @@ Item {
             keyClick(Qt.Key_Space)
             compare(applied.count, 2)
             compare(focused(), 4)
+        }
+
+        // The column for all apps has its own way back for the pointer, the same by a click and a
+        // tap: the close button at the left of its header, whole in a column of 44 px, which stays
+        // where it is as the page under it scrolls either way. It closes the page as the shell's
+        // back does. The title is the header's; the page under it starts with its note, where the
+        // note stood under the page's own title.
+        function test_the_global_column_closes_by_its_own_button_data() {
+            return [{ tag: "click", touch: false }, { tag: "tap", touch: true }]
+        }
+        function test_the_global_column_closes_by_its_own_button(data) {
+            const host = createTemporaryObject(global_host_component, stage, { width: 44 })
+            const button = findChild(host, "close_button")
+            const title = findChild(host, "title")
+            const made = findChild(host, "DeviceIdentityPage")
+            const scroll = findChild(host, "scroll")
+            settle(made)
+            compare(button.icon, "close")
+            verify(button.x >= 0 && button.x + button.width <= 44, button.x + " + " + button.width)
+            compare(title.text, "Device identity")
+            compare(findChild(made, "title").visible, false)
+            compare(findChild(made, "note").mapToItem(host, 0, 0).y, title.y + title.height + 6)
+            const at = button.mapToItem(host, 0, 0)
+            verify(scroll.contentWidth > scroll.width + 100, "the page scrolls sideways")
+            scroll.contentX = 100
+            scroll.contentY = 40
+            compare(button.mapToItem(host, 0, 0), at)
+
+            LauncherWindow.identity_open = true
+            RootCalls.clear()
+            if (data.touch)
+                touchEvent(button).press(0, button).commit().release(0, button).commit()
+            else
+                mouseClick(button)
+            compare(LauncherWindow.identity_open, false)
+            compare(RootCalls.calls, [["open_device_identity", []]])
         }
 
         function test_rows_and_boxes_keep_their_size_at_twice_the_scale() {

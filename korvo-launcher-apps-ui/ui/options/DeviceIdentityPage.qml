@@ -17,6 +17,8 @@ Item {
     property string custom_brand: ""
     property string custom_device: ""
     property real content_width: 0
+    // A host that shows the title itself, in a header of its own, leaves it out here.
+    property bool title_shown: true
 
     // Set and cleared again by start_afresh, which makes the custom form anew.
     property bool renewing: false
@@ -116,6 +118,7 @@ Item {
             LauncherText {
                 objectName: "title"
                 Layout.fillWidth: true
+                visible: identity_page.title_shown
                 text: "Device identity"
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.NoWrap

@@ -94,12 +94,12 @@ Item {
                     size: 16 * Theme.ui_scale
                     color: Theme.primary_text_color
                 }
-                LogsPanelButton {
+                SidePanelButton {
                     objectName: "copy_button"
                     icon: "content_copy"
                     onClicked: panel.copy()
                 }
-                LogsPanelButton {
+                SidePanelButton {
                     objectName: "close_button"
                     icon: "close"
                     onClicked: panel.close()

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Korvo.Launcher
 
-// A 34 px icon button of the logs panel's header: its fill fades in while hovered, its glyph
-// brightens at once.
+// A 34 px icon button of a side panel's header (the logs panel's copy and close, the identity
+// page's close): its fill fades in while hovered, its glyph brightens at once.
 Rectangle {
     id: button
     property string icon: ""
