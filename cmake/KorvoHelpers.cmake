@@ -27,14 +27,18 @@ endif()
 # A GoogleTest program whose cases CTest lists one by one. Cases of programs that name the same
 # resource (a shared display, say) never run at once. Each case has its own time-out, far above
 # what a healthy case needs on a loaded machine (60 s unless TIMEOUT says otherwise), so a hang
-# fails within a minute under the case's name instead of at the CI limit.
+# fails within a minute under the case's name instead of at the CI limit. The case is told its
+# limit (KORVO_TEST_TIME_LIMIT), by which the tests' helpers end its waits
+# (korvo/testing/case_time.hpp): a case whose waits add up past it fails at the wait it is in,
+# with that wait's message, rather than being killed with nothing said.
 function(korvo_add_test name)
   cmake_parse_arguments(T "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT KORVO_BUILD_TESTS)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} korvo_warnings GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} korvo_warnings korvo_test_scratch GTest::gtest GTest::gtest_main
+    Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The test programs' own files are most of the optimised build's compile time: -O1 builds them
   # about a quarter faster. The programs the end-to-end cases start stay optimised as users get
@@ -46,7 +50,7 @@ function(korvo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT})
+  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT KORVO_TEST_TIME_LIMIT=${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()

@@ -9,6 +9,7 @@
 #include "korvo/error_tracking/client.hpp"
 #include "korvo/error_tracking/error_tracking.hpp"
 #include "korvo/error_tracking/scrub.hpp"
+#include "korvo/testing/case_time.hpp"
 
 namespace korvo::error_tracking {
 namespace {
@@ -113,7 +114,7 @@ TEST(Client, FailedDeliveriesAreGivenUpNotRetried) {
     ASSERT_TRUE(client);
     (*client)->capture_message("a", Level::Error);
     (*client)->capture_message("b", Level::Error);
-    EXPECT_TRUE((*client)->flush(30s)) << dsn;
+    EXPECT_TRUE((*client)->flush(korvo::testing::wait_bound(30s))) << dsn;
   }
   EXPECT_EQ(hung.wait_for(2).size(), 2u);
 }
@@ -147,7 +148,7 @@ TEST(Client, EventsCarryScopeAndLastBreadcrumbsThroughTheFilter) {
     (*client)->add_breadcrumb(std::move(crumb));
   }
   (*client)->capture_message("boom in /h", Level::Fatal);
-  ASSERT_TRUE((*client)->flush(10s));
+  ASSERT_TRUE((*client)->flush(korvo::testing::wait_bound(10s)));
   std::vector<Collector::Request> requests = collector.wait_for(1);
   ASSERT_EQ(requests.size(), 1u);
   const std::string& body = requests[0].body;

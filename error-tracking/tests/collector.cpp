@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "korvo/testing/case_time.hpp"
+
 namespace korvo::error_tracking::detail {
 bool dsn_environment_override_enabled();  // the library's compiled setting
 }  // namespace korvo::error_tracking::detail
@@ -82,7 +84,7 @@ std::string Collector::dsn() const {
 std::vector<Collector::Request> Collector::wait_for(std::size_t count,
                                                     std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  arrived_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+  arrived_.wait_for(lock, korvo::testing::wait_bound(timeout), [&] { return requests_.size() >= count; });
   return requests_;
 }
 

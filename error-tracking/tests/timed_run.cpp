@@ -22,6 +22,7 @@
 #include <fstream>
 
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/testing/case_time.hpp"
 
 namespace korvo::test {
 namespace {
@@ -156,7 +157,7 @@ Result<TimedRun> run_timed(const std::vector<std::string>& argv,
   TimedRun run;
   pollfd streams[2] = {{out_read.get(), POLLIN, 0}, {err_read.get(), POLLIN, 0}};
   std::string* sinks[2] = {&run.out, &run.err};
-  const Clock::time_point deadline = start + run_bound;
+  const Clock::time_point deadline = korvo::testing::wait_end(run_bound);
   bool killed = false;
   while (streams[0].fd >= 0 || streams[1].fd >= 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

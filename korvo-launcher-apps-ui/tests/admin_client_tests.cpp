@@ -15,6 +15,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "korvo/transport/daemon_client.hpp"
@@ -106,7 +107,7 @@ TEST_F(AdminClient, APeerOfAnotherUserIsRefusedNamingTheSocket) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text,
             "launcher daemon socket " + path + ": socket is served by uid 65534, not by uid 0 or root");
-  EXPECT_TRUE(ChildProcess(server, std::chrono::steady_clock::now() + std::chrono::seconds(30)).wait());
+  EXPECT_TRUE(ChildProcess(server, korvo::testing::wait_end(std::chrono::seconds(30))).wait());
 }
 
 TEST_F(AdminClient, RoundTripTakesAnyIdAndRefusesWhatIsNoAnswer) {
@@ -234,7 +235,7 @@ TEST_F(AdminClient, PushedNotificationsReachTheStateThroughTheStream) {
 
 // Processes the UI thread's posts until the condition holds or five seconds have passed.
 bool ui_eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = korvo::testing::wait_end(std::chrono::seconds(5));
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -323,7 +324,7 @@ TEST_F(AdminClient, ALateAnswerToAnOlderReloadLeavesTheNewerList) {
                               std::chrono::milliseconds(4)});
   const std::size_t from = daemon_->requests().size();
   std::thread older([&] { worker_list_app_stores(state, root.weak); });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = korvo::testing::wait_end(std::chrono::seconds(5));
   while (std::ranges::count(admin_requests(from), "ListAppStores") == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   worker_list_app_stores(state, root.weak);

@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+#include "korvo/testing/case_time.hpp"
+
 extern char** environ;
 
 namespace korvo::launcher::testing {
@@ -72,7 +74,7 @@ bool Child::read_some(std::chrono::steady_clock::time_point until) {
 }
 
 bool Child::wait_for_line(const std::string& text, std::chrono::milliseconds bound) {
-  const auto until = std::chrono::steady_clock::now() + bound;
+  const auto until = korvo::testing::wait_end(bound);
   std::size_t searched = 0;
   while (true) {
     // Only whole lines count.
@@ -83,7 +85,7 @@ bool Child::wait_for_line(const std::string& text, std::chrono::milliseconds bou
 }
 
 int Child::wait_exit(std::chrono::milliseconds bound) {
-  const auto until = std::chrono::steady_clock::now() + bound;
+  const auto until = korvo::testing::wait_end(bound);
   while (read_some(until)) {
   }
   while (!reaped_) {

@@ -18,6 +18,7 @@
 
 #include "grid_places.hpp"
 #include "image_files.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "launcher_fixture.hpp"
 #include "picker_places.hpp"
@@ -107,7 +108,7 @@ class Screen {
   }
   // Until a screenshot satisfies the check (at most the bound).
   bool wait_for(const std::function<bool(const QImage&)>& check, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
+    const auto end = korvo::testing::wait_end(bound);
     do {
       last_ = shot();
       if (!last_.isNull() && check(last_)) return true;
@@ -340,7 +341,7 @@ std::size_t thread_count(int pid) {
 }
 template <class Condition>
 bool eventually(Condition condition, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + bound;
+  const auto end = korvo::testing::wait_end(bound);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

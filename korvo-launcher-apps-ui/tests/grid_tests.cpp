@@ -22,6 +22,7 @@
 #include "icon_stamps.hpp"
 #include "icon_store.hpp"
 #include "image_files.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "qml_probe.hpp"
@@ -425,7 +426,7 @@ TEST(GridPublication, GridsMadeWhileTheUiThreadIsBusyReachItOnceAsTheLatest) {
   for (const char* message : {"one", "two", "three", "four"}) {
     launcher_set_status_message(*state, message);
     publish_app_grid(state, root.weak);
-    const auto end = Clock::now() + std::chrono::seconds(5);
+    const auto end = korvo::testing::wait_end(std::chrono::seconds(5));
     while (state->grid_publication.busy() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_FALSE(state->grid_publication.busy()) << message;
   }

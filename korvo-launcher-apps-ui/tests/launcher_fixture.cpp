@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "grid_places.hpp"
+#include "korvo/testing/case_time.hpp"
 
 namespace korvo::launcher::testing {
 
@@ -25,16 +26,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls the condition every few milliseconds until it holds or the bound has passed.
+// Polls the condition every few milliseconds until it holds or the bound has passed (or the
+// case's time ends).
 template <class Condition>
 bool within(std::chrono::milliseconds bound, Condition condition) {
-  const auto end = std::chrono::steady_clock::now() + bound;
+  const auto end = korvo::testing::wait_end(bound);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(5ms);
   }
   return true;
 }
+
+// How long gdb is given for the stacks: it reads the symbols of a sanitizer build's launcher and
+// of Qt, which a loaded machine has taken seconds for.
+constexpr auto stacks_bound = std::chrono::seconds(12);
 
 // Where each thread of a process stands: its name, state, kernel wait and system call, and its
 // stack where gdb is installed. A start that stalls says so in the case's output.
@@ -56,7 +62,8 @@ std::string thread_states(int pid) {
                        state, read(task.path() / "wchan"), read(task.path() / "syscall"));
   }
   if (fs::exists("/usr/bin/gdb"))
-    out += run_capture(fmt::format("/usr/bin/gdb -p {} -batch -nx -ex 'thread apply all bt' 2>&1", pid));
+    out += run_capture(fmt::format("timeout -k 1 {} /usr/bin/gdb -p {} -batch -nx -ex 'thread apply all bt' 2>&1",
+                                   stacks_bound.count() - 1, pid));
   return out;
 }
 
@@ -132,14 +139,9 @@ bool LauncherSession::launch(const std::vector<std::string>& args, Env env, cons
   full["KORVO_LAUNCHER_RUNTIME_DIR"] = daemon_->runtime_dir();
   for (auto& [name, value] : env) full[name] = std::move(value);
   launcher_.emplace(KORVO_LAUNCHER_BIN, args, full, std::nullopt, working_dir);
-  // The first frame is the slowest wait of a case: a sanitizer build starting many launchers at
-  // once on a loaded machine has been seen past 10 s, and a few of its starts past 30 s.
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr auto first_frame_bound = std::chrono::seconds(45);
-#else
-  constexpr auto first_frame_bound = std::chrono::seconds(30);
-#endif
-  if (launcher_->wait_for_line("first frame presented", first_frame_bound)) return true;
+  // A start that fails keeps the case's time for its threads' stacks.
+  if (launcher_->wait_for_line("first frame presented", korvo::testing::wait_bound(first_frame_bound, stacks_bound)))
+    return true;
   stalled_ = launcher_->output() + thread_states(launcher_->pid());
   return false;
 }

@@ -58,6 +58,15 @@ extern const std::vector<std::string> software_over_llvmpipe;
 // show.
 bool has_mesa_driver(int pid);
 
+// How long a launcher is given for its first frame, the slowest wait of a case: a sanitizer build
+// starting many launchers at once on a loaded machine has been seen past 10 s, and a few of its
+// starts past 30 s.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::chrono::milliseconds first_frame_bound = std::chrono::seconds(45);
+#else
+inline constexpr std::chrono::milliseconds first_frame_bound = std::chrono::seconds(30);
+#endif
+
 class LauncherSession {
  public:
   // The server arguments go to the case's Xvfb ("-extension", "MIT-SHM" for one without it).

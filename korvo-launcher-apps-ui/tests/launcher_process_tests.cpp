@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -101,8 +100,8 @@ TEST(LauncherProcess, OpensItsWindowUnderX11OnEitherRenderer) {
       EXPECT_TRUE(session.wait_for_pixel(x, y, window_background)) << x << "," << y;
     for (const auto& [x, y] : {std::pair{1184, 5}, std::pair{5, 704}}) {
       std::optional<std::uint32_t> outside;
-      for (int i = 0; i < 500 && (outside = session.pixel(x, y)) == window_background; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      testing::eventually([&] { return (outside = session.pixel(x, y)) != window_background; },
+                          std::chrono::seconds(5));
       EXPECT_NE(outside, window_background) << x << "," << y;
     }
 
@@ -153,24 +152,24 @@ std::optional<std::string> file_text(const std::filesystem::path& path) {
 // Until the memo is a regular file that holds `text`, or is gone (nullopt): the launcher writes
 // and forgets it beside its start.
 bool memo_comes_to(const std::filesystem::path& memo, const std::optional<std::string>& text) {
-  for (int i = 0; i < 1000; ++i) {
+  return testing::eventually([&] {
     const auto status = std::filesystem::symlink_status(memo);
-    if (text ? std::filesystem::is_regular_file(status) && file_text(memo) == text : !std::filesystem::exists(status))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+    return text ? std::filesystem::is_regular_file(status) && file_text(memo) == text
+                : !std::filesystem::exists(status);
+  });
 }
 
 // The memo's text once it holds a rasteriser of that name (it is written beside the start).
 std::optional<std::string> memo_naming(const std::filesystem::path& memo, const std::string& renderer) {
-  for (int i = 0; i < 1000; ++i) {
+  std::optional<std::string> named;
+  testing::eventually([&] {
     std::ifstream in(memo);
     std::string digest, name;
-    if (std::getline(in, digest) && std::getline(in, name) && name.starts_with(renderer)) return digest + "\n" + name + "\n";
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return std::nullopt;
+    if (std::getline(in, digest) && std::getline(in, name) && name.starts_with(renderer))
+      named = digest + "\n" + name + "\n";
+    return named.has_value();
+  });
+  return named;
 }
 
 const std::vector<std::string> softpipe_lines = {

@@ -14,7 +14,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -70,7 +69,7 @@ TEST(LauncherWayland, OpensItsWindowUnderWaylandAndFollowsTheDaemon) {
     env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = software ? std::optional<std::string>("korvo-absent") : std::nullopt;
     env["KORVO_RASTERPANE_TRACE"] = software ? std::optional<std::string>("") : std::nullopt;
     testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
-    ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+    ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
     EXPECT_NE(child.output().find("korvo-launcher-apps-ui: selected Qt "), std::string::npos) << child.output();
     // weston 10 has no xdg_activation_v1.
     EXPECT_TRUE(child.wait_for_line("korvo-launcher-apps-ui: launcher activation unavailable: compositor does not "
@@ -102,7 +101,7 @@ TEST(LauncherWayland, DrawsInSoftwareOnWestonsSoftwareOpenGL) {
   env[std::string(testing::software_opengl_variable)] = std::nullopt;
   env["XDG_CACHE_HOME"] = session.scratch / "cache";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   EXPECT_TRUE(testing::renderer_lines_match(child.output(), testing::software_over_llvmpipe)) << child.output();
   EXPECT_NE(child.output().find("rasterpane-korvo: calls=1 fresh=0 reuse_newest=0 reuse_other=0 restored=0 retired=0\n"),
             std::string::npos)
@@ -134,12 +133,10 @@ struct CompositorSession {
 
   // Until the daemon has received `count` admin requests of the variant.
   bool wait_for_request(const std::string& variant, std::size_t count = 1) const {
-    for (int i = 0; i < 500; ++i) {
+    return testing::eventually([&] {
       const auto sent = daemon->variants(korvo::testing::DaemonSocket::Admin);
-      if (std::size_t(std::ranges::count(sent, variant)) >= count) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return std::size_t(std::ranges::count(sent, variant)) >= count;
+    });
   }
 
   // Until the toplevel shows the first tile (Notes, a generated tile in the default blue) with
@@ -147,12 +144,10 @@ struct CompositorSession {
   bool wait_for_first_tile() { return wait_for_first_tile_in(1184); }
   bool wait_for_first_tile_in(int window_width) {
     const QPoint icon = testing::GridPlaces::of(window_width, 2).icon_centre(0) - QPoint(40, 0);
-    for (int i = 0; i < 500; ++i) {
+    return testing::eventually([&] {
       const std::uint32_t rgb = compositor->pixel(icon.x(), icon.y()).value_or(0);
-      if ((rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 80) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return (rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 80;
+    });
   }
 };
 
@@ -167,7 +162,7 @@ TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
   env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
   env["KORVO_RASTERPANE_TRACE"] = "";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   EXPECT_NE(child.output().find("korvo-launcher-apps-ui: selected Qt software renderer\n"), std::string::npos);
   EXPECT_NE(child.output().find("rasterpane-korvo: calls=1 fresh=0 reuse_newest=0 reuse_other=0 restored=0 retired=0\n"),
             std::string::npos)
@@ -176,10 +171,8 @@ TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
   ASSERT_TRUE(toplevel);
   EXPECT_EQ((*toplevel)["app_id"], "io.ostrane.korvo.launcher");
   // Fitted to the 1280 × 800 output.
-  for (int i = 0; i < 500 && (*toplevel)["width"] != "1184"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    toplevel = compositor->toplevel();
-  }
+  testing::eventually([&] { return (toplevel = compositor->toplevel()) && (*toplevel)["width"] == "1184"; });
+  ASSERT_TRUE(toplevel);
   EXPECT_EQ((*toplevel)["width"], "1184");
   EXPECT_EQ((*toplevel)["height"], "704");
   // Beside the rail, the page area in the window's own colour (clear of the focused tile's glow).
@@ -189,12 +182,10 @@ TEST(LauncherWayland, ShowsSoftwareFramesOnTheTestsCompositor) {
   // The daemon's raise: the compositor is asked to activate the launcher's surface with its token.
   ASSERT_TRUE(daemon->wait_for_subscribers(1));
   daemon->push(p::notification::RaiseLauncherWithToken{"daemon-token-1"});
-  bool activated = false;
-  for (int i = 0; i < 500 && !activated; ++i) {
+  const bool activated = testing::eventually([&] {
     const std::string recorded = compositor->command("activations").value_or("");
-    activated = (" " + recorded + " ").find(" daemon-token-1@main ") != std::string::npos;
-    if (!activated) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return (" " + recorded + " ").find(" daemon-token-1@main ") != std::string::npos;
+  });
   EXPECT_TRUE(activated) << compositor->command("activations").value_or("") << child.output();
   EXPECT_EQ(child.output().find("launcher activation unavailable"), std::string::npos) << child.output();
 }
@@ -207,31 +198,30 @@ TEST(LauncherWayland, APackageDroppedOnTheWindowIsInstalled) {
   auto& daemon = session.daemon;
   testing::Env& env = session.env;
   testing::Child child(KORVO_LAUNCHER_BIN, {}, env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
   const std::string list = "# dragged from Files\r\nfile:///home/u/My%20App.apk\r\n\r\n";
   // The drop set-up runs once the window exists: until then Qt declines the drag (accepts no type).
-  bool taken = false;
-  for (int attempt = 0; attempt < 50 && !taken; ++attempt) {
-    ASSERT_TRUE(compositor->command("drag-enter TEXT/URI-LIST,text/plain " + korvo::testing::TestCompositor::hex(list) +
-                                       " 200 200"));
+  const bool taken = testing::eventually([&] {
+    if (!compositor->command("drag-enter TEXT/URI-LIST,text/plain " + korvo::testing::TestCompositor::hex(list) +
+                             " 200 200"))
+      return false;
     std::string log;
-    for (int i = 0; i < 200 && (log = compositor->command("drag-log").value_or("")).find("accept:") == std::string::npos; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    taken = log.find("accept:") != std::string::npos && log.find(":TEXT/URI-LIST") != std::string::npos;
-    if (!taken) {
-      compositor->command("drag-leave");
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
+    testing::eventually(
+        [&] { return (log = compositor->command("drag-log").value_or("")).find("accept:") != std::string::npos; },
+        std::chrono::seconds(2));
+    if (log.find("accept:") != std::string::npos && log.find(":TEXT/URI-LIST") != std::string::npos) return true;
+    compositor->command("drag-leave");
+    return false;
+  }, std::chrono::seconds(20));
   ASSERT_TRUE(taken) << compositor->command("drag-log").value_or("");
   ASSERT_TRUE(compositor->command("drag-drop"));
   std::optional<std::string> installed;
-  for (int i = 0; i < 500 && !installed; ++i) {
+  testing::eventually([&] {
     if (const auto installs = testing::admin_payloads<p::request::InstallApp>(*daemon); !installs.empty())
       installed = installs.back().apk_path;
-    if (!installed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return installed.has_value();
+  });
   EXPECT_EQ(installed, "/home/u/My App.apk") << child.output();
   const std::string log = compositor->command("drag-log").value_or("");
   EXPECT_NE(log.find("receive:TEXT/URI-LIST"), std::string::npos) << log;
@@ -245,15 +235,12 @@ TEST(LauncherWayland, ReturnOnATileLaunchesWithTheCompositorsToken) {
   auto& daemon = session.daemon;
   session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
   ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   ASSERT_TRUE(compositor->command("key 28"));
   std::vector<p::request::LaunchApp> launches;
-  for (int i = 0; i < 500 && launches.empty(); ++i) {
-    launches = testing::admin_payloads<p::request::LaunchApp>(*daemon);
-    if (launches.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  testing::eventually([&] { return !(launches = testing::admin_payloads<p::request::LaunchApp>(*daemon)).empty(); });
   ASSERT_EQ(launches.size(), 1u) << child.output();
   EXPECT_EQ(launches[0].package_name, "org.example.notes");
   ASSERT_TRUE(launches[0].activation_token) << child.output();
@@ -268,7 +255,7 @@ TEST(LauncherWayland, OnTheDefaultRendererTheFramesShowAndTheKeysLaunch) {
   auto& compositor = session.compositor;
   session.env[std::string(testing::software_opengl_variable)] = std::nullopt;
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   EXPECT_TRUE(testing::renderer_lines_match(child.output(), testing::software_over_llvmpipe)) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
   ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
@@ -279,10 +266,8 @@ TEST(LauncherWayland, OnTheDefaultRendererTheFramesShowAndTheKeysLaunch) {
   ASSERT_TRUE(compositor->command("key 106"));
   ASSERT_TRUE(compositor->command("key 28"));
   std::vector<p::request::LaunchApp> launches;
-  for (int i = 0; i < 500 && launches.empty(); ++i) {
-    launches = testing::admin_payloads<p::request::LaunchApp>(*session.daemon);
-    if (launches.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  testing::eventually(
+      [&] { return !(launches = testing::admin_payloads<p::request::LaunchApp>(*session.daemon)).empty(); });
   ASSERT_EQ(launches.size(), 1u) << child.output();
   EXPECT_EQ(launches[0].package_name, "com.example.racer");
 }
@@ -294,7 +279,7 @@ TEST(LauncherWayland, OnTheDefaultRendererAClickLandsWhereTheFrameShowsItsTarget
   CompositorSession session;
   session.env[std::string(testing::software_opengl_variable)] = std::nullopt;
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   ASSERT_TRUE(session.compositor->wait_for_toplevel());
   ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   ASSERT_TRUE(session.compositor->command("click 100 205"));
@@ -305,20 +290,20 @@ TEST(LauncherWayland, OnTheDefaultRendererAClickLandsWhereTheFrameShowsItsTarget
 // the window has them, move it), once the frame shows it.
 std::optional<QPoint> page_corner(korvo::testing::TestCompositor& compositor, const std::string& shot) {
   constexpr std::uint32_t page = 0x14161B;
-  for (int i = 0; i < 500; ++i) {
-    if (compositor.command("snapshot " + shot)) {
-      const QImage image(QString::fromStdString(shot));
-      // Below the rail's entries and above its foot.
-      const int row = 600;
-      int x = 0;
-      while (x + 20 < image.width() && row < image.height() && (image.pixel(x, row) & 0xFFFFFF) != page) ++x;
-      int y = 0;
-      while (x + 20 < image.width() && y < row && (image.pixel(x + 20, y) & 0xFFFFFF) != page) ++y;
-      if (x + 20 < image.width() && y < row) return QPoint(x, y);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return std::nullopt;
+  std::optional<QPoint> corner;
+  testing::eventually([&] {
+    if (!compositor.command("snapshot " + shot)) return false;
+    const QImage image(QString::fromStdString(shot));
+    // Below the rail's entries and above its foot.
+    const int row = 600;
+    int x = 0;
+    while (x + 20 < image.width() && row < image.height() && (image.pixel(x, row) & 0xFFFFFF) != page) ++x;
+    int y = 0;
+    while (x + 20 < image.width() && y < row && (image.pixel(x + 20, y) & 0xFFFFFF) != page) ++y;
+    if (x + 20 < image.width() && y < row) corner = QPoint(x, y);
+    return corner.has_value();
+  });
+  return corner;
 }
 
 // Where EGL cannot say what draws OpenGL (here Mesa has no OpenGL ES 2 context to give, and Qt
@@ -344,7 +329,7 @@ TEST(LauncherWayland, WhereEglCannotSayWhatDrawsQtsOwnContextDecides) {
     CompositorSession session;
     for (const auto& [name, value] : c.env) session.env[name] = value;
     testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
-    ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+    ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
     EXPECT_TRUE(testing::renderer_lines_match(child.output(), c.lines)) << child.output();
     ASSERT_TRUE(session.compositor->wait_for_toplevel());
     const auto corner = page_corner(*session.compositor, session.scratch / "shot.ppm");
@@ -367,15 +352,9 @@ TEST(LauncherWayland, TheKeysOpenTheDarkFilePickerAndChooseAPackage) {
   session.env["HOME"] = session.scratch / "home";
   session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
-  const auto until = [&](const std::function<bool()>& done) {
-    for (int i = 0; i < 1000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
+  const auto until = [](const std::function<bool()>& done) { return testing::eventually(done); };
   const auto rgb = [&](int x, int y) { return compositor->pixel(x, y).value_or(0); };
   ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   // Up to the toolbar's search box, Right to Install, Return opens the picker.
@@ -409,25 +388,17 @@ TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeB
   session.env["PATH"] = std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin";
   session.env["KORVO_FAKE_CLIPBOARD"] = clipboard;
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   auto toplevel = compositor->wait_for_toplevel();
   ASSERT_TRUE(toplevel);
-  for (int i = 0; i < 500 && (*toplevel)["width"] != "704"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    toplevel = compositor->toplevel();
-  }
+  testing::eventually([&] { return (toplevel = compositor->toplevel()) && (*toplevel)["width"] == "704"; });
+  ASSERT_TRUE(toplevel);
   ASSERT_EQ(std::pair((*toplevel)["width"], (*toplevel)["height"]), std::pair(std::string("704"), std::string("504")));
   const std::string shot_path = session.scratch / "shot.ppm";
   const auto shot = [&] {
     return compositor->command("snapshot " + shot_path) ? QImage(QString::fromStdString(shot_path)) : QImage();
   };
-  const auto until = [&](const std::function<bool()>& done) {
-    for (int i = 0; i < 1000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
+  const auto until = [](const std::function<bool()>& done) { return testing::eventually(done); };
   const auto asked = [&](const char* variant) {
     return until([&] { return std::ranges::count(daemon->variants(korvo::testing::DaemonSocket::Admin), variant) > 0; });
   };
@@ -498,7 +469,7 @@ TEST_P(LauncherWaylandSidePanels, StandBesideTheSettingsPageAndCloseByPointerAnd
   auto& compositor = session.compositor;
   session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
   const std::string shot_path = session.scratch / "shot.ppm";
   const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/side-panels-wayland-" +
@@ -601,7 +572,7 @@ TEST(LauncherWayland, RaisesUnderGamescopeActivateTheCurrentSurface) {
   session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
   session.env["XDG_CURRENT_DESKTOP"] = "gamescope";
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
-  ASSERT_TRUE(child.wait_for_line("first frame presented")) << child.output();
+  ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
   ASSERT_TRUE(daemon->wait_for_subscribers(1));
   const auto recorded = [&](const std::string& word) {
@@ -610,9 +581,7 @@ TEST(LauncherWayland, RaisesUnderGamescopeActivateTheCurrentSurface) {
   for (int raise = 1; raise <= 3; ++raise) {
     const std::string token = "raise-" + std::to_string(raise);
     daemon->push(p::notification::RaiseLauncherWithToken{token});
-    bool activated = false;
-    for (int i = 0; i < 500 && !(activated = recorded(token + "@main")); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool activated = testing::eventually([&] { return recorded(token + "@main"); });
     ASSERT_TRUE(activated) << compositor->command("activations").value_or("") << child.output();
     // Shown again: a buffer on the new toplevel.
     ASSERT_TRUE(compositor->wait_for_toplevel()) << child.output();
@@ -621,10 +590,7 @@ TEST(LauncherWayland, RaisesUnderGamescopeActivateTheCurrentSurface) {
   ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   ASSERT_TRUE(compositor->command("key 28"));
   std::vector<p::request::LaunchApp> launches;
-  for (int i = 0; i < 500 && launches.empty(); ++i) {
-    launches = testing::admin_payloads<p::request::LaunchApp>(*daemon);
-    if (launches.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  testing::eventually([&] { return !(launches = testing::admin_payloads<p::request::LaunchApp>(*daemon)).empty(); });
   ASSERT_EQ(launches.size(), 1u) << child.output();
   ASSERT_TRUE(launches[0].activation_token) << child.output();
   const std::string minted = " " + compositor->command("tokens").value_or("") + " ";

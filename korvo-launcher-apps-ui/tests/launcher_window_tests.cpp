@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "gamescope.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "launcher_quick_window.hpp"
 #include "launcher_window.hpp"
 #include "test_app.hpp"
@@ -99,7 +100,7 @@ TEST(LauncherWindow, WhatWaitsForTheFirstFrameRunsOnceTheShownWindowHasPutItOnSc
   launcher_window_after_first_frame(**root, [&] { ++ran; });
   launcher_window_after_first_frame(**root, [&] { ran += 10; });
   EXPECT_EQ(ran, 1);
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto bound = korvo::testing::wait_end(std::chrono::seconds(20));
   while (!window->first_frame_shown() && std::chrono::steady_clock::now() < bound)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(window->first_frame_shown());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/private_xvfb.hpp"
 #include "x11.hpp"
 
@@ -19,9 +20,9 @@ using Env = std::map<std::string, std::optional<std::string>>;
 
 inline constexpr std::chrono::milliseconds default_bound = std::chrono::seconds(10);
 
-// Polls the condition until it holds or the bound passes.
+// Polls the condition until it holds or the bound passes (or the case's time ends).
 inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds bound = default_bound) {
-  const auto end = std::chrono::steady_clock::now() + bound;
+  const auto end = korvo::testing::wait_end(bound);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

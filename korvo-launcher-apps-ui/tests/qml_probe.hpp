@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app_state.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "launcher_window.hpp"
 
 namespace korvo::launcher::testing {
@@ -65,7 +66,7 @@ class QmlProbe {
 // Runs the event loop until the condition holds, for at most the bound.
 inline bool spin_until(const std::function<bool()>& done,
                        std::chrono::milliseconds bound = std::chrono::seconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + bound;
+  const auto end = korvo::testing::wait_end(bound);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -195,7 +195,7 @@ class CompositorPlace : public Place {
     full["XDG_RUNTIME_DIR"] = scratch_.str();
     for (const auto& [name, value] : env) full[name] = value;
     launcher_.emplace(KORVO_LAUNCHER_BIN, std::vector<std::string>{}, full);
-    return launcher_->wait_for_line("first frame presented", std::chrono::seconds(30)) &&
+    return launcher_->wait_for_line("first frame presented", testing::first_frame_bound) &&
            eventually([&] { return toplevel_width() == window_width; });
   }
   const std::string& output() const override { return launcher_ ? launcher_->output() : nothing_; }

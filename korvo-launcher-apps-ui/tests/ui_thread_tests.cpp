@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "test_app.hpp"
 #include "ui_thread.hpp"
 #include "workers.hpp"
@@ -22,7 +23,7 @@ namespace {
 
 // Runs the event loop until the predicate holds, for at most the bound.
 bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + bound;
+  const auto end = korvo::testing::wait_end(bound);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_compositor.hpp"
 
@@ -22,10 +22,9 @@ korvo::testing::TestCompositor& compositor();
 // Runs the event loop until the condition holds; false after the bound.
 inline bool spin_until(const std::function<bool()>& done,
                        std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-  QElapsedTimer timer;
-  timer.start();
+  const auto end = korvo::testing::wait_end(bound);
   while (!done()) {
-    if (timer.elapsed() > bound.count()) return false;
+    if (std::chrono::steady_clock::now() > end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <thread>
 
+#include "korvo/testing/case_time.hpp"
+
 namespace korvo::launcher::testing {
 
 namespace {
@@ -158,7 +160,7 @@ std::optional<std::uint32_t> X11::server_time() {
   xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
   xcb_flush(connection_);
   std::optional<std::uint32_t> time;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = korvo::testing::wait_end(std::chrono::seconds(10));
   while (!time && std::chrono::steady_clock::now() < end) {
     auto event = owned(xcb_poll_for_event(connection_));
     if (!event) {

@@ -16,6 +16,7 @@
 #include "korvo/protocol/json.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/sha256.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/staged_manifest.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -114,7 +115,7 @@ struct Bundle {
             .stdin_mode = StdioMode::Null,
             .stdout_mode = StdioMode::Capture,
             .stderr_mode = StdioMode::Capture,
-            .time_limit = testing::child_bound};
+            .time_limit = korvo::testing::wait_bound(testing::child_bound)};
   }
   testing::Run run(std::vector<std::string> args) const {
     auto done = run_process(korvo(std::move(args)));

@@ -26,6 +26,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/sha256.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/testing/scratch.hpp"
@@ -406,7 +407,7 @@ TEST_F(StagedStack, ACaughtSignalEndsTheWaitBetweenPolls) {
   while (!polled() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(polled());
   ASSERT_EQ(::kill(waiter, SIGTERM), 0);
-  auto status = ChildProcess(waiter, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+  auto status = ChildProcess(waiter, korvo::testing::wait_end(std::chrono::seconds(10))).wait();
   ASSERT_TRUE(status) << status.error().text;
   EXPECT_EQ(wait_status_text(*status), "exit status: 0");
   EXPECT_EQ(daemon->variants(DaemonSocket::Admin),

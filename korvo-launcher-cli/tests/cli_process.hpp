@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "korvo/support/child_process.hpp"
+#include "korvo/testing/case_time.hpp"
 
 namespace korvo::cli::testing {
 
@@ -25,12 +26,13 @@ inline const std::string test_daemon_bin = KORVO_BINARY_DIR "/bin/korvo-test-dae
 inline const std::string fakes_dir = KORVO_SOURCE_DIR "/tests/fakes";
 
 // How long a test waits for a child before it is killed and the wait fails: far above what a
-// loaded machine needs, far below CTest's limit, so a hang fails in seconds with the test's name.
+// loaded machine needs, far below CTest's limit, so a hang fails in seconds with the test's name
+// (sooner where the case's time ends first).
 inline constexpr std::chrono::seconds child_bound{30};
 
 // Waits for a child started by hand (fork and exec) within that bound.
 inline Result<int> bounded_wait(pid_t pid) {
-  return ChildProcess(pid, std::chrono::steady_clock::now() + child_bound).wait();
+  return ChildProcess(pid, korvo::testing::wait_end(child_bound)).wait();
 }
 
 struct Run {
@@ -46,7 +48,7 @@ inline Run run(std::vector<std::string> argv, std::vector<std::string> env) {
                            .stdin_mode = StdioMode::Null,
                            .stdout_mode = StdioMode::Capture,
                            .stderr_mode = StdioMode::Capture,
-                           .time_limit = child_bound});
+                           .time_limit = korvo::testing::wait_bound(child_bound)});
   if (!done) return {-1, "", done.error().text};
   int st = done->wait_status;
   return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, std::move(done->out), std::move(done->err)};
@@ -100,7 +102,7 @@ inline Measured run_measured(const std::vector<std::string>& argv, std::vector<s
   ::close(err[1]);
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&m.out, &m.err};
-  const auto deadline = start + limit;
+  const auto deadline = korvo::testing::wait_end(limit);
   int open_streams = 2;
   while (open_streams > 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

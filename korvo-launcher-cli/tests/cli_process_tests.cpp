@@ -30,6 +30,7 @@
 #include "korvo/protocol/performance.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/test_daemon.hpp"
 
@@ -247,7 +248,7 @@ TEST_F(KorvoAgainstDaemon, OutputIsBufferedOnAPipeAndLineByLineOnATerminal) {
 // Polls until the process holds `path` open, within the children's bound; false at once when it
 // has ended without.
 bool comes_to_hold_open(pid_t pid, const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + testing::child_bound;
+  const auto deadline = korvo::testing::wait_end(testing::child_bound);
   while (std::chrono::steady_clock::now() < deadline) {
     std::error_code ec;
     for (const auto& fd : fs::directory_iterator(fmt::format("/proc/{}/fd", pid), ec)) {
@@ -343,7 +344,7 @@ TEST_F(KorvoAgainstDaemon, ARecordFileMayBeAStreamButNotADirectoryOrASocket) {
                                   .stdin_mode = StdioMode::Null,
                                   .stdout_mode = StdioMode::Null,
                                   .stderr_mode = StdioMode::Null,
-                                  .time_limit = testing::child_bound});
+                                  .time_limit = korvo::testing::wait_bound(testing::child_bound)});
     ASSERT_TRUE(waiting) << waiting.error().text;
     EXPECT_TRUE(comes_to_hold_open(waiting->pid(), silent));
     ASSERT_EQ(::kill(waiting->pid(), SIGTERM), 0);
@@ -800,7 +801,7 @@ struct KorvoAgainstTheDemo : ::testing::Test {
                                   .stdin_mode = StdioMode::Null,
                                   .stdout_mode = StdioMode::Null,
                                   .stderr_mode = StdioMode::Null,
-                                  .time_limit = testing::child_bound});
+                                  .time_limit = korvo::testing::wait_bound(testing::child_bound)});
     ASSERT_TRUE(started) << started.error().text;
     ASSERT_EQ(started->wait().value_or(-1), 0);
   }
@@ -1034,10 +1035,10 @@ TEST_F(KorvoAgainstTheDemo, EveryCommandSucceedsButThoseThatNeedTheAndroidRuntim
                                               .environment = {"KORVO_LAUNCHER_RUNTIME_DIR=" + runtime, "PATH=/usr/bin:/bin"},
                                               .stdin_mode = StdioMode::Null,
                                               .stderr_mode = StdioMode::Null,
-                                              .time_limit = testing::child_bound});
+                                              .time_limit = korvo::testing::wait_bound(testing::child_bound)});
   ASSERT_TRUE(following) << following.error().text;
   std::string line;
-  const auto until = std::chrono::steady_clock::now() + testing::child_bound;
+  const auto until = korvo::testing::wait_end(testing::child_bound);
   while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
     pollfd ready{following->output.get(), POLLIN, 0};
     if (::poll(&ready, 1, 100) <= 0) continue;

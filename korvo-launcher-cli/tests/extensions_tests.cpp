@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "execute/extensions.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/transport/daemon_client.hpp"
 #include "family_fixture.hpp"
 
@@ -34,7 +35,7 @@ struct Extensions : testing::FamilyTest {
         EXPECT_TRUE(daemon->wait_for_subscribers(1));
         for (const auto& event : events) daemon->push(event);
       }
-      if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      if (done.wait_for(korvo::testing::wait_bound(std::chrono::seconds(10))) != std::future_status::ready) {
         ADD_FAILURE() << "the install did not end";
         daemon->stop();
       }

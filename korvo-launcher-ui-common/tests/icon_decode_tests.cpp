@@ -19,6 +19,7 @@
 
 #include "format_files.hpp"
 #include "image_files.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/ui_common/icon.hpp"
 
@@ -249,7 +250,7 @@ TEST(IconFiles, OnlyARegularFileWithinTheBoundIsRead) {
       given.push_back(load_icon_with_accent(path).icon.has_value());
     return given;
   });
-  if (loads.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+  if (loads.wait_for(korvo::testing::wait_bound(std::chrono::seconds(20))) != std::future_status::ready) {
     // Frees a reader stuck on the FIFO, so the test ends with its failure.
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     ADD_FAILURE() << "a load waits on the FIFO";

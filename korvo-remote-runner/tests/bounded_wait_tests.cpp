@@ -22,6 +22,7 @@
 #include "extension_reconcile/provisioning.hpp"
 #include "korvo/support/log.hpp"
 #include "korvo/support/termination.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/test_daemon.hpp"
 #include "lomiri_hygiene/rotation_lock.hpp"
 #include "test_support.hpp"
@@ -333,7 +334,7 @@ TEST(DaemonPidFile, ADeviceOrAFifoIsRefusedUnread) {
       auto read = runner_read_daemon_pid(b.manifest, WaitClock::system());
       ::_exit(!read && read.error().text == expected ? 0 : 1);
     }
-    auto status = ChildProcess(reader, Clock::now() + kLate).wait();
+    auto status = ChildProcess(reader, korvo::testing::wait_end(kLate)).wait();
     ASSERT_TRUE(status) << status.error().text;  // a reader blocked on the FIFO fails here
     EXPECT_EQ(wait_status_text(*status), "exit status: 0");
     rusage usage{};

@@ -13,6 +13,7 @@
 #include "flatpak/session.hpp"
 #include "korvo/protocol/json.hpp"
 #include "korvo/protocol/messages.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "test_support.hpp"
 
 namespace korvo::runner {
@@ -357,7 +358,7 @@ TEST(FlatpakCleanup, TheProgramReportsTheCount) {
   auto ran = run_process({.argv = {kRunner, "flatpak-cleanup", "--flatpak-id", kId, "--host-data-home", dir / "share"},
                           .environment = {"PATH=/usr/bin:/bin"},
                           .stderr_mode = StdioMode::Capture,
-                          .time_limit = kChildBound});
+                          .time_limit = korvo::testing::wait_bound(kChildBound)});
   ASSERT_TRUE(ran);
   EXPECT_TRUE(ran->success());
   EXPECT_EQ(ran->err, "korvo-remote-runner: removed 1 generated Flatpak launchers\n");
@@ -556,7 +557,7 @@ std::optional<Result<CapturedOutput>> run_under_bubblewrap(const Sandbox& box, c
                              .stdin_mode = StdioMode::Null,
                              .stdout_mode = StdioMode::Capture,
                              .stderr_mode = StdioMode::Capture,
-                             .time_limit = kChildBound});
+                             .time_limit = korvo::testing::wait_bound(kChildBound)});
   if (!usable || !usable->success()) return std::nullopt;
   fs::copy_file(kRunner, box.top + "/app/bin/korvo-flatpak", fs::copy_options::overwrite_existing);
   Argv argv = {"bwrap", "--ro-bind", "/usr", "/usr", "--ro-bind", "/etc", "/etc"};
@@ -575,7 +576,7 @@ std::optional<Result<CapturedOutput>> run_under_bubblewrap(const Sandbox& box, c
                       .stdin_mode = StdioMode::Null,
                       .stdout_mode = StdioMode::Capture,
                       .stderr_mode = StdioMode::Capture,
-                      .time_limit = kChildBound});
+                      .time_limit = korvo::testing::wait_bound(kChildBound)});
 }
 
 // Every check passes on the real fixed paths and the host command is reached.
@@ -628,7 +629,10 @@ struct FlatpakRunner {
     Argv argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$KORVO_TEST_STDERR\"", kRunner, "--manifest", b.manifest};
     argv.insert(argv.end(), args.begin(), args.end());
     auto started = spawn_process(
-        {.argv = std::move(argv), .environment = environment, .stdin_mode = StdioMode::Null, .time_limit = kChildBound});
+        {.argv = std::move(argv),
+         .environment = environment,
+         .stdin_mode = StdioMode::Null,
+         .time_limit = korvo::testing::wait_bound(kChildBound)});
     if (!started) throw std::runtime_error(started.error().text);
     child = std::move(*started);
   }

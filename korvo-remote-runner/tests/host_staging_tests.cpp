@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "korvo/support/log.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "lomiri_hygiene/desktop_entries.hpp"
 #include "post_start/vulkan_staging.hpp"
 #include "runtime_apparmor/profile.hpp"
@@ -22,7 +23,7 @@ std::string validate(const std::string& path) {
                           .environment = {"PATH=/usr/bin:/bin"},
                           .stdout_mode = StdioMode::Capture,
                           .stderr_mode = StdioMode::Capture,
-                          .time_limit = kChildBound});
+                          .time_limit = korvo::testing::wait_bound(kChildBound)});
   if (!out) return out.error().text;
   return out->success() ? "" : out->out + out->err;
 }

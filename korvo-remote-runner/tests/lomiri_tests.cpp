@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "korvo/support/log.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "lomiri_hygiene/desktop_hints.hpp"
 #include "lomiri_hygiene/rotation_lock.hpp"
 #include "test_support.hpp"
@@ -185,7 +186,8 @@ ChildProcess holder(std::vector<std::string> args, bool ignore_term = false, std
   args.insert(args.begin(), {"python3", "-c", code});
   args.insert(args.begin(), prefix.begin(), prefix.end());
   env.push_back("PATH=/usr/bin:/bin");
-  auto child = spawn_process({.argv = std::move(args), .environment = std::move(env), .time_limit = kChildBound});
+  auto child = spawn_process(
+      {.argv = std::move(args), .environment = std::move(env), .time_limit = korvo::testing::wait_bound(kChildBound)});
   if (!child) throw std::runtime_error(child.error().text);
   return std::move(*child);
 }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "korvo/testing/case_time.hpp"
 #include "process_registry/registry.hpp"
 #include "process_registry/stack_processes.hpp"
 #include "test_support.hpp"
@@ -171,7 +172,7 @@ TEST(ProcessRegistry, TwoRunnersRecordingAtOnceLoseNothing) {
     writers.push_back(writer);
   }
   for (pid_t writer : writers) {
-    auto status = ChildProcess(writer, std::chrono::steady_clock::now() + kChildBound).wait();
+    auto status = ChildProcess(writer, korvo::testing::wait_end(kChildBound)).wait();
     ASSERT_TRUE(status) << status.error().text;
     EXPECT_EQ(wait_status_text(*status), "exit status: 0");
   }

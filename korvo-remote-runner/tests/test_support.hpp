@@ -22,6 +22,7 @@
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 #include "korvo/testing/staged_manifest.hpp"
 #include "korvo/testing/test_daemon.hpp"
@@ -57,11 +58,13 @@ inline std::string stage_program(const fs::path& root, std::string_view system_p
 
 // How long a test waits for a child (the built runner, a program a test started) before it is
 // killed and the wait fails: far above what a loaded machine needs, far below CTest's limit, so
-// a hang fails in seconds with the test's name.
+// a hang fails in seconds with the test's name (sooner where the case's time ends first).
 inline constexpr std::chrono::seconds kChildBound{30};
 
 inline ChildProcess start(std::vector<std::string> argv) {
-  auto child = spawn_process({.argv = std::move(argv), .environment = {"PATH=/usr/bin:/bin"}, .time_limit = kChildBound});
+  auto child = spawn_process({.argv = std::move(argv),
+                              .environment = {"PATH=/usr/bin:/bin"},
+                              .time_limit = korvo::testing::wait_bound(kChildBound)});
   if (!child) throw std::runtime_error(child.error().text);
   return std::move(*child);
 }
@@ -78,7 +81,7 @@ inline std::string in_own_process(const std::string& err_file, const std::functi
     std::fflush(stderr);
     ::_exit(ok ? 0 : 1);
   }
-  auto status = ChildProcess(pid, std::chrono::steady_clock::now() + kChildBound).wait();
+  auto status = ChildProcess(pid, korvo::testing::wait_end(kChildBound)).wait();
   return status ? wait_status_text(*status) : status.error().text;
 }
 
@@ -86,7 +89,7 @@ inline std::string in_own_process(const std::string& err_file, const std::functi
 // included); for processes and files that appear on their own schedule, not for testing
 // time-outs.
 inline bool eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto deadline = korvo::testing::wait_end(std::chrono::seconds(20));
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -220,7 +223,7 @@ struct RunnerBundle {
             .stdin_mode = StdioMode::Null,
             .stdout_mode = StdioMode::Capture,
             .stderr_mode = StdioMode::Capture,
-            .time_limit = kChildBound};
+            .time_limit = korvo::testing::wait_bound(kChildBound)};
   }
   // The built runner started with its arguments, its standard error going to `err_file` (to be
   // read while it runs) and its standard output to the null device.

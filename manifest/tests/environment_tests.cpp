@@ -14,6 +14,7 @@
 
 #include "korvo/manifest/environment.hpp"
 #include "korvo/support/child_process.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 
 namespace korvo::manifest {
@@ -147,7 +148,7 @@ TEST(Environment, GamescopeFileThatIsNoRegularFileGivesNothingUnwaited) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) ::_exit(gamescope_display_from_environment_file({}, dir.str()).empty() ? 0 : 1);
-    auto status = ChildProcess(child, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+    auto status = ChildProcess(child, korvo::testing::wait_end(std::chrono::seconds(10))).wait();
     ASSERT_TRUE(status) << status.error().text;
     EXPECT_EQ(wait_status_text(*status), "exit status: 0");
   }

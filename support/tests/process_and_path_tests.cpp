@@ -43,6 +43,7 @@
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/utf8.hpp"
 #include "korvo/support/wait_clock.hpp"
+#include "korvo/testing/case_time.hpp"
 #include "korvo/testing/scratch.hpp"
 
 namespace korvo {
@@ -71,7 +72,7 @@ std::string in_child(const std::function<std::string()>& body, bool as_plain_use
     ::_exit(::write(write_end.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
   }
   write_end.reset();
-  auto status = ChildProcess(pid, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+  auto status = ChildProcess(pid, korvo::testing::wait_end(std::chrono::seconds(10))).wait();
   if (!status) return "child: " + status.error().text;
   if (wait_status_text(*status) != "exit status: 0") return "child: " + wait_status_text(*status);
   std::string text;
@@ -326,7 +327,7 @@ TEST(Termination, ACaughtSignalEndsEachWaitWheneverItLands) {
       ::close(ready[0]);
       std::this_thread::sleep_for(std::chrono::microseconds(delay_us));
       ASSERT_EQ(::kill(waiter, SIGTERM), 0);
-      auto status = ChildProcess(waiter, std::chrono::steady_clock::now() + std::chrono::seconds(10)).wait();
+      auto status = ChildProcess(waiter, korvo::testing::wait_end(std::chrono::seconds(10))).wait();
       ASSERT_TRUE(status) << status.error().text;
       EXPECT_EQ(wait_status_text(*status), "exit status: 0");
     }
@@ -408,7 +409,7 @@ TEST(ChildProcess, EndingAChildEndsWhatItStarted) {
       if (end == End::Termination) termination.raise();
       if (end == End::OwnerSignalled) {
         ASSERT_EQ(::kill(owner, SIGTERM), 0);
-        auto status = ChildProcess(owner, std::chrono::steady_clock::now() + std::chrono::seconds(30)).wait();
+        auto status = ChildProcess(owner, korvo::testing::wait_end(std::chrono::seconds(30))).wait();
         ASSERT_TRUE(status) << status.error().text;
         EXPECT_EQ(wait_status_text(*status), "signal: 15 (SIGTERM)");  // it still ends by the signal
       } else if (end == End::Unwaited) {
@@ -1624,7 +1625,7 @@ TEST(ChildProcess, ASignalToAMultiThreadedStarterEndsEveryGroupItStarted) {
     ::close(ready[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
     ASSERT_EQ(::kill(starter, SIGTERM), 0);
-    auto status = ChildProcess(starter, std::chrono::steady_clock::now() + std::chrono::seconds(30)).wait();
+    auto status = ChildProcess(starter, korvo::testing::wait_end(std::chrono::seconds(30))).wait();
     ASSERT_TRUE(status) << status.error().text;
     EXPECT_EQ(wait_status_text(*status), "signal: 15 (SIGTERM)");
     pollfd end{alive[0], POLLIN, 0};

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "korvo/testing/case_time.hpp"
+
 namespace korvo::testing {
 
 namespace {
@@ -52,7 +54,7 @@ Result<std::unique_ptr<TestCompositor>> TestCompositor::start(const std::string&
   if (!process) return std::unexpected(process.error());
   self->process_ = std::move(*process);
   // The Wayland socket is bound before the control socket listens.
-  const auto until = std::chrono::steady_clock::now() + reply_bound;
+  const auto until = wait_end(reply_bound);
   while (true) {
     auto fd = connect_control(control);
     if (fd) {
@@ -94,7 +96,7 @@ Result<std::string> TestCompositor::command(std::string_view line) {
     if (n <= 0) return std::unexpected(Error::from_errno(errno, "control write"));
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
-  const auto until = std::chrono::steady_clock::now() + reply_bound;
+  const auto until = wait_end(reply_bound);
   std::size_t end;
   while ((end = pending_.find('\n')) == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -131,7 +133,7 @@ std::optional<std::map<std::string, std::string>> TestCompositor::toplevel() {
 }
 
 std::optional<std::map<std::string, std::string>> TestCompositor::wait_for_toplevel(std::chrono::milliseconds bound) {
-  const auto until = std::chrono::steady_clock::now() + bound;
+  const auto until = wait_end(bound);
   while (std::chrono::steady_clock::now() < until) {
     auto fields = toplevel();
     if (fields && (*fields)["mapped"] == "1") return fields;

@@ -25,6 +25,7 @@
 #include "korvo/support/file.hpp"
 #include "korvo/support/unique_fd.hpp"
 #include "korvo/support/wait_clock.hpp"
+#include "korvo/testing/case_time.hpp"
 
 namespace korvo::testing {
 
@@ -1253,7 +1254,7 @@ std::vector<std::string> TestDaemon::variants(DaemonSocket socket, std::size_t f
 
 bool TestDaemon::wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, timeout, [&] { return state_->requests.size() >= count; });
+  return state_->changed.wait_for(lock, wait_bound(timeout), [&] { return state_->requests.size() >= count; });
 }
 
 namespace {
@@ -1285,7 +1286,7 @@ std::size_t TestDaemon::push(const p::AdminNotificationPayload& payload) {
 
 bool TestDaemon::wait_for_subscribers(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, timeout, [&] {
+  return state_->changed.wait_for(lock, wait_bound(timeout), [&] {
     drop_closed_subscribers(state_->subscribers);
     return state_->subscribers.size() >= count;
   });

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "korvo/support/unique_fd.hpp"
+#include "korvo/testing/case_time.hpp"
 
 namespace korvo::testing {
 
@@ -28,7 +29,7 @@ PrivateXvfb::PrivateXvfb(const std::vector<std::string>& extra_arguments) {
   if (!started) return;
   process_ = std::move(*started);
   std::string number;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = wait_end(std::chrono::seconds(10));
   while (number.find('\n') == std::string::npos) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
