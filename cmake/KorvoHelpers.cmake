@@ -23,12 +23,22 @@ if(KORVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# korvo_test_time_limit(<variable> <seconds>): the limit of a case that takes that long in the
+# optimised build, in this build.
+function(korvo_test_time_limit variable seconds)
+  if(KORVO_SANITIZE)
+    math(EXPR seconds "${seconds} * 3")
+  endif()
+  set(${variable} ${seconds} PARENT_SCOPE)
+endfunction()
+
 # korvo_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [RESOURCE_LOCK <resource>] [TIMEOUT <s>])
 # A GoogleTest program whose cases CTest lists one by one. Cases of programs that name the same
 # resource (a shared display, say) never run at once. Each case has its own time-out, far above
-# what a healthy case needs on a loaded machine (60 s unless TIMEOUT says otherwise), so a hang
-# fails within a minute under the case's name instead of at the CI limit. The case is told its
-# limit (KORVO_TEST_TIME_LIMIT), by which the tests' helpers end its waits
+# what a healthy case needs on a loaded machine (60 s unless TIMEOUT says otherwise, three times
+# that in the sanitizer build, which runs a case two to three times slower), so a hang fails
+# within minutes under the case's name instead of at the CI limit. The case is told its limit
+# (KORVO_TEST_TIME_LIMIT), by which the tests' helpers end its waits
 # (korvo/testing/case_time.hpp): a case whose waits add up past it fails at the wait it is in,
 # with that wait's message, rather than being killed with nothing said.
 function(korvo_add_test name)
@@ -50,7 +60,8 @@ function(korvo_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
-  set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT KORVO_TEST_TIME_LIMIT=${T_TIMEOUT})
+  korvo_test_time_limit(limit ${T_TIMEOUT})
+  set(props TIMEOUT ${limit} ENVIRONMENT KORVO_TEST_TIME_LIMIT=${limit})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
