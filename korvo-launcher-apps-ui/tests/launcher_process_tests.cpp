@@ -180,17 +180,20 @@ constexpr const char* memo_record = "korvo-launcher-apps-ui: korvo_launcher::ren
 // A user's start on the case's display with the cache folder under `home`, its renderer lines as
 // given; the launcher never has Mesa's driver loaded for that choice (the probe's process takes it
 // with it). `remembered`: the memo chose, and Mesa, asked again after the first frame, says the
-// same. The session is handed back still running.
+// same. The session is handed back still running. The probe is given 30 s: past its 10 s a
+// launcher asks Mesa itself, as it should, and a sanitizer build's probe on a machine running
+// two test suites at once has been seen to need more.
 std::unique_ptr<LauncherSession> user_start(const std::filesystem::path& home, const Env& extra,
                                             const std::vector<std::string>& lines, bool remembered) {
   auto session = std::make_unique<LauncherSession>();
   Env env = {{std::string(testing::software_opengl_variable), std::nullopt},
              {"XDG_CACHE_HOME", (home / "cache").string()},
+             {"KORVO_LAUNCHER_RENDERER_PROBE_LIMIT_MS", "30000"},
              {"KORVO_LOG", "debug"}};
   for (const auto& [name, value] : extra) env[name] = value;
   EXPECT_TRUE(session->launch({}, env)) << session->output();
   EXPECT_TRUE(testing::renderer_lines_match(session->output(), lines)) << session->output();
-  EXPECT_FALSE(testing::has_mesa_driver(session->launcher().pid()));
+  EXPECT_FALSE(testing::has_mesa_driver(session->launcher().pid())) << session->output();
   if (remembered) {
     EXPECT_TRUE(session->wait_for_line(std::string(memo_record) + "kept: Mesa names ")) << session->output();
   }

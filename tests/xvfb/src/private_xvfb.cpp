@@ -29,7 +29,8 @@ PrivateXvfb::PrivateXvfb(const std::vector<std::string>& extra_arguments) {
   if (!started) return;
   process_ = std::move(*started);
   std::string number;
-  const auto until = wait_end(std::chrono::seconds(10));
+  // A machine running two test suites at once has been seen to take more than 10 s.
+  const auto until = wait_end(std::chrono::seconds(30));
   while (number.find('\n') == std::string::npos) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
