@@ -54,8 +54,12 @@ class ShownRoot : public ::testing::Test {
       return toplevel && (*toplevel)["mapped"] == "1" && (*toplevel)["title"] == "Korvo Launcher";
     }));
   }
+  // As the launcher ends: a worker still running after the case (the grid's publication after a
+  // launch) can hold the state last, and the activator it would drop then works on Qt's
+  // connection, gone by then.
   void TearDown() override {
     ui_thread::close();
+    state_->activator.set(nullptr);
     state_.reset();
     root_.reset();
     spin_until([] { return !compositor().toplevel(); });
