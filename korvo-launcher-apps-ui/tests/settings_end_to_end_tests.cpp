@@ -918,15 +918,39 @@ TEST(SettingsEndToEnd, AtSixHundredPixelsASwitchRowHoldsItsWrappedTexts) {
 }
 
 // The launcher-wide identity column right of the settings page, 420 wide: the rows' middle, and
-// once the column is scrolled to its end, the custom form's four fields and its button.
+// once the column is scrolled to its end, the custom form's four fields and its button. The rows
+// of "Platform default" and "Google Pixel 9" at the column's top, as the page opens.
 const int identity_x = int(window_width) - 210;
 constexpr int custom_row_y = 640, apply_y = 540;
 constexpr int field_ys[] = {285, 354, 423, 492};
+constexpr int platform_default_row_y = 131, pixel9_row_y = 340;
+
+// Whether the identity column's row, its middle `row_y` down, shows its selected mark: the check
+// in the accent at the row's right end.
+bool identity_row_checked(LauncherSession& session, int row_y) {
+  const int check_x = int(window_width) - 42;
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> screen = session.display().x11().screenshot(width, height);
+  for (int y = row_y - 10; y < row_y + 10 && !screen.empty(); ++y)
+    for (int x = check_x - 14; x < check_x + 14; ++x)
+      if (screen[std::size_t(y) * std::size_t(width) + std::size_t(x)] == 0x3EA6FF) return true;
+  return false;
+}
+
+// The daemon's stored global identity: the settings cases' inventory with that profile (the
+// platform default for none).
+void store_global_identity(LauncherSession& session, std::optional<p::DeviceIdentityProfile> profile) {
+  auto inventory = settings_inventory();
+  inventory.device_identity.global_profile = std::move(profile);
+  session.daemon().set_inventory(std::move(inventory));
+}
+const p::DeviceIdentityProfile pixel9 = p::device_identity::Predefined{{p::PredefinedDeviceIdentity::GooglePixel9}};
 
 // Return and keypad Enter in the custom identity's fields do nothing: the field keeps the
 // keyboard and its text, and the key reaches nothing behind it (the graphics switch, focused on
 // the settings page beside, would ask to be saved). Escape still leaves the field.
 TEST_F(SettingsCase, ReturnInACustomIdentityFieldLeavesTheFieldItsTextAndTheDaemonAlone) {
+  store_global_identity(session, pixel9);
   ASSERT_TRUE(launch()) << session.output();
   keys("Down", 3);
   session.key("Return");
@@ -936,22 +960,16 @@ TEST_F(SettingsCase, ReturnInACustomIdentityFieldLeavesTheFieldItsTextAndTheDaem
   ASSERT_TRUE(session.wait_for_request("GetDeviceIdentitySettings"));
   session.key("Right");
   session.key("Down");
-  // "Custom…", selected, shows its check in the accent at the row's right end, and the form
-  // under it; the wheel turned past the column's end brings up the form's button, which ends
-  // there with its top edge at 520.
-  const auto accent_in = [&](int x0, int y0, int x1, int y1) {
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> screen = session.display().x11().screenshot(width, height);
-    for (int y = y0; y < y1 && !screen.empty(); ++y)
-      for (int x = x0; x < x1; ++x)
-        if (screen[std::size_t(y) * std::size_t(width) + std::size_t(x)] == 0x3EA6FF) return true;
-    return false;
-  };
   const std::string shots = std::string(KORVO_BINARY_DIR) + "/test-screens";
   std::filesystem::create_directories(shots);
+  // "Custom…" once the page shows the stored Pixel 9: the load's answer, come after the click,
+  // would take back the choice it never stored. Selected, it shows its check and the form under
+  // it; the wheel turned past the column's end brings up the form's button, which ends there with
+  // its top edge at 520.
+  ASSERT_TRUE(eventually([&] { return identity_row_checked(session, pixel9_row_y); }))
+      << session.screenshot(shots + "/identity-custom-row.png");
   ASSERT_TRUE(session.click(identity_x, custom_row_y));
-  const int check_x = int(window_width) - 42;
-  ASSERT_TRUE(eventually([&] { return accent_in(check_x - 14, custom_row_y - 2, check_x + 14, custom_row_y + 16); }))
+  ASSERT_TRUE(eventually([&] { return identity_row_checked(session, custom_row_y); }))
       << session.screenshot(shots + "/identity-custom-row.png");
   for (int turn = 0; turn < 15; ++turn) ASSERT_TRUE(session.click(identity_x, 300, 5));
   ASSERT_TRUE(eventually([&] { return session.pixel(identity_x, apply_y - 18) == 0x3EA6FFu; }))
@@ -1021,17 +1039,23 @@ TEST_F(SettingsCase, TheKeysComeBackWhenAClickClosesWhatHeldThem) {
   ASSERT_TRUE(session.wait_for_request("GetGraphicsDiagnosticsSettings")) << kept << ": " << session.screenshot(kept);
 
   // The identity page, "Custom…" never applied and its form turned into view, a field typed in.
-  const auto custom_field_typed_in = [&] {
+  // "Custom…" is clicked once the page shows the identity the daemon stores, checked on its row
+  // `stored_row_y`, which the page did not show before: the load's answer, come after the click,
+  // would take back the choice, which is stored nowhere.
+  const auto custom_field_typed_in = [&](int stored_row_y) {
     const std::size_t loads = session.request_count("GetDeviceIdentitySettings");
     if (!session.click(settings_blocks(int(window_width)).first + 300, 220) ||
-        !session.wait_for_request("GetDeviceIdentitySettings", loads + 1) || !session.click(identity_x, custom_row_y))
+        !session.wait_for_request("GetDeviceIdentitySettings", loads + 1) ||
+        !eventually([&] { return identity_row_checked(session, stored_row_y); }) ||
+        !session.click(identity_x, custom_row_y))
       return false;
     for (int turn = 0; turn < 15; ++turn)
       if (!session.click(identity_x, 300, 5)) return false;
     return eventually([&] { return session.pixel(identity_x, apply_y - 18) == 0x3EA6FFu; }) &&
            session.click(identity_x, field_ys[0]) && session.type("x");
   };
-  ASSERT_TRUE(custom_field_typed_in()) << kept << ": " << session.screenshot(kept);
+  store_global_identity(session, pixel9);
+  ASSERT_TRUE(custom_field_typed_in(pixel9_row_y)) << kept << ": " << session.screenshot(kept);
   // The "(Korvo)" switch under the form: the stored identity comes back, and the form goes.
   ASSERT_TRUE(session.click(identity_x, apply_y + 64));
   ASSERT_TRUE(session.wait_for_request("SetGlobalDeviceIdentityProfile"));
@@ -1042,8 +1066,10 @@ TEST_F(SettingsCase, TheKeysComeBackWhenAClickClosesWhatHeldThem) {
   session.key("Down");
   ASSERT_TRUE(barrier("Return", "xclip")) << kept << ": " << session.screenshot(kept);
 
-  // Typed in again, the page closed by the Settings page's row beside it, at its first word.
-  ASSERT_TRUE(custom_field_typed_in()) << kept << ": " << session.screenshot(kept);
+  // Typed in again, the daemon storing the platform default by then, the page closed by the
+  // Settings page's row beside it, at its first word.
+  store_global_identity(session, std::nullopt);
+  ASSERT_TRUE(custom_field_typed_in(platform_default_row_y)) << kept << ": " << session.screenshot(kept);
   ASSERT_TRUE(session.click(rail_width + 32 + 16 + 44 + 16 + 20, 220));
   // Down and Return: "Create diagnostic archive".
   session.key("Down");
@@ -1051,7 +1077,7 @@ TEST_F(SettingsCase, TheKeysComeBackWhenAClickClosesWhatHeldThem) {
   EXPECT_TRUE(session.wait_for_request("CreateDiagnosticArchive")) << kept << ": " << session.screenshot(kept);
   const auto sent = admin_payloads<p::request::SetGlobalDeviceIdentityProfile>(session.daemon());
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].profile, std::nullopt);
+  EXPECT_EQ(sent[0].profile, pixel9);
   EXPECT_TRUE(sent[0].append_korvo_suffix);
 }
 
