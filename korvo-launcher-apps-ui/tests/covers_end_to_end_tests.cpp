@@ -9,7 +9,6 @@
 #include <QRect>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +29,6 @@ namespace korvo::launcher::testing {
 namespace {
 
 namespace p = protocol;
-using namespace std::chrono_literals;
 using korvo::testing::DaemonSocket;
 namespace reply = korvo::testing::reply;
 
@@ -64,6 +62,16 @@ int apart(std::uint32_t a, std::uint32_t b) {
   for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
   return most;
 }
+// A selected tile's icon, centred at `centre`, grown: its foot 55 px under the centre, past the
+// plain icon's, in the icon's blue.
+bool icon_grown(const Shot& s, QPoint centre) {
+  const std::uint32_t rgb = s.at(centre + QPoint(0, 55));
+  return int(rgb & 0xFF) > int(rgb >> 16 & 0xFF) + 80;
+}
+// The rail, at the window's left, and an entry's fill under the pointer, right of its label.
+constexpr int rail_width = 288;
+constexpr std::uint32_t rail_entry_lit = 0x25292F;
+
 // The same look: the renderer may blend a pixel a step or two differently from one frame to the
 // next, while anything that moved or changed its colour moves pixels far more.
 bool alike(const Shot& a, const Shot& b) {
@@ -100,21 +108,33 @@ class CoverCase : public ::testing::Test {
   // The grid at rest with tile `index` selected by the pointer, and the pointer taken to the hint
   // bar's end, where nothing answers it.
   std::optional<Shot> bare_with(int index) { return bare_at(places.icon_centre(index)); }
-  // The window at rest once the pointer has been at `at` (a tile it selects, or a rail entry it
-  // lights), left there or taken to the hint bar's end. At rest: the screen held still for
-  // 800 ms, well past a loaded machine's stalled frame.
+  // The window at rest once the pointer has been at `at` (a tile's icon, which it selects, or a
+  // rail entry, which it lights while it stays), left there or taken to the hint bar's end. At
+  // rest: showing what the pointer made, and the same to the pixel across a frame the launcher
+  // drew after it was asked for one, which a transition still running would have moved on. No
+  // time the screen holds still tells a transition's end from a loaded machine holding one of
+  // its frames. The pointer leaves a tile once the tile shows it selected: a launcher that met
+  // the two moves at once would only see where the pointer went.
   std::optional<Shot> bare_at(QPoint at, bool pointer_stays = false) {
+    const bool on_rail = at.x() < rail_width;
+    const auto made = [&](const Shot& s) {
+      if (on_rail) return !pointer_stays || apart(s.at({rail_width - 28, at.y()}), rail_entry_lit) <= 3;
+      return icon_grown(s, at);
+    };
     if (!session.move_pointer(at.x(), at.y())) return std::nullopt;
-    if (!pointer_stays && !session.move_pointer(neutral.x(), neutral.y())) return std::nullopt;
-    Shot last = shot();
-    auto since = std::chrono::steady_clock::now();
-    const bool held = eventually([&] {
+    if (!pointer_stays) {
+      if (!on_rail && !eventually([&] { return icon_grown(shot(), at); })) return std::nullopt;
+      if (!session.move_pointer(neutral.x(), neutral.y())) return std::nullopt;
+    }
+    std::optional<Shot> last;
+    const bool rest = eventually([&] {
+      if (!session.repainted()) return false;
       Shot now = shot();
-      if (!alike(now, last)) since = std::chrono::steady_clock::now();
+      const bool same = last && now.pixels == last->pixels && made(now);
       last = std::move(now);
-      return std::chrono::steady_clock::now() - since >= 800ms;
+      return same;
     });
-    if (!held) return std::nullopt;
+    if (!rest) return std::nullopt;
     return last;
   }
   // The first tile selected by the pointer again, the grid as at the start, the pointer at the

@@ -218,6 +218,31 @@ bool LauncherSession::wait_for_pixel(int x, int y, std::uint32_t rgb, std::chron
   return within(bound, [&] { return pixel(x, y) == rgb; });
 }
 
+bool LauncherSession::repainted(std::chrono::milliseconds bound) {
+  // Nothing of the launcher's is drawn in it.
+  constexpr std::uint32_t cover_colour = 0xFF00FF;
+  const auto shown = window(bound);
+  const auto geometry = shown ? display_.x11().geometry(*shown) : std::nullopt;
+  if (!geometry) return false;
+  // The bottom right corner, or the top left one (the rail's brand) when the pointer is near it.
+  int x = geometry->x + geometry->width - 40, y = geometry->y + geometry->height - 20;
+  if (const auto at = display_.x11().pointer(); at && std::abs(at->first - x) < 16 && std::abs(at->second - y) < 16)
+    x = geometry->x + 40, y = geometry->y + 20;
+  // Twice: a launcher let go after a stall meets the first uncovering before its timers, and
+  // draws its transitions where the stall left them; by the second they have moved on.
+  for (int time = 0; time < 2; ++time) {
+    const std::uint32_t cover = display_.x11().show_cover(x, y, 2, 2, cover_colour);
+    const bool covered = within(bound, [&] { return pixel(x, y) == cover_colour; });
+    display_.x11().destroy(cover);
+    if (!covered || !within(bound, [&] {
+          const auto rgb = pixel(x, y);
+          return rgb && *rgb != cover_colour;
+        }))
+      return false;
+  }
+  return true;
+}
+
 int LauncherSession::drawn_width() {
   int width = 1280;
   while (width > 1 && pixel(width - 1, 300).value_or(0) == 0) --width;

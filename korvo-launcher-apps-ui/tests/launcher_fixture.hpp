@@ -121,6 +121,14 @@ class LauncherSession {
   // The colour of a screen pixel (0xRRGGBB), and a bounded wait for one.
   std::optional<std::uint32_t> pixel(int x, int y);
   bool wait_for_pixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds bound = default_bound);
+  // Until the launcher has drawn a frame after this call, and after its transitions have moved
+  // on since the call: a patch of its window, covered by a window of the case's own and
+  // uncovered again, twice, shows the launcher's colour again each time, which the server leaves
+  // to the launcher to paint. Two looks a repaint apart are two frames between which anything
+  // still moving has moved, however long a loaded machine held either on the screen. The patch
+  // is 2 px in a corner of the window away from the pointer, so the pointer neither leaves nor
+  // enters anything.
+  bool repainted(std::chrono::milliseconds bound = default_bound);
   // The window's width as drawn: up to its last column of pixels that is not the black root
   // window (1 while nothing is drawn).
   int drawn_width();
