@@ -317,7 +317,10 @@ const std::vector<Cover>& covers() {
          return c.open_picker() && c.session.key("Return") && c.session.wait_for_request("InstallApp", installs + 1) &&
                 eventually([&] { return !PickerPlaces::find(c.screen(), c.places.width); }) && eventually(overlaid);
        },
+       // The install is let go of once the launcher has drawn a frame after the gestures, and so
+       // has met them: its end, met first, would take the overlay from under them.
        [](CoverCase& c, bool) {
+         if (!c.session.repainted()) return false;
          c.session.daemon().release_held();
          return true;
        }},
