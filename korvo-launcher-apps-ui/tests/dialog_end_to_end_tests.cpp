@@ -6,7 +6,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,7 +22,6 @@ namespace korvo::launcher::testing {
 namespace {
 
 namespace p = protocol;
-using namespace std::chrono_literals;
 
 constexpr std::uint32_t window_background = 0x14161B;
 
@@ -84,18 +82,21 @@ class DialogEndToEnd : public ::testing::Test {
       for (int x = 0; x < shot.width(); ++x) found += near(shot.pixelColor(x, y), colour, 6) ? 1 : 0;
     return found;
   }
-  // The probe's colour once it has held still for 800 ms (a sheet has slid in, a fade has ended):
-  // well past one stalled frame of a loaded machine, which would pass for the end of a fade.
+  // The probe's colour at rest (a sheet has slid in, a fade has ended): the same across a frame
+  // the launcher drew after it was asked for one, which a fade still running would have moved
+  // on. No time the probe holds still tells a fade's end from a loaded machine holding one of its
+  // frames.
   QColor settled() {
-    QColor last = at(probe);
-    auto since = std::chrono::steady_clock::now();
+    std::optional<QColor> last;
+    QColor now;
     eventually([&] {
-      const QColor now = at(probe);
-      if (now != last) since = std::chrono::steady_clock::now();
+      if (!session.repainted()) return false;
+      now = at(probe);
+      const bool same = last == now;
       last = now;
-      return std::chrono::steady_clock::now() - since >= 800ms;
+      return same;
     });
-    return last;
+    return now;
   }
   // Space opens the first app's options view; Return on its row opens the confirmation over it.
   bool ask_from_option_row(int row) {
