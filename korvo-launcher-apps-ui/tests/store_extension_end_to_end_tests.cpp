@@ -137,12 +137,20 @@ class PagesEndToEnd : public ::testing::Test {
     click(picker.open_button());
     return true;
   }
-  // A right-button press on the row opens its menu, and its Uninstall is clicked once it shows.
+  // A right-button press on the row opens its menu, and its Uninstall is clicked once it shows:
+  // its label's light glyphs, from 10 px into the menu, over the row's empty middle. The menu's
+  // fill is within a step of the row's card, which shows it open before it is.
   bool uninstall_from_menu(int row) {
     const QPoint on_row{rows_left(760) + 200, row_centre(row)};
     click(on_row, 3);
     const QPoint uninstall{on_row.x() + 100, on_row.y() + 8 + 22};
-    const bool shown = shows(uninstall, QColor("#1b1e25"), 10);
+    const bool shown = eventually([&] {
+      const QImage screen = shot();
+      for (int y = uninstall.y() - 7; y <= uninstall.y() + 7; ++y)
+        for (int x = on_row.x() + 10; x < uninstall.x(); ++x)
+          if (qGray(screen.pixel(x, y)) > 150) return true;
+      return false;
+    });
     saved("menu.png");
     if (shown) click(uninstall);
     return shown;
@@ -157,8 +165,10 @@ TEST_F(PagesEndToEnd, AStoreInstallsWithLiveProgressThenOpens) {
   click(rail_app_stores);
   ASSERT_TRUE(session.wait_for_request("ListAppStores"));
   measure();
-  // Installed first: its Open button is dark, the other's Install blue.
-  ASSERT_TRUE(shows(store_button(0), QColor("#1f2228"))) << saved("stores.png");
+  // Installed first: its Open button is dark, the other's Install blue. The dark buttons' fill is
+  // told within two steps: the page, and a row's card where a button is not yet, are within a
+  // dozen of it.
+  ASSERT_TRUE(shows(store_button(0), QColor("#1f2228"), 2)) << saved("stores.png");
   ASSERT_TRUE(shows(store_button(1), QColor("#3ea6ff"))) << saved("stores.png");
   // The entry again closes the page (the grid's search box is back), and once more opens it.
   click(rail_app_stores);
@@ -192,7 +202,7 @@ TEST_F(PagesEndToEnd, AStoreInstallsWithLiveProgressThenOpens) {
   session.daemon().push(p::notification::AppStoreInstallProgress{"zeta", p::AppStoreInstallPhase::Done, 100, std::nullopt});
   ASSERT_TRUE(session.wait_for_request("ListAppStores", stores + 1));
   ASSERT_TRUE(session.wait_for_request("ListInstalledApps", apps + 1));
-  ASSERT_TRUE(shows(store_button(1), QColor("#1f2228"))) << saved("installed.png");
+  ASSERT_TRUE(shows(store_button(1), QColor("#1f2228"), 2)) << saved("installed.png");
   click(store_button(1));
   ASSERT_TRUE(session.wait_for_request("LaunchApp"));
   EXPECT_EQ(admin_payloads<p::request::LaunchApp>(session.daemon()).back().package_name, "org.zeta.store");
@@ -203,7 +213,7 @@ TEST_F(PagesEndToEnd, ABundleFromTheChooserAsksOnceItIsNotTrustedAndAnExtensionG
   img::write_file_bytes(home.str() + "/notes.txt", "not a bundle");
   ASSERT_TRUE(open_extensions());
   // Both installed: each row ends in the delete button.
-  ASSERT_TRUE(shows(delete_button(1), QColor("#1f2228"), 16)) << saved("extensions.png");
+  ASSERT_TRUE(shows(delete_button(1), QColor("#1f2228"), 2)) << saved("extensions.png");
 
   // The bundle alone is listed in the chooser.
   ASSERT_TRUE(choose_the_bundle());
@@ -249,7 +259,7 @@ TEST_F(PagesEndToEnd, InTheDemoABundleInstallsToAnExtensionThatItsMenuRemoves) {
   img::write_file_bytes(home.str() + "/tools.zip", "PK");
   ASSERT_TRUE(open_extensions());
   // The demo's one extension.
-  ASSERT_TRUE(shows(delete_button(0), QColor("#1f2228"), 16)) << saved("extensions.png");
+  ASSERT_TRUE(shows(delete_button(0), QColor("#1f2228"), 2)) << saved("extensions.png");
   ASSERT_TRUE(choose_the_bundle());
   ASSERT_TRUE(session.wait_for_request("InstallExtension")) << saved("chooser.png");
   // Done: the daemon lists it; the launcher relists and the second row ends in its delete button.
@@ -258,7 +268,7 @@ TEST_F(PagesEndToEnd, InTheDemoABundleInstallsToAnExtensionThatItsMenuRemoves) {
     return modules && std::ranges::any_of(modules->extensions, [](const p::ExtensionEntry& e) { return e.id == "tools"; });
   };
   ASSERT_TRUE(eventually(listed, 20s)) << saved("installing.png");
-  ASSERT_TRUE(shows(delete_button(1), QColor("#1f2228"), 16)) << saved("installed.png");
+  ASSERT_TRUE(shows(delete_button(1), QColor("#1f2228"), 2)) << saved("installed.png");
   ASSERT_TRUE(uninstall_from_menu(1));
   ASSERT_TRUE(session.wait_for_request("UninstallExtension")) << saved("menu.png");
   EXPECT_EQ(admin_payloads<p::request::UninstallExtension>(session.daemon()).back().extension_id, "tools");
