@@ -10,9 +10,11 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app_workers.hpp"
@@ -174,11 +176,17 @@ TEST_F(Activation, PointerMotionBetweenTokensIsNotKept) {
     }
   } moves;
   window().installEventFilter(&moves);
+  // The very first batch is met with what the first hover makes once (the cursor theme read in
+  // from some hundreds of files, among others): 1.5 s of a sanitizer build's, and close to 7 s
+  // of one on a loaded machine, where every other batch takes a fortieth of that. The case's
+  // deadline bounds it.
+  bool hovered = false;
   const auto move = [&](int batches) {
     for (int batch = 0; batch < batches; ++batch) {
       const int x = 300 + batch % 2;
       ASSERT_TRUE(compositor().command(fmt::format("motion 50 {} 200", x)));
-      ASSERT_TRUE(spin_until([&] { return moves.at == QPointF(x, 200); }));
+      ASSERT_TRUE(spin_until([&] { return moves.at == QPointF(x, 200); },
+                             std::exchange(hovered, true) ? std::chrono::seconds(10) : std::chrono::seconds(60)));
     }
   };
   // The first motions make what hovering makes once.
