@@ -85,11 +85,12 @@ class IdentityEndToEnd : public ::testing::Test {
            });
   }
   // The page turned by the wheel, a notch a look, down (5) or up (4), until a notch moves
-  // nothing and the screen shows what is wanted.
+  // nothing and the screen shows what is wanted. Each look is of a frame drawn after the notch:
+  // a stalled launcher that has not met it yet moves nothing either.
   bool turned_to_the_end(int button, const std::function<bool()>& shows) {
     QImage before;
     return eventually([&] {
-      if (!session.click(row_x + 100, 400, button)) return false;
+      if (!session.click(row_x + 100, 400, button) || !session.repainted()) return false;
       const QImage now = screen();
       const bool still = !now.isNull() && now == before;
       before = now;

@@ -660,11 +660,13 @@ constexpr std::uint32_t rename_fill = 0x16293C;
 
 class ControlsSheetFields : public OptionsEndToEnd {
  protected:
-  // The editor column turned to its end, a notch a look, until a notch moves nothing.
+  // The editor column turned to its end, a notch a look, until a notch moves nothing. Each look
+  // is of a frame drawn after the notch: a stalled launcher that has not met it yet moves nothing
+  // either.
   bool column_at_its_end() {
     QImage before;
     return eventually([&] {
-      if (!session_.click(column_x, column_wheel_y, 5)) return false;
+      if (!session_.click(column_x, column_wheel_y, 5) || !session_.repainted()) return false;
       const QImage now = session_.screen();
       const bool still = !now.isNull() && now == before;
       before = now;
