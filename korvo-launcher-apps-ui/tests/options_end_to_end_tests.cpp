@@ -660,9 +660,17 @@ constexpr std::uint32_t rename_fill = 0x16293C;
 
 class ControlsSheetFields : public OptionsEndToEnd {
  protected:
-  // The editor column turned to its end, a notch a look, until a notch moves nothing. Each look
-  // is of a frame drawn after the notch: a stalled launcher that has not met it yet moves nothing
-  // either.
+  // The column's last row, the JSON switch or the editor's two buttons, 40 px high, sits just
+  // above the column's foot: its left end is the buttons' fill (#22242B) with the bare column
+  // (#111319) right above and below it, which no card (#1A1C22) matches.
+  bool last_row_at_the_foot() {
+    const auto green = [&](int y) { return int(session_.pixel(column_x - 250, y).value_or(0x808080) >> 8 & 0xFF); };
+    return green(596) <= 0x15 && green(606) >= 0x20 && green(638) >= 0x20 && green(646) <= 0x15;
+  }
+  // The editor column turned to its end, a notch a look, until a notch moves nothing and the
+  // last row is at the column's foot. A wheel notch starts a flick the launcher may not have
+  // moved by yet, however many frames it drew, so a still screen alone is no end, and a click
+  // during the flick only stops it.
   bool column_at_its_end() {
     QImage before;
     return eventually([&] {
@@ -670,7 +678,7 @@ class ControlsSheetFields : public OptionsEndToEnd {
       const QImage now = session_.screen();
       const bool still = !now.isNull() && now == before;
       before = now;
-      return still;
+      return still && last_row_at_the_foot();
     });
   }
   bool json_editor_open_at_the_end() {
