@@ -354,7 +354,6 @@ TEST(LauncherWayland, TheKeysOpenTheDarkFilePickerAndChooseAPackage) {
   testing::Child child(KORVO_LAUNCHER_BIN, {}, session.env);
   ASSERT_TRUE(child.wait_for_line("first frame presented", testing::first_frame_bound)) << child.output();
   ASSERT_TRUE(compositor->wait_for_toplevel());
-  const auto until = [](const std::function<bool()>& done) { return testing::eventually(done); };
   const auto rgb = [&](int x, int y) { return compositor->pixel(x, y).value_or(0); };
   ASSERT_TRUE(session.wait_for_first_tile()) << child.output();
   // Up to the toolbar's search box, Right to Install, Return opens the picker.
@@ -362,14 +361,15 @@ TEST(LauncherWayland, TheKeysOpenTheDarkFilePickerAndChooseAPackage) {
   ASSERT_TRUE(compositor->command("key 106"));
   ASSERT_TRUE(compositor->command("key 28"));
   // In the 1184 × 704 window the picker's card is 900 × 600, its list's first row 160 down.
-  ASSERT_TRUE(until([&] { return rgb(592, 300) == 0x16181Eu; })) << child.output();
-  ASSERT_TRUE(until([&] {
+  ASSERT_TRUE(testing::eventually([&] { return rgb(592, 300) == 0x16181Eu; })) << child.output();
+  ASSERT_TRUE(testing::eventually([&] {
     const std::uint32_t row = rgb(996, 160);
     return (row & 0xFF) > ((row >> 16) & 0xFF) + 40 && (row & 0xFF) < 0x80;
   })) << std::hex << rgb(996, 160);
   ASSERT_TRUE(compositor->command("key 28"));
   std::vector<p::request::InstallApp> installs;
-  ASSERT_TRUE(until([&] { return !(installs = testing::admin_payloads<p::request::InstallApp>(*daemon)).empty(); }))
+  ASSERT_TRUE(
+      testing::eventually([&] { return !(installs = testing::admin_payloads<p::request::InstallApp>(*daemon)).empty(); }))
       << child.output();
   EXPECT_EQ(installs[0].apk_path, session.scratch / "home/Racer.apk");
 }
@@ -382,7 +382,6 @@ TEST(LauncherWayland, TheKeysOpenTheDarkFilePickerAndChooseAPackage) {
 TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeBesideEveryPage) {
   CompositorSession session({.output = "800x600@1"});
   auto& compositor = session.compositor;
-  auto& daemon = session.daemon;
   const std::string clipboard = session.scratch / "clipboard";
   session.env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "korvo-absent";
   session.env["PATH"] = std::string(KORVO_SOURCE_DIR) + "/tests/fakes:/usr/bin:/bin";
@@ -398,14 +397,10 @@ TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeB
   const auto shot = [&] {
     return compositor->command("snapshot " + shot_path) ? QImage(QString::fromStdString(shot_path)) : QImage();
   };
-  const auto until = [](const std::function<bool()>& done) { return testing::eventually(done); };
-  const auto asked = [&](const char* variant) {
-    return until([&] { return std::ranges::count(daemon->variants(korvo::testing::DaemonSocket::Admin), variant) > 0; });
-  };
   const testing::LogsPanelPlaces panel{704};
   ASSERT_TRUE(session.wait_for_first_tile_in(704)) << child.output();
   ASSERT_TRUE(compositor->command("click 125 406"));
-  ASSERT_TRUE(asked("GetLogs")) << child.output();
+  ASSERT_TRUE(session.wait_for_request("GetLogs")) << child.output();
   // Each page once the rail marks it: both buttons, the list area bare (the demo's daemon has no
   // logs: its empty-state line stands in the middle).
   for (const auto& [page, rail_y] : {std::pair{"App Stores", 153}, std::pair{"Extensions", 205},
@@ -413,7 +408,7 @@ TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeB
     SCOPED_TRACE(page);
     ASSERT_TRUE(compositor->command("click 125 " + std::to_string(rail_y)));
     QImage screen;
-    EXPECT_TRUE(until([&] {
+    EXPECT_TRUE(testing::eventually([&] {
       screen = shot();
       return !screen.isNull() && (screen.pixel(1, rail_y) & 0xFFFFFF) == 0x3EA6FF &&
              testing::glyph_drawn(screen, panel.close_button()) && testing::glyph_drawn(screen, panel.copy_button()) &&
@@ -423,21 +418,21 @@ TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeB
   }
   const QPoint copy = panel.copy_button().center(), close = panel.close_button().center();
   ASSERT_TRUE(compositor->command("click " + std::to_string(copy.x()) + " " + std::to_string(copy.y())));
-  EXPECT_TRUE(until([&] { return read_file(clipboard).has_value(); })) << child.output();
+  EXPECT_TRUE(testing::eventually([&] { return read_file(clipboard).has_value(); })) << child.output();
   ASSERT_TRUE(compositor->command("click " + std::to_string(close.x()) + " " + std::to_string(close.y())));
   const auto closed = [&] {
     const QImage screen = shot();
     return !screen.isNull() && (screen.pixel(287, 300) & 0xFFFFFF) == 0x21242C && (screen.pixel(700, 60) & 0xFFFFFF) == 0x14161B;
   };
-  EXPECT_TRUE(until(closed)) << shot_path;
+  EXPECT_TRUE(testing::eventually(closed)) << shot_path;
   // The rail holds the keys since the Settings page opened: up to its first entry, down to
   // "Report a problem", Return (evdev Up, Down, Return); then Escape.
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(compositor->command("key 103"));
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(compositor->command("key 108"));
   ASSERT_TRUE(compositor->command("key 28"));
-  ASSERT_TRUE(until([&] { return compositor->pixel(700, 60).value_or(0) == 0x181B21; })) << shot_path;
+  ASSERT_TRUE(testing::eventually([&] { return compositor->pixel(700, 60).value_or(0) == 0x181B21; })) << shot_path;
   ASSERT_TRUE(compositor->command("key 1"));
-  EXPECT_TRUE(until(closed)) << shot_path;
+  EXPECT_TRUE(testing::eventually(closed)) << shot_path;
 }
 
 // The evdev codes of the keys the cases press on the tests' compositor: by their X names, and the
