@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -1297,7 +1298,16 @@ void TestDaemon::stop() {
   state_->request_stop();
   if (state_->acceptor.joinable()) state_->acceptor.join();
   std::unique_lock lock(state_->mutex);
-  state_->changed.wait(lock, [&] { return state_->active_connections == 0; });
+  // A connection's reads end within 5 s of a client that went silent; one still served past
+  // twice that is stuck, and keeps the state it serves from: the case says so and goes on.
+  if (!state_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state_->active_connections == 0; })) {
+    std::fprintf(stderr, "korvo tests: the tests' daemon still serves %zu connections 10 s after it was stopped\n",
+                 state_->active_connections);
+    // Never freed, so the threads still serving never meet freed state.
+    static auto* stuck = new std::vector<std::shared_ptr<State>>;
+    stuck->push_back(state_);
+    return;
+  }
   for (int fd : state_->subscribers) ::close(fd);
   for (int fd : state_->held) ::close(fd);
   state_->subscribers.clear();

@@ -49,7 +49,8 @@ PrivateXvfb::PrivateXvfb(const std::vector<std::string>& extra_arguments) {
 PrivateXvfb::~PrivateXvfb() {
   if (process_.pid() <= 0) return;
   ::kill(process_.pid(), SIGTERM);
-  (void)process_.wait();
+  // Killed where it has not ended by then.
+  (void)ChildProcess(process_.release(), std::chrono::steady_clock::now() + std::chrono::seconds(5)).wait();
 }
 
 }  // namespace korvo::testing
