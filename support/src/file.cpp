@@ -14,6 +14,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -349,26 +350,42 @@ Status write_in_place(const Destination& d, const std::string& shown, std::strin
   return write_sync_and_close(std::move(*fd), bytes, true);
 }
 
+// The mode a file made with `mode` gets once the umask has taken its bits. Read from /proc, since
+// umask() sets the mask as it reads it, and a file another thread makes meanwhile would meet the
+// mask it was set to.
+mode_t as_made(mode_t mode) {
+  constexpr std::string_view field = "\nUmask:";
+  const std::string status = read_file("/proc/self/status").value_or("");
+  const std::size_t at = status.find_first_not_of(" \t", std::min(status.find(field), status.size()) + field.size());
+  unsigned mask = 0;
+  if (at < status.size() && std::from_chars(status.data() + at, status.data() + status.size(), mask, 8).ec == std::errc{}) {
+    return mode & ~static_cast<mode_t>(mask) & 07777;
+  }
+  const mode_t mask_now = ::umask(077);  // a kernel that does not show it (before 4.7)
+  ::umask(mask_now);
+  return mode & ~mask_now & 07777;
+}
+
 // Who may read and write the file made to take the place of `old`, which a truncating open would
-// have kept with its owner, group and mode. Where the writer may give the new file away (root),
-// it keeps all three, as the shell's `>` leaves them: a user's file written by root stays that
-// user's, as private as it was. A file of the writer's own keeps its mode, and its group where the
-// writer belongs to it. Another user's file that the writer may not give back becomes the
-// writer's, and is then open to no one the old one was closed to, nor more than a new file (as
-// `fd` was made): its group's bits stay only with its group, and other users get no more than
-// they had.
-Status take_the_place_of(int fd, const struct stat& old) {
+// have kept with its owner, group and mode; `fd` was made for the writer alone, and is given all of
+// it before its first byte. Where the writer may give the new file away (root), it keeps all three,
+// as the shell's `>` leaves them: a user's file written by root stays that user's, as private as it
+// was. A file of the writer's own keeps its mode, and another user's that the writer may not give
+// back becomes the writer's with no more than the old one's mode nor a new file's (made with `mode`).
+// Either keeps its group where the writer may give it; where it may not, the members of the group
+// it gets were only others to the old file, so its group's bits are cut to what others had, and a
+// set-group-ID bit, which would lend that group, is dropped.
+Status take_the_place_of(int fd, const struct stat& old, mode_t mode) {
   const mode_t old_mode = old.st_mode & 07777;
-  if (::fchown(fd, old.st_uid, old.st_gid) == 0 || old.st_uid == ::geteuid()) {
-    return ::fchmod(fd, old_mode) == 0 ? Status{} : std::unexpected(Error::from_errno(errno));
+  auto set_mode = [fd](mode_t mode) { return ::fchmod(fd, mode) == 0 ? Status{} : std::unexpected(Error::from_errno(errno)); };
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return set_mode(old_mode);
+  const bool own = old.st_uid == ::geteuid();
+  mode_t kept = own ? old_mode : old_mode & as_made(mode) & 0777;
+  // A file of the writer's own was not given its group just now either.
+  if (own || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    kept &= static_cast<mode_t>(~(S_IRWXG | S_ISGID)) | (old_mode & S_IRWXO) << 3;
   }
-  struct stat made {};
-  if (::fstat(fd, &made) != 0) return std::unexpected(Error::from_errno(errno));
-  mode_t kept = old_mode & made.st_mode & 0777;
-  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    kept &= static_cast<mode_t>(~S_IRWXG) | (old_mode & S_IRWXO) << 3;  // its group's members were others
-  }
-  return ::fchmod(fd, kept) == 0 ? Status{} : std::unexpected(Error::from_errno(errno));
+  return set_mode(kept);
 }
 
 // The temporary file's name beside `entry` (a name, or a path whose last part is one), this
@@ -418,20 +435,30 @@ Status write_regular(const Destination& d, const std::string& shown, std::string
   const std::size_t longest = d.folder && ::fstatfs(at, &fs) == 0 && fs.f_namelen > 0 ? fs.f_namelen : NAME_MAX;
   std::string temp;
   UniqueFd fd;
+  // One that replaces a file is made for the writer alone, and opened to others only as the file
+  // it replaces was, before its first byte: another user who opened it in between would keep a
+  // descriptor that reads all that is written.
+  const mode_t made = old != nullptr ? mode & S_IRWXU : mode;
   for (int tries = 0;; ++tries) {
     temp = temporary_name(target, longest, next_tag(tries > 0));
-    fd = UniqueFd(::openat(at, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    fd = UniqueFd(::openat(at, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, made));
     if (fd) break;
     const int err = errno;
     if (err == EEXIST && tries + 1 < kTemporaryNameTries) continue;
     if (old != nullptr && directory_refuses(err)) return write_in_place(d, shown, bytes, mode_in_place, err);
     return std::unexpected(Error::from_errno(err));
   }
-  Status written = old != nullptr ? take_the_place_of(fd.get(), *old) : Status{};
+  Status written = old != nullptr ? take_the_place_of(fd.get(), *old, mode) : Status{};
   if (written) written = write_sync_and_close(std::move(fd), bytes);
   if (written && ::renameat(at, temp.c_str(), at, target.c_str()) != 0) {
     const int err = errno;
     ::unlinkat(at, temp.c_str(), 0);
+    // What another user put at the name since the look (a link, in /tmp) is refused as the look
+    // refuses it, where the kernel's own refusal of the rename over it says something else.
+    struct stat now {};
+    if (d.folder && ::fstatat(at, target.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (auto kept = refuse_kept_by_another_user(d, now); !kept) return kept;
+    }
     if (old != nullptr && directory_refuses(err)) return write_in_place(d, shown, bytes, mode_in_place, err);
     return std::unexpected(Error::from_errno(err));
   }

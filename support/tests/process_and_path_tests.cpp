@@ -10,6 +10,7 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -22,11 +23,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -75,6 +78,77 @@ std::string in_child(const std::function<std::string()>& body, bool as_plain_use
   auto status = ChildProcess(pid, korvo::testing::wait_end(std::chrono::seconds(10))).wait();
   if (!status) return "child: " + status.error().text;
   if (wait_status_text(*status) != "exit status: 0") return "child: " + wait_status_text(*status);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(read_end.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// What in_traced_child gives where the machine lets no process trace another (a container's
+// rules, Yama's highest level).
+constexpr std::string_view kTracingRefused = "child: tracing refused";
+
+// Runs `body` as in_child does, the child stopped at each entry to a system call and each exit
+// from one, where `at_stop` is called with the call's number (-1 at an exit): a test looks at
+// what the child has made at every step of its work, or changes it between two steps.
+std::string in_traced_child(const std::function<std::string()>& body, bool as_plain_user,
+                            const std::function<void(long call)>& at_stop) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return "no pipe";
+  UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
+  pid_t pid = ::fork();
+  if (pid < 0) return "no fork";
+  if (pid == 0) {
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::raise(SIGSTOP) != 0) ::_exit(4);
+    constexpr uid_t nobody = 65534;
+    if (as_plain_user && ::getuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+      ::_exit(2);
+    }
+    std::string text = body();
+    ::_exit(::write(write_end.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+  }
+  write_end.reset();
+  // A child that never ends is killed at the bound; through its pidfd, which never names another.
+  UniqueFd child(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  std::mutex mutex;
+  std::condition_variable ended_changed;
+  bool ended = false, killed = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!ended_changed.wait_until(lock, korvo::testing::wait_end(std::chrono::seconds(10)), [&] { return ended; })) {
+      killed = true;
+      if (child) ::syscall(SYS_pidfd_send_signal, child.get(), SIGKILL, nullptr, 0);
+    }
+  });
+  int status = 0;
+  std::string how;
+  if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {
+    how = WIFEXITED(status) && WEXITSTATUS(status) == 4 ? kTracingRefused : "child: not stopped at its start";
+  } else {
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int pass = 0;  // a signal the child got, handed on
+    while (::ptrace(PTRACE_SYSCALL, pid, nullptr, pass) == 0 && ::waitpid(pid, &status, 0) == pid && WIFSTOPPED(status)) {
+      pass = 0;
+      if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        pass = WSTOPSIG(status);
+        continue;
+      }
+      struct __ptrace_syscall_info info {};
+      const bool told = ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) > 0;
+      at_stop(told && info.op == PTRACE_SYSCALL_INFO_ENTRY ? static_cast<long>(info.entry.nr) : -1);
+    }
+    if (!WIFEXITED(status) && !WIFSIGNALED(status) && ::waitpid(pid, &status, 0) != pid) how = "child: lost";
+  }
+  {
+    std::lock_guard lock(mutex);
+    ended = true;
+  }
+  ended_changed.notify_all();
+  watchdog.join();
+  if (killed) return "child: killed at its bound";
+  if (!how.empty()) return how;
+  if (wait_status_text(status) != "exit status: 0") return "child: " + wait_status_text(status);
   std::string text;
   char buffer[512];
   for (ssize_t n; (n = ::read(read_end.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
@@ -1083,15 +1157,26 @@ struct Owned {
   friend std::ostream& operator<<(std::ostream& out, const Owned& o) {
     return out << fmt::format("{}:{} {:04o}", o.uid, o.gid, o.mode);
   }
+  // Whether this file is open to no one that `old` was closed to, `writer` writing it: its owner is
+  // the old one's or the writer's; the members of its group had the group's bits where it is the
+  // old one's group and were only others to the old file where it is not; others get no more.
+  bool closed_as(const Owned& old, uid_t writer) const {
+    const mode_t group = (mode >> 3) & 07, others = mode & 07;
+    const mode_t group_had = gid == old.gid ? (old.mode >> 3) & 07 : old.mode & 07;
+    return (uid == old.uid || uid == writer) && (group & ~group_had) == 0 && (others & ~old.mode & 07) == 0;
+  }
 };
 
-// The file that takes an existing one's place is open to no one the old one was closed to. Where
-// the writer may give it away (root), it keeps the old one's owner, group and mode, as the shell's
-// `>` leaves them; a file of the writer's own keeps its mode, and its group where the writer
-// belongs to it; another user's that the writer may not give back becomes the writer's, its mode
-// no wider than the old one's nor a new file's, its group's bits only for the group that had
-// them. Each write in a folder of its writer's (for root, of the old file's owner, as a user's
-// home); other users' files take root to make.
+// The file that takes an existing one's place is open to no one the old one was closed to, from
+// the moment it exists: where the writer may give it away (root), it keeps the old one's owner,
+// group and mode, as the shell's `>` leaves them; a file of the writer's own keeps its mode;
+// another user's that the writer may not give back becomes the writer's, its mode no wider than
+// the old one's nor a new file's; either keeps its group where the writer belongs to it, and gives
+// the group it gets no more than the old file gave others. Each write runs traced, and the files
+// in its folder are looked at before and after every system call it makes, so a moment in which
+// the temporary file was open to others (another user who opened it then keeps a descriptor that
+// reads what is written) is seen. Each write in a folder of its writer's (for root, of the old
+// file's owner, as a user's home); other users' files take root to make.
 TEST(Files, AReplacedFileIsOpenToNoOneTheOldOneWasClosedTo) {
   if (::getuid() != 0) GTEST_SKIP() << "files of other users take root to make";
   constexpr uid_t other = 65533, nobody = 65534;
@@ -1108,6 +1193,10 @@ TEST(Files, AReplacedFileIsOpenToNoOneTheOldOneWasClosedTo) {
       {"root over a user's file its group writes", false, {other, nogroup, 0664}, {other, nogroup, 0664}},
       {"root's own, of another group", false, {0, others_group, 0640}, {0, others_group, 0640}},
       {"nobody's own", true, {nobody, nogroup, 0606}, {nobody, nogroup, 0606}},
+      {"nobody's own private file", true, {nobody, nogroup, 0600}, {nobody, nogroup, 0600}},
+      {"nobody's own, of a group it is not in", true, {nobody, others_group, 0660}, {nobody, nogroup, 0600}},
+      {"nobody's own, of a group it is not in, all may read", true, {nobody, others_group, 02664},
+       {nobody, nogroup, 0644}},
       {"another's that nobody's group writes", true, {other, nogroup, 0664}, {nobody, nogroup, 0644}},
       {"another's that all may write", true, {other, others_group, 0646}, {nobody, nogroup, 0644}},
       {"another's whose group may read", true, {other, others_group, 0642}, {nobody, nogroup, 0600}},
@@ -1122,14 +1211,27 @@ TEST(Files, AReplacedFileIsOpenToNoOneTheOldOneWasClosedTo) {
       korvo::testing::write_text(file, "old");
       ASSERT_EQ(::chown(file.c_str(), c.old.uid, c.old.gid), 0);
       ASSERT_EQ(::chmod(file.c_str(), c.old.mode), 0);
-      EXPECT_EQ(in_child(
-                    [&] {
-                      ::umask(022);
-                      auto written = write(file, name, 0666);
-                      return written ? std::string("written") : written.error().text;
-                    },
-                    c.as_nobody),
-                "written");
+      std::vector<Owned> opened;  // what a file of the folder was, each time it was open to more
+      const auto look = [&](long) {
+        for (const auto& e : fs::directory_iterator(folder)) {
+          struct stat st {};
+          if (::lstat(e.path().c_str(), &st) != 0) continue;
+          const Owned now{st.st_uid, st.st_gid, st.st_mode & 07777};
+          if (!now.closed_as(c.old, c.as_nobody ? nobody : 0) && (opened.empty() || opened.back() != now)) {
+            opened.push_back(now);
+          }
+        }
+      };
+      const std::string outcome = in_traced_child(
+          [&] {
+            ::umask(022);
+            auto written = write(file, name, 0666);
+            return written ? std::string("written") : written.error().text;
+          },
+          c.as_nobody, look);
+      if (outcome == kTracingRefused) GTEST_SKIP() << "this machine lets no process trace another";
+      EXPECT_EQ(outcome, "written");
+      EXPECT_EQ(opened, std::vector<Owned>{}) << "old: " << c.old;
       EXPECT_EQ(read_file(file).value_or(""), name);
       struct stat st {};
       ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -1331,6 +1433,68 @@ TEST(Files, ALinkPutAtTheNameAfterTheLookIsNotFollowed) {
             }),
             "waited; Permission denied (os error 13); own FIFO untouched");
   EXPECT_TRUE(fs::is_symlink(out));
+}
+
+// What another user puts at a free name in a sticky, world-writable folder (/tmp) between the
+// writer's look at the name and its rename over it, a link or a file, is refused in the words it is
+// refused in at the look, though the kernel refuses the rename with words of its own: the writer
+// runs traced, and the third user's entry is put there as the rename is entered. It stays as it
+// was, the file the link names untouched, and no temporary file is left. The writer is nobody
+// (root may rename over anything there); other users' entries take root to make.
+TEST(Files, WhatAnotherUserPutsAtTheNameBeforeTheRenameIsRefusedAsAtTheLook) {
+  if (::getuid() != 0) GTEST_SKIP() << "entries of other users take root to make";
+  constexpr uid_t planter = 65533;
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+  const std::string shared = dir / "shared", victim = dir / "victim.json";
+  ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  korvo::testing::write_text(victim, "victim");
+  ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+  const auto renames = [](long call) {
+#ifdef SYS_rename
+    if (call == SYS_rename) return true;
+#endif
+#ifdef SYS_renameat
+    if (call == SYS_renameat) return true;
+#endif
+    return call == SYS_renameat2;
+  };
+  for (const bool link : {true, false}) {
+    for (auto [name, write] : {std::pair{"write_file", &write_file}, std::pair{"write_output_file", &write_output_file}}) {
+      SCOPED_TRACE(fmt::format("{}, {}", link ? "a link" : "a file", name));
+      const std::string out = shared + "/out.json";
+      bool planted = false;
+      const auto plant = [&](long call) {
+        if (planted || !renames(call)) return;
+        planted = true;
+        if (link) {
+          EXPECT_EQ(::symlink(victim.c_str(), out.c_str()), 0);
+        } else {
+          korvo::testing::write_text(out, "theirs");
+        }
+        EXPECT_EQ(::lchown(out.c_str(), planter, planter), 0);
+      };
+      const std::string outcome = in_traced_child(
+          [&] {
+            auto written = write(out, name, 0666);
+            return written ? std::string("written") : written.error().text;
+          },
+          true, plant);
+      if (outcome == kTracingRefused) GTEST_SKIP() << "this machine lets no process trace another";
+      EXPECT_EQ(outcome, "Permission denied (os error 13)");
+      EXPECT_TRUE(planted);
+      EXPECT_EQ(fs::symlink_status(out).type(), link ? fs::file_type::symlink : fs::file_type::regular);
+      if (!link) {
+        EXPECT_EQ(read_file(out).value_or(""), "theirs");
+      }
+      EXPECT_EQ(read_file(victim).value_or(""), "victim");
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(shared)) names.push_back(e.path().filename());
+      EXPECT_EQ(names, std::vector<std::string>{"out.json"});
+      ASSERT_EQ(::unlink(out.c_str()), 0);
+    }
+  }
 }
 
 // A file rewritten in place, its directory taking no new file, keeps its old bytes whole where

@@ -45,12 +45,14 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
 // or the new one and never a part. On failure (a full disk, say) the old file stays as it was and
 // the temporary one is removed. The temporary file is named after the file, or where that name
 // would be longer than the folder takes, by a short name of the program's own; a name that is
-// taken (left by a crash, or put there) is passed over for another. It is created with `mode`
-// before the umask; one that replaces a file is open to no one that file was closed to: where the
-// caller may give it away (root) it keeps the old file's owner, group and mode, as the shell's `>`
-// leaves them; a file of the caller's own keeps its mode, and its group where the caller belongs
-// to it; another user's becomes the caller's with a mode no wider than the old one's nor a new
-// file's, its group's bits kept only for the group that had them. Symbolic links are followed, so the file they
+// taken (left by a crash, or put there) is passed over for another. A new file is created with
+// `mode` before the umask; one that replaces a file is open to no one that file was closed to,
+// from the moment it exists: made with the caller's own bits of `mode` alone, it is given before
+// its first byte what it keeps: where the caller may give it away (root) the old file's owner,
+// group and mode, as the shell's `>` leaves them; a file of the caller's own keeps its mode;
+// another user's becomes the caller's with a mode no wider than the old one's nor a new file's.
+// Either keeps its group where the caller belongs to it; where not, the group it gets has no more
+// than the old file gave others. Symbolic links are followed, so the file they
 // name is replaced and they stay; a link that names nothing yet names the file to create, as the
 // shell's `>` does, and a loop or more links than the system follows fails with its "Too many
 // levels of symbolic links", nothing changed. A link the name ends at, or one its links lead to,
@@ -61,7 +63,8 @@ Result<std::string> read_regular_file_utf8(const std::string& path, std::size_t 
 // caller's. So is a file, a FIFO or anything else but a folder that such a user keeps there, as the
 // kernel refuses the shell's `>` of it where files and FIFOs are protected (fs.protected_regular,
 // fs.protected_fifos), whether or not this machine protects them: that user may read what is
-// written into it, or hold the writer on a FIFO. Something that exists and is not a regular file (a
+// written into it, or hold the writer on a FIFO; what such a user puts at a free name after it was
+// looked at, which the kernel keeps the rename from replacing, is refused the same. Something that exists and is not a regular file (a
 // FIFO, a socket, a device, a directory, or a link to one) is refused unopened with "{path} is not
 // a regular file" (kind InvalidInput), so a FIFO never holds the writer. Where the directory takes
 // no temporary file (its permissions, an immutable directory) an existing regular file is rewritten
