@@ -100,7 +100,7 @@ TEST(Client, HungCollectorNeverHoldsFlushOrClosePastTheirBounds) {
   (*client)->close(100ms);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   (*client)->capture_message("after close", Level::Error);  // dropped, not queued
-  EXPECT_EQ(collector.wait_for(2, 100ms).size(), 1u);
+  EXPECT_EQ(collector.after_quiet(100ms).size(), 1u);
 }
 
 TEST(Client, FailedDeliveriesAreGivenUpNotRetried) {

@@ -88,6 +88,12 @@ std::vector<Collector::Request> Collector::wait_for(std::size_t count,
   return requests_;
 }
 
+std::vector<Collector::Request> Collector::after_quiet(std::chrono::milliseconds quiet) {
+  std::this_thread::sleep_for(quiet);
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
 void Collector::serve() {
   for (;;) {
     {

@@ -42,6 +42,10 @@ class Collector {
   // Waits at most `timeout` until `count` requests have arrived; returns what has.
   std::vector<Request> wait_for(std::size_t count,
                                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // What has arrived once `quiet` has passed, for a case that no further request must come in:
+  // that wait takes its whole time however little is left of the case's, since one cut to nothing
+  // would pass having seen nothing.
+  std::vector<Request> after_quiet(std::chrono::milliseconds quiet);
 
  private:
   void serve();

@@ -16,10 +16,14 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <tuple>
 
 #include <fmt/format.h>
+#ifdef KORVO_TEST_DAEMON_WITH_GTEST
+#include <gtest/gtest.h>
+#endif
 
 #include "korvo/protocol/describe.hpp"
 #include "korvo/protocol/extension_install.hpp"
@@ -339,7 +343,13 @@ struct TestDaemon::State {
   std::vector<int> held;         // silent connections, owned
   std::size_t holds_taken = 0;     // Held requests received
   std::size_t holds_released = 0;  // Held requests the test has let go
-  std::size_t active_connections = 0;  // detached threads still serving
+  // The connections detached threads still serve, each with the process that made it.
+  struct Peer {
+    DaemonSocket socket;
+    pid_t pid;  // 0 where the socket does not tell it
+  };
+  std::map<std::uint64_t, Peer> serving;
+  std::uint64_t connections_accepted = 0;
   std::string archive_dir;  // made for the first diagnostic archive, removed when the daemon stops
   bool stopping = false;
   bool stopped = false;
@@ -375,16 +385,21 @@ struct TestDaemon::State {
         timeval timeout{5, 0};  // a client that never writes does not hold a thread for ever
         ::setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         DaemonSocket socket = listeners[i].first;
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) peer.pid = 0;
+        std::uint64_t id = 0;
         {
           std::lock_guard lock(mutex);
-          ++active_connections;
+          id = connections_accepted++;
+          serving.emplace(id, Peer{socket, peer.pid});
         }
         // Detached, so that a long run of short connections leaves no thread behind; stop()
-        // waits for the count to drop to zero.
-        std::thread([this, conn, socket] {
+        // waits until none is served.
+        std::thread([this, conn, socket, id] {
           serve(UniqueFd(conn), socket);
           std::lock_guard lock(mutex);
-          --active_connections;
+          serving.erase(id);
           changed.notify_all();
         }).detach();
       }
@@ -1299,10 +1314,26 @@ void TestDaemon::stop() {
   if (state_->acceptor.joinable()) state_->acceptor.join();
   std::unique_lock lock(state_->mutex);
   // A connection's reads end within 5 s of a client that went silent; one still served past
-  // twice that is stuck, and keeps the state it serves from: the case says so and goes on.
-  if (!state_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state_->active_connections == 0; })) {
-    std::fprintf(stderr, "korvo tests: the tests' daemon still serves %zu connections 10 s after it was stopped\n",
-                 state_->active_connections);
+  // twice that is held by a client that never lets go of it (a launcher or a korvo that does not
+  // end): the case fails, naming who holds it, and goes on.
+  if (!state_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state_->serving.empty(); })) {
+    std::string holders;
+    for (const auto& [id, peer] : state_->serving) {
+      std::string name = peer.pid == 0 ? "" : read_file(fmt::format("/proc/{}/comm", peer.pid)).value_or("");
+      if (name.ends_with('\n')) name.pop_back();
+      holders += fmt::format("{}{} on {}", holders.empty() ? "" : ", ",
+                             peer.pid == 0 ? "a peer the socket does not name"
+                                           : fmt::format("pid {} ({})", peer.pid, name.empty() ? "ended" : name),
+                             socket_name(peer.socket));
+    }
+    const std::string line = fmt::format(
+        "korvo tests: the tests' daemon still serves {} connection{} 10 s after it was stopped: {}",
+        state_->serving.size(), state_->serving.size() == 1 ? "" : "s", holders);
+    std::fprintf(stderr, "%s\n", line.c_str());
+#ifdef KORVO_TEST_DAEMON_WITH_GTEST
+    // A test program's case fails; the demo's program only says so.
+    if (::testing::UnitTest::GetInstance()->total_test_count() > 0) ADD_FAILURE() << line;
+#endif
     // Never freed, so the threads still serving never meet freed state.
     static auto* stuck = new std::vector<std::shared_ptr<State>>;
     stuck->push_back(state_);

@@ -1,5 +1,7 @@
 // The daemon's own life: what it leaves on disk, and that held connections end when it stops.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -8,6 +10,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "korvo/protocol/extension_install.hpp"
 #include "korvo/protocol/json.hpp"
@@ -53,6 +57,23 @@ TEST(TestDaemon, StopEndsHeldConnectionsAndRemovesItsFiles) {
   for (const char* name : {"launcher-daemon.pid", "launcher-bootstrap.sock", "launcher-admin.sock", "launcher-protocol.sock"}) {
     EXPECT_FALSE(fs::exists(dir.path / "run" / name)) << name;
   }
+}
+
+// A client that never lets go of its connection (a launcher or a korvo that does not end) fails
+// the case at the daemon's stop, and the failure names the process that holds it. The client
+// asks for an answer larger than the socket holds and never reads it, so the daemon is held in
+// its send until the client goes.
+TEST(TestDaemon, ACaseWhoseDaemonIsStillHeldAtItsStopFails) {
+  TempDir dir;
+  auto daemon = *TestDaemon::start(dir / "run");
+  daemon->script(DaemonSocket::Admin, "ListSessions", reply::Body{std::string(16 << 20, ' ')});
+  auto held = transport::connect_unix_stream(daemon->socket_path(DaemonSocket::Admin));
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(transport::write_frame(held->get(), p::message::AdminRequest{{2, p::request::ListSessions{}}}));
+  ASSERT_TRUE(daemon->wait_for_requests(1));
+  EXPECT_NONFATAL_FAILURE(daemon->stop(), fmt::format("still serves 1 connection 10 s after it was stopped: pid {} (",
+                                                      ::getpid()));
+  held->reset();
 }
 
 TEST(TestDaemon, KeepsTheInputProfilesItIsGiven) {
