@@ -322,10 +322,13 @@ TEST(FlatpakPersonality, RefusesBeforeStartingAnything) {
   }
 }
 
+// Also: a candidate larger than any desktop entry is left unread and in place, with a warning
+// naming it, where it used to be read whole (a sparse file of gigabytes held that much memory).
 TEST(FlatpakCleanup, RemovesOnlyMarkedLaunchers) {
   TempDir dir;
   const std::string apps = dir / "share/applications";
   const std::string marker = "X-Korvo-Flatpak-ID=org.example.App\n";
+  const std::string at_bound = marker + std::string(kGeneratedLauncherMaxBytes - marker.size(), '#');
   struct File {
     std::string name, text;
     bool removed;
@@ -337,14 +340,22 @@ TEST(FlatpakCleanup, RemovesOnlyMarkedLaunchers) {
       {"org.other.App.desktop", marker, false},
       {"org.example.App.game.txt", marker, false},
       {"org.example.App.bin.desktop", std::string("\xff\xfe") + marker, false},
+      {"org.example.App.full.desktop", at_bound, true},
+      {"org.example.App.huge.desktop", at_bound + "#", false},
   };
   for (const File& f : files) write_text(apps + "/" + f.name, f.text);
   write_text(apps + "/sub/org.example.App.deep.desktop", marker);
 
+  log::set_program_name("korvo-remote-runner");
+  ::testing::internal::CaptureStderr();
   auto removed = flatpak_remove_generated_launchers(kId, dir / "share");
+  const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(removed) << removed.error().text;
-  EXPECT_EQ(*removed, 2u);
+  EXPECT_EQ(*removed, 3u);
   for (const File& f : files) EXPECT_EQ(!fs::exists(apps + "/" + f.name), f.removed) << f.name;
+  EXPECT_EQ(err, fmt::format("korvo-remote-runner: WARNING: {}/org.example.App.huge.desktop is larger than {} bytes; "
+                             "not a generated launcher, left in place\n",
+                             apps, kGeneratedLauncherMaxBytes));
   EXPECT_TRUE(fs::exists(apps + "/sub/org.example.App.deep.desktop"));
 
   EXPECT_EQ(flatpak_remove_generated_launchers(kId, dir / "none").value_or(99), 0u);

@@ -11,6 +11,7 @@
 
 #include "flatpak/sandbox.hpp"
 #include "korvo/support/file.hpp"
+#include "korvo/support/log.hpp"
 #include "korvo/support/path.hpp"
 #include "korvo/support/utf8.hpp"
 
@@ -43,8 +44,16 @@ Result<std::size_t> flatpak_remove_generated_launchers(std::string_view app_id, 
     if (!utf8_valid(name) || name.size() < 8 || !name.starts_with(prefix) || !name.ends_with(".desktop")) continue;
     const std::string path = path_join(dir, name);
     // A FIFO or a device by such a name is no launcher of ours: left as it is, and never waited on.
-    auto text = read_regular_file_utf8(path);
-    if (!text || text->find(marker) == std::string::npos) continue;
+    // Nor is a file far larger than any desktop entry, which is left unread.
+    auto text = read_regular_file(path, kGeneratedLauncherMaxBytes);
+    if (!text) {
+      // InvalidData: past the bound. Any other failure to read it is passed over without a word.
+      if (text.error().kind == ErrorKind::InvalidData) {
+        log::warn("{}; not a generated launcher, left in place", text.error().text);
+      }
+      continue;
+    }
+    if (!utf8_valid(*text) || text->find(marker) == std::string::npos) continue;
     if (::unlink(path.c_str()) != 0) {
       int err = errno;
       return std::unexpected(Error::from_errno(err, fmt::format("remove generated entry {}", path)));
