@@ -619,20 +619,27 @@ TEST(FlatpakPersonality, UnderBubblewrapAnEntryFileThatIsNoRegularFileIsRefused)
   }
 }
 
-// The built runner in Flatpak mode on a host that has what it needs, standard error into a file.
+// The built runner in Flatpak mode on a host that has what it needs (a probe the test put in
+// the bundle's `probes` folder first answers as it does), standard error into the file `err_name`.
 struct FlatpakRunner {
   const RunnerBundle& b;
-  std::string err = b.dir / "stderr";
+  std::string err;
   Vars vars;
   ChildProcess child;
 
-  FlatpakRunner(const RunnerBundle& bundle, ArgList args) : b(bundle) {
+  FlatpakRunner(const RunnerBundle& bundle, ArgList args, std::string_view err_name = "stderr")
+      : b(bundle), err(b.dir / err_name) {
+    // Rewritten only once, so that a second runner never meets the file half written.
     std::string text = read_text(b.manifest);
     const std::string host = "graphics_backend = \"host\"";
-    if (auto at = text.find(host); at != std::string::npos) text.replace(at, host.size(), "graphics_backend = \"guest\"");
-    write_text(b.manifest, text);
+    if (auto at = text.find(host); at != std::string::npos) {
+      text.replace(at, host.size(), "graphics_backend = \"guest\"");
+      write_text(b.manifest, text);
+    }
     std::string probes = b.dir / "probes";
-    for (const char* name : {"wl-copy", "unshare"}) write_script(probes + "/" + name, "#!/bin/sh\nexit 0\n");
+    for (const char* name : {"wl-copy", "unshare"}) {
+      if (!fs::exists(probes + "/" + name)) write_script(probes + "/" + name, "#!/bin/sh\nexit 0\n");
+    }
     vars = {{"PATH", probes + ":" + kFakes + ":/usr/bin:/bin"}, {"KORVO_FLATPAK_ID", kId}, {"WAYLAND_DISPLAY", "wayland-test"}};
     std::vector<std::string> environment = {"HOME=" + b.dir.str(), "KORVO_FAKE_CALLS=" + b.calls,
                                             "KORVO_RUNNER_NO_SYSTEMD_ESCAPE=1", "KORVO_TEST_STDERR=" + err};
@@ -676,6 +683,26 @@ TEST(FlatpakSession, SigtermWhileWaitingForAChildStopsItAndTheStack) {
   for (const ProcessRecord& r : *records) EXPECT_FALSE(process_record_is_live(r)) << r.executable;
   auto all = calls(b.calls);
   EXPECT_NE(std::find(all.begin(), all.end(), Argv{"korvo", "shutdown"}), all.end());
+}
+
+// SIGTERM while a host prerequisite probe runs (a wl-copy that would take its time): the probe
+// is ended and the start ends as a request ends it before any step, where the ended probe used
+// to count as missing software.
+TEST(FlatpakSession, SigtermDuringAHostProbeIsNoMissingPrerequisite) {
+  RunnerBundle b;
+  const std::string probing = b.dir / "probing";
+  write_script(b.dir / "probes/wl-copy", fmt::format("#!/bin/sh\necho $$ >'{}'\nexec sleep 30\n", probing));
+  FlatpakRunner runner(b, {"--no-app"});
+  auto probe = [&] { return manifest::parse_pid_text(read_text(probing)); };
+  ASSERT_TRUE(eventually([&] { return probe().has_value(); })) << runner.stderr_text();
+  ASSERT_EQ(::kill(runner.child.pid(), SIGTERM), 0);
+  auto status = runner.child.wait();
+  ASSERT_TRUE(status) << status.error().text;
+  EXPECT_EQ(wait_status_text(*status), "exit status: 1");
+  const std::string err = runner.stderr_text();
+  EXPECT_TRUE(err.ends_with("korvo-remote-runner: termination requested before mode flags\n")) << err;
+  EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+  EXPECT_TRUE(eventually([&] { return ::kill(static_cast<pid_t>(*probe()), 0) != 0; })) << "the probe runs on";
 }
 
 // The built runner in Flatpak mode with the tests' daemon as the bundle's daemon: a fresh stack

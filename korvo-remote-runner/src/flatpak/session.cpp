@@ -84,10 +84,14 @@ Status runner_write_flatpak_adb_port_file(const manifest::LaunchManifest& manife
   return {};
 }
 
-bool runner_probe_host_command(std::string_view program, const std::vector<std::string>& args, const ProcessEnv& env) {
+Result<bool> runner_probe_host_command(std::string_view program, const std::vector<std::string>& args,
+                                       const ProcessEnv& env) {
   std::vector<std::string> argv{std::string(program)};
   argv.insert(argv.end(), args.begin(), args.end());
   auto done = run_process({.argv = std::move(argv), .environment = env.entries(), .time_limit = runner_bounds(env).query});
+  if (!done && done.error().kind == ErrorKind::Interrupted) {
+    return fail(ErrorKind::Interrupted, fmt::format("termination requested while probing the host for {}", program));
+  }
   return done && done->success();
 }
 
@@ -100,12 +104,23 @@ Status runner_check_flatpak_host_prerequisites(const manifest::LaunchManifest& m
   if (manifest.graphics_backend == "host" && !(::stat(devices.dri.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
     missing.push_back("/dev/dri");
   }
+  struct Probe {
+    std::string_view program;
+    std::vector<std::string> args;
+    std::string_view missing;
+  };
+  std::vector<Probe> probes;
   if (has_arg(manifest.daemon_args, "--fuse-binary")) {
     if (::stat(devices.fuse.c_str(), &st) != 0) missing.push_back("/dev/fuse");
-    if (!runner_probe_host_command("fusermount3", {"--version"}, env)) missing.push_back("fusermount3");
+    probes.push_back({"fusermount3", {"--version"}, "fusermount3"});
   }
-  if (!runner_probe_host_command("wl-copy", {"--version"}, env)) missing.push_back("wl-copy");
-  if (!runner_probe_host_command("unshare", {"-Ur", "true"}, env)) missing.push_back("unprivileged user namespaces");
+  probes.push_back({"wl-copy", {"--version"}, "wl-copy"});
+  probes.push_back({"unshare", {"-Ur", "true"}, "unprivileged user namespaces"});
+  for (const Probe& probe : probes) {
+    auto present = runner_probe_host_command(probe.program, probe.args, env);
+    if (!present) return std::unexpected(std::move(present.error()));
+    if (!*present) missing.push_back(probe.missing);
+  }
   if (missing.empty()) return {};
   return fail(ErrorKind::NotFound, fmt::format("Flatpak host prerequisites are missing: {}", fmt::join(missing, ", ")));
 }

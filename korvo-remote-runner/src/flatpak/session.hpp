@@ -42,12 +42,16 @@ struct HostDevicePaths {
   std::string fuse = "/dev/fuse";
 };
 
-// Refuses a Flatpak-mode start on a host that lacks what the sandboxed stack needs.
+// Refuses a Flatpak-mode start on a host that lacks what the sandboxed stack needs. A probe
+// that a termination request ended ends the check ("termination requested while probing the
+// host for {program}", kind Interrupted), never counting as missing.
 Status runner_check_flatpak_host_prerequisites(const manifest::LaunchManifest& manifest, const ProcessEnv& env,
                                                const HostDevicePaths& devices = {});
 
-// True only when the program started and exited with status 0.
-bool runner_probe_host_command(std::string_view program, const std::vector<std::string>& args, const ProcessEnv& env);
+// True only when the program started and exited with status 0; a probe that a termination
+// request ended is no answer (kind Interrupted).
+Result<bool> runner_probe_host_command(std::string_view program, const std::vector<std::string>& args,
+                                       const ProcessEnv& env);
 
 struct FlatpakLaunchTarget {
   std::string package;

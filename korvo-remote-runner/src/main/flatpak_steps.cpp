@@ -21,7 +21,11 @@ StepResult step_flatpak_adb_port(Startup& s) {
 }
 
 StepResult step_flatpak_prerequisites(Startup& s) {
-  return done_or(runner_check_flatpak_host_prerequisites(s.manifest, s.env, s.host_devices));
+  auto checked = runner_check_flatpak_host_prerequisites(s.manifest, s.env, s.host_devices);
+  // A probe that the termination request ended tells nothing of the host: the step goes on
+  // without an answer, and the request ends the start before the next one.
+  if (!checked && checked.error().kind == ErrorKind::Interrupted) return Flow::Next;
+  return done_or(std::move(checked));
 }
 
 StepResult step_existing_flatpak_instance(Startup& s) {
