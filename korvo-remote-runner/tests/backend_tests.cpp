@@ -170,8 +170,8 @@ TEST(BackendStart, UserUnitRunsResetThenSystemdRunWithTheSessionEnvironment) {
 TEST(BackendStart, FailedSystemdRunFallsBackToTheDetachedStart) {
   Bundle b;
   b.env.set("KORVO_FAKE_SYSTEMD_RUN_STATUS", "1");
-  FakeClock fake;
-  WaitClock clock = fake.clock();
+  // The detached start is recorded once the log sink has executed the daemon: real time.
+  WaitClock clock = WaitClock::system();
   std::string unit = backend_unit_name(b.root);
   log::set_program_name("korvo-remote-runner");
   ::testing::internal::CaptureStderr();

@@ -344,8 +344,8 @@ TEST(DaemonPidFile, ADeviceOrAFifoIsRefusedUnread) {
 }
 
 // The built runner outside Flatpak mode: SIGTERM or SIGINT while it waits on a daemon that never
-// binds, or on a client that never ends, ends the wait at once, and then the runner by that
-// signal, as an uncaught one would.
+// binds, or on a client that never ends, ends the wait at once, stops what the start started,
+// and then ends the runner by that signal, as an uncaught one would.
 TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitAndThenItselfBySigtermOrSigintOutsideFlatpak) {
   struct Case {
     std::string name;
@@ -399,9 +399,9 @@ TEST(BoundedWaits, TheBuiltRunnerEndsItsWaitAndThenItselfBySigtermOrSigintOutsid
       EXPECT_FALSE(std::any_of(all.begin(), all.end(), [](const Lines& l) { return l[0] == "korvo-log-sink"; }))
           << "the daemon was started";
     }
-    // A failed start outside Flatpak mode leaves its stack; a daemon not yet recorded is ended here.
-    auto pid = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"));
-    if (pid && records_of_bundle(b).empty()) ::kill(static_cast<pid_t>(*pid), SIGKILL);
+    // What the start had started is stopped before the runner ends.
+    EXPECT_TRUE(eventually([&] { return processes_within(b.root).empty(); })) << read_text(err);
+    EXPECT_TRUE(records_of_bundle(b).empty());
   }
 }
 
@@ -433,10 +433,6 @@ TEST(BoundedWaits, TheBuiltRunnerOpensNoStateFileThatIsNoRegularFile) {
                      fmt::format(R"(, ["HOME", "{}"], ["KORVO_PANEL_NATURAL_ORIENTATION", "0"], )"
                                  R"(["KORVO_UT_APPLICATIONS_DIR", "{}"])",
                                  home.str(), apps));
-      if (signalled) {
-        write_script(b.root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
-                                            "[ \"$1\" != shutdown ] || exec sleep 30\n");
-      }
       struct Run {
         std::string name;
         ArgList args;
@@ -465,6 +461,10 @@ TEST(BoundedWaits, TheBuiltRunnerOpensNoStateFileThatIsNoRegularFile) {
       };
       for (const Run& run : runs) {
         SCOPED_TRACE(fmt::format("{}, {}{}", kind.name, run.name, signalled ? ", SIGTERM" : ""));
+        if (signalled && run.name == "stop") {
+          write_script(b.root + "/bin/korvo", "#!/bin/sh\n\"$(dirname \"$0\")/record-call\" korvo \"$@\"\n"
+                                              "[ \"$1\" != shutdown ] || exec sleep 30\n");
+        }
         fs::remove(b.calls);
         const std::string err = b.dir / "stderr";
         ArgList args = {"--manifest", b.manifest};
@@ -497,9 +497,11 @@ TEST(BoundedWaits, TheBuiltRunnerOpensNoStateFileThatIsNoRegularFile) {
             EXPECT_EQ(fs::read_symlink(path), "/dev/null");
           }
         }
-        // A start ended at the sockets leaves a daemon that nothing recorded; it is ended here.
-        auto pid = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"));
-        if (pid && records_of_bundle(b).empty()) ::kill(static_cast<pid_t>(*pid), SIGKILL);
+        // A start ended at the sockets stops what it started.
+        if (signalled && run.name == "start") {
+          EXPECT_TRUE(eventually([&] { return processes_within(b.root).empty(); }));
+          EXPECT_TRUE(records_of_bundle(b).empty());
+        }
       }
     }
   }

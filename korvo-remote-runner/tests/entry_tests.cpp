@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <future>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -12,6 +14,8 @@
 #include "korvo/support/log.hpp"
 #include "korvo/support/termination.hpp"
 #include "main/entry.hpp"
+#include "backend/stack_stop.hpp"
+#include "backend/systemd_unit.hpp"
 #include "main/startup.hpp"
 #include "process_registry/registry.hpp"
 #include "test_support.hpp"
@@ -197,7 +201,8 @@ void raise_the_watched_request() {
 // In Flatpak mode, once the daemon answers, a termination request is the supervisor's: the steps
 // up to it are passed over, also one whose wait the request ended, and the supervisor's result
 // is the run's (it stops the stack; the guard stops nothing more). Before the daemon answers,
-// and outside Flatpak mode, the request ends the start with the step's error or before the next.
+// and outside Flatpak mode, the request ends the start with the step's error or before the next,
+// and the guard stops the stack.
 TEST(Startup, ATerminationOnceTheDaemonAnswersIsTheSupervisorsInFlatpakMode) {
   static constexpr StartupStep steps[] = {
       {"arm", step_arm_guard},
@@ -236,12 +241,13 @@ TEST(Startup, ATerminationOnceTheDaemonAnswersIsTheSupervisorsInFlatpakMode) {
     ArgList args;  // none: raised between steps; one: in a wait
     std::string outcome;
     std::vector<std::string> ran;
+    bool guard_stops;
   };
   const Case cases[] = {
-      {true, {}, "ok", {"raise", "supervisor stops the stack"}},
-      {true, {"in a wait"}, "ok", {"raise", "supervisor stops the stack"}},
-      {false, {}, "termination requested before raise in a wait", {"raise"}},
-      {false, {"in a wait"}, "termination requested while waiting for korvo", {"raise"}},
+      {true, {}, "ok", {"raise", "supervisor stops the stack"}, false},
+      {true, {"in a wait"}, "ok", {"raise", "supervisor stops the stack"}, false},
+      {false, {}, "termination requested before raise in a wait", {"raise"}, true},
+      {false, {"in a wait"}, "termination requested while waiting for korvo", {"raise"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("{} {}", c.flatpak, c.args.size()));
@@ -258,7 +264,7 @@ TEST(Startup, ATerminationOnceTheDaemonAnswersIsTheSupervisorsInFlatpakMode) {
     watch_termination_request(nullptr);
     EXPECT_EQ(done ? std::string("ok") : done.error().text, c.outcome);
     EXPECT_EQ(g_steps_ran, c.ran);
-    EXPECT_FALSE(stopped);  // the supervisor's stop, or nothing armed
+    EXPECT_EQ(stopped, c.guard_stops);  // else the supervisor's stop alone
   }
 
   // Raised before the daemon answers, in Flatpak mode: the start ends there and the guard stops.
@@ -282,6 +288,149 @@ TEST(Startup, ATerminationOnceTheDaemonAnswersIsTheSupervisorsInFlatpakMode) {
   watch_termination_request(nullptr);
   EXPECT_EQ(done.error().text, "termination requested before daemon sockets");
   EXPECT_TRUE(stopped);
+}
+
+// The real steps, each case watching a request of its own in place of the process's (raised
+// once for good), with a step that raises it inserted after step `raise_after` when given.
+std::vector<StartupStep> real_steps_watching_the_request(std::optional<std::size_t> raise_after) {
+  const auto real = runner_startup_steps();
+  std::vector<StartupStep> steps;
+  for (std::size_t i = 0; i < real.size(); ++i) {
+    if (real[i].name == "termination signals") {
+      steps.push_back({real[i].name, [](Startup& s) -> StepResult {
+                         watch_termination_request(g_request);
+                         s.termination = &g_request->flag();
+                         return Flow::Next;
+                       }});
+    } else {
+      steps.push_back(real[i]);
+    }
+    if (i == raise_after) {
+      steps.push_back({"raise", [](Startup&) -> StepResult {
+                         g_request->raise();
+                         return Flow::Next;
+                       }});
+    }
+  }
+  return steps;
+}
+
+// A desktop session of the bundle with the fakes first on PATH (and probes that find the host
+// fit for Flatpak mode), its stop as the runner's, each step in real time but a stop's graces
+// and the record retries passing quickly.
+struct DesktopStart {
+  RunnerBundle b{R"(, "--socket-delay-ms", "0")"};
+  std::string probes = b.dir / "probes";
+  std::string registry = b.root + "/run/runner-processes.json";
+
+  DesktopStart() {
+    b.stage_component("korvo-launcher-shell");
+    b.stage_component("korvo-launcher-apps-ui");
+    for (const char* name : {"wl-copy", "unshare"}) write_script(probes + "/" + name, "#!/bin/sh\nexit 0\n");
+  }
+  std::unique_ptr<Startup> startup(const Vars& extra) const {
+    auto s = std::make_unique<Startup>();
+    s->args = {"--manifest", b.manifest, "--desktop"};
+    s->manifest_path = b.manifest;
+    Vars vars = {{"PATH", probes + ":" + kFakes + ":/usr/bin:/bin"}, {"HOME", b.dir.str()}, {"KORVO_FAKE_CALLS", b.calls}};
+    vars.insert(vars.end(), extra.begin(), extra.end());
+    s->env = ProcessEnv(vars, ::getuid());
+    s->clock.sleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    s->host_devices.dri = b.dir.str();  // the manifest's back end is "host"
+    s->stop_stack = [s = s.get()](const manifest::LaunchManifest& m) {
+      watch_termination_request(nullptr);
+      (void)runner_stop_stack(m, {s->env, s->clock});
+    };
+    return s;
+  }
+  // Nothing the start started runs: no process of the bundle's programs, and no child of this
+  // process but an ended one (a detached start stays its child here, so one still in setsid or
+  // the log sink, not yet the bundle's program, counts too); the registry empty.
+  bool nothing_left() const {
+    return eventually([&] { return processes_within(b.root).empty() && running_children().empty(); }) &&
+           read_process_registry(registry).value_or(std::vector<ProcessRecord>{{}}).empty();
+  }
+  static std::vector<pid_t> running_children() {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      // "pid (comm) state ppid …": the fields after the last parenthesis.
+      const std::string stat = read_text(entry.path() / "stat");
+      const auto close = stat.rfind(')');
+      if (close == std::string::npos) continue;
+      char state = 0;
+      int ppid = 0;
+      if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+      if (ppid == ::getpid() && state != 'Z' && state != 'X') out.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return out;
+  }
+};
+
+// The real start-up of a desktop session, with a termination request raised between two of its
+// steps, each pair in turn, in and out of Flatpak mode: whatever the start had started by then
+// (the daemon, the launchers) is stopped and the registry left empty, whether the request ends
+// the start before the next step or, once the daemon answers in Flatpak mode, the supervisor
+// answers it. A request right after the backend's start left its daemon running unrecorded
+// outside Flatpak mode, and unsupervised in it.
+TEST(Startup, ATerminationBetweenAnyTwoStepsLeavesNothingOfTheStartRunning) {
+  DesktopStart start;
+  const auto real = runner_startup_steps();
+  auto index_of = [&](std::string_view name) {
+    return std::size_t(std::find_if(real.begin(), real.end(), [&](const StartupStep& x) { return x.name == name; }) -
+                       real.begin());
+  };
+  for (bool flatpak : {false, true}) {
+    // From the first step that a signal reaches as a request; in Flatpak mode the supervisor
+    // returns only once the request is raised.
+    const std::size_t end = index_of(flatpak ? "Flatpak supervision" : "finish");
+    for (std::size_t at = index_of("termination signals"); at < end; ++at) {
+      SCOPED_TRACE(fmt::format("{}, raised after {}", flatpak ? "Flatpak mode" : "outside Flatpak mode", real[at].name));
+      TerminationRequest request;
+      g_request = &request;
+      Vars vars = {{"KORVO_RUNNER_NO_SYSTEMD_ESCAPE", "1"}};
+      if (flatpak) vars.insert(vars.end(), {{"KORVO_FLATPAK_ID", "org.example.App"}, {"WAYLAND_DISPLAY", "wayland-test"}});
+      auto s = start.startup(vars);
+      ::testing::internal::CaptureStderr();
+      auto done = run_startup(*s, real_steps_watching_the_request(at));
+      const std::string err = ::testing::internal::GetCapturedStderr();
+      watch_termination_request(nullptr);
+      const bool supervised = flatpak && at >= index_of("daemon sockets");
+      EXPECT_EQ(done ? std::string("ok") : done.error().text,
+                supervised ? "ok" : fmt::format("termination requested before {}", real[at + 1].name))
+          << err;
+      EXPECT_TRUE(start.nothing_left()) << err;
+    }
+  }
+}
+
+// A request that ends systemd-run while it starts the backend as a user unit: the unit it may
+// have started already is stopped with the rest, where the start used to end with nothing armed.
+TEST(Startup, ATerminationWhileSystemdRunStartsTheUnitStopsTheUnit) {
+  DesktopStart start;
+  TerminationRequest request;
+  g_request = &request;
+  auto s = start.startup({{"KORVO_RUNNER_FORCE_SYSTEMD_ESCAPE", "1"}, {"KORVO_FAKE_HANG", "systemd-run"}});
+  auto called = [&](std::string_view program) {
+    auto all = calls(start.b.calls);
+    return std::find_if(all.begin(), all.end(), [&](const Lines& l) { return l[0] == program; }) != all.end();
+  };
+  std::future<void> raiser = std::async(std::launch::async, [&] {
+    EXPECT_TRUE(eventually([&] { return called("systemd-run"); }));
+    request.raise();
+  });
+  ::testing::internal::CaptureStderr();
+  auto done = run_startup(*s, real_steps_watching_the_request(std::nullopt));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  raiser.get();
+  watch_termination_request(nullptr);
+  EXPECT_EQ(done ? std::string("ok") : done.error().text, "termination requested while starting the backend as a user unit");
+  auto all = calls(start.b.calls);
+  const std::string unit = backend_unit_name(start.b.root);
+  EXPECT_NE(std::find(all.begin(), all.end(), Lines{"systemctl", "--user", "stop", unit}), all.end()) << err;
+  EXPECT_TRUE(start.nothing_left()) << err;
 }
 
 TEST(BuiltRunner, ErrorLinesAndExitStatus) {

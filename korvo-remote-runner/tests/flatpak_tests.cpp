@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "flatpak/cleanup.hpp"
 #include "flatpak/host_command.hpp"
 #include "flatpak/personality.hpp"
@@ -683,6 +685,62 @@ TEST(FlatpakSession, SigtermWhileWaitingForAChildStopsItAndTheStack) {
   for (const ProcessRecord& r : *records) EXPECT_FALSE(process_record_is_live(r)) << r.executable;
   auto all = calls(b.calls);
   EXPECT_NE(std::find(all.begin(), all.end(), Argv{"korvo", "shutdown"}), all.end());
+}
+
+// Whether `signal` still waits to be taken by the process (its thread-directed or shared pending
+// set, in /proc/<pid>/status).
+bool signal_pending(pid_t pid, int signal) {
+  std::istringstream status(read_text(fmt::format("/proc/{}/status", pid)));
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigPnd:") && !line.starts_with("ShdPnd:")) continue;
+    if ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) return true;
+  }
+  return false;
+}
+
+// SIGTERM taken while the backend starts (the daemon's program holds until the runner has taken
+// it, then becomes the daemon): in either mode the start ends before its next step and stops the
+// daemon it has just started. In Flatpak mode the runner used to end there before its guard was
+// armed, and outside it without its daemon recorded, leaving the daemon running with nothing to
+// stop it.
+TEST(FlatpakSession, SigtermWhileTheBackendStartsStopsItsDaemonInEitherMode) {
+  for (bool flatpak : {true, false}) {
+    SCOPED_TRACE(flatpak ? "Flatpak mode" : "outside Flatpak mode");
+    RunnerBundle b(R"(, "--socket-delay-ms", "0")");
+    const std::string started = b.dir / "daemon-started", go = b.dir / "go";
+    fs::rename(b.root + "/bin/korvo-launcher-daemon", b.root + "/bin/korvo-fake-daemon");
+    write_script(b.root + "/bin/korvo-launcher-daemon",
+                 fmt::format("#!/bin/sh\necho $$ >'{0}'\ni=0\nwhile [ ! -e '{1}' ] && [ $i -lt 3000 ]; do sleep 0.01; "
+                             "i=$((i+1)); done\nexec '{2}/bin/korvo-fake-daemon' \"$@\"\n",
+                             started, go, b.root));
+    std::optional<FlatpakRunner> in_flatpak;
+    ChildProcess plain;
+    const std::string err = b.dir / "stderr";
+    if (flatpak) {
+      in_flatpak.emplace(b, Argv{"--no-app"});
+    } else {
+      auto runner = b.start_runner({"--manifest", b.manifest, "--no-app"}, err);
+      ASSERT_TRUE(runner) << runner.error().text;
+      plain = std::move(*runner);
+    }
+    ChildProcess& runner = flatpak ? in_flatpak->child : plain;
+    ASSERT_TRUE(eventually([&] { return manifest::parse_pid_text(read_text(started)).has_value(); })) << read_text(err);
+    ASSERT_EQ(::kill(runner.pid(), SIGTERM), 0);
+    ASSERT_TRUE(eventually([&] { return !signal_pending(runner.pid(), SIGTERM); }));
+    write_text(go, "");
+    auto status = runner.wait();
+    ASSERT_TRUE(status) << status.error().text;
+    if (flatpak) {
+      EXPECT_EQ(wait_status_text(*status), "exit status: 1");
+      EXPECT_TRUE(read_text(err).ends_with("korvo-remote-runner: termination requested before daemon sockets\n"))
+          << read_text(err);
+    } else {
+      EXPECT_EQ(wait_status_text(*status), "signal: 15 (SIGTERM)") << read_text(err);
+    }
+    EXPECT_TRUE(eventually([&] { return processes_within(b.root).empty(); })) << read_text(err);
+    EXPECT_EQ(read_process_registry(b.root + "/run/runner-processes.json").value_or(std::vector<ProcessRecord>{{}}),
+              std::vector<ProcessRecord>{});
+  }
 }
 
 // SIGTERM while a host prerequisite probe runs (a wl-copy that would take its time): the probe

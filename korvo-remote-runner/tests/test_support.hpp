@@ -18,6 +18,7 @@
 #include "backend/readiness.hpp"
 #include "base/arguments.hpp"
 #include "korvo/protocol/json.hpp"
+#include "korvo/manifest/live_process.hpp"
 #include "korvo/protocol/messages.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
@@ -95,6 +96,19 @@ inline bool eventually(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+// The running processes whose program lies inside `root`, by pid: a stopped stack leaves none.
+inline std::vector<pid_t> processes_within(const std::string& root) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    auto exe = read_link(entry.path().string() + "/exe");  // none for a zombie or one gone
+    if (exe && manifest::process_executable_within(*exe, root)) out.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return out;
 }
 
 // The fakes' record of their command lines, one call per line with tab-separated arguments. A

@@ -116,12 +116,10 @@ Status runner_start_backend(const manifest::LaunchManifest& manifest, const std:
                         .environment = context.env.with_session_env(manifest.env),
                         .stdout_mode = StdioMode::Null,
                         .stderr_mode = StdioMode::Null};
-  constexpr std::string_view kSpawnContext = "spawn daemon via setsid";
-  if (flatpak) return runner_spawn_recorded(manifest, detached, kSpawnContext, context.clock);
-  auto child = spawn_process(detached);
-  if (!child) return fail(child.error().kind, fmt::format("{}: {}", kSpawnContext, child.error().text));
-  child->release();  // outside Flatpak mode the daemon is recorded from its pid file
-  return {};
+  // Recorded at once in every mode, so that a stop finds it before its pid file is read (the
+  // termination request that ends a start-up then ends it too); the daemon the pid file names is
+  // recorded as well once it answers.
+  return runner_spawn_recorded(manifest, detached, "spawn daemon via setsid", context.clock);
 }
 
 namespace {

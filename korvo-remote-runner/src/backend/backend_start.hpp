@@ -29,7 +29,8 @@ std::vector<std::string> daemon_command_line(const manifest::LaunchManifest& man
 
 // Starts the daemon through the log sink: as a transient user unit when the runner must escape
 // its application scope, else (or when systemd-run fails) detached under setsid. It does not
-// wait for the daemon; in Flatpak mode the detached process is recorded at once.
+// wait for the daemon; the detached process is recorded at once (a unit's daemon is recorded from
+// its pid file, and the unit stopped by name).
 Status runner_start_backend(const manifest::LaunchManifest& manifest, const std::vector<std::string>& command,
                             const BackendContext& context);
 // The same with a decision already made (tests hand in each row of the decision table).

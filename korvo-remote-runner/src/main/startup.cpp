@@ -43,15 +43,9 @@ StepResult failed(Error error) { return std::unexpected(std::move(error)); }
 
 }  // namespace
 
-void StartupGuard::release(const StopStack& stop) {
-  if (copy_ && stop) stop(*copy_);
+void StartupGuard::release(const StopStack& stop, bool terminated) {
+  if (copy_ && (terminated || on_failure_) && stop) stop(*copy_);
   copy_.reset();
-}
-
-std::optional<manifest::LaunchManifest> runner_config_clone_for_flatpak(const manifest::LaunchManifest& manifest,
-                                                                        const ProcessEnv& env) {
-  if (!env.flatpak_mode()) return std::nullopt;
-  return manifest;
 }
 
 // Reads, parses and places the manifest: its text from the path as given (a regular file of
@@ -280,14 +274,15 @@ StepResult step_desktop_entries(Startup& s) {
 }
 
 StepResult step_start_backend(Startup& s) {
-  if (auto started = runner_start_backend(s.manifest, s.daemon_command, {s.env, s.clock}); !started) {
-    return failed(std::move(started.error()));
-  }
+  auto started = runner_start_backend(s.manifest, s.daemon_command, {s.env, s.clock});
+  // A systemd-run that the termination request ended may have started the unit already.
+  if (started || started.error().kind == ErrorKind::Interrupted) (void)step_arm_guard(s);
+  if (!started) return failed(std::move(started.error()));
   return next();
 }
 
 StepResult step_arm_guard(Startup& s) {
-  s.guard.arm(runner_config_clone_for_flatpak(s.manifest, s.env));
+  s.guard.arm(s.manifest, s.env.flatpak_mode());
   return next();
 }
 
@@ -398,7 +393,6 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"Vulkan loader staging", step_vulkan_staging},
       StartupStep{"desktop entries", step_desktop_entries},
       StartupStep{"backend start", step_start_backend},
-      StartupStep{"start-up guard", step_arm_guard},
       StartupStep{"daemon sockets", step_wait_for_sockets},
       StartupStep{"daemon pid", step_read_daemon_pid},
       StartupStep{"provisioning", step_provision},
@@ -417,7 +411,7 @@ Status run_startup(Startup& startup, std::span<const StartupStep> steps) {
     // answers it, nothing more is started either, and the supervisor stops what runs.
     if (termination_requested()) {
       if (!startup.supervisor_answers_termination) {
-        startup.guard.release(startup.stop_stack);
+        startup.guard.release(startup.stop_stack, true);
         return fail(ErrorKind::Interrupted, fmt::format("termination requested before {}", step.name));
       }
       if (!step.answers_termination) continue;
@@ -428,7 +422,7 @@ Status run_startup(Startup& startup, std::span<const StartupStep> steps) {
       continue;  // the wait the request ended hands the run to the supervisor
     }
     if (!flow) {
-      startup.guard.release(startup.stop_stack);
+      startup.guard.release(startup.stop_stack, termination_requested());
       return std::unexpected(std::move(flow.error()));
     }
     if (*flow == Flow::Done) break;

@@ -23,23 +23,28 @@ namespace korvo::runner {
 // Stops a session's stack (the stop path's entry); the start-up guard calls it.
 using StopStack = std::function<void(const manifest::LaunchManifest&)>;
 
-// Holds a copy of the prepared manifest while a Flatpak-mode start-up runs, so that a failure
-// after the backend started stops the stack again.
+// Holds a copy of the prepared manifest from the moment the backend has started until the
+// start-up is over, so that a start that ends early stops the stack again: one ended by a
+// termination request in every mode (the user asked for nothing to run), one that failed only
+// where the guard is armed for failures too (Flatpak mode; elsewhere a failed start leaves its
+// stack for the user to look at).
 class StartupGuard {
  public:
-  void arm(std::optional<manifest::LaunchManifest> copy) { copy_ = std::move(copy); }
+  void arm(manifest::LaunchManifest copy, bool on_failure) {
+    copy_ = std::move(copy);
+    on_failure_ = on_failure;
+  }
   bool armed() const { return copy_.has_value(); }
-  // Runs the stop on the copy when armed; leaves the guard empty either way.
-  void release(const StopStack& stop);
+  // Runs the stop on the copy when armed and the run ends by a termination request
+  // (`terminated`), or by a failure with the guard armed for failures; leaves the guard empty
+  // either way.
+  void release(const StopStack& stop, bool terminated);
   void disarm() { copy_.reset(); }
 
  private:
   std::optional<manifest::LaunchManifest> copy_;
+  bool on_failure_ = false;
 };
-
-// A full copy of the manifest in Flatpak mode, else nothing.
-std::optional<manifest::LaunchManifest> runner_config_clone_for_flatpak(const manifest::LaunchManifest& manifest,
-                                                                        const ProcessEnv& env);
 
 // Everything one runner-mode start knows. Each step reads what earlier steps left here and adds
 // its own result, so a test can run any prefix of the list and look at what it did.
@@ -88,10 +93,11 @@ struct StartupStep {
 // The ordered start-up of runner mode.
 std::span<const StartupStep> runner_startup_steps();
 
-// Runs the steps in order. The first error ends the run; when the guard is armed at that point
-// it stops what was started before the error text is returned. A raised termination request
-// ends the run before the next step, except once the supervisor answers it: then the steps
-// before the supervisor, and a failure of theirs that the request caused, are passed over.
+// Runs the steps in order. The first error ends the run; when the guard is armed for it (see
+// StartupGuard) it stops what was started before the error text is returned. A raised
+// termination request ends the run before the next step, the armed guard stopping what was
+// started, except once the supervisor answers it: then the steps before the supervisor, and a
+// failure of theirs that the request caused, are passed over.
 Status run_startup(Startup& startup, std::span<const StartupStep> steps);
 
 Status runner_mode_run(const ArgList& args, bool stop, const std::string& manifest_path, const ProcessEnv& env);
@@ -117,6 +123,8 @@ StepResult step_desktop_hint_hygiene(Startup& s);
 StepResult step_rotation_lock(Startup& s);
 StepResult step_vulkan_staging(Startup& s);
 StepResult step_desktop_entries(Startup& s);
+// Starts the backend and arms the guard in the same step, so that no termination request can
+// end the run between the two and leave the backend running.
 StepResult step_start_backend(Startup& s);
 StepResult step_arm_guard(Startup& s);
 StepResult step_wait_for_sockets(Startup& s);
