@@ -763,6 +763,83 @@ TEST(FlatpakSession, SigtermDuringAHostProbeIsNoMissingPrerequisite) {
   EXPECT_TRUE(eventually([&] { return ::kill(static_cast<pid_t>(*probe()), 0) != 0; })) << "the probe runs on";
 }
 
+// Two starts at once on one bundle, in either mode, the tests' daemon listening only 200 ms after
+// its start so that both starts are under way before it does: they follow one another, so one
+// session runs with its daemon recorded, and --stop ends all of it. The later start answers as one on a running
+// session does: in Flatpak mode it finds the instance (nothing to launch with --no-app) and
+// succeeds, outside it refuses the running daemon's socket. Both used to start a daemon; the one
+// that lost the socket died at once while its runner could still report success, and the
+// registry missed the daemon that ran, so --stop left it running.
+TEST(SessionStart, TwoStartsAtOnceMakeOneRecordedSessionThatStopEnds) {
+  for (bool flatpak : {true, false}) {
+    SCOPED_TRACE(flatpak ? "Flatpak mode" : "outside Flatpak mode");
+    RunnerBundle b;
+    const std::string test_daemon = stage_program(b.root, kBin + "/korvo-test-daemon", "korvo-test-daemon");
+    fs::remove(b.root + "/bin/korvo-launcher-daemon");
+    write_script(b.root + "/bin/korvo-launcher-daemon",
+                 fmt::format("#!/bin/sh\nexec '{}' --protocol-socket --start-delay-ms 200\n", test_daemon));
+    const std::string errs[] = {b.dir / "stderr-0", b.dir / "stderr-1"};
+    std::vector<ChildProcess> runners;
+    Vars vars;
+    for (int i = 0; i < 2; ++i) {
+      if (flatpak) {
+        FlatpakRunner runner(b, {"--no-app"}, fmt::format("stderr-{}", i));
+        vars = runner.vars;
+        runners.push_back(std::move(runner.child));
+      } else {
+        auto runner = b.start_runner({"--manifest", b.manifest, "--no-app"}, errs[i]);
+        ASSERT_TRUE(runner) << runner.error().text;
+        runners.push_back(std::move(*runner));
+      }
+    }
+    // Outside Flatpak mode both end by themselves; in it the first start stays to supervise.
+    auto supervising = [&](int i) { return read_text(errs[i]).find("supervising the Flatpak session") != std::string::npos; };
+    int first = 0;
+    if (flatpak) {
+      ASSERT_TRUE(eventually([&] { return supervising(0) || supervising(1); })) << read_text(errs[0]) << read_text(errs[1]);
+      first = supervising(0) ? 0 : 1;
+    }
+    std::vector<std::string> outcomes;
+    for (int i = 0; i < 2; ++i) {
+      if (flatpak && i == first) continue;
+      auto status = runners[i].wait();
+      ASSERT_TRUE(status) << status.error().text << ": " << read_text(errs[i]);
+      outcomes.push_back(wait_status_text(*status) + ": " + read_text(errs[i]));
+    }
+    std::sort(outcomes.begin(), outcomes.end());
+    if (flatpak) {
+      EXPECT_EQ(outcomes, std::vector<std::string>{"exit status: 0: "});
+    } else {
+      ASSERT_EQ(outcomes.size(), 2u);
+      EXPECT_EQ(outcomes[0].substr(0, 16), "exit status: 0: ") << outcomes[0];
+      EXPECT_TRUE(outcomes[1].starts_with("exit status: 1: ")) << outcomes[1];
+      EXPECT_NE(outcomes[1].find("korvo-remote-runner: another session's daemon is listening on " + b.root + "/run/"),
+                std::string::npos)
+          << outcomes[1];
+    }
+    // The daemon that the pid file names runs, and the registry holds it and nothing that has ended.
+    auto daemon = manifest::parse_pid_text(read_text(b.root + "/run/launcher-daemon.pid"));
+    ASSERT_TRUE(daemon) << read_text(errs[0]) << read_text(errs[1]);
+    auto records = read_process_registry(b.root + "/run/runner-processes.json");
+    ASSERT_TRUE(records) << records.error().text;
+    EXPECT_NE(std::find_if(records->begin(), records->end(), [&](const ProcessRecord& r) { return std::uint32_t(r.pid) == *daemon; }),
+              records->end());
+    for (const ProcessRecord& r : *records) EXPECT_TRUE(process_record_is_live(r)) << r.pid << " " << r.executable;
+
+    auto stopped = b.run({"--manifest", b.manifest, "--stop"}, vars);
+    ASSERT_TRUE(stopped) << stopped.error().text;
+    EXPECT_TRUE(stopped->success()) << stopped->err;
+    if (flatpak) {
+      auto status = runners[first].wait();
+      ASSERT_TRUE(status) << status.error().text;
+      EXPECT_EQ(wait_status_text(*status), "exit status: 0") << read_text(errs[first]);
+    }
+    EXPECT_TRUE(eventually([&] { return processes_within(b.root).empty(); }));
+    EXPECT_EQ(read_process_registry(b.root + "/run/runner-processes.json").value_or(std::vector<ProcessRecord>{{}}),
+              std::vector<ProcessRecord>{});
+  }
+}
+
 // The built runner in Flatpak mode with the tests' daemon as the bundle's daemon: a fresh stack
 // on the specified port, supervised; a second start hands its launch to that instance; SIGINT
 // then stops the stack and the first runner exits 0 instead of dying of the signal.

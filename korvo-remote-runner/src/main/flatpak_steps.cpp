@@ -57,6 +57,8 @@ StepResult step_flatpak_adb_port_file(Startup& s) { return done_or(runner_write_
 
 StepResult step_flatpak_supervise(Startup& s) {
   if (!s.env.flatpak_mode() || s.termination == nullptr) return Flow::Next;
+  // The start-up is over: a second start now finds this instance and hands it its launch.
+  s.start_lock.reset();
   FlatpakStop stop = [&s](const manifest::LaunchManifest& m) {
     watch_termination_request(nullptr);  // the stop's own commands must run to their end
     return runner_stop_stack(m, {s.env, s.clock});

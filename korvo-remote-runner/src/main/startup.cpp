@@ -184,6 +184,13 @@ StepResult step_mobile_launcher_check(Startup& s) {
   return next();
 }
 
+StepResult step_session_start_lock(Startup& s) {
+  auto lock = lock_session_start(process_registry_path(s.manifest), runner_bounds(s.env).work, s.clock);
+  if (!lock) return failed(std::move(lock.error()));
+  s.start_lock = std::move(*lock);
+  return next();
+}
+
 StepResult step_daemon_command(Startup& s) {
   std::vector<std::string> args =
       s.options.graphics_backend
@@ -382,6 +389,7 @@ std::span<const StartupStep> runner_startup_steps() {
       StartupStep{"Deck session", step_deck},
       StartupStep{"run options", step_run_options},
       StartupStep{"mobile launcher check", step_mobile_launcher_check},
+      StartupStep{"session start lock", step_session_start_lock},
       StartupStep{"existing Flatpak instance", step_existing_flatpak_instance},
       // A fresh start.
       StartupStep{"daemon command line", step_daemon_command},

@@ -15,6 +15,7 @@
 #include "korvo/manifest/launch_manifest.hpp"
 #include "korvo/support/error.hpp"
 #include "post_start/vulkan_staging.hpp"
+#include "process_registry/registry.hpp"
 #include "runtime_apparmor/profile.hpp"
 #include "session/environment.hpp"
 
@@ -77,6 +78,9 @@ struct Startup {
   std::vector<std::string> daemon_args;
   std::vector<std::string> daemon_command;
   SocketDirectoryWatch socket_watch;  // kept until the run ends: see its comment
+  // From before a fresh start looks for a running instance until its start-up is over (the
+  // supervision of a Flatpak session is no part of it).
+  std::optional<SessionStartLock> start_lock;
   StartupGuard guard;
 };
 
@@ -116,6 +120,8 @@ StepResult step_mode_flags(Startup& s);
 StepResult step_deck(Startup& s);
 StepResult step_run_options(Startup& s);
 StepResult step_mobile_launcher_check(Startup& s);
+// A second start of the session waits here until the first one's start-up is over.
+StepResult step_session_start_lock(Startup& s);
 StepResult step_daemon_command(Startup& s);
 StepResult step_stop_replaced_release(Startup& s);
 StepResult step_prepare_session_dirs(Startup& s);

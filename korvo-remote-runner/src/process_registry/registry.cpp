@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "korvo/protocol/json.hpp"
+#include "korvo/support/bounds.hpp"
 #include "korvo/support/child_process.hpp"
 #include "korvo/support/file.hpp"
 #include "korvo/support/log.hpp"
@@ -70,32 +71,65 @@ Status write_process_registry(const std::string& path, const std::vector<Process
   return {};
 }
 
-Result<RegistryLock> lock_process_registry(const std::string& path, const WaitClock& clock) {
-  auto parent = path_parent(path);
-  if (!parent) return fail(fmt::format("process registry {} has no parent", path));
-  if (auto made = make_directories(*parent); !made) {
+namespace {
+
+// The texts of one lock's wait: what its open and lock failures say, a termination request's
+// error and the error past its bound.
+struct LockTexts {
+  std::string open, lock, terminated, held;
+};
+
+// An exclusive flock on `lock_path` (created in the registry's directory when missing), waited
+// for until `bound` has passed or a watched termination request is raised.
+Result<UniqueFd> wait_for_lock_file(const std::string& registry_path, const std::string& lock_path,
+                                    std::chrono::milliseconds bound, const WaitClock& clock, const LockTexts& texts) {
+  auto parent = path_parent(registry_path);
+  if (!parent) return fail(fmt::format("process registry {} has no parent", registry_path));
+  // The runtime directory is the user's alone (the session directories step takes group and other
+  // bits away); one made here for a lock is so from the first.
+  if (auto made = make_directories(*parent, 0700); !made) {
     return fail(made.error().kind, fmt::format("create process registry dir: {}", made.error().text));
   }
-  std::string lock_path = path + ".lock";
   // A regular file of its own only: a link, a FIFO or a device in its place is refused unopened.
+  // Close-on-exec, so no program the runner starts holds the lock after the runner has let it go.
   auto fd = open_regular_file(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW);
-  if (!fd) return std::unexpected(fd.error().with_context(fmt::format("open process registry lock {}", lock_path)));
-  const auto deadline = clock.now() + kRegistryLockTimeout;
+  if (!fd) return std::unexpected(fd.error().with_context(texts.open));
+  const auto deadline = clock.now() + bound;
   while (::flock(fd->get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      return std::unexpected(Error::from_errno(errno, fmt::format("lock process registry {}", lock_path)));
-    }
-    if (termination_requested()) {
-      return fail(ErrorKind::Interrupted, fmt::format("termination requested while waiting for the lock of process registry {}", lock_path));
-    }
-    if (clock.now() >= deadline) {
-      return fail(ErrorKind::TimedOut, fmt::format("process registry {} is still locked by another runner after {}s",
-                                                   lock_path, kRegistryLockTimeout.count()));
-    }
+    if (errno != EWOULDBLOCK) return std::unexpected(Error::from_errno(errno, texts.lock));
+    if (termination_requested()) return fail(ErrorKind::Interrupted, texts.terminated);
+    if (clock.now() >= deadline) return fail(ErrorKind::TimedOut, texts.held);
     clock.pause(kRegistryLockPoll);
   }
+  return std::move(*fd);
+}
+
+}  // namespace
+
+Result<RegistryLock> lock_process_registry(const std::string& path, const WaitClock& clock) {
+  const std::string lock_path = path + ".lock";
+  auto fd = wait_for_lock_file(
+      path, lock_path, kRegistryLockTimeout, clock,
+      {fmt::format("open process registry lock {}", lock_path), fmt::format("lock process registry {}", lock_path),
+       fmt::format("termination requested while waiting for the lock of process registry {}", lock_path),
+       fmt::format("process registry {} is still locked by another runner after {}s", lock_path,
+                   kRegistryLockTimeout.count())});
+  if (!fd) return std::unexpected(std::move(fd.error()));
   return RegistryLock(std::move(*fd));
+}
+
+Result<SessionStartLock> lock_session_start(const std::string& registry_path, std::chrono::milliseconds bound,
+                                            const WaitClock& clock) {
+  auto parent = path_parent(registry_path);
+  const std::string lock_path = path_join(parent ? *parent : std::string_view(), kSessionStartLockFileName);
+  auto fd = wait_for_lock_file(
+      registry_path, lock_path, bound, clock,
+      {fmt::format("open session start lock {}", lock_path), fmt::format("lock session start lock {}", lock_path),
+       fmt::format("termination requested while waiting for the session start lock {}", lock_path),
+       fmt::format("session start lock {} is still held by another runner after {}", lock_path, bound_text(bound))});
+  if (!fd) return std::unexpected(std::move(fd.error()));
+  return SessionStartLock(std::move(*fd));
 }
 
 Status record_process(const std::string& path, std::uint32_t pid, std::string_view root, const WaitClock& clock) {

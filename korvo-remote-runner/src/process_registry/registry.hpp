@@ -56,6 +56,26 @@ class RegistryLock {
 // by another runner after 10s", kind TimedOut), or until a watched termination request is raised.
 Result<RegistryLock> lock_process_registry(const std::string& path, const WaitClock& clock);
 
+// Beside the registry: held by one start of the session from before it looks for a running
+// instance until its start-up is over, so that two starts at once follow one another and the
+// second meets the first's session as it is, running or gone.
+inline constexpr std::string_view kSessionStartLockFileName = "runner-start.lock";
+
+// The exclusive lock on the session's start lock file, held while this lives.
+class SessionStartLock {
+ public:
+  explicit SessionStartLock(UniqueFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  UniqueFd fd_;
+};
+
+// Waits for the start lock of the session whose registry is `registry_path` at most `bound` (the
+// other start's whole start-up: "session start lock {lock file} is still held by another runner
+// after {bound}", kind TimedOut), or until a watched termination request is raised.
+Result<SessionStartLock> lock_session_start(const std::string& registry_path, std::chrono::milliseconds bound,
+                                            const WaitClock& clock);
+
 // Records the running process `pid` (replacing an earlier record of that pid) when its
 // executable lies inside `root`. An unreadable registry is set aside as `<file>.corrupt` with a
 // warning before a fresh one is written. The first form takes the lock for the update, the
