@@ -348,6 +348,17 @@ TEST(Readiness, DaemonPidFileAndRecordRetries) {
   EXPECT_TRUE(refused.error().text.starts_with(fmt::format("refusing to record pid {}: executable", outsider.pid())));
   EXPECT_EQ(fake.sleeps, 100);
 
+  // The same started by the runner itself: the first retries sooner (1, 2, 4, 8, 16 ms, then
+  // every 20 ms), since a process just started is its program within a millisecond or two; the
+  // refusal after the same two seconds.
+  fake.sleeps = 0;
+  const auto before = fake.t;
+  auto unrecorded = runner_spawn_recorded(b.manifest, {.argv = {"/bin/sleep", "30"}}, "spawn outsider", clock);
+  ASSERT_FALSE(unrecorded);
+  EXPECT_TRUE(unrecorded.error().text.starts_with("refusing to record pid ")) << unrecorded.error().text;
+  EXPECT_EQ(fake.sleeps, 5 + 99);
+  EXPECT_EQ(fake.t - before, std::chrono::milliseconds(1 + 2 + 4 + 8 + 16 + 99 * 20));
+
   LaunchManifest rootless = b.manifest;
   rootless.control_socket_path = "/";
   EXPECT_EQ(runner_read_daemon_pid(rootless, clock).error().text, "control socket has no runtime directory");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -89,13 +90,15 @@ Status runner_read_daemon_pid(const manifest::LaunchManifest& manifest, const Wa
 
 namespace {
 
-// `record` until it succeeds or the retry period has passed; the last result.
-Status record_with_retries(const WaitClock& clock, const std::function<Status()>& record) {
+// `record` until it succeeds or the retry period has passed; the last result. The retries are
+// `first_interval` apart at first, doubling up to kRecordRetryInterval.
+Status record_with_retries(const WaitClock& clock, const std::function<Status()>& record,
+                           std::chrono::milliseconds first_interval = kRecordRetryInterval) {
   const auto deadline = clock.now() + kRecordRetryPeriod;
-  while (true) {
+  for (auto interval = first_interval;; interval = std::min(interval * 2, kRecordRetryInterval)) {
     auto recorded = record();
     if (recorded || clock.now() >= deadline) return recorded;
-    clock.sleep(kRecordRetryInterval);
+    clock.sleep(interval);
   }
 }
 
@@ -114,8 +117,8 @@ Status runner_spawn_recorded(const manifest::LaunchManifest& manifest, const Spa
   auto child = spawn_process(request);
   if (!child) return fail(child.error().kind, fmt::format("{}: {}", spawn_context, child.error().text));
   const auto pid = static_cast<std::uint32_t>(child->pid());
-  auto recorded =
-      record_with_retries(clock, [&] { return record_process(*lock, registry, pid, manifest.remote_root); });
+  auto recorded = record_with_retries(
+      clock, [&] { return record_process(*lock, registry, pid, manifest.remote_root); }, kSpawnRecordFirstRetryInterval);
   if (!recorded) {
     // Once setsid has run the child leads a session of its own, whose other members go with it;
     // the child itself is killed and reaped when it is let go here.

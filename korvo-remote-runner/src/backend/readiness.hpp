@@ -22,6 +22,10 @@ inline constexpr std::chrono::seconds kReadinessTimeout{120};
 inline constexpr std::chrono::milliseconds kReadinessPoll{100};
 inline constexpr std::chrono::seconds kRecordRetryPeriod{2};
 inline constexpr std::chrono::milliseconds kRecordRetryInterval{20};
+// A process the runner has just started is met first as `setsid` (then as the log sink's shell)
+// and is the bundle's program a millisecond or two later: its first retry comes after 1 ms,
+// doubling up to kRecordRetryInterval, so that no start waits a whole interval for that.
+inline constexpr std::chrono::milliseconds kSpawnRecordFirstRetryInterval{1};
 
 // What the starting steps share: the runner's environment and its clock.
 struct BackendContext {
@@ -66,11 +70,12 @@ Status runner_read_daemon_pid(const manifest::LaunchManifest& manifest, const Wa
 // bundle's program (a setsid or log sink that has not yet executed the real program).
 Status runner_record_process(const manifest::LaunchManifest& manifest, std::uint32_t pid, const WaitClock& clock);
 
-// Starts a detached process that must be recorded, and records it as above, with the registry
-// locked from before the start until the record is written: a runner that dies or gives up while
-// waiting for the lock has started nothing, and a process whose record still fails after the
-// retries is ended (its session killed, the child reaped) instead of running where no stop finds
-// it. A failed start is "{spawn_context}: {system text}".
+// Starts a detached process that must be recorded, and records it as above (the first retries
+// sooner: kSpawnRecordFirstRetryInterval), with the registry locked from before the start until
+// the record is written: a runner that dies or gives up while waiting for the lock has started
+// nothing, and a process whose record still fails after the retries is ended (its session
+// killed, the child reaped) instead of running where no stop finds it. A failed start is
+// "{spawn_context}: {system text}".
 Status runner_spawn_recorded(const manifest::LaunchManifest& manifest, const SpawnRequest& request,
                              std::string_view spawn_context, const WaitClock& clock);
 
