@@ -162,7 +162,7 @@ struct Compositor {
 
   std::vector<Surface*> surfaces;
   std::vector<XdgSurface*> toplevels;
-  std::vector<wl_resource*> pointers, keyboards, data_devices;
+  std::vector<wl_resource*> pointers, keyboards, touches, data_devices;
   std::list<std::unique_ptr<BufferRef>> held;
   ReleaseMode release_mode = ReleaseMode::Prompt;
 
@@ -480,6 +480,7 @@ const struct wl_compositor_interface compositor_impl = {
 
 void pointer_destroyed(wl_resource* resource) { erase_resource(data_of<Compositor>(resource)->pointers, resource); }
 void keyboard_destroyed(wl_resource* resource) { erase_resource(data_of<Compositor>(resource)->keyboards, resource); }
+void touch_destroyed(wl_resource* resource) { erase_resource(data_of<Compositor>(resource)->touches, resource); }
 
 void seat_get_pointer(wl_client* client, wl_resource* resource, std::uint32_t id) {
   static const struct wl_pointer_interface pointer_impl = {
@@ -510,17 +511,25 @@ void seat_get_keyboard(wl_client* client, wl_resource* resource, std::uint32_t i
     wl_keyboard_send_repeat_info(keyboard, 0, 0);
 }
 
+void seat_get_touch(wl_client* client, wl_resource* resource, std::uint32_t id) {
+  static const struct wl_touch_interface touch_impl = {.release = destroy_resource};
+  Compositor* comp = data_of<Compositor>(resource);
+  wl_resource* touch = wl_resource_create(client, &wl_touch_interface, wl_resource_get_version(resource), id);
+  wl_resource_set_implementation(touch, &touch_impl, comp, touch_destroyed);
+  comp->touches.push_back(touch);
+}
+
 const struct wl_seat_interface seat_impl = {
     .get_pointer = seat_get_pointer,
     .get_keyboard = seat_get_keyboard,
-    .get_touch = [](wl_client*, wl_resource*, std::uint32_t) {},
+    .get_touch = seat_get_touch,
     .release = destroy_resource,
 };
 
 void bind_seat(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
   wl_resource* seat = wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
   wl_resource_set_implementation(seat, &seat_impl, data, nullptr);
-  wl_seat_send_capabilities(seat, WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD);
+  wl_seat_send_capabilities(seat, WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD | WL_SEAT_CAPABILITY_TOUCH);
   if (version >= WL_SEAT_NAME_SINCE_VERSION) wl_seat_send_name(seat, "seat0");
 }
 
@@ -607,6 +616,22 @@ void send_click(Compositor& comp, Surface& surface, int x, int y) {
       wl_pointer_send_button(pointer, serial, now_ms(), BTN_LEFT, state);
       pointer_frame(pointer);
     }
+  }
+}
+
+// One finger down at (x, y) and up again there, each in a touch frame of its own: a tap, which
+// moves no pointer.
+void send_tap(Compositor& comp, Surface& surface, int x, int y) {
+  const auto touches = of_client(comp.touches, wl_resource_get_client(surface.resource));
+  const std::uint32_t down = comp.next_input_serial();
+  for (wl_resource* touch : touches) {
+    wl_touch_send_down(touch, down, now_ms(), surface.resource, 0, wl_fixed_from_int(x), wl_fixed_from_int(y));
+    wl_touch_send_frame(touch);
+  }
+  const std::uint32_t up = comp.next_input_serial();
+  for (wl_resource* touch : touches) {
+    wl_touch_send_up(touch, up, now_ms(), 0);
+    wl_touch_send_frame(touch);
   }
 }
 
@@ -952,6 +977,13 @@ std::string run_command(Compositor& comp, const std::string& line) {
     const auto p = point(1);
     if (s == nullptr || !p) return "error usage: click X Y (with a toplevel)";
     send_click(comp, *s, p->first, p->second);
+    return "ok";
+  }
+  if (name == "tap") {
+    Surface* s = need_main();
+    const auto p = point(1);
+    if (s == nullptr || !p) return "error usage: tap X Y (with a toplevel)";
+    send_tap(comp, *s, p->first, p->second);
     return "ok";
   }
   if (name == "motion") {
