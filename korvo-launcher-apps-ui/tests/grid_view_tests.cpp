@@ -585,6 +585,87 @@ TEST_F(GridView, SearchEditsFilterOnceEachAndTheKeysHandTheFocusBack) {
   EXPECT_EQ(root_->rail_focus_index(), 3);
 }
 
+// Where the window leaves the box no text area a finger can aim at (a phone held upright, 360 px),
+// a click or a tap anywhere on it, its glyph too, starts the search as one in its text area does:
+// the input takes the keyboard and the shell's keys go to the box. Where it has a text area, its
+// glyph and its padding take a click and do nothing with it: the keys stay where they were.
+TEST_F(GridView, TheSearchBoxTakesAPressAnywhereOnlyWhereItHasNoTextAreaToAimAt) {
+  publish_count(2);
+  auto* box = find("AppSearchBox");
+  ASSERT_NE(box, nullptr);
+  const auto keys_on_the_rail = [&] {
+    root_->set_focus_zone(0);
+    root_->set_rail_focus_index(3);
+  };
+  const auto glyph = [&] { return centre_of(find("search_icon", box)).toPoint(); };
+  std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+  const auto tap = [&](QPoint at) {
+    QTest::touchEvent(window_, screen.get()).press(0, at);
+    QTest::touchEvent(window_, screen.get()).release(0, at);
+    settle();
+  };
+  const auto search_started = [&](int request) {
+    auto* input = part("AppsToolbarKeyScope", box);
+    EXPECT_EQ(root_->search_focus_request(), request);
+    EXPECT_EQ(std::pair(root_->focus_zone(), root_->toolbar_focus_index()), std::pair(2, 0));
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->hasActiveFocus());
+    key(Qt::Key_Escape);
+  };
+
+  window_->setWidth(360);
+  settle();
+  ASSERT_LT(find("text_area", box)->width(), 44);
+  {
+    SCOPED_TRACE("a click on the glyph, the first");
+    keys_on_the_rail();
+    click_at(glyph());
+    ASSERT_NO_FATAL_FAILURE(search_started(1));
+  }
+  {
+    SCOPED_TRACE("a tap on the glyph");
+    keys_on_the_rail();
+    tap(glyph());
+    ASSERT_NO_FATAL_FAILURE(search_started(2));
+  }
+  {
+    SCOPED_TRACE("a click on the padding");
+    keys_on_the_rail();
+    click_at(box->mapToScene(QPointF(box->width() - 4, box->height() / 2)).toPoint());
+    ASSERT_NO_FATAL_FAILURE(search_started(3));
+  }
+
+  window_->setWidth(1280);
+  settle();
+  ASSERT_GE(find("text_area", box)->width(), 44);
+  auto* input = part("AppsToolbarKeyScope", box);
+  ASSERT_NE(input, nullptr);
+  {
+    SCOPED_TRACE("the glyph and the padding beside the input that has the keys");
+    click(find("input", input));
+    QTest::keyClick(window_, 'R');
+    settle();
+    ASSERT_TRUE(input->hasActiveFocus());
+    click_at(glyph());
+    tap(glyph());
+    click_at(box->mapToScene(QPointF(box->width() - 4, box->height() / 2)).toPoint());
+    EXPECT_TRUE(input->hasActiveFocus());
+    QTest::keyClick(window_, 'a');
+    settle();
+    EXPECT_EQ(root_->app_search_text(), "Ra");
+  }
+  {
+    SCOPED_TRACE("the glyph and the padding with the keys on the rail");
+    key(Qt::Key_Escape);
+    keys_on_the_rail();
+    click_at(glyph());
+    tap(glyph());
+    EXPECT_FALSE(input->hasActiveFocus());
+    EXPECT_EQ(std::pair(root_->focus_zone(), root_->rail_focus_index()), std::pair(0, 3));
+    EXPECT_EQ(root_->search_focus_request(), 3);
+  }
+}
+
 TEST_F(GridView, EmptyStateAndOverlays) {
   publish_count(0);
   auto* empty = part("AppEmptyState");

@@ -438,8 +438,8 @@ TEST(LauncherWayland, OnAnEightHundredBySixHundredOutputTheLogsPanelStandsWholeB
 // The evdev codes of the keys the cases press on the tests' compositor: by their X names, and the
 // lower-case letters and digits of a US keyboard.
 std::optional<int> evdev_code(const std::string& name) {
-  static const std::map<std::string, int> named = {{"Escape", 1}, {"Tab", 15},   {"Return", 28}, {"space", 57},
-                                                    {"Up", 103},    {"Down", 108}};
+  static const std::map<std::string, int> named = {{"Escape", 1}, {"BackSpace", 14}, {"Tab", 15}, {"Return", 28},
+                                                    {"space", 57}, {"Up", 103},       {"Down", 108}};
   if (const auto found = named.find(name); found != named.end()) return found->second;
   static const std::string rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
   static const int starts[] = {2, 16, 30, 44};
@@ -503,9 +503,10 @@ INSTANTIATE_TEST_SUITE_P(Parts, LauncherWaylandSidePanels,
                          [](const auto& info) { return testing::side_panels_part_name(info.param); });
 
 // Down after a click in the search box, or typing there, goes to the results and Return opens
-// the one result; no rail entry runs (search_box_table.hpp): with the demo's diagnostic entries on
-// the rail and without them, a launcher run on the software renderer for each, the fake clipboard
-// program (wl-copy) first on its search path.
+// the one result, in windows down to 360 px too, by clicks and taps; no rail entry runs
+// (search_box_table.hpp): with the demo's diagnostic entries on the rail and without them, a
+// launcher run on the software renderer for each, the fake clipboard program (wl-copy) first on
+// its search path.
 class LauncherWaylandSearchBox : public ::testing::TestWithParam<bool> {};
 
 TEST_P(LauncherWaylandSearchBox, DownAfterTheSearchOpensTheResultAndRunsNoRailEntry) {
@@ -544,6 +545,11 @@ TEST_P(LauncherWaylandSearchBox, DownAfterTheSearchOpensTheResultAndRunsNoRailEn
             return compositor->command("snapshot " + shot_path) ? QImage(QString::fromStdString(shot_path)) : QImage();
           },
       .click = [&](int x, int y) { return compositor->command(fmt::format("click {} {}", x, y)).has_value(); },
+      .tap = [&](int x, int y) { return compositor->command(fmt::format("tap {} {}", x, y)).has_value(); },
+      .resize =
+          [&](int width) {
+            return compositor->command(fmt::format("configure {} {}", width, (*toplevel)["height"])).has_value();
+          },
       .key = key,
       .type = [&](const std::string& text) { return std::ranges::all_of(text, [&](char c) { return key(std::string(1, c)); }); },
       .copied = [&] { return std::filesystem::exists(clipboard); },

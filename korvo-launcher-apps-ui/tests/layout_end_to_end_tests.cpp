@@ -194,10 +194,13 @@ TEST(LayoutEndToEnd, TheGridCountsItsColumnsInTheWidthTheLogsPanelLeaves) {
   EXPECT_TRUE(eventually([&] { return !icon_at(session, panel_left - 10, 160); }));
 }
 
-// The toolbar at sizes down to a page of 191 px, with and without the logs panel: the search box
+// The toolbar at sizes down to a window of 360 px, with and without the logs panel: the search box
 // from the page's padding and the Install button at the other (down to its icon where the two do
-// not fit) stand side by side, 16 px apart, and the placeholder stays inside the box's text area,
-// cut short where the area is short: it never runs on across the box's edge under the button.
+// not fit, then the padding down to 12 px where the box would keep less than 60 px of text area)
+// stand side by side, 16 px apart, and the placeholder stays inside the box's text area, cut short
+// where the area is short: it never runs on across the box's edge under the button. The page
+// keeps its narrowest, 202 px: the rail gives way for it down to its least, and beside the logs
+// panel (a page of 191 px at 960 px) the panel covers its right edge, short of the button.
 TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapAtAnySize) {
   LauncherSession session(five_apps());
   ASSERT_TRUE(session.launch({"--show-copy-bundle-path"})) << session.output();
@@ -210,11 +213,11 @@ TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapAtAnySize) {
   // Beside the logs panel first, opened at the window's first size; then without it.
   const Size sizes[] = {{true, int(window_width), int(window_height)}, {true, 1000, 500}, {true, 1000, 460},
                         {true, 960, 460}, {false, 960, 460}, {false, 1000, 800}, {false, 560, 460},
-                        {false, 480, 460}};
+                        {false, 480, 460}, {false, 420, 460}, {false, 360, 460}};
   const std::string kept = std::string(KORVO_BINARY_DIR) + "/test-screens/apps-toolbar.png";
   std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
   // Along the toolbar's middle the button's fill; above the text, the box's straight sides.
-  constexpr int middle = 24 + 22, above_text = 24 + 12, box_left = 288 + 32, field_border = 0x2A2E36;
+  constexpr int middle = 24 + 22, above_text = 24 + 12, field_border = 0x2A2E36;
   const auto accent = [](std::uint32_t rgb) { return (rgb & 0xFF) > 200 && (rgb >> 16) < 120; };
   // Text and glyphs: light grey and white, where the fills and borders are all darker.
   const auto ink = [](std::uint32_t rgb) { return std::min({rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF}) > 0x48; };
@@ -232,7 +235,13 @@ TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapAtAnySize) {
     ASSERT_TRUE(session.resize_window(size.width, size.height));
     width = size.width;
     const int page_right = size.width - (size.logs ? 481 : 0);
-    const bool compact = page_right - 288 < 2 * 32 + 58 + 16 + 132;
+    // The rail at its full 288 px while the page keeps its 202 px and the panel its 481, else
+    // narrower, down to 216; the page's narrowest under the panel; the toolbar's padding.
+    const int rail = std::clamp(size.width - std::max(202, size.logs ? 481 : 0), 216, 288);
+    const int toolbar = std::max(page_right - rail, std::min(202, size.width - rail));
+    const bool compact = toolbar < 2 * 32 + 58 + 60 + 16 + 132;
+    const int padding = std::clamp((toolbar - 58 - 60 - 16 - (compact ? 44 : 132)) / 2, 12, 32);
+    const int box_left = rail + padding;
     // Once the window is drawn at its new size: the button's fill ends at the page's padding.
     std::vector<std::uint32_t> screen;
     int screen_width = 0, screen_height = 0;
@@ -247,7 +256,8 @@ TEST(LayoutEndToEnd, TheToolbarsPartsNeverOverlapAtAnySize) {
           if (install_left == 0) install_left = x;
           install_right = x;
         }
-      return install_right == page_right - 33 && std::abs(install_right - install_left + 1 - (compact ? 44 : 132)) <= 2;
+      return install_right == rail + toolbar - padding - 1 &&
+             std::abs(install_right - install_left + 1 - (compact ? 44 : 132)) <= 2;
     };
     ASSERT_TRUE(eventually(install_placed)) << kept << ": " << session.screenshot(kept) << " " << install_left << ".."
                                             << install_right;

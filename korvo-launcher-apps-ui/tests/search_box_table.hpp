@@ -5,23 +5,31 @@
 // then the search box, three ways:
 // - its first click, which makes the input, and "ra" typed, which leaves Racer alone;
 // - back on the Apps page, a click on the input, which has the text still;
-// - back on the Apps page again, a letter typed into the input, which takes the keyboard as it
-//   is made again.
+// - back on the Apps page again, a click on the box's glyph, which leaves the keyboard with the
+//   input, made again, and a letter typed there;
+// then in windows of 470, 420 and 360 px (a phone held upright), where the box is narrow, once
+// each: a click or a tap on the box (on its text area where it has one of at least 60 px, which
+// shows what is typed; on its glyph at 360 px, where it has none a finger can aim at), and the
+// last letter typed again.
 // Each time Down and Return open the result: the daemon is asked to launch Racer (the tests'
 // daemon answers with an error, which the error dialog shows and Escape closes). No rail entry
-// runs: no copy, no diagnostic archive, no logs panel, no other page. Driven by clicks and keys
-// and seen on the screen, on whichever display the driver stands for (X11, the tests'
+// runs: no copy, no diagnostic archive, no logs panel, no other page. Driven by clicks, taps and
+// keys and seen on the screen, on whichever display the driver stands for (X11, the tests'
 // compositor).
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid_places.hpp"
@@ -34,11 +42,15 @@ namespace korvo::launcher::testing {
 struct SearchDriver {
   // The window's width.
   int width = 0;
-  // The window as last drawn, from its top left corner.
+  // The window as last drawn, from its top left corner, as wide as the window.
   std::function<QImage()> screen;
   // A click at a window position.
   std::function<bool(int x, int y)> click;
-  // A key by its X name: "Down", "Return", "Escape".
+  // A tap at a window position, where the display has a touch screen (else empty).
+  std::function<bool(int x, int y)> tap;
+  // The window made `width` wide, its height kept.
+  std::function<bool(int width)> resize;
+  // A key by its X name: "Down", "Return", "Escape", "BackSpace".
   std::function<bool(const std::string&)> key;
   // Lower-case letters typed, one key after the other.
   std::function<bool(const std::string&)> type;
@@ -71,10 +83,38 @@ class DownFromTheSearchBox {
       ASSERT_NO_FATAL_FAILURE(down_and_return_open_racer(2));
     }
     {
-      SCOPED_TRACE("typing into the input made again");
+      SCOPED_TRACE("typing into the input made again, after a click on the box's glyph");
       ASSERT_NO_FATAL_FAILURE(settings_then_apps(1));
+      ASSERT_TRUE(d_.click(glyph.x(), glyph.y()));
       ASSERT_TRUE(d_.type("c"));
       ASSERT_NO_FATAL_FAILURE(down_and_return_open_racer(3));
+    }
+    std::size_t launches = 3;
+    for (const int width : {470, 420, 360}) {
+      SCOPED_TRACE(fmt::format("in a window {} px wide", width));
+      ASSERT_TRUE(d_.resize(width));
+      ASSERT_TRUE(until([&] { return shot_.width() == width; })) << d_.keep(shot_);
+      ASSERT_NO_FATAL_FAILURE(settings_then_apps(0));
+      std::optional<std::pair<int, int>> box;
+      ASSERT_TRUE(until([&] { return (box = box_found()).has_value(); })) << d_.keep(shot_);
+      const auto [left, right] = *box;
+      // The text area: right of the glyph, 44 px from the box's left edge, to 14 px before its
+      // right one.
+      const int area = right + 1 - 14 - (left + 44);
+      const bool aimed = width >= 420;
+      if (aimed) {
+        EXPECT_GE(area, 60) << d_.keep(shot_);
+      }
+      const QPoint at = aimed ? QPoint(left + 44 + area / 2, 46) : QPoint(left + 24, 46);
+      const bool tapped = d_.tap && width <= 420;
+      ASSERT_TRUE(tapped ? d_.tap(at.x(), at.y()) : d_.click(at.x(), at.y()));
+      ASSERT_TRUE(d_.key("BackSpace"));
+      ASSERT_TRUE(d_.type("c"));
+      if (aimed) {
+        // "rac" in the text area, up to its end.
+        EXPECT_TRUE(until([&] { return ink(QRect(left + 44, 34, area, 24)) > 40; })) << d_.keep(shot_);
+      }
+      ASSERT_NO_FATAL_FAILURE(down_and_return_open_racer(++launches, 0));
     }
 
     // Nothing of the rail ran.
@@ -86,10 +126,11 @@ class DownFromTheSearchBox {
  private:
   static constexpr int rail_x = 125, apps_y = 101, settings_y = 257;
   static constexpr std::uint32_t accent = 0x3EA6FF, rail_fill = 0x181B21;
-  // Inside the search box's text area, and on its left border.
-  static constexpr QPoint search{288 + 32 + 100, 24 + 22}, border{288 + 32, 24 + 22};
-  // On the rail, below its entries: its own fill, darkened under a dialog's backdrop.
-  static constexpr QPoint rail_spot{150, 400};
+  // Inside the search box's text area, on its glyph, and on its left border.
+  static constexpr QPoint search{288 + 32 + 100, 24 + 22}, glyph{288 + 32 + 24, 24 + 22}, border{288 + 32, 24 + 22};
+  // On the rail, below its entries and left of them: its own fill, darkened under a dialog's
+  // backdrop, which the dialog's card leaves in view in a window of 360 px too.
+  static constexpr QPoint rail_spot{8, 400};
 
   bool until(const std::function<bool()>& done) {
     return eventually([&] {
@@ -113,6 +154,23 @@ class DownFromTheSearchBox {
     return tiles == 2 ? pair : alone;
   }
   bool page_marked(int rail_y) const { return at({1, rail_y}) == accent; }
+  // The search box's left and right edges, on its accent border along the toolbar's middle: the
+  // first accent right of the rail's brand, and the next one past the border's 2 px.
+  std::optional<std::pair<int, int>> box_found() const {
+    int left = 120;
+    while (left < shot_.width() && at({left, 46}) != accent) ++left;
+    int right = left + 2;
+    while (right < shot_.width() && at({right, 46}) != accent) ++right;
+    if (right >= shot_.width()) return std::nullopt;
+    return std::pair(left, right + 1);
+  }
+  // Text and glyphs in an area: light pixels, where the box's fill and border are darker.
+  int ink(QRect area) const {
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) found += qGray(at({x, y})) > 150 ? 1 : 0;
+    return found;
+  }
   bool accent_border() const { return at(border) == accent; }
   bool dialog_shown() const {
     const std::uint32_t rgb = at(rail_spot);
@@ -122,17 +180,19 @@ class DownFromTheSearchBox {
     return std::size_t(std::ranges::count(d_.daemon->variants(korvo::testing::DaemonSocket::Admin), variant));
   }
 
-  // Settings, then Apps, by the rail; the Apps page shows `tiles` again.
+  // Settings, then Apps, by the rail; the Apps page shows `tiles` again (0: in a narrow window,
+  // where the tiles are not looked at).
   void settings_then_apps(int tiles) {
     ASSERT_TRUE(d_.click(rail_x, settings_y));
     ASSERT_TRUE(until([&] { return page_marked(settings_y); })) << d_.keep(shot_);
     ASSERT_TRUE(d_.click(rail_x, apps_y));
-    ASSERT_TRUE(until([&] { return page_marked(apps_y) && tiles_shown(tiles); })) << d_.keep(shot_);
+    ASSERT_TRUE(until([&] { return page_marked(apps_y) && (tiles == 0 || tiles_shown(tiles)); })) << d_.keep(shot_);
   }
-  // Once Racer is the one result, Down and Return: the daemon is asked to launch it, the
+  // Once Racer is the one result (seen in the grid unless `tiles` is 0, in a narrow window, where
+  // the search has already left it alone), Down and Return: the daemon is asked to launch it, the
   // `launches`-th time; the error dialog it brings closes with Escape.
-  void down_and_return_open_racer(std::size_t launches) {
-    ASSERT_TRUE(until([&] { return tiles_shown(1); })) << d_.keep(shot_);
+  void down_and_return_open_racer(std::size_t launches, int tiles = 1) {
+    ASSERT_TRUE(until([&] { return tiles == 0 || tiles_shown(tiles); })) << d_.keep(shot_);
     ASSERT_TRUE(d_.key("Down"));
     ASSERT_TRUE(d_.key("Return"));
     std::vector<protocol::request::LaunchApp> launched;

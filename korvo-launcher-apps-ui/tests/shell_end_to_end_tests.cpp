@@ -207,7 +207,7 @@ TEST(ShellEndToEnd, TheWindowKeepsItsSizeAcrossPagesAndPanels) {
     for (page_left = 1; page_left < narrow; ++page_left)
       if (session.pixel(page_left - 1, 400) == rail_border) return page_left == 216;
     return false;
-  })) << page_left;
+  })) << page_left << " " << saved("narrow-rail.png");
   ASSERT_LT(narrow - page_left, 148) << page_left;
   ASSERT_GT(narrow - page_left, 60) << page_left;
   const int icon_y = 160;
@@ -225,8 +225,9 @@ TEST(ShellEndToEnd, TheWindowKeepsItsSizeAcrossPagesAndPanels) {
 }
 
 // Down after a click in the search box, or typing there, goes to the results and Return opens
-// the one result; no rail entry runs (search_box_table.hpp): with the demo's diagnostic entries on
-// the rail and without them, the fake clipboard program (xclip) first on the search path.
+// the one result, in windows down to 360 px too; no rail entry runs (search_box_table.hpp): with
+// the demo's diagnostic entries on the rail and without them, the fake clipboard program (xclip)
+// first on the search path.
 class SearchBoxEndToEnd : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SearchBoxEndToEnd, DownAfterTheSearchOpensTheResultAndRunsNoRailEntry) {
@@ -244,8 +245,16 @@ TEST_P(SearchBoxEndToEnd, DownAfterTheSearchOpensTheResultAndRunsNoRailEntry) {
   std::filesystem::create_directories(std::string(KORVO_BINARY_DIR) + "/test-screens");
   testing::SearchDriver driver{
       .width = int(window_width),
-      .screen = [&] { return session.screen(); },
+      // The window: up to the first column from the right that is not the black root.
+      .screen =
+          [&] {
+            const QImage shot = session.screen();
+            int width = shot.width();
+            while (width > 1 && (shot.pixel(width - 1, 300) & 0xFFFFFF) == 0) --width;
+            return shot.isNull() ? shot : shot.copy(0, 0, width, shot.height());
+          },
       .click = [&](int x, int y) { return session.click(x, y); },
+      .resize = [&](int width) { return session.resize_window(width, int(window_height)); },
       .key = [&](const std::string& name) { return session.key(name); },
       .type = [&](const std::string& text) { return session.type(text); },
       .copied = [&] { return std::filesystem::exists(dir / "clipboard"); },

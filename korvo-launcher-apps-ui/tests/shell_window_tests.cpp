@@ -220,8 +220,9 @@ TEST_F(ShellWindow, AReturningPageIsMadeAnew) {
 
 // The side panels stand whole at the page area's right end, the logs panel as far as the window
 // is wide: the rail gives up its width for them first, down to its least (216), and a page they
-// leave less than its narrowest (the Apps page's 182: the search box's 58 and the Install icon's
-// 44, 16 apart, inside the 32 px padding) keeps that width, its right part under the panels.
+// leave less than its narrowest (the Apps page's 202: the search box's 58 with a text area of 60
+// and the Install icon's 44, 16 apart, inside a padding of 12) keeps that width, its right part
+// under the panels.
 // The identity page alone keeps off the start of the Settings page's "Device identity" row (the
 // row up to its first word, `lead`), narrower where it must, down to 200 px, which it keeps over
 // the row's start in a narrower area. Where the two panels can't stand whole side by side, the
@@ -241,30 +242,30 @@ TEST_F(ShellWindow, SidePanelsStandWholeAtThePageAreasEndAndNarrowThePageStack) 
   };
   for (const Case& c : std::vector<Case>{{1280, true, false, 288, 992 - 421, 0, 1280 - 420},
                                          {1280, false, true, 288, 992 - 481, 480},
-                                         {1280, true, true, 288, 182, 480, 1280 - 481 - 420},
+                                         {1280, true, true, 288, 202, 480, 1280 - 481 - 420},
                                          {1280, false, false, 288, 992, 0},
                                          {1000, false, true, 288, 1000 - 288 - 481, 480},
-                                         {960, false, true, 288, 191, 480},
-                                         {900, false, true, 288, 182, 480},
-                                         {704, false, true, 704 - 481, 182, 480},
-                                         {600, false, true, 216, 182, 600 - 216 - 1},
+                                         {960, false, true, 288, 202, 480},
+                                         {900, false, true, 288, 202, 480},
+                                         {704, false, true, 704 - 481, 202, 480},
+                                         {600, false, true, 216, 202, 600 - 216 - 1},
                                          {600, false, false, 288, 600 - 288, 0},
                                          {1440, true, false, 288, 1152 - 421, 0, 1440 - 420},
                                          {1440, true, true, 288, 250, 480, 1440 - 481 - 420},
-                                         {1184, true, true, 1184 - 902, 182, 480, 1184 - 481 - 420},
+                                         {1184, true, true, 1184 - 902, 202, 480, 1184 - 481 - 420},
                                          {1000, true, false, 288, 1000 - 288 - 421, 0, 1000 - 420},
-                                         {1000, true, true, 216, 182, 480, 216},
-                                         {800, true, false, 216, 182, 0, 216 + lead, 800 - 216 - lead},
-                                         {800, true, true, 216, 182, 800 - 216 - 1 - 200, 216},
-                                         {704, true, false, 216, 182, 0, 216 + lead, 704 - 216 - lead},
-                                         {704, true, true, 216, 182, 704 - 216 - 1 - 200, 216},
-                                         {640, true, false, 216, 182, 0, 216 + lead, 640 - 216 - lead},
-                                         {640, true, true, 216, 182, 640 - 216 - 1 - 200, 216},
-                                         {600, true, false, 216, 182, 0, 216 + lead, 600 - 216 - lead},
-                                         {600, true, true, 216, 182, 600 - 216 - 1 - 200, 216, 600 - 216},
-                                         {560, true, false, 216, 182, 0, 560 - 200, 200},
-                                         {560, true, true, 216, 182, 160, 216, 560 - 216},
-                                         {400, true, false, 216, 182, 0, 216, 400 - 216}}) {
+                                         {1000, true, true, 216, 202, 480, 216},
+                                         {800, true, false, 216, 202, 0, 216 + lead, 800 - 216 - lead},
+                                         {800, true, true, 216, 202, 800 - 216 - 1 - 200, 216},
+                                         {704, true, false, 216, 202, 0, 216 + lead, 704 - 216 - lead},
+                                         {704, true, true, 216, 202, 704 - 216 - 1 - 200, 216},
+                                         {640, true, false, 216, 202, 0, 216 + lead, 640 - 216 - lead},
+                                         {640, true, true, 216, 202, 640 - 216 - 1 - 200, 216},
+                                         {600, true, false, 216, 202, 0, 216 + lead, 600 - 216 - lead},
+                                         {600, true, true, 216, 202, 600 - 216 - 1 - 200, 216, 600 - 216},
+                                         {560, true, false, 216, 202, 0, 560 - 200, 200},
+                                         {560, true, true, 216, 202, 160, 216, 560 - 216},
+                                         {400, true, false, 216, 400 - 216, 0, 216, 400 - 216}}) {
     SCOPED_TRACE(::testing::Message() << c.window << (c.identity ? " identity" : "") << (c.logs ? " logs" : ""));
     window->setWidth(c.window);
     root->set_identity_open(c.identity);
@@ -292,6 +293,48 @@ TEST_F(ShellWindow, SidePanelsStandWholeAtThePageAreasEndAndNarrowThePageStack) 
   EXPECT_EQ(scene_rect(part("GlobalDeviceIdentityHost")), QRectF(288 + 91, 0, 420, 814));
   EXPECT_EQ(scene_rect(part("LogsBackdrop")), QRectF(288 + 511, 0, 1, 814));
   EXPECT_EQ(scene_rect(part("LogsPopup")), QRectF(288 + 512, 0, 480, 814));
+}
+
+// In a narrow window the rail gives way for the Apps toolbar first, down to its least (216), so
+// that the search box keeps a text area of 60 px down to a window of 420 px; where the toolbar fits
+// nothing changes. The same on a fresh start and after each other page.
+TEST_F(ShellWindow, TheRailGivesWayForTheAppsToolbarWhicheverPageWasShownBefore) {
+  const std::vector<std::pair<const char*, void (LauncherWindow::*)(bool)>> pages = {
+      {"a fresh start", nullptr},
+      {"after the Settings page", &LauncherWindow::set_settings_open},
+      {"after the App Stores page", &LauncherWindow::set_app_stores_open},
+      {"after the Extensions page", &LauncherWindow::set_extensions_open}};
+  for (const auto& [before, flag] : pages) {
+    if (flag != nullptr) {
+      window->setWidth(1280);
+      ((*root.window).*flag)(true);
+      settle();
+      ((*root.window).*flag)(false);
+    }
+    for (const int width : {1280, 470, 420, 360}) {
+      SCOPED_TRACE(::testing::Message() << width << " px, " << before);
+      window->setWidth(width);
+      settle();
+      const double rail = item("rail")->width();
+      auto* toolbar = part("AppsToolbar");
+      ASSERT_NE(toolbar, nullptr);
+      auto* area = toolbar->findChild<QQuickItem*>("text_area");
+      ASSERT_NE(area, nullptr);
+      if (width == 1280) {
+        // The box from the 32 px padding to 16 px before the 132 px Install button, less its
+        // glyph and padding.
+        EXPECT_EQ(rail, 288);
+        EXPECT_EQ(area->width(), 1280 - 288 - 32 - 132 - 16 - 32 - 58);
+      } else if (width >= 420) {
+        // At most what leaves the toolbar its 202 px: a padding of 12, the box with 60 px of text
+        // area, 16 px and the Install button's icon.
+        EXPECT_LE(rail, width - 202);
+        EXPECT_GE(area->width(), 60);
+      } else {
+        EXPECT_EQ(rail, 216);
+      }
+    }
+  }
 }
 
 TEST_F(ShellWindow, TheRailWidthAndTheGridMetricsFollowThePresentation) {

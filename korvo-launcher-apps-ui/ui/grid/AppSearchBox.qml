@@ -5,7 +5,10 @@ import Korvo.Launcher
 // Before its first activation the area only catches a click; from then on it holds the text
 // input, which each further activation focuses again. Every edit hands the whole text on, and
 // every click or tap in the text area (the first, which asks for the input, and each one on the
-// input) says so.
+// input) says so. A box squeezed until its text area is narrower than it is high leaves a finger
+// nothing there to aim at: a click or tap anywhere on it is then one in its text area, and asks
+// for the input. Otherwise the glyph and the padding take a press and do nothing with it: it
+// never reaches the window's background, which would take the keyboard from the input.
 Rectangle {
     id: search_box
     property string text: ""
@@ -13,6 +16,7 @@ Rectangle {
     property bool highlighted: false
     readonly property real minimum_width: 14 + 20 + 10 + 14
     readonly property bool accent_border: highlighted || activation > 0
+    readonly property bool text_area_aimed_at: area.width >= Theme.control_height
 
     signal activate_requested()
     signal clicked()
@@ -24,6 +28,18 @@ Rectangle {
     color: Theme.field_surface
     border.width: accent_border ? 2 : 1
     border.color: accent_border ? Theme.accent_color : Theme.field_border
+
+    // Under the text area, whose own parts take what lands on them.
+    MouseArea {
+        objectName: "box_touch"
+        anchors.fill: parent
+        onClicked: {
+            if (search_box.text_area_aimed_at)
+                return
+            search_box.clicked()
+            search_box.activate_requested()
+        }
+    }
 
     MaterialIcon {
         objectName: "search_icon"

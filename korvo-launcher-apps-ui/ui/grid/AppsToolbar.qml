@@ -3,16 +3,24 @@ import QtQuick.Window
 import Korvo.Launcher
 
 // The Apps page's header band, 84 px: the search box stretching from the left padding and the
-// Install button (132 px) at the right one, both at y 24. Where the two do not fit beside each
-// other the button keeps only its icon, and where even that does not fit it stays right of the
-// search box at its narrowest: the two never overlap. The keys move between them through the
-// shell (focus_zone AppsToolbar, toolbar_focus_index 0 or 1); the toolbar only draws that highlight.
+// Install button (132 px) at the right one, both at y 24. The box keeps a text area of at least
+// text_least, a few letters of what is typed: where the two do not fit beside each other so, the
+// button keeps only its icon, and in a toolbar narrower still the page's padding gives way, down
+// to padding_least. Where even that does not fit, the box narrows to its frame and the button
+// stays right of it: the two never overlap. The keys move between them through the shell
+// (focus_zone AppsToolbar, toolbar_focus_index 0 or 1); the toolbar only draws that highlight.
 Item {
     id: toolbar
     readonly property bool search_highlighted: LauncherWindow.focus_zone === LauncherShell.AppsToolbar && LauncherWindow.toolbar_focus_index === 0
     readonly property bool install_highlighted: LauncherWindow.focus_zone === LauncherShell.AppsToolbar && LauncherWindow.toolbar_focus_index === 1
-    readonly property real padding: Theme.page_padding
-    readonly property bool compact_install: width < 2 * padding + search.minimum_width + 16 + 132
+    readonly property real text_least: 60
+    readonly property real search_least: search.minimum_width + text_least
+    readonly property real padding_least: 12
+    readonly property bool compact_install: width < 2 * Theme.page_padding + search_least + 16 + 132
+    readonly property real install_width: compact_install ? Theme.control_height : 132
+    // Whole pixels, so the box and its text stand on the pixel grid.
+    readonly property real padding: Math.max(padding_least, Math.min(Theme.page_padding,
+                                             Math.floor((width - search_least - 16 - install_width) / 2)))
 
     signal install_clicked()
     onInstall_clicked: LauncherWindow.install_from_files()
@@ -37,16 +45,16 @@ Item {
     }
 
     implicitHeight: 24 + Theme.control_height + 16
-    // The narrowest the Apps page lays out in: the search box at its narrowest beside the Install
-    // button's icon, inside the page's padding.
-    implicitWidth: 2 * padding + search.minimum_width + 16 + Theme.control_height
+    // The narrowest the Apps page lays out in: the search box with its least text area beside the
+    // Install button's icon, inside the least padding. The rail narrows for it first.
+    implicitWidth: 2 * padding_least + search_least + 16 + Theme.control_height
 
     AppSearchBox {
         id: search
         objectName: "AppSearchBox"
         x: toolbar.padding
         y: 24
-        width: Math.max(minimum_width, toolbar.width - 2 * toolbar.padding - 16 - install.width)
+        width: Math.max(minimum_width, toolbar.width - 2 * toolbar.padding - 16 - toolbar.install_width)
         height: Theme.control_height
         text: LauncherWindow.app_search_text
         activation: LauncherWindow.search_focus_request
@@ -71,7 +79,7 @@ Item {
         objectName: "install_button"
         x: Math.max(search.x + search.width + 16, toolbar.width - toolbar.padding - width)
         y: 24
-        width: toolbar.compact_install ? Theme.control_height : 132
+        width: toolbar.install_width
         height: Theme.control_height
         radius: Theme.button_radius
         color: Theme.accent_color
