@@ -450,9 +450,9 @@ std::optional<int> evdev_code(const std::string& name) {
 }
 
 // The device identity page and the logs panel beside the Settings page at 600 to 1440 px, alone
-// and together, each closed with the pointer and with the keys; the logs panel's grip; Tab in the
-// custom identity form (side_panels_table.hpp), a launcher run on the software renderer for each
-// part.
+// and together, each closed with the pointer and with the keys; their close buttons in windows
+// down to 258 px, by clicks and taps; the logs panel's grip; Tab in the custom identity form
+// (side_panels_table.hpp), a launcher run on the software renderer for each part.
 class LauncherWaylandSidePanels : public ::testing::TestWithParam<testing::SidePanelsPart> {};
 
 TEST_P(LauncherWaylandSidePanels, StandBesideTheSettingsPageAndCloseByPointerAndByKeysAtEveryWidth) {
@@ -482,6 +482,7 @@ TEST_P(LauncherWaylandSidePanels, StandBesideTheSettingsPageAndCloseByPointerAnd
             return compositor->command("snapshot " + shot_path) ? QImage(QString::fromStdString(shot_path)) : QImage();
           },
       .click = [&](int x, int y) { return compositor->command(at("click", x, y)).has_value(); },
+      .tap = [&](int x, int y) { return compositor->command(at("tap", x, y)).has_value(); },
       .move_pointer = [&](int x, int y) { return compositor->command(at("motion 1", x, y)).has_value(); },
       .key = key,
       .type = [&](const std::string& text) { return std::ranges::all_of(text, [&](char c) { return key(std::string(1, c)); }); },

@@ -134,8 +134,9 @@ TEST(LayoutEndToEnd, OnAnEightHundredBySixHundredScreenTheLogsPanelStandsWholeBe
 }
 
 // The device identity page and the logs panel beside the Settings page at 600 to 1440 px, alone
-// and together, each closed with the pointer and with the keys; the logs panel's grip; Tab in the
-// custom identity form (side_panels_table.hpp), a launcher run on X11 for each part.
+// and together, each closed with the pointer and with the keys; their close buttons in windows
+// down to 258 px; the logs panel's grip; Tab in the custom identity form (side_panels_table.hpp),
+// a launcher run on X11 for each part.
 class LayoutSidePanels : public ::testing::TestWithParam<testing::SidePanelsPart> {};
 
 TEST_P(LayoutSidePanels, StandBesideTheSettingsPageAndCloseByPointerAndByKeysAtEveryWidth) {

@@ -11,11 +11,14 @@ namespace korvo::launcher::testing {
 
 // Where the logs panel puts things in a window `width` wide (read off the screen): the panel at
 // the window's right end, its close and copy buttons 34 px squares 12 px down, the close button
-// 12 px in from the right edge, the copy button 8 px left of it; its list area right of the 6 px
-// grip and under the divider at 83, in the deep surface colour.
+// 12 px in from the right edge (in a window under 270 px, whose page area right of the rail's
+// least leaves the panel less, as far in as the panel's 1 px rule, its 6 px grip and its body's
+// 1 px edge allow), the copy button 8 px left of it; its list area right of the 6 px grip and
+// under the divider at 83, in the deep surface colour.
 struct LogsPanelPlaces {
   int width = 0;
-  QRect close_button() const { return {width - 12 - 34, 12, 34, 34}; }
+  static constexpr int rail_least = 216;
+  QRect close_button() const { return {std::max(width - 12 - 34, rail_least + 1 + 6 + 1), 12, 34, 34}; }
   QRect copy_button() const { return {width - 12 - 34 - 8 - 34, 12, 34, 34}; }
   // Rows [top, bottom) across the list area of a panel `panel` px wide.
   QRect list_band(int top, int bottom, int panel = 480) const { return {width - panel + 6, top, panel - 6, bottom - top}; }

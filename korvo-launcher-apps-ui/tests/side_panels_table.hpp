@@ -3,7 +3,8 @@
 // The device identity page and the logs panel beside the Settings page at the widths a user
 // meets, each opened with the pointer and closed once with the pointer and once with the keys;
 // the identity page's close button where the page covers the row that opens it; the logs panel's
-// grip; Tab through the custom identity form. Driven by clicks and keys and seen
+// grip; the logs panel's close button in windows too narrow for its header, alone and over the
+// identity page; Tab through the custom identity form. Driven by clicks, taps and keys and seen
 // on the screen, on whichever display the driver stands for (X11, the tests' compositor). Each
 // part is a launcher run of its own, so the parts run side by side.
 
@@ -33,6 +34,8 @@ struct PanelsDriver {
   std::function<QImage()> screen;
   // A click at a window position, the pointer left there.
   std::function<bool(int x, int y)> click;
+  // A tap at a window position, where the display has a touch screen (else empty).
+  std::function<bool(int x, int y)> tap;
   // The pointer moved to a window position.
   std::function<bool(int x, int y)> move_pointer;
   // A key by its X name: "Escape", "Return", "Tab", "shift+Tab".
@@ -92,18 +95,18 @@ inline std::vector<std::array<std::string, 4>> global_custom_identities(const ko
   return found;
 }
 
-// The parts of the run: the table for each panel alone and for both, the identity page in narrow
-// windows, then the grip and the form.
-enum class SidePanelsPart { identity, logs, both, narrow_identity, grip_and_form };
+// The parts of the run: the table for each panel alone and for both, the panels' close buttons in
+// narrow windows, then the grip and the form.
+enum class SidePanelsPart { identity, logs, both, narrow_windows, grip_and_form };
 inline constexpr std::array side_panels_parts = {SidePanelsPart::identity, SidePanelsPart::logs, SidePanelsPart::both,
-                                                 SidePanelsPart::narrow_identity, SidePanelsPart::grip_and_form};
+                                                 SidePanelsPart::narrow_windows, SidePanelsPart::grip_and_form};
 
 inline std::string side_panels_part_name(SidePanelsPart part) {
   switch (part) {
     case SidePanelsPart::identity: return "TheIdentityPage";
     case SidePanelsPart::logs: return "TheLogsPanel";
     case SidePanelsPart::both: return "BothPanels";
-    case SidePanelsPart::narrow_identity: return "TheIdentityPageInNarrowWindows";
+    case SidePanelsPart::narrow_windows: return "TheCloseButtonsInNarrowWindows";
     case SidePanelsPart::grip_and_form: return "TheGripAndTheCustomForm";
   }
   return "";
@@ -207,10 +210,7 @@ class SidePanelsBesideTheSettingsPage {
   // header stays in view whole, and a click on it closes the page. Opened at 420 px, the page
   // stays open over the Apps page the rail shows, and closes the same way. The pointer alone.
   void the_close_button_is_the_way_back_in_narrow_windows() {
-    const auto close_button_in_view = [&](int width) {
-      const auto corner = close_corner_found();
-      return shot_.width() == width && corner && corner->x() >= rail_least && corner->x() + close_corner_.width() <= width;
-    };
+    const auto close_button_in_view = [&](int width) { return identity_close_in_view(width); };
     const auto close = [&] {
       const auto corner = close_corner_found();
       ASSERT_TRUE(corner);
@@ -244,6 +244,54 @@ class SidePanelsBesideTheSettingsPage {
     ASSERT_TRUE(d_.click(rail_x, settings_y));
     ASSERT_TRUE(d_.resize(1440, height));
     EXPECT_TRUE(until([&] { return shot_.width() == 1440 && !identity_found() && row_found(); })) << d_.keep(shot_);
+  }
+
+  // In windows of 300 and 258 px, whose page area is narrower than the logs panel's header, the
+  // panel opened from the rail, alone and over the identity page: its close button stands whole
+  // at the right of what the panel has (right of its grip at 258 px, where the identity page's
+  // own button is), and a press on it closes the panel, the identity page staying; the identity
+  // page then closes by its own button. The pointer alone: where the display has a touch screen,
+  // a tap on the identity page's button and on the logs panel's at 300 px over it and at 258 px
+  // alone, clicks on the others. (Two taps in a row never land at one place: the cases come
+  // faster than a double tap, which Qt Quick gives no click.)
+  void the_logs_panel_closes_by_its_button_in_narrow_windows() {
+    const auto press = [&](QPoint at, bool tap) {
+      ASSERT_TRUE(tap && d_.tap ? d_.tap(at.x(), at.y()) : d_.click(at.x(), at.y()));
+      ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+    };
+    for (const bool over_identity : {false, true}) {
+      SCOPED_TRACE(over_identity ? "over the identity page" : "alone");
+      ASSERT_TRUE(d_.resize(420, height));
+      ASSERT_TRUE(until([&] { return shot_.width() == 420 && row_found(); })) << d_.keep(shot_);
+      if (over_identity) {
+        ASSERT_NO_FATAL_FAILURE(open_identity());
+      }
+      for (const int width : {300, 258}) {
+        SCOPED_TRACE(fmt::format("{} px", width));
+        const LogsPanelPlaces panel{width};
+        // The panel has the page area less its 1 px rule.
+        const QRect list = panel.list_band(150, 450, width - rail_least - 1);
+        ASSERT_TRUE(d_.resize(width, height));
+        ASSERT_TRUE(until([&] { return shot_.width() == width && (!over_identity || identity_close_in_view(width)); }))
+            << d_.keep(shot_);
+        ASSERT_TRUE(d_.click(rail_x, shot_.height() - 98));
+        ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
+        ASSERT_TRUE(until([&] { return glyph_drawn(shot_, panel.close_button()) && only(shot_, list, panel.list_fill); }))
+            << d_.keep(shot_);
+        ASSERT_NO_FATAL_FAILURE(press(panel.close_button().center(), (width == 258) != over_identity));
+        EXPECT_TRUE(until([&] { return !only(shot_, list, panel.list_fill) && (!over_identity || identity_close_in_view(width)); }))
+            << d_.keep(shot_);
+      }
+      if (over_identity) {
+        const auto corner = close_corner_found();
+        ASSERT_TRUE(corner);
+        ASSERT_NO_FATAL_FAILURE(press(*corner + close_centre, true));
+        EXPECT_TRUE(until([&] { return !close_corner_found(); })) << d_.keep(shot_);
+      }
+    }
+    ASSERT_TRUE(d_.resize(1440, height));
+    EXPECT_TRUE(until([&] { return shot_.width() == 1440 && !identity_found() && !logs_found() && row_found(); }))
+        << d_.keep(shot_);
   }
 
   // At 900 px with both panels open the logs panel can be shown 483 px wide: a drag of its grip
@@ -372,9 +420,9 @@ class SidePanelsBesideTheSettingsPage {
   static constexpr int title_width = 180, title_height = 50, peek = 200;
   static constexpr std::uint32_t window_fill = 0x14161B;
   static constexpr QPoint away{100, 40};  // the rail's brand, which has no hover
-  // The identity page's top left corner up to its title: its close button, whose middle is 25 px
-  // in and 26 down.
-  static constexpr int close_corner_width = 48, close_corner_height = 40;
+  // The identity page's top left corner up to its close button's right edge, whose middle is 25 px
+  // in and 26 down: all a page area of 42 px (a window of 258 px) shows.
+  static constexpr int close_corner_width = 42, close_corner_height = 40;
   static constexpr QPoint close_centre{25, 26};
 
   // Until the screen shows what `done` looks for in shot_.
@@ -438,6 +486,11 @@ class SidePanelsBesideTheSettingsPage {
   std::optional<QPoint> close_corner_found() const {
     return find_image(shot_, close_corner_, QRect(0, 0, shot_.width(), 1));
   }
+  // The identity page's close button whole in a window `width` wide, right of the rail.
+  bool identity_close_in_view(int width) const {
+    const auto corner = close_corner_found();
+    return shot_.width() == width && corner && corner->x() >= rail_least && corner->x() + close_corner_.width() <= width;
+  }
   // The logs panel's left edge (its grip's) at x.
   bool logs_at(int x) const {
     const auto logs = logs_found();
@@ -482,8 +535,9 @@ inline void side_panels_beside_the_settings_page(PanelsDriver& d, SidePanelsPart
   SidePanelsBesideTheSettingsPage run(d);
   const auto counted = [&] { identity_opened = run.identity_opened(); };
   ASSERT_NO_FATAL_FAILURE(run.start());
-  if (part == SidePanelsPart::narrow_identity) {
+  if (part == SidePanelsPart::narrow_windows) {
     ASSERT_NO_FATAL_FAILURE(run.the_close_button_is_the_way_back_in_narrow_windows());
+    ASSERT_NO_FATAL_FAILURE(run.the_logs_panel_closes_by_its_button_in_narrow_windows());
     return counted();
   }
   if (part != SidePanelsPart::grip_and_form) {

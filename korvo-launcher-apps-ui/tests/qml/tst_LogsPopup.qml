@@ -68,6 +68,51 @@ Item {
             compare(panel.log_panel_width, 370)
         }
 
+        // A page area narrower than the header's least gives the panel all it has (a window of 300
+        // or 258 px, down to the rail's least beside it, leaves it 83 or 41): the header gives way
+        // from the left, each part whole or not at all, and the close button stays in view whole,
+        // closing the panel by a click and by a tap alike.
+        function test_a_narrow_panel_keeps_its_close_button_whole_data() {
+            return [
+                { tag: "the header's least", width: 160, title: true, copy: true, close_x: 154 - 12 - 34, at: 0 },
+                { tag: "no room for the title", width: 118, title: false, copy: true, close_x: 112 - 12 - 34, at: 1 },
+                { tag: "a window of 300 px", width: 83, title: false, copy: false, close_x: 77 - 12 - 34, at: 2 },
+                { tag: "a window of 258 px", width: 41, title: false, copy: false, close_x: 1, at: 3 },
+            ]
+        }
+        function test_a_narrow_panel_keeps_its_close_button_whole(data) {
+            // A panel for the click and one for the tap, so the two never make a double click; each
+            // case's panels stand apart from the others', as a tap where the last one was, as soon
+            // as a test taps again, is a double tap.
+            for (const touch of [false, true]) {
+                const panel = made({})
+                panel.width = data.width
+                panel.x = stage.width - data.width - 200 * data.at
+                waitForRendering(panel)
+                const body = findChild(panel, "body")
+                const title = findChild(panel, "title")
+                const copy = findChild(panel, "copy_button")
+                const close = findChild(panel, "close_button")
+                compare(close.mapToItem(body, 0, 0).x, data.close_x)
+                verify(close.mapToItem(body, 0, 0).x + close.width <= body.width)
+                compare(close.visible, true)
+                compare(copy.visible, data.copy)
+                if (data.copy)
+                    verify(copy.mapToItem(body, 0, 0).x >= 16)
+                compare(title.visible, data.title)
+                if (data.title)
+                    verify(title.width >= title.implicitWidth, title.width + " " + title.implicitWidth)
+
+                let closed = 0
+                panel.close.connect(() => ++closed)
+                if (touch)
+                    touchEvent(close).press(0, close).commit().release(0, close).commit()
+                else
+                    mouseClick(close)
+                compare(closed, 1, touch ? "by a tap" : "by a click")
+            }
+        }
+
         // Where its place shows it 483 px wide at most, as the window does beside the identity
         // page, a drag keeps no more than that, however far it goes: closing that page shows it
         // as it was.

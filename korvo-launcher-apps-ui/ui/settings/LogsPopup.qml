@@ -74,33 +74,49 @@ Item {
         ColumnLayout {
             anchors.fill: parent
             spacing: 0
-            RowLayout {
+            // "Logs", then the copy and close buttons at the right end. A panel narrower than the
+            // header's least (a page area that narrow) has the header give way from the left,
+            // each part whole or not at all: the title first, then the copy button, then the room
+            // right of the close button, which stays in view whole down to a panel of its grip
+            // and the button.
+            Item {
+                id: header
                 objectName: "header"
                 Layout.fillWidth: true
-                Layout.fillHeight: false
-                Layout.leftMargin: 16
-                Layout.rightMargin: 12
-                Layout.topMargin: 12
-                Layout.bottomMargin: 12
-                spacing: 8
+                // The tallest of the title and the buttons, 12 px above and below.
+                readonly property real row_height: Math.max(34, title.implicitHeight)
+                Layout.preferredHeight: 12 + row_height + 12
+                readonly property bool copy_shown: width >= 16 + 34 + 8 + 34 + 12
                 LauncherText {
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
+                    id: title
+                    objectName: "title"
+                    x: 16
+                    y: 12
+                    width: Math.max(0, copy_button.x - 8 - x)
+                    height: header.row_height
+                    visible: header.copy_shown && width >= implicitWidth
                     text: "Logs"
                     verticalAlignment: Text.AlignVCenter
-                    clip: true
                     font.family: Theme.ui_font_family
                     font.weight: 800
                     size: 16 * Theme.ui_scale
                     color: Theme.primary_text_color
                 }
                 SidePanelButton {
+                    id: copy_button
                     objectName: "copy_button"
+                    x: close_button.x - 8 - width
+                    y: close_button.y
+                    visible: header.copy_shown
                     icon: "content_copy"
                     onClicked: panel.copy()
                 }
+                // Right of the body's 1 px edge at the least.
                 SidePanelButton {
+                    id: close_button
                     objectName: "close_button"
+                    x: Math.max(1, header.width - 12 - width)
+                    y: 12 + (header.row_height - height) / 2
                     icon: "close"
                     onClicked: panel.close()
                 }
