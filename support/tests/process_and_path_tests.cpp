@@ -56,32 +56,53 @@ namespace fs = std::filesystem;
 
 using korvo::testing::TempDir;
 
+// A forked child (pid 0 in it) and a pipe from it to its parent; pid -1 where either could not
+// be made.
+struct ForkedWithPipe {
+  pid_t pid = -1;
+  UniqueFd read_end, write_end;
+};
+ForkedWithPipe fork_with_pipe() {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
+  ForkedWithPipe forked{-1, UniqueFd(pipe_fds[0]), UniqueFd(pipe_fds[1])};
+  forked.pid = ::fork();
+  return forked;
+}
+
+std::string read_to_end(int fd) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// The child's side of in_child and in_traced_child: `body` run (as nobody, where asked and the
+// child is root's), its text written to `out`, and the child ended.
+[[noreturn]] void run_in_child(const std::function<std::string()>& body, bool as_plain_user, int out) {
+  constexpr uid_t nobody = 65534;
+  if (as_plain_user && ::getuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+    ::_exit(2);
+  }
+  std::string text = body();
+  ::_exit(::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+}
+
 // Runs `body` in a forked child and hands back the text it returns, or how the child ended when
 // it did not return within the bound (a write blocked on a FIFO, say). With `as_plain_user` a
 // child of root first becomes nobody, since permission bits never stop root.
 std::string in_child(const std::function<std::string()>& body, bool as_plain_user = false) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return "no pipe";
-  UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
-  pid_t pid = ::fork();
+  auto [pid, read_end, write_end] = fork_with_pipe();
   if (pid < 0) return "no fork";
   if (pid == 0) {
-    constexpr uid_t nobody = 65534;
-    if (as_plain_user && ::getuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
-      ::_exit(2);
-    }
-    std::string text = body();
-    ::_exit(::write(write_end.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    run_in_child(body, as_plain_user, write_end.get());
   }
   write_end.reset();
   auto status = ChildProcess(pid, korvo::testing::wait_end(std::chrono::seconds(10))).wait();
   if (!status) return "child: " + status.error().text;
   if (wait_status_text(*status) != "exit status: 0") return "child: " + wait_status_text(*status);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(read_end.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
+  return read_to_end(read_end.get());
 }
 
 // What in_traced_child gives where the machine lets no process trace another (a container's
@@ -93,20 +114,11 @@ constexpr std::string_view kTracingRefused = "child: tracing refused";
 // what the child has made at every step of its work, or changes it between two steps.
 std::string in_traced_child(const std::function<std::string()>& body, bool as_plain_user,
                             const std::function<void(long call)>& at_stop) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return "no pipe";
-  UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
-  pid_t pid = ::fork();
+  auto [pid, read_end, write_end] = fork_with_pipe();
   if (pid < 0) return "no fork";
   if (pid == 0) {
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::raise(SIGSTOP) != 0) ::_exit(4);
-    constexpr uid_t nobody = 65534;
-    if (as_plain_user && ::getuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
-      ::_exit(2);
-    }
-    std::string text = body();
-    ::_exit(::write(write_end.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    run_in_child(body, as_plain_user, write_end.get());
   }
   write_end.reset();
   // A child that never ends is killed at the bound; through its pidfd, which never names another.
@@ -149,10 +161,7 @@ std::string in_traced_child(const std::function<std::string()>& body, bool as_pl
   if (killed) return "child: killed at its bound";
   if (!how.empty()) return how;
   if (wait_status_text(status) != "exit status: 0") return "child: " + wait_status_text(status);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(read_end.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
+  return read_to_end(read_end.get());
 }
 
 TEST(Path, ParentAndFileName) {
