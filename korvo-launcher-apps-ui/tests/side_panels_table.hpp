@@ -252,21 +252,25 @@ class SidePanelsBesideTheSettingsPage {
   // own button is), and a press on it closes the panel, the identity page staying; the identity
   // page then closes by its own button. The pointer alone: where the display has a touch screen,
   // a tap on the identity page's button and on the logs panel's at 300 px over it and at 258 px
-  // alone, clicks on the others. (Two taps in a row never land at one place: the cases come
-  // faster than a double tap, which Qt Quick gives no click.)
+  // alone, clicks on the others; and at 258 px over it the panel's button and then the page's,
+  // tapped at one place, the second as soon as the panel is gone, within a double tap's time and
+  // reach of the first: each tap closes one.
   void the_logs_panel_closes_by_its_button_in_narrow_windows() {
     const auto press = [&](QPoint at, bool tap) {
       ASSERT_TRUE(tap && d_.tap ? d_.tap(at.x(), at.y()) : d_.click(at.x(), at.y()));
       ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
     };
-    for (const bool over_identity : {false, true}) {
-      SCOPED_TRACE(over_identity ? "over the identity page" : "alone");
+    enum class Closing { alone, over_identity, two_quick_taps };
+    // The quick taps first, so theirs is the only double tap the run makes on purpose.
+    for (const auto closing : {Closing::two_quick_taps, Closing::alone, Closing::over_identity}) {
+      const bool over_identity = closing != Closing::alone, quick = closing == Closing::two_quick_taps;
+      SCOPED_TRACE(quick ? "two quick taps" : over_identity ? "over the identity page" : "alone");
       ASSERT_TRUE(d_.resize(420, height));
       ASSERT_TRUE(until([&] { return shot_.width() == 420 && row_found(); })) << d_.keep(shot_);
       if (over_identity) {
         ASSERT_NO_FATAL_FAILURE(open_identity());
       }
-      for (const int width : {300, 258}) {
+      for (const int width : quick ? std::vector{258} : std::vector{300, 258}) {
         SCOPED_TRACE(fmt::format("{} px", width));
         const LogsPanelPlaces panel{width};
         // The panel has the page area less its 1 px rule.
@@ -278,14 +282,15 @@ class SidePanelsBesideTheSettingsPage {
         ASSERT_TRUE(d_.move_pointer(away.x(), away.y()));
         ASSERT_TRUE(until([&] { return glyph_drawn(shot_, panel.close_button()) && only(shot_, list, panel.list_fill); }))
             << d_.keep(shot_);
-        ASSERT_NO_FATAL_FAILURE(press(panel.close_button().center(), (width == 258) != over_identity));
+        ASSERT_NO_FATAL_FAILURE(press(panel.close_button().center(), quick || (width == 258) != over_identity));
         EXPECT_TRUE(until([&] { return !only(shot_, list, panel.list_fill) && (!over_identity || identity_close_in_view(width)); }))
             << d_.keep(shot_);
       }
       if (over_identity) {
         const auto corner = close_corner_found();
         ASSERT_TRUE(corner);
-        ASSERT_NO_FATAL_FAILURE(press(*corner + close_centre, true));
+        // The quick one where the panel's button was, on the page's.
+        ASSERT_NO_FATAL_FAILURE(press(quick ? LogsPanelPlaces{258}.close_button().center() : *corner + close_centre, true));
         EXPECT_TRUE(until([&] { return !close_corner_found(); })) << d_.keep(shot_);
       }
     }

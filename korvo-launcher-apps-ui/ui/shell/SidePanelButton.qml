@@ -25,6 +25,11 @@ Rectangle {
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: button.clicked()
+        // A press soon after another near it comes as a double click too, and from a touch screen
+        // Qt Quick delivers that press's release only where the double click is taken: taken,
+        // it is the press's click, so a quick second tap (on this button or one that took the
+        // first's place) clicks once, as the release does after any other press.
+        onDoubleClicked: button.clicked()
     }
     MaterialIcon {
         anchors.fill: parent
